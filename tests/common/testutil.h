@@ -1,0 +1,57 @@
+// Helpers shared by every test program: hex, files, the openssl command line,
+// scratch directories and a small JSON reader for the Wycheproof files.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zdtest {
+
+using Bytes = std::vector<uint8_t>;
+
+// "0a 1B:ff" -> {0x0a,0x1b,0xff}; blanks, colons and newlines are ignored.
+Bytes hex(const std::string& text);
+std::string toHex(const uint8_t* p, size_t n);
+inline std::string toHex(const Bytes& b) { return toHex(b.data(), b.size()); }
+inline Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes readFile(const std::string& path);
+void writeFile(const std::string& path, const Bytes& data);
+bool fileExists(const std::string& path);
+std::vector<std::string> listFiles(const std::string& dir, const std::string& suffix, bool recursive = true);
+
+// Paths of the test material.
+std::string vectorsDir();         // tests/vectors of this tree
+std::string cryptoVectorsDir();   // python3-cryptography-vectors
+
+// A directory of its own for one test program, removed at exit.
+std::string scratchDir();
+
+// Runs a shell command; returns its exit status and (optionally) its output.
+int run(const std::string& cmd, std::string* out = nullptr);
+// Runs `openssl ARGS` and fails the current test when it does not exit 0.
+std::string openssl(const std::string& args);
+std::string shellQuote(const std::string& s);
+
+// Minimal JSON value, enough for the Wycheproof vector files.
+struct Json {
+  enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+  bool b = false;
+  double num = 0;
+  std::string str;
+  std::vector<Json> arr;
+  std::vector<std::pair<std::string, Json>> obj;
+
+  const Json& operator[](const std::string& key) const;  // Null when absent
+  const Json& operator[](size_t i) const { return arr.at(i); }
+  bool has(const std::string& key) const;
+  size_t size() const { return kind == Array ? arr.size() : obj.size(); }
+  std::string s() const { return str; }
+  int i() const { return static_cast<int>(num); }
+  static Json parse(const std::string& text);
+  static Json parseFile(const std::string& path);
+};
+
+}  // namespace zdtest
