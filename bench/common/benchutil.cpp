@@ -1,0 +1,32 @@
+#include "common/benchutil.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace zdbench {
+
+double rate(const std::function<void()>& fn, double seconds) {
+  using clk = std::chrono::steady_clock;
+  fn();  // warm up
+  long n = 0;
+  auto start = clk::now();
+  double el = 0;
+  long batch = 1;
+  while (el < seconds) {
+    for (long i = 0; i < batch; ++i) fn();
+    n += batch;
+    el = std::chrono::duration<double>(clk::now() - start).count();
+    if (el < seconds / 10) batch *= 2;
+  }
+  return n / el;
+}
+
+void row(const std::string& what, double ours, double theirs, const std::string& unit) {
+  if (theirs > 0)
+    std::printf("%-34s ours %12.1f %-6s  openssl %12.1f %-6s  ratio %.2f\n", what.c_str(), ours,
+                unit.c_str(), theirs, unit.c_str(), ours / theirs);
+  else
+    std::printf("%-34s ours %12.1f %-6s\n", what.c_str(), ours, unit.c_str());
+}
+
+}  // namespace zdbench
