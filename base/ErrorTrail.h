@@ -1,0 +1,38 @@
+// The error trail: every failing method writes one report naming its own
+// site and appends the text of the member that failed beneath it, so the
+// outermost object ends up holding the whole chain, outside in:
+//
+//   [RCert.cpp:120]RCertificate::fromASN1Object-asnSeq(1),[ASN1Sequence.cpp:88]...
+//
+// ASN1Object, RObject, PObject and the crypto providers all write their
+// reports through writeErrorReport, usually by the ZD_REPORT macro from
+// inside a member function.
+#pragma once
+#include "base/BinStr.h"
+
+namespace zd {
+
+// text := "[%s:%d]%s::%s-%s(%d)" (base name of srcPath, line, cls, method,
+// var, code), followed by "," and inner when inner is not empty.  inner is
+// copied before text is overwritten, so it may be text's own contents.  A
+// trail longer than the format limit is cut at its end: the outermost
+// reports stay.
+void writeErrorReport(BinStr& text, const char* srcPath, int line, const char* cls, const char* method,
+                      const char* var, int code, const char* inner);
+
+// A message with parameters, formatted before it is passed as inner text.
+// Outside data (OID text, time text, names) must be a %s argument, never fmt.
+BinStr errorMessage(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+inline const char* errorInner(const char* s) { return s; }
+inline const char* errorInner(const BinStr& s) { return s.c_str(); }
+
+}  // namespace zd
+
+// From inside a member function of a class with
+//   void setErrorInfo(const char* srcPath, int line, const char* cls,
+//                     const char* method, const char* var, int code, const char* inner);
+// records the calling site.  inner may be a const char* or a BinStr
+// (typically another object's getErrorMessage()).
+#define ZD_REPORT(cls, method, var, code, inner) \
+  setErrorInfo(__FILE__, __LINE__, (cls), (method), (var), (code), ::zd::errorInner(inner))
