@@ -1,0 +1,275 @@
+#include "engine/bn/modarith.h"
+
+#include <initializer_list>
+
+#include "platform/platform.h"
+
+namespace {
+
+inline int limbsOf(const BigNum* a) {
+  int n = a->used;
+  while (n > 0 && a->limb[n - 1] == 0) --n;
+  return n;
+}
+
+bool validModulus(const BigNum* m) {
+  int n = limbsOf(m);
+  return m->sign == 0 && n > 0 && n <= BN_MAX_MODULUS_LIMBS;
+}
+
+// Sliding-window exponentiation over any multiplication `mul` (Montgomery or
+// plain modular); `one` is the neutral element in the same representation.
+template <class Mul>
+void slidingWindow(BigNum* r, const BigNum* base, const BigNum* e, const BigNum* one, Mul mul) {
+  int bits = BN_BitLength(e);
+  int w = BN_WindowBits(bits);
+  BigNum val[16];
+  BigNum d, acc;
+  BN_Copy(&val[0], base);
+  if (w > 1) {
+    mul(&d, &val[0], &val[0]);
+    for (int i = 1; i < (1 << (w - 1)); ++i) mul(&val[i], &val[i - 1], &d);
+  }
+  BN_Copy(&acc, one);
+  bool start = true;
+  int i = bits - 1;
+  while (i >= 0) {
+    if (!BN_TestBit(e, i)) {
+      if (!start) mul(&acc, &acc, &acc);
+      --i;
+      continue;
+    }
+    // The longest window of at most w bits from bit i that ends in a one.
+    int wvalue = 1, wend = 0;
+    for (int j = 1; j < w && i - j >= 0; ++j) {
+      if (BN_TestBit(e, i - j)) {
+        wvalue = (wvalue << (j - wend)) | 1;
+        wend = j;
+      }
+    }
+    if (!start)
+      for (int k = 0; k <= wend; ++k) mul(&acc, &acc, &acc);
+    mul(&acc, &acc, &val[wvalue >> 1]);
+    i -= wend + 1;
+    start = false;
+  }
+  BN_Copy(r, &acc);
+  zd::secureWipe(val, sizeof(val));
+  zd::secureWipe(&d, sizeof(d));
+  zd::secureWipe(&acc, sizeof(acc));
+}
+
+// Exponent 0 gives 1 (0 modulo 1) without looking at the base.
+bool trivialExponent(BigNum* r, const BigNum* e, const BigNum* m) {
+  if (!BN_IsZero(e)) return false;
+  BN_SetWord(r, BN_IsOne(m) ? 0 : 1);
+  return true;
+}
+
+}  // namespace
+
+int BN_WindowBits(int exponentBits) {
+  if (exponentBits >= 256) return 5;
+  if (exponentBits >= 128) return 4;
+  if (exponentBits >= 18) return 3;
+  return 1;
+}
+
+int BN_Mod(BigNum* r, const BigNum* a, const BigNum* m) {
+  if (!validModulus(m)) return 0;
+  BigNum t;
+  if (!BN_Div(nullptr, &t, a, m)) return 0;
+  if (t.sign && !BN_IsZero(&t)) BN_Add(&t, &t, m);
+  t.sign = 0;
+  BN_Copy(r, &t);
+  return 1;
+}
+
+int BN_ModSub(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
+  if (!validModulus(m)) return 0;
+  BigNum t, u;
+  if (!BN_Div(nullptr, &t, b, m)) return 0;
+  BN_Sub(&u, a, &t);
+  uint32_t negative = u.sign;
+  u.sign = 0;
+  if (!BN_Div(nullptr, &t, &u, m)) return 0;
+  if (negative && !BN_IsZero(&t)) BN_SubMagnitude(&t, m, &t);
+  t.sign = 0;
+  BN_Copy(r, &t);
+  return 1;
+}
+
+int BN_ModMul(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
+  if (!validModulus(m)) return 0;
+  BigNum t;
+  int ok = (a == b) ? BN_Square(&t, a) : BN_Mul(&t, a, b);
+  if (!ok) return 0;
+  return BN_Mod(r, &t, m);
+}
+
+int BN_ModSquare(BigNum* r, const BigNum* a, const BigNum* m) { return BN_ModMul(r, a, a, m); }
+
+int BN_ModMulP224(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* p) {
+  if (!validModulus(p)) return 0;
+  BigNum c;
+  int ok = (a == b) ? BN_Square(&c, a) : BN_Mul(&c, a, b);
+  if (!ok || limbsOf(&c) > 14) return BN_ModMul(r, a, b, p);
+  uint32_t w[14];
+  for (int i = 0; i < 14; ++i) w[i] = i < c.used ? c.limb[i] : 0;
+  // The words of the 448-bit product folded by 2^224 = 2^96 - 1 (mod p).
+  auto make = [](BigNum* x, std::initializer_list<uint32_t> lowFirst) {
+    int i = 0;
+    for (uint32_t v : lowFirst) x->limb[i++] = v;
+    x->used = i;
+    x->sign = 0;
+    while (x->used > 0 && x->limb[x->used - 1] == 0) --x->used;
+    if (x->used == 0) x->limb[0] = 0;
+  };
+  BigNum s1, s2, s3, d1, d2, t;
+  make(&s1, {w[0], w[1], w[2], w[3], w[4], w[5], w[6]});
+  make(&s2, {0, 0, 0, w[7], w[8], w[9], w[10]});
+  make(&s3, {0, 0, 0, w[11], w[12], w[13]});
+  make(&d1, {w[7], w[8], w[9], w[10], w[11], w[12], w[13]});
+  make(&d2, {w[11], w[12], w[13]});
+  BN_Add(&t, &s1, &s2);
+  BN_Add(&t, &t, &s3);
+  if (!BN_ModSub(&t, &t, &d1, p) || !BN_ModSub(&t, &t, &d2, p)) return 0;
+  return BN_Mod(r, &t, p);
+}
+
+int BN_ModSquareP224(BigNum* r, const BigNum* a, const BigNum* p) { return BN_ModMulP224(r, a, a, p); }
+
+int BN_ModInverse(BigNum* r, const BigNum* a, const BigNum* m) {
+  if (a->sign || m->sign || !validModulus(m)) return -1;
+  // Extended Euclid keeping only the cofactor of a; its sign alternates,
+  // so a flag stands in for negative intermediate values.
+  BigNum A, B, X, Y, D, M, T;
+  BN_Copy(&A, a);
+  BN_Copy(&B, m);
+  BN_Zero(&X);
+  BN_SetWord(&Y, 1);
+  int sign = 1;
+  while (!BN_IsZero(&B)) {
+    if (!BN_Div(&D, &M, &A, &B)) return -1;
+    BN_Copy(&A, &B);
+    BN_Copy(&B, &M);
+    if (!BN_Mul(&T, &D, &X)) return -1;
+    BN_Add(&T, &T, &Y);
+    BN_Copy(&Y, &X);
+    BN_Copy(&X, &T);
+    sign = -sign;
+  }
+  if (sign < 0) BN_Sub(&Y, m, &Y);
+  if (!BN_IsOne(&A)) {
+    BN_Zero(r);
+    r->used = 1;
+    return -1;
+  }
+  BN_Mod(r, &Y, m);
+  return 1;
+}
+
+int BN_MontInit(MontContext* ctx, const BigNum* n) {
+  if (!validModulus(n) || !BN_IsOdd(n)) return 0;
+  int nl = limbsOf(n);
+  BN_Copy(&ctx->modulus, n);
+  ctx->modulus.used = nl;
+  ctx->bits = 32 * nl;
+  // Newton's iteration doubles the correct low bits of N^(-1) mod 2^32.
+  uint32_t n0 = n->limb[0], inv = n0;
+  for (int i = 0; i < 5; ++i) inv *= 2u - n0 * inv;
+  ctx->negInverse = 0u - inv;
+  BN_SetWord(&ctx->wordInverse, ctx->negInverse);
+  BigNum t;
+  BN_SetWord(&t, 1);
+  BN_ShiftLeft(&t, &t, 2 * ctx->bits);
+  BN_Mod(&ctx->rSquared, &t, n);
+  return 1;
+}
+
+void BN_MontReduce(BigNum* r, const BigNum* a, const MontContext* ctx) {
+  const BigNum* N = &ctx->modulus;
+  int nl = N->used;
+  int na = limbsOf(a);
+  if (na == 0) {
+    BN_Zero(r);
+    return;
+  }
+  BigNum t;
+  int width = 2 * nl + 1;
+  for (int i = 0; i < width; ++i) t.limb[i] = i < na ? a->limb[i] : 0;
+  for (int i = 0; i < nl; ++i) {
+    uint32_t u = t.limb[i] * ctx->negInverse;
+    uint32_t c = BN_MulAddWords(t.limb + i, N->limb, nl, u);
+    for (int k = i + nl; c && k < width; ++k) {
+      uint64_t s = static_cast<uint64_t>(t.limb[k]) + c;
+      t.limb[k] = static_cast<uint32_t>(s);
+      c = static_cast<uint32_t>(s >> 32);
+    }
+  }
+  // Dividing by R drops the nl cleared low limbs.
+  int m = width - nl;
+  for (int i = 0; i < m; ++i) r->limb[i] = t.limb[i + nl];
+  r->used = m;
+  r->sign = 0;
+  while (r->used > 0 && r->limb[r->used - 1] == 0) --r->used;
+  if (r->used == 0) r->limb[0] = 0;
+  if (BN_CompareMagnitude(r, N) >= 0 && !BN_IsZero(r)) BN_SubMagnitude(r, r, N);
+  zd::secureWipe(&t, sizeof(uint32_t) * static_cast<size_t>(width) + sizeof(uint32_t));
+}
+
+void BN_MontMul(BigNum* r, const BigNum* a, const BigNum* b, const MontContext* ctx) {
+  BigNum t;
+  if (a == b) BN_Square(&t, a);
+  else BN_Mul(&t, a, b);
+  BN_MontReduce(r, &t, ctx);
+}
+
+int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, MontContext* ctx) {
+  if (e->sign || !BN_MontInit(ctx, m)) return 0;
+  if (trivialExponent(r, e, m)) return 1;
+  BigNum base, one;
+  if (a->sign || BN_CompareMagnitude(a, m) >= 0) {
+    if (!BN_Mod(&base, a, m)) return 0;
+  } else {
+    BN_Copy(&base, a);
+  }
+  BN_MontMul(&base, &base, &ctx->rSquared, ctx);
+  BN_SetWord(&one, 1);
+  BN_MontMul(&one, &one, &ctx->rSquared, ctx);
+  slidingWindow(&base, &base, e, &one,
+                [ctx](BigNum* out, const BigNum* x, const BigNum* y) { BN_MontMul(out, x, y, ctx); });
+  BN_MontReduce(r, &base, ctx);
+  zd::secureWipe(&base, sizeof(base));
+  return 1;
+}
+
+int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m) {
+  if (e->sign || !validModulus(m)) return 0;
+  if (trivialExponent(r, e, m)) return 1;
+  BigNum base, one;
+  if (!BN_Mod(&base, a, m)) return 0;
+  BN_SetWord(&one, 1);
+  if (BN_IsOne(m)) BN_Zero(&one);
+  slidingWindow(&base, &base, e, &one,
+                [m](BigNum* out, const BigNum* x, const BigNum* y) { BN_ModMul(out, x, y, m); });
+  BN_Copy(r, &base);
+  zd::secureWipe(&base, sizeof(base));
+  return 1;
+}
+
+int BN_ModExp(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m) {
+  if (e->sign || !validModulus(m)) return 0;
+  if (trivialExponent(r, e, m)) return 1;
+  if (BN_IsOdd(m)) {
+    MontContext ctx;
+    int ok = BN_ModExpMont(r, a, e, m, &ctx);
+    zd::secureWipe(&ctx, sizeof(ctx));
+    return ok;
+  }
+  return BN_ModExpPlain(r, a, e, m);
+}
+
+int BN_ModExpReduce(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m) {
+  return BN_ModExp(r, a, e, m);
+}

@@ -1,0 +1,41 @@
+// Modular arithmetic over BigNum: reduction, modular products, inversion,
+// Montgomery multiplication and sliding-window exponentiation.
+//
+// Moduli are positive and at most BN_MAX_MODULUS_LIMBS limbs; the functions
+// that return int report 0 for a zero, negative or oversized modulus and
+// leave their result untouched then.
+#pragma once
+#include "engine/bn/bignum.h"
+
+struct MontContext {
+  int32_t bits;         // 32 x modulus.used: R = 2^bits
+  BigNum rSquared;      // R^2 mod N
+  BigNum wordInverse;   // -N^(-1) mod 2^32 as a one-limb number
+  BigNum modulus;       // N
+  uint32_t negInverse;  // -N^(-1) mod 2^32
+};
+
+int BN_Mod(BigNum* r, const BigNum* a, const BigNum* m);
+int BN_ModSub(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m);
+int BN_ModMul(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m);
+int BN_ModSquare(BigNum* r, const BigNum* a, const BigNum* m);
+int BN_ModMulP224(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* p);
+int BN_ModSquareP224(BigNum* r, const BigNum* a, const BigNum* p);
+// 1 with r = a^(-1) mod m; -1 with r = 0 when gcd(a, m) != 1; -1 with r
+// untouched when a or m is negative (or m is zero).
+int BN_ModInverse(BigNum* r, const BigNum* a, const BigNum* m);
+
+// Montgomery form for an odd modulus N (any bit length).
+int BN_MontInit(MontContext* ctx, const BigNum* n);
+void BN_MontReduce(BigNum* r, const BigNum* a, const MontContext* ctx);  // 0 <= a < N x R
+void BN_MontMul(BigNum* r, const BigNum* a, const BigNum* b, const MontContext* ctx);
+
+// r = a^e mod m for e >= 0 and 0 <= a < 2^(32 x m.used); r may be a.
+int BN_ModExp(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m);
+// The same for a base of any size (reduced first).
+int BN_ModExpReduce(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m);
+int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, MontContext* ctx);
+int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m);
+
+// Window width of the sliding-window exponentiation for an exponent size.
+int BN_WindowBits(int exponentBits);
