@@ -1,0 +1,22 @@
+// Whole-file helpers: test for a file, read a whole file, write a whole
+// file (creating missing parent directories).  Only "/" separates
+// directories.
+#pragma once
+#include "base/BinStr.h"
+
+// False for an empty path; otherwise whether a file or directory exists.
+bool fileExists(const char* path);
+
+// 0; 1 empty path; 2 cannot be opened (missing, a directory, not readable);
+// 3 size unknown or too large for a BinStr; 4 no memory; 5 read error;
+// 6 fewer bytes than the size.  out is unchanged on failure.
+int readWholeFile(const char* path, BinStr& out);
+
+// Replaces the file by exactly the bytes of data.  The bytes go to a new file
+// beside the target that is renamed over it only once complete, so a failed
+// write never damages the old file.  New files get mode 0600; a replaced
+// file keeps its mode.
+// 0; 1 empty path; 3 cannot create and the path has 512 characters or more;
+// 5 no directory part to create, or still cannot create (or put in place)
+// the file after making its directories; 6 the write fails.
+int writeWholeFile(const char* path, const BinStr& data);

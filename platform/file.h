@@ -1,0 +1,55 @@
+// The file services of the operating system, as the whole-file helpers need
+// them: open, size, read and write whole buffers, directories, and the
+// create-beside-then-rename step that replaces a file without ever leaving
+// it half written.  Paths are byte strings; "/" alone separates directories.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zd {
+
+// An open file descriptor, closed when the object goes.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : m_fd(fd) {}
+  ~File();
+  File(File&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool isOpen() const { return m_fd >= 0; }
+  // Size of the open file; false when it cannot be obtained.
+  bool size(uint64_t* n) const;
+  // Reads until n bytes or the end of the file; the count, or -1 on error.
+  long long readAll(void* p, size_t n);
+  // Writes all n bytes; false on error or a short write.
+  bool writeAll(const void* p, size_t n);
+  // Flushes to the device; false on error.
+  bool sync();
+  bool setMode(unsigned mode);
+  void close();
+
+ private:
+  int m_fd = -1;
+};
+
+// True when the path names an existing file or directory.
+bool pathExists(const char* path);
+// Opens an existing regular file for reading (a directory is refused).
+File openForRead(const char* path);
+// Creates a uniquely named new file, mode 0600, in the directory of target
+// (the current directory when target has no "/"); its name in tempPath.
+File createBeside(const char* target, std::string* tempPath);
+// Atomically puts `from` in the place of `to`.
+bool renameOver(const char* from, const char* to);
+void removeFile(const char* path);
+// Permission bits of an existing regular file, or -1.
+int regularFileMode(const char* path);
+// Creates one directory; an existing one is no failure to the caller, who
+// simply goes on.
+bool makeDirectory(const char* path);
+
+}  // namespace zd
