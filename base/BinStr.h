@@ -45,6 +45,7 @@ class BinStr {
   // The buffer whenever one exists, even when empty.
   const unsigned char* rawData() const;
   int getLength() const { return m_nLength; }
+  int getCapacity() const { return m_nCapacity; }
   int getStatus() const { return m_nStatus; }
   bool isEmpty() const { return m_nLength == 0; }
   int getAt(int i, unsigned char* out) const;

@@ -1,0 +1,73 @@
+// A cursor over bytes that came from outside.  Every decoder walks its input
+// through one of these: it knows how many bytes remain and refuses to move
+// past them, so a wrong length can make a read fail but never make it leave
+// the buffer.  Counts are 64-bit so that no bound computation can wrap.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "base/BinStr.h"
+
+namespace zd {
+
+class ByteReader {
+ public:
+  ByteReader() = default;
+  ByteReader(const void* p, size_t n) : m_p(static_cast<const uint8_t*>(p)), m_n(p ? n : 0) {}
+  explicit ByteReader(const BinStr& s) : ByteReader(s.data(), static_cast<size_t>(s.getLength())) {}
+
+  size_t remaining() const { return m_n - m_pos; }
+  bool empty() const { return m_pos >= m_n; }
+  // Bytes consumed since the reader was made.
+  size_t offset() const { return m_pos; }
+
+  // The byte `ahead` places past the cursor, without consuming it.
+  bool peek(uint8_t& b, uint64_t ahead = 0) const {
+    if (ahead >= remaining()) return false;
+    b = m_p[m_pos + ahead];
+    return true;
+  }
+  bool readByte(uint8_t& b) {
+    if (!peek(b)) return false;
+    ++m_pos;
+    return true;
+  }
+  bool skip(uint64_t n) {
+    if (n > remaining()) return false;
+    m_pos += static_cast<size_t>(n);
+    return true;
+  }
+  // head := the next n bytes, which are consumed; false (nothing consumed)
+  // when fewer remain.
+  bool split(uint64_t n, ByteReader& head) {
+    if (n > remaining()) return false;
+    head = ByteReader(m_p + m_pos, static_cast<size_t>(n));
+    m_pos += static_cast<size_t>(n);
+    return true;
+  }
+  // A fresh reader over what remains: its offsets count from here.
+  ByteReader rest() const { return ByteReader(m_p + m_pos, remaining()); }
+  // A reader over the first n bytes that remain (n capped), not consumed.
+  ByteReader first(uint64_t n) const {
+    return ByteReader(m_p + m_pos, n < remaining() ? static_cast<size_t>(n) : remaining());
+  }
+  // A reader over n bytes at offset off of what remains; empty when that
+  // range does not lie wholly inside.
+  ByteReader slice(uint64_t off, uint64_t n) const {
+    if (off > remaining() || n > remaining() - off) return ByteReader();
+    return ByteReader(m_p + m_pos + off, static_cast<size_t>(n));
+  }
+  // The remaining bytes as a string (empty when there are none).
+  BinStr copy() const { return empty() ? BinStr() : BinStr(m_p + m_pos, static_cast<int>(remaining())); }
+  // Appends the remaining bytes to out.
+  void appendTo(BinStr& out) const {
+    if (!empty()) out += BinStr(m_p + m_pos, static_cast<int>(remaining()));
+  }
+
+ private:
+  const uint8_t* m_p = nullptr;
+  size_t m_n = 0;
+  size_t m_pos = 0;
+};
+
+}  // namespace zd

@@ -1,0 +1,41 @@
+#include "src/ASN1/ASN1BitString.h"
+
+int ASN1BitString::fromASN1Object(const BinStr& der) {
+  return ZD_DECODE_AS(der, 3, "ASN1BitString", "TagType(%d) is not ASN1_TAG_BITSTRING");
+}
+
+int ASN1BitString::setBitString(const BinStr& bits, unsigned char namedBits) {
+  int n = bits.getLength();
+  unsigned char unused = 0;
+  if (namedBits == 1 && n > 0) {
+    unsigned char last = 0;
+    while (n > 0 && bits.getAt(n - 1, &last) == 0 && last == 0) --n;
+    if (n == 0) {
+      ZD_REPORT("ASN1BitString", "setBitString", "nLen", 1, "The input data value is null.");
+      return 1;
+    }
+    while (!(last & (1u << unused))) ++unused;
+  }
+  BinStr v(reinterpret_cast<const char*>(&unused), 1);
+  v += zd::ByteReader(bits).first(static_cast<uint64_t>(n)).copy();
+  m_bsValue = v;
+  return 0;
+}
+
+BinStr& ASN1BitString::getBitString(unsigned int* unusedBits) {
+  m_nStatus = 0;
+  unsigned int dummy = 0;
+  if (!unusedBits) unusedBits = &dummy;
+  *unusedBits = 0;
+  m_bsEncoding.clear();
+  zd::ByteReader r(m_bsValue);
+  uint8_t count = 0;
+  if (!r.readByte(count)) {
+    ZD_REPORT("ASN1BitString", "getBitString", "m_bsValue", 1, "ASN1BitString Format Error(Length = 0)");
+    m_nStatus = 1;
+    return m_bsEncoding;
+  }
+  *unusedBits = count;
+  m_bsEncoding = r.copy();
+  return m_bsEncoding;
+}

@@ -1,0 +1,81 @@
+#include "src/ASN1/ASN1ObjectIdentifier.h"
+
+#include <cstdio>
+
+int ASN1ObjectIdentifier::fromASN1Object(const BinStr& der) {
+  return ZD_DECODE_AS(der, 6, "ASN1ObjectIdentifier", "TagType(%d) is not ASN1_TAG_OID");
+}
+
+int ASN1ObjectIdentifier::setOID(const char* text) {
+  const char* cls = "ASN1ObjectIdentifier";
+  if (text == nullptr) text = "";
+  uint64_t arcs[kMaxArcs + 1];
+  int count = 0;
+  bool tooLarge = false;
+  for (const char* p = text; *p;) {
+    if (*p < '0' || *p > '9') {
+      ++p;
+      continue;
+    }
+    uint64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      v = v * 10 + static_cast<uint64_t>(*p - '0');
+      if (v > 0xFFFFFFFFu) tooLarge = true, v = 0xFFFFFFFFu;
+    }
+    if (count <= kMaxArcs) arcs[count] = v;
+    ++count;
+  }
+  if (count > kMaxArcs) {
+    ZD_REPORT(cls, "setOID", "nOID", 2, zd::errorMessage("Value(%s) is not ASN1 OID Format", text));
+    return 2;
+  }
+  uint64_t first = count >= 2 ? arcs[0] * 40 + arcs[1] : 0;
+  // Arcs are held in 32 bits; larger ones are not identifiers we can carry.
+  if (count < 2 || tooLarge || first > 0xFFFFFFFFu) {
+    ZD_REPORT(cls, "setOID", "nOID", 3, zd::errorMessage("Value(%s) is not ASN1 OID Format", text));
+    return 3;
+  }
+  BinStr v;
+  for (int i = 1; i < count; ++i) {
+    uint32_t sub = static_cast<uint32_t>(i == 1 ? first : arcs[i]);
+    uint8_t groups[5];
+    int n = base128(sub, groups);
+    v += BinStr(groups, n);
+  }
+  m_bsValue = v;
+  return 0;
+}
+
+BinStr& ASN1ObjectIdentifier::getOID(char separator) {
+  const char* cls = "ASN1ObjectIdentifier";
+  m_nStatus = 0;
+  m_bsEncoding.clear();
+  if (m_bsValue.isEmpty()) {
+    ZD_REPORT(cls, "getOID", "nOID", 2, "ASN1 OID Format Error");
+    m_nStatus = 2;
+    return m_bsEncoding;
+  }
+  zd::ByteReader r(m_bsValue);
+  BinStr text;
+  for (int count = 0; !r.empty(); ++count) {
+    int sub = 0;
+    int n = GetHighTagQuiet(r, sub, false, false);
+    if (n == 0 || count >= kMaxArcs) {
+      ZD_REPORT(cls, "getOID", "nOID", 1, "ASN1 OID Format Error");
+      m_nStatus = 1;
+      return m_bsEncoding;
+    }
+    r.skip(static_cast<uint64_t>(n));
+    char buf[32];
+    if (count == 0) {
+      uint32_t x = static_cast<uint32_t>(sub);
+      uint32_t a = x < 40 ? 0 : x < 80 ? 1 : 2;
+      std::snprintf(buf, sizeof buf, "%u%c%u", a, separator, x - 40 * a);
+    } else {
+      std::snprintf(buf, sizeof buf, "%c%u", separator, static_cast<uint32_t>(sub));
+    }
+    text += buf;
+  }
+  m_bsEncoding = text;
+  return m_bsEncoding;
+}

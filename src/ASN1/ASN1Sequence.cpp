@@ -1,0 +1,213 @@
+#include "src/ASN1/ASN1Sequence.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "src/ASN1/BerLength.h"
+
+using zd::ByteReader;
+using zd::ber::Length;
+using zd::ber::LengthFault;
+using zd::ber::LengthForm;
+
+namespace {
+const char kNoMemory[] = "The memory allocation is failed.";
+}
+
+ASN1Sequence::ASN1Sequence() : ASN1Sequence(static_cast<uint8_t>(16)) {}
+
+ASN1Sequence::ASN1Sequence(uint8_t tag) {
+  m_ucPrimitiveTag = tag;
+  m_pComponentInfo = new (std::nothrow) ComponentInfo[kTableStep];
+  if (m_pComponentInfo) m_nCapacity = kTableStep;
+}
+
+ASN1Sequence::ASN1Sequence(const BinStr& der) : ASN1Sequence() { m_nStatus = ASN1Sequence::fromASN1Object(der); }
+
+ASN1Sequence::ASN1Sequence(const ASN1Sequence& other) : ASN1Object(other) {
+  m_pComponentInfo = new (std::nothrow) ComponentInfo[other.m_nCapacity > 0 ? other.m_nCapacity : kTableStep];
+  if (m_pComponentInfo) {
+    m_nCapacity = other.m_nCapacity > 0 ? other.m_nCapacity : kTableStep;
+    m_nCount = other.m_nCount;
+    if (m_nCount > 0) std::memcpy(m_pComponentInfo, other.m_pComponentInfo, sizeof(ComponentInfo) * m_nCount);
+  }
+}
+
+ASN1Sequence& ASN1Sequence::operator=(const ASN1Sequence& other) {
+  if (this == &other) return *this;
+  ASN1Sequence copy(other);
+  ASN1Object::operator=(copy);
+  std::swap(m_nCount, copy.m_nCount);
+  std::swap(m_nCapacity, copy.m_nCapacity);
+  std::swap(m_pComponentInfo, copy.m_pComponentInfo);
+  return *this;
+}
+
+ASN1Sequence::~ASN1Sequence() { delete[] m_pComponentInfo; }
+
+int ASN1Sequence::ReallocCompontntInfo(const char* cls) {
+  // Steps of 20 while the table is small, then doubling: a CRL of a
+  // hundred thousand entries must not be indexed in quadratic time.
+  int64_t step = m_nCapacity > kTableStep ? m_nCapacity : kTableStep;
+  int64_t capacity = static_cast<int64_t>(m_nCapacity) + step;
+  auto* grown = capacity > 0x7FFFFFF ? nullptr : new (std::nothrow) ComponentInfo[capacity];
+  if (!grown) {
+    ZD_REPORT(cls, "ReallocCompontntInfo", "pComponentInfo", 1, "Memory Allocation Error");
+    return 1;
+  }
+  if (m_nCount > 0) std::memcpy(grown, m_pComponentInfo, sizeof(ComponentInfo) * m_nCount);
+  delete[] m_pComponentInfo;
+  m_pComponentInfo = grown;
+  m_nCapacity = static_cast<int32_t>(capacity);
+  return 0;
+}
+
+int ASN1Sequence::addComponent(const BinStr& tlv, int tagEntry) {
+  const char* cls = m_ucPrimitiveTag == 17 ? "ASN1Set" : "ASN1Sequence";
+  if (!m_pComponentInfo) {
+    ZD_REPORT(cls, "addComponent", "m_pComponentInfo", 1, kNoMemory);
+    return 1;
+  }
+  if (m_nCount >= m_nCapacity && ReallocCompontntInfo(cls) != 0) {
+    ZD_REPORT(cls, "addComponent", "ReallocCompontntInfo", 1, m_bsErrorText);
+    return 1;
+  }
+  int64_t newLength = static_cast<int64_t>(m_bsValue.getLength()) + tlv.getLength();
+  if (newLength > 0x7FFFFFFE) {
+    ZD_REPORT(cls, "addComponent", "m_bsValue", 1, kNoMemory);
+    return 1;
+  }
+  // Exact-fit appending would copy the whole contents for every component;
+  // grow the contents geometrically instead.
+  if (newLength > m_bsValue.getCapacity()) {
+    int64_t want = static_cast<int64_t>(m_bsValue.getCapacity()) * 2;
+    if (want < newLength) want = newLength;
+    if (want > 0x7FFFFFFE) want = newLength;
+    BinStr grown;
+    if (grown.reserve(static_cast<int>(want)) != 0) {
+      ZD_REPORT(cls, "addComponent", "m_bsValue", 1, kNoMemory);
+      return 1;
+    }
+    grown.writeAt(0, m_bsValue.data(), m_bsValue.getLength());
+    m_bsValue = std::move(grown);
+  }
+  uint32_t offset = static_cast<uint32_t>(m_bsValue.getLength());
+  m_bsValue.writeAt(static_cast<int>(offset), tlv.data(), tlv.getLength());
+  m_pComponentInfo[m_nCount++] = {offset, static_cast<uint32_t>(tlv.getLength()), tagEntry};
+  return 0;
+}
+
+BinStr& ASN1Sequence::getComponent(int i) {
+  const char* cls = m_ucPrimitiveTag == 17 ? "ASN1Set" : "ASN1Sequence";
+  if (!m_pComponentInfo) {
+    ZD_REPORT(cls, "getComponent", "m_pComponentInfo", 1, kNoMemory);
+    m_nStatus = 1;
+    return m_bsEncoding;
+  }
+  m_nStatus = 0;
+  m_bsEncoding.clear();
+  if (i >= 0 && i < m_nCount) {
+    const ComponentInfo& e = m_pComponentInfo[i];
+    m_bsEncoding = ByteReader(m_bsValue).slice(e.offset, e.length).copy();
+    return m_bsEncoding;
+  }
+  ZD_REPORT(cls, "getComponent", "index", 2, zd::errorMessage("Component No(%d) <= index(%d) Error", m_nCount, i));
+  m_nStatus = 2;
+  return m_bsEncoding;
+}
+
+int ASN1Sequence::getComponentTag(int i) const {
+  if (!m_pComponentInfo) return -2;
+  if (i < 0 || i >= m_nCount) return -1;
+  int t = m_pComponentInfo[i].tag;
+  return (t >= -31 && t <= -1) ? -t : -2;
+}
+
+int ASN1Sequence::getComponentOptionTagNo(int i) const {
+  if (!m_pComponentInfo) return -2;
+  if (i < 0 || i >= m_nCount) return -1;
+  return m_pComponentInfo[i].tag;
+}
+
+void ASN1Sequence::clear() {
+  m_bsValue.clear();
+  m_ucTaggedType = kUntagged;
+  m_nCount = 0;
+}
+
+int ASN1Sequence::ExtractComponentInfo(const char* cls) {
+  const char* method = "ExtractComponentInfo";
+  if (!m_pComponentInfo) {
+    ZD_REPORT(cls, method, "m_pComponentInfo", 1, kNoMemory);
+    return 1;
+  }
+  m_nCount = 0;
+  ByteReader r(m_bsValue);
+  while (!r.empty()) {
+    const size_t start = r.offset();
+    Identifier id;
+    int fault = readIdentifier(r, id);
+    if (fault == 1) {
+      ZD_REPORT(cls, method, "checkASN1Member", 1, m_bsErrorText);
+      return 1;
+    }
+    if (m_nCount >= m_nCapacity && ReallocCompontntInfo(cls) != 0) {
+      ZD_REPORT(cls, method, "ReallocCompontntInfo", 2, m_bsErrorText);
+      return 2;
+    }
+    if (fault == 2) {
+      ZD_REPORT(cls, method, "GetHighTag", 3, m_bsErrorText);
+      return 3;
+    }
+    int tagEntry = id.taggedType == kUntagged ? -id.universalTag : id.tagNo;
+    Length len;
+    LengthFault lengthFault = zd::ber::readLength(r, len);
+    bool fits = lengthFault == LengthFault::None;
+    if (fits && len.form == LengthForm::Indefinite) {
+      uint64_t end = 0;
+      if (findIndefiniteLengEnd(r, end) != 0) {
+        int code = id.taggedType == kExplicit ? 4 : 5;
+        ZD_REPORT(cls, method, "findIndefiniteLengEnd", code, m_bsErrorText);
+        return code;
+      }
+      len.value = end + 2;
+    }
+    if (fits) fits = r.skip(len.value);
+    if (!fits) {
+      // A component whose length runs past the contents is an error, never
+      // an entry that reaches beyond them.
+      ZD_REPORT(cls, method, "nValueLen", 6,
+                lengthFault == LengthFault::TooManyOctets ? "Length error." : "ASN1 Format(Length) Error");
+      return 6;
+    }
+    m_pComponentInfo[m_nCount++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(r.offset() - start),
+                                    tagEntry};
+  }
+  return 0;
+}
+
+int ASN1Sequence::decodeAs(const BinStr& der, uint8_t ownTag, const char* cls, const char* tagCheckText, int line) {
+  int rc = fromASN1ObjectAs(der, ownTag, __FILE__, line, cls, tagCheckText);
+  if (rc != 0) {
+    m_nCount = 0;
+    return rc;
+  }
+  if (ExtractComponentInfo(cls) != 0) {
+    ZD_REPORT(cls, "fromASN1Object", "ExtractComponentInfo", 3, m_bsErrorText);
+    return 3;
+  }
+  return 0;
+}
+
+int ASN1Sequence::fromASN1Object(const BinStr& der) {
+  return decodeAs(der, 16, "ASN1Sequence", "TagType(%d)is not ASN1_TAG_SEQUENCE", __LINE__);
+}
+
+ASN1Set::ASN1Set() : ASN1Sequence(static_cast<uint8_t>(17)) {}
+
+ASN1Set::ASN1Set(const BinStr& der) : ASN1Set() { m_nStatus = ASN1Set::fromASN1Object(der); }
+
+int ASN1Set::fromASN1Object(const BinStr& der) {
+  return decodeAs(der, 17, "ASN1Set", "TagType(%d)is not ASN1_TAG_SET", __LINE__);
+}
