@@ -367,34 +367,34 @@ namespace zd {
 
 
 def nes_header(poly, sconst, sbox, inv_sbox, row_a, row_b, tables):
-    parts = [HEADER]
-    parts.append("// GF(2^8) modulus x^8+x^4+x^3+x^2+1 as a bit mask, the affine constant of\n"
+    chunks = [HEADER]
+    chunks.append("// GF(2^8) modulus x^8+x^4+x^3+x^2+1 as a bit mask, the affine constant of\n"
                  "// the S-box, and the first rows of the circulant matrices MA and MB.")
-    parts.append("inline constexpr uint16_t NesFieldPoly = 0x%03X;" % poly)
-    parts.append("inline constexpr uint8_t NesAffineConst = 0x%02X;" % sconst)
-    parts.append(c_array("NesRowA", "uint8_t", [4], row_a, 8, "0x%02X"))
-    parts.append(c_array("NesRowB", "uint8_t", [8], row_b, 8, "0x%02X"))
-    parts.append("")
-    parts.append(c_array("NesSBox", "uint8_t", [256], sbox, 16, "0x%02X"))
-    parts.append(c_array("NesInvSBox", "uint8_t", [256], inv_sbox, 16, "0x%02X"))
+    chunks.append("inline constexpr uint16_t NesFieldPoly = 0x%03X;" % poly)
+    chunks.append("inline constexpr uint8_t NesAffineConst = 0x%02X;" % sconst)
+    chunks.append(c_array("NesRowA", "uint8_t", [4], row_a, 8, "0x%02X"))
+    chunks.append(c_array("NesRowB", "uint8_t", [8], row_b, 8, "0x%02X"))
+    chunks.append("")
+    chunks.append(c_array("NesSBox", "uint8_t", [256], sbox, 16, "0x%02X"))
+    chunks.append(c_array("NesInvSBox", "uint8_t", [256], inv_sbox, 16, "0x%02X"))
     for name, t in tables:
         flat = [v for col in t for v in col]
-        parts.append("")
-        parts.append(c_array(name, "uint32_t", [len(t), 256], flat, 8, "0x%08X"))
-    parts.append("\n}  // namespace zd\n")
-    return "\n".join(parts)
+        chunks.append("")
+        chunks.append(c_array(name, "uint32_t", [len(t), 256], flat, 8, "0x%08X"))
+    chunks.append("\n}  // namespace zd\n")
+    return "\n".join(chunks)
 
 
 def neat_header(consts, sel):
-    parts = [HEADER]
-    parts.append("// Multiplicative keys C0..C3 of the key schedule's left and right functions.")
-    parts.append(c_array("NeatScheduleConst", "uint16_t", [4], consts, 8, "0x%04X"))
-    parts.append("")
-    parts.append("// Sel0..Sel7: word indices of the exchange step, by selector index z.")
-    parts.append(c_array("NeatSelector", "uint16_t", [8, 128],
+    chunks = [HEADER]
+    chunks.append("// Multiplicative keys C0..C3 of the key schedule's left and right functions.")
+    chunks.append(c_array("NeatScheduleConst", "uint16_t", [4], consts, 8, "0x%04X"))
+    chunks.append("")
+    chunks.append("// Sel0..Sel7: word indices of the exchange step, by selector index z.")
+    chunks.append(c_array("NeatSelector", "uint16_t", [8, 128],
                          [v for t in sel for v in t], 16, "%d"))
-    parts.append("\n}  // namespace zd\n")
-    return "\n".join(parts)
+    chunks.append("\n}  // namespace zd\n")
+    return "\n".join(chunks)
 
 
 def build():
