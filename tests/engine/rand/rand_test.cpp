@@ -1,0 +1,124 @@
+// The random pool: lengths honoured, processes and threads never share
+// output, and the big-number generators keep their shapes and ranges.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "../bn/bn_support.h"
+#include "common/testutil.h"
+#include "engine/rand/rand.h"
+
+using namespace bntest;
+
+TEST(RandomPool, DrawsExactlyTheLengthAsked) {
+  for (int len : {0, 1, 19, 20, 21, 96, 97, 1023, 1024, 5000}) {
+    std::vector<uint8_t> buf(static_cast<size_t>(len) + 16, 0xA5);
+    ASSERT_EQ(RandBytes(buf.data(), len), 1);
+    for (int i = len; i < len + 16; ++i) ASSERT_EQ(buf[static_cast<size_t>(i)], 0xA5) << len;
+    if (len >= 20) {
+      int same = 0;
+      for (int i = 0; i < len; ++i) same += buf[static_cast<size_t>(i)] == 0xA5;
+      EXPECT_LT(same, len / 8) << len;
+    }
+  }
+  uint8_t a[20], b[20];
+  ASSERT_EQ(RandBytes(a, 20), 1);
+  ASSERT_EQ(RandBytes(b, 20), 1);
+  EXPECT_NE(zdtest::toHex(a, 20), zdtest::toHex(b, 20));
+  EXPECT_EQ(RandFips186Bytes(a, 0), 1);
+  std::vector<uint8_t> f(47 + 8, 0x11);
+  ASSERT_EQ(RandFips186Bytes(f.data(), 47), 1);
+  for (size_t i = 47; i < f.size(); ++i) EXPECT_EQ(f[i], 0x11);
+}
+
+TEST(RandomPool, ProcessesForkedFromOneParentDrawDifferently) {
+  uint8_t warm[8];
+  ASSERT_EQ(RandBytes(warm, 8), 1);  // both children inherit the same pool
+  std::vector<std::string> outs;
+  for (int k = 0; k < 2; ++k) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      uint8_t b[32];
+      int ok = RandBytes(b, 32);
+      ssize_t w = write(fds[1], b, ok ? 32 : 0);
+      _exit(w == 32 ? 0 : 1);
+    }
+    close(fds[1]);
+    uint8_t b[32];
+    ssize_t got = read(fds[0], b, 32);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(got, 32);
+    outs.push_back(zdtest::toHex(b, 32));
+  }
+  EXPECT_NE(outs[0], outs[1]);
+}
+
+TEST(RandomPool, ConcurrentDrawsStayDistinct) {
+  const int threads = 8, draws = 300;
+  std::vector<std::vector<std::string>> got(threads);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([t, &got] {
+      for (int i = 0; i < draws; ++i) {
+        uint8_t b[32];
+        if (i % 3 == 0) {
+          BigNum r;
+          RandBigNum(&r, 256, 0, 0);
+          BN_ToBytesFixed(b, &r, 32);
+        } else {
+          RandBytes(b, 32);
+        }
+        got[static_cast<size_t>(t)].push_back(zdtest::toHex(b, 32));
+      }
+    });
+  }
+  for (auto& th : pool) th.join();
+  std::set<std::string> all;
+  for (const auto& v : got) all.insert(v.begin(), v.end());
+  EXPECT_EQ(all.size(), static_cast<size_t>(threads * draws));
+}
+
+TEST(RandomNumbers, ShapesAndRanges) {
+  struct { int bits, top, bottom; } shapes[] = {{160, 1, 1}, {9, 0, 0}, {8, 1, 0}, {1, 0, 0}, {1, 1, 0}, {4097, 1, 1}};
+  for (const auto& s : shapes) {
+    for (int k = 0; k < 20; ++k) {
+      BigNum r;
+      ASSERT_EQ(RandBigNum(&r, s.bits, s.top, s.bottom), 1);
+      EXPECT_EQ(BN_BitLength(&r), s.bits);
+      if (s.top && s.bits > 1) {
+        EXPECT_EQ(BN_TestBit(&r, s.bits - 2), 1) << s.bits;
+      }
+      if (s.bottom) {
+        EXPECT_TRUE(BN_IsOdd(&r));
+      }
+    }
+  }
+  BigNum r;
+  EXPECT_EQ(RandBigNum(&r, 0, 0, 0), 0);
+
+  BigNum res[60], q = fromText("2");
+  ASSERT_EQ(RandBelowN(res, 5, &q), 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(toText(res[i]), "1");
+  q = fromText("7");
+  ASSERT_EQ(RandBelowN(res, 60, &q), 1);
+  std::set<std::string> seen;
+  for (auto& x : res) seen.insert(toText(x));
+  EXPECT_EQ(seen, (std::set<std::string>{"1", "2", "3", "4", "5", "6"}));
+  q = fromText("fffffffffffffffffffffffffffffffeffffffffffffffff");  // a 192-bit order
+  ASSERT_EQ(RandBelowN(res, 10, &q), 1);
+  BigNum one = fromText("1");
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_GE(BN_Compare(&res[i], &one), 0);
+    EXPECT_LT(BN_Compare(&res[i], &q), 0);
+  }
+  q = fromText("1");
+  EXPECT_EQ(RandBelowN(res, 1, &q), 0);
+}
