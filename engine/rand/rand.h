@@ -1,0 +1,38 @@
+// The engine's random numbers: one process-wide pool of 1023 octets stirred
+// with SHA-1, fed at every draw with the machine's state and with fresh
+// entropy of the operating system, and the FIPS 186-2 style generators
+// built on it.  One process-wide lock serialises the pool.
+//
+// Functions returning int give 1 for success and 0 when no random octets
+// could be produced (no operating-system entropy, bad arguments); a failed
+// draw never hands out predictable values.
+#pragma once
+#include <cstdint>
+
+#include "engine/bn/bignum.h"
+#include "engine/hash/hash.h"
+
+constexpr int RAND_POOL_SIZE = 1023;
+// Octets of operating-system entropy mixed into every block of every draw.
+constexpr int RAND_OS_OCTETS = 32;
+
+// len random octets; the previous contents of out are mixed in, so callers
+// may preload a seed there.
+int RandPoolBytes(unsigned char* out, int len);
+int RandBytes(unsigned char* out, int len);
+void RandAddSeed(const void* data, int len);
+// Absorbs the machine's state and fresh OS entropy into a running SHA-1.
+int RandGatherEntropy(Sha1Context* ctx);
+
+// A random number of exactly `bits` bits (top bit set); top != 0 sets the
+// two top bits, bottom != 0 makes it odd.
+int RandBigNum(BigNum* r, int bits, int top, int bottom);
+// count numbers in [1, q - 1] for q >= 2.
+int RandBelowN(BigNum r[], int count, const BigNum* q);
+int RandFips186Bytes(unsigned char* out, int len);
+
+// The pool lock (a std::mutex; draws never go on without it).
+void RandLockCreate();
+void RandLockAcquire();
+void RandLockRelease();
+void RandLockClose();
