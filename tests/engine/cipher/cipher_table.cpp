@@ -98,7 +98,10 @@ std::vector<BlockCipher> build() {
       // openssl's seed-cfb is 128-bit feedback; the 64-bit form is checked on its own.
       {{Mode::Ecb, "seed-ecb"}, {Mode::Cbc, "seed-cbc"}}));
   for (int bits : {128, 192, 256}) {
-    auto setKey = [bits](AriaKeySchedule* ks, const uint8_t* key) { return ARIA_KeySetup(ks, key, bits); };
+    auto setKey = [bits](AriaKeySchedule* ks, const uint8_t* key) {
+      int rounds = ARIA_KeySetup(ks, key, bits);
+      return rounds > 0 ? 1 : rounds;
+    };
     std::string o = "aria-" + std::to_string(bits);
     v.push_back(make<AriaKeySchedule, 16>(
         "ARIA_" + std::to_string(bits), static_cast<size_t>(bits / 8), setKey,

@@ -25,7 +25,7 @@ struct BlockCipher {
   std::vector<Mode> modes;  // the modes that have functions
   // openssl enc cipher name per mode ("" when openssl has no such form).
   std::map<Mode, std::string> openssl;
-  // Makes the schedule from a key of keyLen bytes; returns the key setup's result.
+  // Makes the schedule from a key of keyLen bytes; 1 or the key setup's refusal.
   std::function<int(const uint8_t* key)> setKey;
   // Runs one mode function on the current schedule; n is the feedback size.
   std::function<int(Mode, bool encrypt, uint8_t* out, const uint8_t* in, size_t len, uint8_t* iv, int n)> run;
