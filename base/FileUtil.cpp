@@ -1,7 +1,8 @@
 #include "base/FileUtil.h"
 
 #include <cstring>
-#include <string>
+#include <memory>
+#include <new>
 
 #include "base/WipedBuffer.h"
 #include "platform/file.h"
@@ -14,13 +15,20 @@ constexpr size_t kLongPath = 512;
 // first; failures (an existing directory) are left to the retry to judge.
 // False when the path has no directory part to create.
 bool makeParents(const char* path) {
-  std::string dir(path);
-  size_t cut = dir.rfind('/');
-  if (cut == std::string::npos || cut == 0) return false;
-  dir.resize(cut);
-  for (size_t i = 1; i < dir.size(); ++i)
-    if (dir[i] == '/') zd::makeDirectory(dir.substr(0, i).c_str());
-  zd::makeDirectory(dir.c_str());
+  const char* last = std::strrchr(path, '/');
+  if (!last || last == path) return false;
+  const size_t cut = static_cast<size_t>(last - path);
+  std::unique_ptr<char[]> dir(new (std::nothrow) char[cut + 1]);
+  if (!dir) return false;
+  std::memcpy(dir.get(), path, cut);
+  dir[cut] = 0;
+  for (size_t i = 1; i < cut; ++i) {
+    if (dir[i] != '/') continue;
+    dir[i] = 0;
+    zd::makeDirectory(dir.get());
+    dir[i] = '/';
+  }
+  zd::makeDirectory(dir.get());
   return true;
 }
 
@@ -48,12 +56,13 @@ int readWholeFile(const char* path, BinStr& out) {
 
 int writeWholeFile(const char* path, const BinStr& data) {
   if (!path || !*path) return 1;
-  std::string temp;
-  zd::File f = zd::createBeside(path, &temp);
+  std::unique_ptr<char[]> temp(new (std::nothrow) char[zd::tempPathSize(path)]);
+  if (!temp) return 6;
+  zd::File f = zd::createBeside(path, temp.get());
   if (!f.isOpen()) {
     if (std::strlen(path) >= kLongPath) return 3;
     if (!makeParents(path)) return 5;
-    f = zd::createBeside(path, &temp);
+    f = zd::createBeside(path, temp.get());
     if (!f.isOpen()) return 5;
   }
   int mode = zd::regularFileMode(path);
@@ -61,11 +70,11 @@ int writeWholeFile(const char* path, const BinStr& data) {
             f.writeAll(data.data(), static_cast<size_t>(data.getLength())) && f.sync();
   f.close();
   if (!ok) {
-    zd::removeFile(temp.c_str());
+    zd::removeFile(temp.get());
     return 6;
   }
-  if (!zd::renameOver(temp.c_str(), path)) {
-    zd::removeFile(temp.c_str());
+  if (!zd::renameOver(temp.get(), path)) {
+    zd::removeFile(temp.get());
     return 5;
   }
   return 0;

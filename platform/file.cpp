@@ -1,7 +1,9 @@
 #include "platform/file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,15 +74,19 @@ File openForRead(const char* path) {
   return f;
 }
 
-File createBeside(const char* target, std::string* tempPath) {
-  std::string t(target);
-  size_t slash = t.rfind('/');
-  std::string name = (slash == std::string::npos) ? std::string() : t.substr(0, slash + 1);
-  name += ".tmp-XXXXXX";
-  int fd = ::mkostemp(&name[0], O_CLOEXEC);  // mode 0600
-  if (fd < 0) return File();
-  *tempPath = name;
-  return File(fd);
+namespace {
+constexpr char kTempName[] = ".tmp-XXXXXX";
+}
+
+size_t tempPathSize(const char* target) { return std::strlen(target) + sizeof kTempName; }
+
+File createBeside(const char* target, char* tempPath) {
+  const char* slash = std::strrchr(target, '/');
+  size_t dirLen = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+  std::memcpy(tempPath, target, dirLen);
+  std::memcpy(tempPath + dirLen, kTempName, sizeof kTempName);
+  int fd = ::mkostemp(tempPath, O_CLOEXEC);  // mode 0600
+  return fd < 0 ? File() : File(fd);
 }
 
 bool renameOver(const char* from, const char* to) { return ::rename(from, to) == 0; }

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace zd {
 
@@ -41,8 +40,10 @@ bool pathExists(const char* path);
 // Opens an existing regular file for reading (a directory is refused).
 File openForRead(const char* path);
 // Creates a uniquely named new file, mode 0600, in the directory of target
-// (the current directory when target has no "/"); its name in tempPath.
-File createBeside(const char* target, std::string* tempPath);
+// (the current directory when target has no "/"); its name goes to tempPath,
+// which holds at least tempPathSize(target) bytes.
+File createBeside(const char* target, char* tempPath);
+size_t tempPathSize(const char* target);
 // Atomically puts `from` in the place of `to`.
 bool renameOver(const char* from, const char* to);
 void removeFile(const char* path);

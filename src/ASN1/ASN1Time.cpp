@@ -11,19 +11,22 @@ const char kGenCls[] = "ASN1GeneralizedTime";
 const char kInvalidGMTFormat[] = "Invalid GMT Format";
 const char kUtcFormatError[] = "%s : UTC Time Format Error";
 
-// The field of `count` characters at 1-based position `pos`, when all of
-// them are digits.
-bool field(const unsigned char* t, int pos, int count, int* out) {
+// The field of `count` characters at 1-based position `pos`; -1 unless all
+// of them are digits.
+int field(const unsigned char* t, int pos, int count) {
   int v = 0;
   for (int i = pos - 1; i < pos - 1 + count; ++i) {
-    if (t[i] < '0' || t[i] > '9') return false;
+    if (t[i] < '0' || t[i] > '9') return -1;
     v = v * 10 + (t[i] - '0');
   }
-  *out = v;
-  return true;
+  return v;
 }
 
-bool inRange(bool digits, int v, int lo, int hi) { return digits && v >= lo && v <= hi; }
+// Reads a field into *out; false when it is not digits or out of [lo, hi].
+bool read(const unsigned char* t, int pos, int count, int lo, int hi, int* out) {
+  *out = field(t, pos, count);
+  return *out >= lo && *out <= hi;
+}
 
 const unsigned char* bytesOf(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
 int lengthOf(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
@@ -79,12 +82,12 @@ int ASN1UTCTime::checkUTCTime(const unsigned char* t, int n) {
   };
   if (n < 11) return fail(1, "length", kInvalidGMTFormat);
   int yy = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!inRange(field(t, 9, 2, &minute), minute, 0, 59)) return fail(2, "nMin", "%s : minutes error");
-  if (!inRange(field(t, 7, 2, &hour), hour, 0, 23)) return fail(3, "nHour", "%s : hour error");
-  if (!inRange(field(t, 3, 2, &month), month, 1, 12)) return fail(4, "nMonth", "%s : month error");
-  if (!field(t, 1, 2, &yy)) return fail(13, "nYear", kUtcFormatError);
+  if (!read(t, 9, 2, 0, 59, &minute)) return fail(2, "nMin", "%s : minutes error");
+  if (!read(t, 7, 2, 0, 23, &hour)) return fail(3, "nHour", "%s : hour error");
+  if (!read(t, 3, 2, 1, 12, &month)) return fail(4, "nMonth", "%s : month error");
+  if ((yy = field(t, 1, 2)) < 0) return fail(13, "nYear", kUtcFormatError);
   const int year = yy < 50 ? 2000 + yy : 1900 + yy;
-  if (!inRange(field(t, 5, 2, &day), day, 1, zd::daysInMonth(year, month)))
+  if (!read(t, 5, 2, 1, zd::daysInMonth(year, month), &day))
     return fail(month == 2 ? 5 : 6, "nDay", "%s : day error");
 
   int64_t offset = 0;  // local time minus UTC
@@ -94,13 +97,13 @@ int ASN1UTCTime::checkUTCTime(const unsigned char* t, int n) {
     const unsigned char sign = t[n - 5];
     int offHour = 0, offMinute = 0;
     if (sign != '+' && sign != '-') return fail(10, "length", kUtcFormatError);
-    if (!inRange(field(t, n - 1, 2, &offMinute), offMinute, 0, 59)) return fail(11, "length", kUtcFormatError);
-    if (!inRange(field(t, n - 3, 2, &offHour), offHour, 0, 23)) return fail(12, "length", kUtcFormatError);
+    if (!read(t, n - 1, 2, 0, 59, &offMinute)) return fail(11, "length", kUtcFormatError);
+    if (!read(t, n - 3, 2, 0, 23, &offHour)) return fail(12, "length", kUtcFormatError);
     offset = (sign == '+' ? 1 : -1) * (offHour * 3600 + offMinute * 60);
   } else {
     return fail(13, "length", kUtcFormatError);
   }
-  if ((n == 13 || n == 17) && !inRange(field(t, 11, 2, &second), second, 0, 59))
+  if ((n == 13 || n == 17) && !read(t, 11, 2, 0, 59, &second))
     return fail(9, "length", "%s : sec error");
 
   m_GMTTime = static_cast<time_t>(zd::utcSeconds(year, month, day, hour, minute, second) - offset);
@@ -156,12 +159,12 @@ int ASN1GeneralizedTime::CheckGMTTime(const unsigned char* t, int n, bool /*chec
   };
   if (n < 15) return fail(1, "length", kInvalidGMTFormat);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!inRange(field(t, 13, 2, &second), second, 0, 59)) return fail(2, "nSec", "%s : seconds error");
-  if (!inRange(field(t, 11, 2, &minute), minute, 0, 59)) return fail(3, "nMin", "%s : minutes error");
-  if (!inRange(field(t, 9, 2, &hour), hour, 0, 23)) return fail(4, "nHour", "%s : hour error");
-  if (!inRange(field(t, 5, 2, &month), month, 1, 12)) return fail(5, "nMonth", "%s : month error");
-  if (!field(t, 1, 4, &year)) return fail(8, "nYear", "%s : invalid format");
-  if (!inRange(field(t, 7, 2, &day), day, 1, zd::daysInMonth(year, month)))
+  if (!read(t, 13, 2, 0, 59, &second)) return fail(2, "nSec", "%s : seconds error");
+  if (!read(t, 11, 2, 0, 59, &minute)) return fail(3, "nMin", "%s : minutes error");
+  if (!read(t, 9, 2, 0, 23, &hour)) return fail(4, "nHour", "%s : hour error");
+  if (!read(t, 5, 2, 1, 12, &month)) return fail(5, "nMonth", "%s : month error");
+  if ((year = field(t, 1, 4)) < 0) return fail(8, "nYear", "%s : invalid format");
+  if (!read(t, 7, 2, 1, zd::daysInMonth(year, month), &day))
     return fail(month == 2 ? 6 : 7, "nDay", "%s : day error");
   if (t[n - 1] != 'Z') return fail(8, "data", "%s : invalid format");
 

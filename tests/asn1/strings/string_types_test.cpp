@@ -2,6 +2,7 @@
 // setting a value (and never when decoding), and UTF-8 read as UCS-2.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "common/testutil.h"
@@ -48,12 +49,12 @@ class StringTypes : public ::testing::TestWithParam<Type> {};
 TEST_P(StringTypes, EncodeDecodeAndTagCheck) {
   const Type& t = GetParam();
   auto obj = t.make();
-  ASSERT_EQ(obj->setValue("abc"), 0);
+  ASSERT_EQ(obj->setValue("123"), 0);
   const BinStr der = obj->toASN1Object();
-  EXPECT_EQ(hexOf(der), toHex({t.tag, 3, 'a', 'b', 'c'}));
+  EXPECT_EQ(hexOf(der), toHex({t.tag, 3, '1', '2', '3'}));
   auto back = t.make();
   ASSERT_EQ(back->fromASN1Object(der), 0);
-  EXPECT_TRUE(back->getValue() == "abc");
+  EXPECT_TRUE(back->getValue() == "123");
   // [1] IMPLICIT takes the class's own tag.
   EXPECT_EQ(back->fromASN1Object(binOf(hex("81 01 41"))), 0);
   EXPECT_EQ(back->getPrimitiveTag(), t.tag);

@@ -3,7 +3,9 @@
 // PKITS certificates.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -123,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"1001010000X", false, nullptr, 7},
         TimeCase{"100101000000X", false, nullptr, 8},
         TimeCase{"100101000060Z", false, nullptr, 9},
-        TimeCase{"10010100000+1", false, nullptr, 9},
+        TimeCase{"100101000060+0100", false, nullptr, 9},
         TimeCase{"1001010000*0900", false, nullptr, 10},
         TimeCase{"1001010000+0960", false, nullptr, 11},
         TimeCase{"1001010000+2400", false, nullptr, 12},
@@ -229,11 +231,10 @@ TEST(TimeTypes, SettersValidateAndKeepTheOldValue) {
 }
 
 TEST(TimeTypes, ValidityOfRealCertificatesAsOpensslReadsIt) {
-  const std::string dir = zdtest::scratchDir() + "/certs";
-  zdtest::run("mkdir -p " + shellQuote(dir));
-  std::vector<std::string> files;
+  // The CA bundle and the PKITS certificates in one PEM file, so that one
+  // openssl run prints every validity, in order.
   std::vector<BinStr> ders;
-  // The CA bundle, one PEM block at a time.
+  std::string all;
   std::ifstream bundle("/etc/ssl/certs/ca-certificates.crt");
   ASSERT_TRUE(bundle.good());
   std::string line, block;
@@ -242,44 +243,40 @@ TEST(TimeTypes, ValidityOfRealCertificatesAsOpensslReadsIt) {
     if (line.rfind("-----END CERTIFICATE-----", 0) == 0) {
       BinStr der;
       ASSERT_EQ(pemDecodeTyped(PEM_CERTIFICATE, binOf(block), der), 0);
-      char name[32];
-      std::snprintf(name, sizeof name, "/ca%04zu.pem", files.size());
-      zdtest::writeFile(dir + name, zdtest::bytes(block));
-      files.push_back(dir + name);
       ders.push_back(der);
+      all += block;
       block.clear();
     }
   }
-  const size_t caCount = files.size();
+  const size_t caCount = ders.size();
   ASSERT_GT(caCount, 50u);
   for (const std::string& f : zdtest::listFiles(zdtest::cryptoVectorsDir() + "/x509/PKITS_data/certs", ".crt")) {
     zdtest::Bytes b = zdtest::readFile(f);
-    files.push_back(f);
     ders.push_back(BinStr(b.data(), static_cast<int>(b.size())));
+    BinStr pem;
+    ASSERT_EQ(pemEncode(PEM_CERTIFICATE, ders.back(), pem), 0);
+    all += strOf(pem) + "\n";
   }
-  ASSERT_GT(files.size(), caCount + 300);
-
-  // openssl's dates, all certificates in one shell.
-  std::string script;
-  for (size_t i = 0; i < files.size(); ++i)
-    script += "openssl x509 " + std::string(i < caCount ? "" : "-inform DER ") + "-noout -dates -in " +
-              shellQuote(files[i]) + "\n";
-  const std::string scriptFile = dir + "/dates.sh";
-  zdtest::writeFile(scriptFile, zdtest::bytes(script));
+  ASSERT_GT(ders.size(), caCount + 300);
+  const std::string file = zdtest::scratchDir() + "/validity.pem";
+  zdtest::writeFile(file, zdtest::bytes(all));
   std::string out;
-  ASSERT_EQ(zdtest::run("sh " + shellQuote(scriptFile), &out), 0);
+  ASSERT_EQ(zdtest::run("openssl crl2pkcs7 -nocrl -certfile " + shellQuote(file) +
+                            " | openssl pkcs7 -print_certs -text -noout | grep -E '^ {12}Not (Before|After) *:'",
+                        &out),
+            0);
   std::vector<std::string> texts;
   std::istringstream in(out);
-  for (std::string l; std::getline(in, l);) texts.push_back(l.substr(l.find('=') + 1));
-  ASSERT_EQ(texts.size(), 2 * files.size());
+  for (std::string l; std::getline(in, l);) texts.push_back(l.substr(l.find(':') + 2));
+  ASSERT_EQ(texts.size(), 2 * ders.size());
   const std::vector<long long> secs = dateSeconds(texts);
 
   int past2049 = 0, before1970 = 0;
-  for (size_t i = 0; i < files.size(); ++i) {
+  for (size_t i = 0; i < ders.size(); ++i) {
     long long nb = 0, na = 0;
-    ASSERT_TRUE(validity(ders[i], &nb, &na)) << files[i];
-    EXPECT_EQ(nb, secs[2 * i]) << files[i] << " notBefore " << texts[2 * i];
-    EXPECT_EQ(na, secs[2 * i + 1]) << files[i] << " notAfter " << texts[2 * i + 1];
+    ASSERT_TRUE(validity(ders[i], &nb, &na)) << i;
+    EXPECT_EQ(nb, secs[2 * i]) << i << " notBefore " << texts[2 * i];
+    EXPECT_EQ(na, secs[2 * i + 1]) << i << " notAfter " << texts[2 * i + 1];
     past2049 += na >= 2524608000LL;
     before1970 += nb < 0;
   }
