@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "base/Base64.h"
@@ -283,4 +284,45 @@ TEST(TimeTypes, ValidityOfRealCertificatesAsOpensslReadsIt) {
   // The material holds the cases that matter: times past 2049 and before 1970.
   EXPECT_GT(past2049, 0);
   EXPECT_GT(before1970, 0);
+}
+
+TEST(TimeTypes, RandomTextsAreRefusedOrReadBackExactly) {
+  // Texts of every form with fields near their ranges, one character in
+  // two of them replaced by a random one.
+  std::mt19937 rng(1106);
+  const char* kForms[] = {"%02d%02d%02d%02d%02dZ", "%02d%02d%02d%02d%02d%02dZ", "%02d%02d%02d%02d%02d+%02d%02d",
+                          "%02d%02d%02d%02d%02d%02d-%02d%02d", "%04d%02d%02d%02d%02d%02dZ",
+                          "%04d%02d%02d%02d%02d%02d.%dZ"};
+  const char kPool[] = "0123456789Z+-. x";
+  int accepted = 0;
+  for (int i = 0; i < 50000; ++i) {
+    auto r = [&](int hi) { return static_cast<int>(rng() % static_cast<unsigned>(hi + 1)); };
+    const int form = r(5);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, kForms[form], form >= 4 ? r(9999) : r(99), r(13), r(32), r(24), r(60), r(60),
+                  r(24), r(60));
+    std::string s(buf);
+    if (r(1)) s[rng() % s.size()] = kPool[rng() % (sizeof kPool - 1)];
+    const int n = static_cast<int>(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    ASN1UTCTime u;
+    ASN1GeneralizedTime g;
+    // An accepted text's seconds, written again and read back, are the same.
+    if (u.checkUTCTime(p, n) == 0) {
+      ++accepted;
+      ASN1UTCTime again;
+      if (u.setGMTTime(u.getGMTTime()) == 0) {
+        ASSERT_EQ(again.fromASN1Object(u.toASN1Object()), 0) << s;
+        ASSERT_EQ(again.getGMTTime(), u.getGMTTime()) << s;
+      }
+    }
+    if (g.CheckGMTTime(p, n, true) == 0) {
+      ++accepted;
+      ASN1GeneralizedTime again;
+      ASSERT_EQ(g.setGMTTime(g.getGMTTime(), 0), 0) << s;
+      ASSERT_EQ(again.fromASN1Object(g.toASN1Object()), 0) << s;
+      ASSERT_EQ(again.getGMTTime(), g.getGMTTime()) << s;
+    }
+  }
+  EXPECT_GT(accepted, 5000);
 }
