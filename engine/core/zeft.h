@@ -1,0 +1,226 @@
+// The ZEFT_ engine: one staged interface (Init / Update / Final, and one-shot
+// calls built on them) over every algorithm of the engine.  An operation runs
+// over one ZeftContext; Init selects a binding by engine number, which fills
+// the context's sizes and function slots.  The engine works on plain buffers
+// only; the provider classes in src/QKCrypto are its only callers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Result codes.  A one-shot call adds 1000, 2000 or 3000 for the stage
+// (Init, Update, Final) that failed.
+enum ZeftResult : int {
+  ZEFT_OK = 0,
+  ZEFT_FAIL = 1,
+  ZEFT_INVALID_DATA = 101,
+  ZEFT_MEMORY_ERROR = 102,
+  ZEFT_NOT_ENOUGH_BUFFER = 103,
+  ZEFT_INVALID_MODE = 104,
+  ZEFT_INVALID_ALGORITHM = 105,
+  ZEFT_INVALID_KEY_POINTER = 106,
+  ZEFT_INVALID_KEY = 107,
+  ZEFT_INVALID_DATA_POINTER = 108,
+  ZEFT_INVALID_INIT_VECTOR = 109,
+  ZEFT_STAGED_OPERATION_FAILED = 110,
+  ZEFT_INVALID_FILE_POINTER = 111,
+  ZEFT_INVALID_CLASS = 112,
+  ZEFT_ASN1_OPERATION_FAILED = 113,
+  ZEFT_INVALID_ENCRYPTED_DATA = 114,
+  ZEFT_INVALID_SIGNATURE = 115,
+  ZEFT_VERIFY_FAIL = 116,
+};
+
+enum : int { ZEFT_STAGE_INIT = 1000, ZEFT_STAGE_UPDATE = 2000, ZEFT_STAGE_FINAL = 3000 };
+
+// Engine modes.
+enum : int {
+  ZEFT_MODE_ECB = 2,
+  ZEFT_MODE_CBC = 3,
+  ZEFT_MODE_CFB = 4,
+  ZEFT_MODE_OFB = 5,
+  ZEFT_MODE_PUBLIC = 6,
+  ZEFT_MODE_PRIVATE = 7,
+};
+
+// hashKind values.
+enum : int { ZEFT_HASH_MD5 = 0, ZEFT_HASH_SHA1 = 1, ZEFT_HASH_SHA256 = 2, ZEFT_HASH_HAS160 = 3 };
+
+enum : int { ZEFT_KIND_SYMMETRIC = 0, ZEFT_KIND_PUBLIC_KEY = 1 };
+
+// Sizes of the context's areas.  The algorithm records live in raw areas so
+// that this header depends on no algorithm; each binding checks at compile
+// time that its record fits (zeftArea below).
+enum : int {
+  ZEFT_IV_AREA = 2048,
+  ZEFT_BUFFER_SIZE = 1024,
+  ZEFT_KEY_AREA = 32768,
+  ZEFT_HASH_AREA = 512,
+  ZEFT_MAC_AREA = 512,
+  ZEFT_CURVE_AREA = 32768,
+  ZEFT_HMAC_BLOCK = 64,
+};
+
+struct ZeftContext;
+
+// Slot signatures: 0 on success, 1 on failure (a slot with a reason of its
+// own stores it with ZEFT_SetResult before returning 1).
+using ZeftRandomFn = int (*)(unsigned char* out, int len, const unsigned char* seed, int seedLen);
+using ZeftMakeKeyScheduleFn = int (*)(ZeftContext*, unsigned char* schedule, const unsigned char* key, int keyLen);
+using ZeftGenerateKeyPairFn = int (*)(ZeftContext*, unsigned char* priv, int* privLen, unsigned char* pub,
+                                      int* pubLen, const unsigned char* exponent, int exponentLen);
+// Key loaders get the blob's real length as well, so no decoder reads past it.
+using ZeftLoadKeyFn = int (*)(ZeftContext*, void* keyArea, const unsigned char* blob, int blobLen);
+// *outLen holds the capacity of out on entry and the length produced on return.
+using ZeftCryptFn = int (*)(ZeftContext*, void* keyArea, int mode, unsigned char* out, int* outLen,
+                            const unsigned char* in, int inLen);
+using ZeftSignFn = int (*)(ZeftContext*, void* keyArea, unsigned char* sig, int* sigLen, const unsigned char* digest,
+                           int digestLen);
+using ZeftVerifyFn = int (*)(ZeftContext*, void* keyArea, const unsigned char* sig, int sigLen,
+                             const unsigned char* digest, int digestLen);
+using ZeftHashInitFn = int (*)(ZeftContext*);
+using ZeftHashUpdateFn = int (*)(ZeftContext*, const unsigned char* data, int len);
+using ZeftHashFinalFn = int (*)(ZeftContext*, unsigned char* out, int* outLen);
+using ZeftMacInitFn = int (*)(ZeftContext*, const unsigned char* key, int keyLen, int dataLen);
+using ZeftMacUpdateFn = int (*)(ZeftContext*, const unsigned char* data, int len);
+using ZeftMacFinalFn = int (*)(ZeftContext*, unsigned char* out, int* outLen);
+
+// The working record of one operation.  It lives on the heap, is never
+// copied, and is wiped when released (ZEFT_FreeContext).
+struct ZeftContext {
+  int kind;
+  int keyBlobLen;
+  int publicKeyMinLen;
+  int privateKeyMinLen;
+  int rawKeyLen;
+  int ivLen;
+  int blockLen;
+  int outputLen;
+  int digestLen;
+  int hashKind;
+  int keyBits;
+  int feedbackBits;
+  int rounds;
+  int rsaScheme;
+  int algorithm;  // the engine number Init selected
+  int keyLen;     // the key blob length Init was given (bounds the later loads)
+
+  alignas(16) unsigned char keyArea[ZEFT_KEY_AREA];
+  alignas(16) unsigned char hashState[ZEFT_HASH_AREA];
+  alignas(16) unsigned char macState[ZEFT_MAC_AREA];
+  alignas(16) unsigned char curve[ZEFT_CURVE_AREA];
+  unsigned char macInnerPad[ZEFT_HMAC_BLOCK];
+  unsigned char macOuterPad[ZEFT_HMAC_BLOCK];
+
+  ZeftRandomFn randomBytes;
+  ZeftMakeKeyScheduleFn makeKeySchedule;
+  ZeftGenerateKeyPairFn generateKeyPair;
+  ZeftLoadKeyFn loadKey;
+  ZeftLoadKeyFn loadPublicKey;
+  ZeftLoadKeyFn loadPrivateKey;
+  ZeftCryptFn encrypt;
+  ZeftCryptFn decrypt;
+  ZeftSignFn sign;
+  ZeftVerifyFn verify;
+  ZeftHashInitFn hashInit;
+  ZeftHashUpdateFn hashUpdate;
+  ZeftHashFinalFn hashFinal;
+  ZeftMacInitFn macInit;
+  ZeftMacUpdateFn macUpdate;
+  ZeftMacFinalFn macFinal;
+
+  unsigned char iv[ZEFT_IV_AREA];
+  unsigned char buffer[ZEFT_BUFFER_SIZE];
+  int count;
+  int result;
+};
+
+// A typed view of one of the context's raw areas.
+template <class T, std::size_t N>
+inline T* zeftArea(unsigned char (&area)[N]) {
+  static_assert(sizeof(T) <= N, "record does not fit the context area");
+  static_assert(alignof(T) <= 16, "record needs a stronger alignment");
+  return reinterpret_cast<T*>(area);
+}
+
+// Context life.  New returns a zeroed context or null; Free wipes and releases
+// it (null is allowed).
+ZeftContext* ZEFT_NewContext();
+void ZEFT_FreeContext(ZeftContext* ctx);
+
+// Stores code as the context's result and returns 1 (the stage failure value).
+int ZEFT_SetResult(ZeftContext* ctx, int code);
+
+// Text of a result code: "<stage word> <text>(<code>)", or empty when the
+// code is not one of the table.  The buffer is per thread and overwritten by
+// the next call on the same thread.
+const char* ZEFT_GetErrorString(int code);
+
+// One row per result code, ending with an empty row.
+struct ZeftResultRow {
+  int code;
+  const char* name;
+  const char* text;
+};
+extern const ZeftResultRow ZEFT_ResultTable[];
+
+// ---- Stage functions: 0, or 1 with the code in ctx->result ----
+int ZEFT_EncryptDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int mode,
+                         const unsigned char* iv, int ivLen);
+int ZEFT_DecryptDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int mode,
+                         const unsigned char* iv, int ivLen);
+int ZEFT_EncryptDataUpdate(ZeftContext* ctx, unsigned char* key, int mode, unsigned char* out, int* outLen,
+                           const unsigned char* in, int inLen);
+int ZEFT_DecryptDataUpdate(ZeftContext* ctx, unsigned char* key, int mode, unsigned char* out, int* outLen,
+                           const unsigned char* in, int inLen);
+int ZEFT_EncryptDataFinal(ZeftContext* ctx, int mode, unsigned char* out, int* outLen, int padding);
+int ZEFT_DecryptDataFinal(ZeftContext* ctx, int mode, unsigned char* out, int* outLen, int padding);
+
+int ZEFT_DigestDataInit(ZeftContext* ctx, int alg);
+int ZEFT_DigestDataUpdate(ZeftContext* ctx, const unsigned char* data, int len);
+int ZEFT_DigestDataFinal(ZeftContext* ctx, unsigned char* out, int* outLen);
+
+int ZEFT_SignDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg);
+int ZEFT_SignDataUpdate(ZeftContext* ctx, const unsigned char* data, int len);
+int ZEFT_SignDataFinal(ZeftContext* ctx, const unsigned char* key, unsigned char* sig, int* sigLen);
+int ZEFT_VerifyDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg);
+int ZEFT_VerifyDataUpdate(ZeftContext* ctx, const unsigned char* data, int len);
+int ZEFT_VerifyDataFinal(ZeftContext* ctx, const unsigned char* key, const unsigned char* sig, int sigLen);
+
+int ZEFT_GenerateMACInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int dataLen);
+int ZEFT_GenerateMACUpdate(ZeftContext* ctx, const unsigned char* data, int len);
+int ZEFT_GenerateMACFinal(ZeftContext* ctx, unsigned char* mac, int* macLen);
+int ZEFT_VerifyMACFinal(ZeftContext* ctx, const unsigned char* mac, int macLen);
+
+// ---- One-shot functions: 0, 102, or stage + code ----
+int ZEFT_EncryptData(unsigned char* key, int keyLen, int alg, int mode, unsigned char* out, int* outLen,
+                     const unsigned char* in, int inLen, unsigned char* iv, int ivLen, int padding);
+int ZEFT_DecryptData(unsigned char* key, int keyLen, int alg, int mode, unsigned char* out, int* outLen,
+                     const unsigned char* in, int inLen, unsigned char* iv, int ivLen, int padding);
+int ZEFT_DigestData(int alg, unsigned char* out, int* outLen, const unsigned char* in, int inLen);
+int ZEFT_SignData(const unsigned char* key, int keyLen, int alg, unsigned char* sig, int* sigLen,
+                  const unsigned char* data, int dataLen);
+int ZEFT_VerifyData(const unsigned char* key, int keyLen, int alg, const unsigned char* sig, int sigLen,
+                    const unsigned char* data, int dataLen);
+int ZEFT_GenerateMAC(const unsigned char* key, int keyLen, int alg, unsigned char* mac, int* macLen,
+                     const unsigned char* data, int dataLen);
+int ZEFT_VerifyMAC(const unsigned char* key, int keyLen, int alg, const unsigned char* mac, int macLen,
+                   const unsigned char* data, int dataLen);
+
+// Plain codes, no stage offset.
+int ZEFT_GenerateKey(unsigned char* schedule, int* scheduleLen, int alg, const unsigned char* key, int keyLen);
+int ZEFT_GenerateRandom(int alg, unsigned char* out, int len, const unsigned char* seed, int seedLen);
+
+// ---- Selectors: 0, or 1 with 105 (or a binding's 104) in ctx->result ----
+int ZEFT_SelectCipher(ZeftContext* ctx, int alg, int mode);
+int ZEFT_SelectHash(ZeftContext* ctx, int alg);
+int ZEFT_SelectSignature(ZeftContext* ctx, int alg);
+int ZEFT_SelectMAC(ZeftContext* ctx, int alg);
+int ZEFT_SelectRandom(ZeftContext* ctx, int alg);
+
+// ---- Engine padding ----
+// Pads ctx->buffer (count bytes) up to the next blockLen boundary.
+// Returns 0, or 1 when the padded buffer would not fit.
+int ZEFT_Pad(ZeftContext* ctx, int padding);
+// Removes padding from out; *outLen is updated.  Returns the pad value d (or
+// 0), or a negative number for a bad padding.
+int ZEFT_Unpad(unsigned char* out, int* outLen, int blockLen, int padding);

@@ -1,0 +1,42 @@
+// How the selectors reach the bindings.  Each algorithm family offers one
+// binder; a selector walks the binders of its kind in order (the lists are in
+// zeft_families.cpp) until one of them knows the number.  A family added
+// later brings its binder in files of its own and one row in that list.
+#pragma once
+#include "engine/core/zeft.h"
+
+// A binder fills ctx for the engine number alg (and, for ciphers, the engine
+// mode).  It returns ZEFT_NOT_MINE when the number is not its family's, 0
+// when it has bound the algorithm, or a result code (104 for a mode the
+// cipher does not offer) that the selector stores.
+enum : int { ZEFT_NOT_MINE = -1 };
+using ZeftBinder = int (*)(ZeftContext* ctx, int alg, int mode);
+
+struct ZeftBinderList {
+  const ZeftBinder* binders;
+  int count;
+};
+
+ZeftBinderList ZEFT_CipherBinders();     // symmetric ciphers, RSA encryption
+ZeftBinderList ZEFT_SignatureBinders();  // RSA, KCDSA, ECDSA signatures
+ZeftBinderList ZEFT_MacBinders();        // HMAC, DES CBC-MAC
+
+// The families of this engine.
+int ZEFT_BindSymmetric(ZeftContext* ctx, int alg, int mode);
+int ZEFT_BindRsaCipher(ZeftContext* ctx, int alg, int mode);
+int ZEFT_BindRsaSignature(ZeftContext* ctx, int alg, int mode);
+int ZEFT_BindHmac(ZeftContext* ctx, int alg, int mode);
+int ZEFT_BindDesMac(ZeftContext* ctx, int alg, int mode);
+
+// Binds the hash of hashKind (ZEFT_HASH_*): outputLen, digestLen and the
+// three hash slots.  0, or 1 for an unknown kind.
+int ZEFT_BindHash(ZeftContext* ctx, int hashKind);
+// The hash of an engine number (hashes, and the hash that a signature, OAEP
+// or HMAC number implies), or -1.
+int ZEFT_HashKindOf(int alg);
+
+// Clears every size and slot of a previous binding (not the data areas).
+void ZEFT_ResetBinding(ZeftContext* ctx);
+
+// Constant-time equality of n bytes: 1 when equal.
+int ZEFT_ConstantTimeEqual(const unsigned char* a, const unsigned char* b, int n);

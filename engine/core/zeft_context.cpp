@@ -1,0 +1,77 @@
+// Context life, result codes and their texts.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/zeft_binding.h"
+#include "platform/platform.h"
+
+ZeftContext* ZEFT_NewContext() { return static_cast<ZeftContext*>(std::calloc(1, sizeof(ZeftContext))); }
+
+void ZEFT_FreeContext(ZeftContext* ctx) {
+  if (!ctx) return;
+  // Keys, schedules, hash states and plaintext all live in the context.
+  zd::secureWipe(ctx, sizeof(ZeftContext));
+  std::free(ctx);
+}
+
+int ZEFT_SetResult(ZeftContext* ctx, int code) {
+  if (ctx) ctx->result = code;
+  return 1;
+}
+
+void ZEFT_ResetBinding(ZeftContext* ctx) {
+  // Everything before the data areas, and the slots after them.
+  std::memset(ctx, 0, offsetof(ZeftContext, keyArea));
+  std::memset(&ctx->randomBytes, 0, offsetof(ZeftContext, iv) - offsetof(ZeftContext, randomBytes));
+  ctx->result = 0;
+}
+
+int ZEFT_ConstantTimeEqual(const unsigned char* a, const unsigned char* b, int n) {
+  unsigned char diff = 0;
+  for (int i = 0; i < n; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+const ZeftResultRow ZEFT_ResultTable[] = {
+    {ZEFT_OK, "ZEFT_OK", "Successfully completed."},
+    {ZEFT_FAIL, "ZEFT_FAIL", "Incompletely terminated."},
+    {ZEFT_INVALID_DATA, "ZEFT_INVALID_DATA", "Invalid input or output data."},
+    {ZEFT_MEMORY_ERROR, "ZEFT_MEMORY_ERROR", "Memory allocation failed."},
+    {ZEFT_NOT_ENOUGH_BUFFER, "ZEFT_NOT_ENOUGH_BUFFER", "Output buffer is not enough."},
+    {ZEFT_INVALID_MODE, "ZEFT_INVALID_MODE", "Invalid algorithm mode."},
+    {ZEFT_INVALID_ALGORITHM, "ZEFT_INVALID_ALGORITHM", "Invalid algorithm identifier."},
+    {ZEFT_INVALID_KEY_POINTER, "ZEFT_INVALID_KEY_POINTER", "Invalid key pointer."},
+    {ZEFT_INVALID_KEY, "ZEFT_INVALID_KEY", "Invalid key value."},
+    {ZEFT_INVALID_DATA_POINTER, "ZEFT_INVALID_DATA_POINTER", "Invalid input or output data pointer"},
+    {ZEFT_INVALID_INIT_VECTOR, "ZEFT_INVALID_INIT_VECTOR", "Initial vector required."},
+    {ZEFT_STAGED_OPERATION_FAILED, "ZEFT_STAGED_OPERATION_FAILED", "Staged operation failed."},
+    {ZEFT_INVALID_FILE_POINTER, "ZEFT_INVALID_FILE_POINTER", "Invalid file pointer."},
+    {ZEFT_INVALID_CLASS, "ZEFT_INVALID_CLASS", "Invalid class."},
+    {ZEFT_ASN1_OPERATION_FAILED, "ZEFT_ASN1_OPERATION_FAILED", "ASN.1 parsing error."},
+    {ZEFT_INVALID_ENCRYPTED_DATA, "ZEFT_INVALID_ENCRYPTED_DATA", "Invalid encrypted data."},
+    {ZEFT_INVALID_SIGNATURE, "ZEFT_INVALID_SIGNATURE", "Invalid signature format."},
+    {ZEFT_VERIFY_FAIL, "ZEFT_VERIFY_FAIL", "Verification of signature or MAC failed."},
+    {0, nullptr, nullptr},
+};
+
+const char* ZEFT_GetErrorString(int code) {
+  // One buffer per thread, so threads failing together keep their own texts.
+  static thread_local char text[100];
+  const unsigned int u = static_cast<unsigned int>(code);
+  const char* stage = "";
+  switch ((u % 10000) / 1000) {
+    case 1: stage = "Init stage;"; break;
+    case 2: stage = "Update stage;"; break;
+    case 3: stage = "Final stage;"; break;
+    default: break;
+  }
+  text[0] = '\0';
+  for (const ZeftResultRow* row = ZEFT_ResultTable; row->text; ++row) {
+    if (static_cast<unsigned int>(row->code) == u % 1000) {
+      std::snprintf(text, sizeof text, "%s %s(%d)", stage, row->text, code);
+      break;
+    }
+  }
+  return text;
+}

@@ -1,0 +1,430 @@
+// The staged operations and the one-shot calls built on them.
+#include <cstring>
+
+#include "engine/core/zeft_binding.h"
+
+namespace {
+
+int fail(ZeftContext* ctx, int code) { return ZEFT_SetResult(ctx, code); }
+
+// A slot that fails without a reason of its own is a failed stage.
+int slotFailed(ZeftContext* ctx, int fallback) {
+  if (ctx->result == 0) ctx->result = fallback;
+  return 1;
+}
+
+// The chunk a symmetric cipher works in: whole blocks, one block short of the buffer.
+int chunkOf(const ZeftContext* ctx) { return (ZEFT_BUFFER_SIZE / ctx->blockLen - 1) * ctx->blockLen; }
+
+int cryptInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int mode, const unsigned char* iv,
+              int ivLen) {
+  if (!ctx) return 1;
+  if (ZEFT_SelectCipher(ctx, alg, mode)) return 1;
+  if (!key) return fail(ctx, ZEFT_INVALID_KEY_POINTER);
+  if (ctx->kind == ZEFT_KIND_SYMMETRIC) {
+    if (keyLen < ctx->keyBlobLen) return fail(ctx, ZEFT_INVALID_KEY);
+    if (ctx->ivLen > 0) {
+      if (!iv || ivLen < ctx->ivLen) return fail(ctx, ZEFT_INVALID_INIT_VECTOR);
+      std::memcpy(ctx->iv, iv, ctx->ivLen);
+    }
+    // Loaded here as well, so that a Final with no Update has its schedule.
+    if (ctx->loadKey(ctx, ctx->keyArea, key, keyLen)) return fail(ctx, ZEFT_INVALID_KEY);
+  } else {
+    if (mode != ZEFT_MODE_PUBLIC && mode != ZEFT_MODE_PRIVATE) return fail(ctx, ZEFT_INVALID_MODE);
+    const int minLen = mode == ZEFT_MODE_PUBLIC ? ctx->publicKeyMinLen : ctx->privateKeyMinLen;
+    if (keyLen < minLen) return fail(ctx, ZEFT_INVALID_KEY);
+  }
+  ctx->keyLen = keyLen;
+  ctx->count = 0;
+  ctx->result = 0;
+  return 0;
+}
+
+int loadForMode(ZeftContext* ctx, const unsigned char* key, int mode) {
+  if (ctx->kind == ZEFT_KIND_SYMMETRIC) return ctx->loadKey(ctx, ctx->keyArea, key, ctx->keyLen);
+  ZeftLoadKeyFn load = mode == ZEFT_MODE_PRIVATE ? ctx->loadPrivateKey : ctx->loadPublicKey;
+  return load ? load(ctx, ctx->keyArea, key, ctx->keyLen) : 1;
+}
+
+int cryptUpdate(ZeftContext* ctx, bool decrypting, unsigned char* key, int mode, unsigned char* out, int* outLen,
+                const unsigned char* in, int inLen) {
+  if (!ctx) return 1;
+  if (!ctx->encrypt) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  if (!out || !outLen || !in || inLen < 0) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
+  if (!key) return fail(ctx, ZEFT_INVALID_KEY_POINTER);
+  // A public key is loaded first: its real modulus, not the number's nominal
+  // one, sets the unit of the ciphertext.
+  const bool publicKey = ctx->kind == ZEFT_KIND_PUBLIC_KEY;
+  if (publicKey && loadForMode(ctx, key, mode)) return fail(ctx, ZEFT_INVALID_KEY);
+  if (decrypting && ctx->outputLen > 0 && inLen % ctx->outputLen != 0) return fail(ctx, ZEFT_INVALID_ENCRYPTED_DATA);
+  const int capacity = *outLen;
+  if (capacity < inLen) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+  if (!publicKey && loadForMode(ctx, key, mode)) return fail(ctx, ZEFT_INVALID_KEY);
+
+  if (publicKey) {
+    // Public-key input waits for Final; more than the buffer holds is no message.
+    if (inLen > ZEFT_BUFFER_SIZE - ctx->count) return fail(ctx, ZEFT_INVALID_DATA);
+    std::memcpy(ctx->buffer + ctx->count, in, inLen);
+    ctx->count += inLen;
+    *outLen = 0;
+    return 0;
+  }
+
+  const int c = chunkOf(ctx);
+  // Decryption keeps the last chunk for Final, where the padding is checked.
+  auto due = [&](int remaining) { return decrypting ? ctx->count + remaining > c : ctx->count + remaining >= c; };
+  int produced = 0;
+  ZeftCryptFn crypt = decrypting ? ctx->decrypt : ctx->encrypt;
+  while (due(inLen)) {
+    const int take = c - ctx->count;
+    if (produced + c > capacity) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+    std::memcpy(ctx->buffer + ctx->count, in, take);
+    in += take;
+    inLen -= take;
+    int len = capacity - produced;
+    if (crypt(ctx, ctx->keyArea, mode, out + produced, &len, ctx->buffer, c)) {
+      return slotFailed(ctx, ZEFT_STAGED_OPERATION_FAILED);
+    }
+    produced += len;
+    ctx->count = 0;
+  }
+  std::memcpy(ctx->buffer + ctx->count, in, inLen);
+  ctx->count += inLen;
+  *outLen = produced;
+  // The caller keeps the schedule (for RC4 the running state) between calls.
+  std::memcpy(key, ctx->keyArea, ctx->keyBlobLen);
+  return 0;
+}
+
+}  // namespace
+
+int ZEFT_EncryptDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int mode,
+                         const unsigned char* iv, int ivLen) {
+  return cryptInit(ctx, key, keyLen, alg, mode, iv, ivLen);
+}
+
+int ZEFT_DecryptDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int mode,
+                         const unsigned char* iv, int ivLen) {
+  return cryptInit(ctx, key, keyLen, alg, mode, iv, ivLen);
+}
+
+int ZEFT_EncryptDataUpdate(ZeftContext* ctx, unsigned char* key, int mode, unsigned char* out, int* outLen,
+                           const unsigned char* in, int inLen) {
+  return cryptUpdate(ctx, false, key, mode, out, outLen, in, inLen);
+}
+
+int ZEFT_DecryptDataUpdate(ZeftContext* ctx, unsigned char* key, int mode, unsigned char* out, int* outLen,
+                           const unsigned char* in, int inLen) {
+  return cryptUpdate(ctx, true, key, mode, out, outLen, in, inLen);
+}
+
+int ZEFT_EncryptDataFinal(ZeftContext* ctx, int mode, unsigned char* out, int* outLen, int padding) {
+  if (!ctx) return 1;
+  if (!ctx->encrypt) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  if (!out || !outLen) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
+  const int capacity = *outLen;
+  if (capacity < ctx->outputLen) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+  if (ctx->kind == ZEFT_KIND_SYMMETRIC) {
+    if (ZEFT_Pad(ctx, padding)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+    if (ctx->count == 0) {
+      *outLen = 0;
+      return 0;
+    }
+    if (ctx->count > capacity) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+  }
+  int len = capacity;
+  if (ctx->encrypt(ctx, ctx->keyArea, mode, out, &len, ctx->buffer, ctx->count)) {
+    return slotFailed(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  }
+  ctx->count = 0;
+  *outLen = len;
+  return 0;
+}
+
+int ZEFT_DecryptDataFinal(ZeftContext* ctx, int mode, unsigned char* out, int* outLen, int padding) {
+  if (!ctx) return 1;
+  if (!ctx->decrypt) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  if (!out || !outLen) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
+  const int capacity = *outLen;
+  if (capacity < ctx->outputLen) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+  if (ctx->count == 0) {
+    *outLen = 0;
+    return 0;
+  }
+  if (ctx->kind == ZEFT_KIND_SYMMETRIC && ctx->count > capacity) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+  int len = capacity;
+  if (ctx->decrypt(ctx, ctx->keyArea, mode, out, &len, ctx->buffer, ctx->count)) {
+    return slotFailed(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  }
+  ctx->count = 0;
+  if (ctx->kind == ZEFT_KIND_SYMMETRIC && ZEFT_Unpad(out, &len, ctx->blockLen, padding) < 0) {
+    return fail(ctx, ZEFT_INVALID_ENCRYPTED_DATA);
+  }
+  *outLen = len;
+  return 0;
+}
+
+// ---- Hashes ----
+
+int ZEFT_DigestDataInit(ZeftContext* ctx, int alg) {
+  if (!ctx) return 1;
+  ZEFT_ResetBinding(ctx);
+  if (ZEFT_SelectHash(ctx, alg)) return 1;
+  if (ctx->hashInit(ctx)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  ctx->count = 0;
+  return 0;
+}
+
+int ZEFT_DigestDataUpdate(ZeftContext* ctx, const unsigned char* data, int len) {
+  if (!ctx) return 1;
+  if (!data || len < 0) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
+  if (!ctx->hashUpdate || ctx->hashUpdate(ctx, data, len)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  return 0;
+}
+
+int ZEFT_SignDataUpdate(ZeftContext* ctx, const unsigned char* data, int len) {
+  return ZEFT_DigestDataUpdate(ctx, data, len);
+}
+
+int ZEFT_VerifyDataUpdate(ZeftContext* ctx, const unsigned char* data, int len) {
+  return ZEFT_DigestDataUpdate(ctx, data, len);
+}
+
+int ZEFT_DigestDataFinal(ZeftContext* ctx, unsigned char* out, int* outLen) {
+  if (!ctx) return 1;
+  if (!out || !outLen) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
+  if (*outLen < ctx->outputLen) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+  if (!ctx->hashFinal || ctx->hashFinal(ctx, out, outLen)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  *outLen = ctx->digestLen;
+  return 0;
+}
+
+// ---- Signatures ----
+
+namespace {
+
+int signatureInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, bool signing) {
+  if (!ctx) return 1;
+  if (ZEFT_SelectSignature(ctx, alg)) return 1;
+  if (!key) return fail(ctx, ZEFT_INVALID_KEY_POINTER);
+  const int minLen = signing ? ctx->privateKeyMinLen : ctx->publicKeyMinLen;
+  ZeftLoadKeyFn load = signing ? ctx->loadPrivateKey : ctx->loadPublicKey;
+  if (keyLen < minLen || !load || load(ctx, ctx->keyArea, key, keyLen)) return fail(ctx, ZEFT_INVALID_KEY);
+  ctx->keyLen = keyLen;
+  if (ctx->hashInit(ctx)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  ctx->count = 0;
+  ctx->result = 0;
+  return 0;
+}
+
+// Loads the key again and leaves the digest (or DigestInfo) in the buffer.
+int signatureDigest(ZeftContext* ctx, const unsigned char* key, bool signing) {
+  ZeftLoadKeyFn load = signing ? ctx->loadPrivateKey : ctx->loadPublicKey;
+  if (load(ctx, ctx->keyArea, key, ctx->keyLen)) return fail(ctx, ZEFT_INVALID_KEY);
+  int len = ZEFT_BUFFER_SIZE;
+  if (ctx->hashFinal(ctx, ctx->buffer, &len)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  ctx->count = len;
+  ctx->result = 0;
+  return 0;
+}
+
+}  // namespace
+
+int ZEFT_SignDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg) {
+  return signatureInit(ctx, key, keyLen, alg, true);
+}
+
+int ZEFT_VerifyDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg) {
+  return signatureInit(ctx, key, keyLen, alg, false);
+}
+
+int ZEFT_SignDataFinal(ZeftContext* ctx, const unsigned char* key, unsigned char* sig, int* sigLen) {
+  if (!ctx) return 1;
+  if (!ctx->sign) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  if (!key) return fail(ctx, ZEFT_INVALID_KEY_POINTER);
+  if (!sig || !sigLen) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
+  if (signatureDigest(ctx, key, true)) return 1;
+  if (ctx->sign(ctx, ctx->keyArea, sig, sigLen, ctx->buffer, ctx->count)) {
+    return slotFailed(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  }
+  return 0;
+}
+
+int ZEFT_VerifyDataFinal(ZeftContext* ctx, const unsigned char* key, const unsigned char* sig, int sigLen) {
+  if (!ctx) return 1;
+  if (!ctx->verify) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  if (!key) return fail(ctx, ZEFT_INVALID_KEY_POINTER);
+  if (!sig || sigLen < 0) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
+  if (signatureDigest(ctx, key, false)) return 1;
+  if (ctx->verify(ctx, ctx->keyArea, sig, sigLen, ctx->buffer, ctx->count)) {
+    return slotFailed(ctx, ZEFT_VERIFY_FAIL);
+  }
+  return 0;
+}
+
+// ---- MACs ----
+
+int ZEFT_GenerateMACInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int dataLen) {
+  if (!ctx) return 1;
+  if (ZEFT_SelectMAC(ctx, alg)) return 1;
+  if (!key) return fail(ctx, ZEFT_INVALID_KEY_POINTER);
+  if (keyLen < ctx->rawKeyLen || keyLen < 0) return fail(ctx, ZEFT_INVALID_KEY);
+  if (ctx->macInit(ctx, key, keyLen, dataLen)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  ctx->count = 0;
+  return 0;
+}
+
+int ZEFT_GenerateMACUpdate(ZeftContext* ctx, const unsigned char* data, int len) {
+  if (!ctx) return 1;
+  if (!data || len < 0) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
+  if (!ctx->macUpdate || ctx->macUpdate(ctx, data, len)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  return 0;
+}
+
+int ZEFT_GenerateMACFinal(ZeftContext* ctx, unsigned char* mac, int* macLen) {
+  if (!ctx) return 1;
+  if (!mac || !macLen) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
+  if (*macLen < ctx->outputLen) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+  if (!ctx->macFinal || ctx->macFinal(ctx, mac, macLen)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  return 0;
+}
+
+int ZEFT_VerifyMACFinal(ZeftContext* ctx, const unsigned char* mac, int macLen) {
+  if (!ctx) return 1;
+  if (!mac) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
+  if (macLen < ctx->outputLen) return fail(ctx, ZEFT_INVALID_DATA);
+  int len = ZEFT_BUFFER_SIZE;
+  if (!ctx->macFinal || ctx->macFinal(ctx, ctx->buffer, &len)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
+  ctx->count = len;
+  if (len != macLen || !ZEFT_ConstantTimeEqual(ctx->buffer, mac, len)) return fail(ctx, ZEFT_VERIFY_FAIL);
+  return 0;
+}
+
+// ---- One-shot calls ----
+
+namespace {
+
+// Owns the context of one one-shot call.
+struct OneShot {
+  ZeftContext* ctx = ZEFT_NewContext();
+  ~OneShot() { ZEFT_FreeContext(ctx); }
+  int code(int stage) const { return stage + ctx->result; }
+};
+
+int cryptOneShot(bool decrypting, unsigned char* key, int keyLen, int alg, int mode, unsigned char* out, int* outLen,
+                 const unsigned char* in, int inLen, unsigned char* iv, int ivLen, int padding) {
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (cryptInit(ctx, key, keyLen, alg, mode, iv, ivLen)) return op.code(ZEFT_STAGE_INIT);
+  if (!outLen) return ZEFT_STAGE_UPDATE + ZEFT_INVALID_DATA_POINTER;
+  const int capacity = *outLen;
+  int produced = capacity;
+  if (cryptUpdate(ctx, decrypting, key, mode, out, &produced, in, inLen)) return op.code(ZEFT_STAGE_UPDATE);
+  const bool symmetric = ctx->kind == ZEFT_KIND_SYMMETRIC;
+  int rest = symmetric ? capacity - produced : capacity;
+  unsigned char* finalOut = symmetric ? out + produced : out;
+  const int r = decrypting ? ZEFT_DecryptDataFinal(ctx, mode, finalOut, &rest, padding)
+                           : ZEFT_EncryptDataFinal(ctx, mode, finalOut, &rest, padding);
+  if (r) return op.code(ZEFT_STAGE_FINAL);
+  *outLen = symmetric ? produced + rest : rest;
+  if (symmetric) {
+    std::memcpy(key, ctx->keyArea, ctx->keyBlobLen);
+    if (iv && ctx->ivLen > 0) std::memcpy(iv, ctx->iv, ctx->ivLen);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ZEFT_EncryptData(unsigned char* key, int keyLen, int alg, int mode, unsigned char* out, int* outLen,
+                     const unsigned char* in, int inLen, unsigned char* iv, int ivLen, int padding) {
+  return cryptOneShot(false, key, keyLen, alg, mode, out, outLen, in, inLen, iv, ivLen, padding);
+}
+
+int ZEFT_DecryptData(unsigned char* key, int keyLen, int alg, int mode, unsigned char* out, int* outLen,
+                     const unsigned char* in, int inLen, unsigned char* iv, int ivLen, int padding) {
+  return cryptOneShot(true, key, keyLen, alg, mode, out, outLen, in, inLen, iv, ivLen, padding);
+}
+
+int ZEFT_DigestData(int alg, unsigned char* out, int* outLen, const unsigned char* in, int inLen) {
+  OneShot op;
+  if (!op.ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_DigestDataInit(op.ctx, alg)) return op.code(ZEFT_STAGE_INIT);
+  if (ZEFT_DigestDataUpdate(op.ctx, in, inLen)) return op.code(ZEFT_STAGE_UPDATE);
+  if (ZEFT_DigestDataFinal(op.ctx, out, outLen)) return op.code(ZEFT_STAGE_FINAL);
+  return 0;
+}
+
+int ZEFT_SignData(const unsigned char* key, int keyLen, int alg, unsigned char* sig, int* sigLen,
+                  const unsigned char* data, int dataLen) {
+  OneShot op;
+  if (!op.ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SignDataInit(op.ctx, key, keyLen, alg)) return op.code(ZEFT_STAGE_INIT);
+  if (ZEFT_SignDataUpdate(op.ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
+  if (ZEFT_SignDataFinal(op.ctx, key, sig, sigLen)) return op.code(ZEFT_STAGE_FINAL);
+  return 0;
+}
+
+int ZEFT_VerifyData(const unsigned char* key, int keyLen, int alg, const unsigned char* sig, int sigLen,
+                    const unsigned char* data, int dataLen) {
+  OneShot op;
+  if (!op.ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_VerifyDataInit(op.ctx, key, keyLen, alg)) return op.code(ZEFT_STAGE_INIT);
+  if (ZEFT_VerifyDataUpdate(op.ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
+  if (ZEFT_VerifyDataFinal(op.ctx, key, sig, sigLen)) return op.code(ZEFT_STAGE_FINAL);
+  return 0;
+}
+
+int ZEFT_GenerateMAC(const unsigned char* key, int keyLen, int alg, unsigned char* mac, int* macLen,
+                     const unsigned char* data, int dataLen) {
+  OneShot op;
+  if (!op.ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_GenerateMACInit(op.ctx, key, keyLen, alg, dataLen)) return op.code(ZEFT_STAGE_INIT);
+  if (ZEFT_GenerateMACUpdate(op.ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
+  if (ZEFT_GenerateMACFinal(op.ctx, mac, macLen)) return op.code(ZEFT_STAGE_FINAL);
+  return 0;
+}
+
+int ZEFT_VerifyMAC(const unsigned char* key, int keyLen, int alg, const unsigned char* mac, int macLen,
+                   const unsigned char* data, int dataLen) {
+  OneShot op;
+  if (!op.ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_GenerateMACInit(op.ctx, key, keyLen, alg, dataLen)) return op.code(ZEFT_STAGE_INIT);
+  if (ZEFT_GenerateMACUpdate(op.ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
+  if (ZEFT_VerifyMACFinal(op.ctx, mac, macLen)) return op.code(ZEFT_STAGE_FINAL);
+  return 0;
+}
+
+// ---- Keys and random bytes ----
+
+int ZEFT_GenerateKey(unsigned char* schedule, int* scheduleLen, int alg, const unsigned char* key, int keyLen) {
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectCipher(ctx, alg, ZEFT_MODE_CBC)) return ctx->result;
+  if (!ctx->makeKeySchedule) return ZEFT_INVALID_ALGORITHM;
+  if (!schedule || !scheduleLen) return ZEFT_INVALID_KEY_POINTER;
+  if (*scheduleLen < ctx->keyBlobLen) return ZEFT_NOT_ENOUGH_BUFFER;
+  int rawLen = keyLen;
+  if (ctx->rawKeyLen != 0) {
+    if (!key) return ZEFT_INVALID_DATA_POINTER;
+    if (keyLen < ctx->rawKeyLen) return ZEFT_INVALID_DATA;
+    rawLen = ctx->rawKeyLen;
+  } else if (!key || keyLen < 0) {
+    return ZEFT_INVALID_DATA_POINTER;
+  }
+  if (ctx->makeKeySchedule(ctx, schedule, key, rawLen)) return ZEFT_INVALID_KEY;
+  *scheduleLen = ctx->keyBlobLen;
+  return 0;
+}
+
+int ZEFT_GenerateRandom(int alg, unsigned char* out, int len, const unsigned char* seed, int seedLen) {
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectRandom(ctx, alg)) return ctx->result;
+  if (!out || len < 0) return ZEFT_INVALID_DATA_POINTER;
+  if (ctx->randomBytes(out, len, seed, seedLen)) return ZEFT_STAGED_OPERATION_FAILED;
+  return 0;
+}

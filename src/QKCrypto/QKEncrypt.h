@@ -1,0 +1,51 @@
+// Symmetric and RSA encryption over byte strings, one-shot or staged.
+// DES, triple DES, SEED, ARIA, RC2, RC4 and RSA run through the engine; NEAT
+// and NES through their own CBC functions.
+#pragma once
+#include <cstdint>
+
+#include "src/QKCrypto/QKCrypto.h"
+
+class QKEncrypt : public QKCrypto {
+ public:
+  // One-shot; the caller's key and iv are not changed.
+  int EncryptData(int algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in, BinStr& out,
+                  int padding);
+  int DecryptData(int algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in, BinStr& out,
+                  int padding);
+
+  // Staged: Init, Update per chunk, Final.  One Init serves either direction.
+  int Init(int algId, int mode, const BinStr& key, const BinStr& iv);
+  int EncryptData_Update(const BinStr& in, BinStr* out);
+  int DecryptData_Update(const BinStr& in, BinStr* out);
+  int EncryptData_Final(BinStr* out, int padding);
+  int DecryptData_Final(BinStr* out, int padding);
+
+  // The raw key's schedule (the engine's key blob, or the NEAT schedule).
+  int GenerateKey(int algId, const BinStr& key, BinStr& schedule);
+  // One chunk with a ready schedule; schedule and iv are written back.
+  int EncryptData_NoGenKey(int algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in, int inLen,
+                           BinStr& out, int padding);
+  int DecryptData_NoGenKey(int algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in, int inLen,
+                           BinStr& out, int padding);
+  int EncryptData_NoGenKey(int algId, int mode, BinStr& schedule, BinStr& iv, const BinStr& in, BinStr& out,
+                           int padding);
+  int DecryptData_NoGenKey(int algId, int mode, BinStr& schedule, BinStr& iv, const BinStr& in, BinStr& out,
+                           int padding);
+
+ private:
+  int oneShot(bool decrypting, int algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
+              BinStr& out, int padding);
+  int noGenKey(bool decrypting, int algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in,
+               int inLen, BinStr& out, int padding);
+  int update(bool decrypting, const BinStr& in, BinStr* out);
+  int final(bool decrypting, BinStr* out, int padding);
+  int makeSchedule(const char* method);
+
+  uint8_t firstCall = 0;
+  int algId = 0;
+  int mode = 0;
+  BinStr key;
+  BinStr iv;
+  BinStr remainder;
+};

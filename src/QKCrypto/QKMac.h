@@ -1,0 +1,10 @@
+// Message authentication codes (HMAC, DES CBC-MAC).
+#pragma once
+#include "src/QKCrypto/QKCrypto.h"
+
+class QKMac : public QKCrypto {
+ public:
+  int GenerateMAC(int algId, const BinStr& key, const BinStr& data, BinStr& mac);
+  // 0 when mac has exactly the computed MAC's length and bytes.
+  int VerifyMAC(int algId, const BinStr& key, const BinStr& data, const BinStr& mac);
+};

@@ -1,0 +1,34 @@
+// Digital signatures (RSA PKCS#1 v1.5, KCDSA, ECDSA) over byte strings.  The
+// algorithm number names both the signature and its hash; the engine hashes.
+#pragma once
+#include "src/QKCrypto/QKCrypto.h"
+
+struct ZeftContext;
+
+class QKSign : public QKCrypto {
+ public:
+  QKSign() = default;
+  ~QKSign() override;
+  QKSign(const QKSign&) = delete;
+  QKSign& operator=(const QKSign&) = delete;
+
+  int SignData(int algId, const BinStr& key, const BinStr& data, BinStr& sig);
+  int VerifyData(int algId, const BinStr& key, const BinStr& data, const BinStr& sig);
+
+  int SignData_Init(int algId, const BinStr& key);
+  int SignData_Update(const BinStr& data);
+  int SignData_Final(BinStr& sig);
+  int VerifyData_Init(int algId, const BinStr& key);
+  int VerifyData_Update(const BinStr& data);
+  int VerifyData_Final(const BinStr& sig);
+
+ private:
+  int stagedInit(bool signing, int algId, const BinStr& key);
+  int stagedUpdate(bool signing, const BinStr& data);
+  bool staged(bool signing, const char* method);
+
+  ZeftContext* m_pZEFTCtx = nullptr;
+  int m_zeftAlgId = 0;
+  BinStr m_key;
+  bool m_ready = false;  // Init succeeded: the context holds a loaded key
+};
