@@ -40,3 +40,9 @@ void ZEFT_ResetBinding(ZeftContext* ctx);
 
 // Constant-time equality of n bytes: 1 when equal.
 int ZEFT_ConstantTimeEqual(const unsigned char* a, const unsigned char* b, int n);
+
+// The DER DigestInfo prefix of a hash (MD5, SHA-1, SHA-256): its length, 0
+// for another hash.
+int ZEFT_DigestInfoPrefix(int hashKind, const unsigned char** prefix);
+// Hash final slot of the PKCS#1 v1.5 signatures: prefix and digest.
+int ZEFT_DigestInfoFinal(ZeftContext* ctx, unsigned char* out, int* outLen);

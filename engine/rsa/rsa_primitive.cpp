@@ -1,0 +1,206 @@
+// RSA primitives and key generation.
+#include <cstring>
+
+#include "engine/bn/modarith.h"
+#include "engine/bn/prime.h"
+#include "engine/random/random.h"
+#include "engine/rsa/rsa.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Big numbers on the stack hold key material: wiped on the way out.
+struct Scratch {
+  BigNum v[6];
+  ~Scratch() { zd::secureWipe(v, sizeof v); }
+};
+
+bool inRange(const BigNum* x, const RsaKey* key) {
+  return x->sign == 0 && !BN_IsZero(&key->n) && BN_CompareMagnitude(x, &key->n) < 0;
+}
+
+bool hasCrt(const RsaKey* key) { return !BN_IsZero(&key->qInv) && !BN_IsZero(&key->p) && !BN_IsZero(&key->q); }
+
+}  // namespace
+
+int RSA_ModulusLength(const RsaKey* key) { return (BN_BitLength(&key->n) + 7) / 8; }
+
+int RSA_Public(BigNum* c, const BigNum* m, const RsaKey* key) {
+  if (!inRange(m, key) || BN_IsZero(&key->e)) return -1;
+  return BN_ModExp(c, m, &key->e, &key->n) ? 1 : -1;
+}
+
+int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
+  Scratch s;
+  BigNum& m1 = s.v[0];
+  BigNum& m2 = s.v[1];
+  BigNum& h = s.v[2];
+  BigNum& t = s.v[3];
+  BigNum& r = s.v[4];
+  if (!BN_ModExpReduce(&m2, c, &key->dQ, &key->q)) return -1;
+  if (!BN_ModExpReduce(&m1, c, &key->dP, &key->p)) return -1;
+  if (!BN_ModSub(&h, &m1, &m2, &key->p)) return -1;
+  if (!BN_ModMul(&t, &h, &key->qInv, &key->p)) return -1;
+  if (!BN_Mul(&h, &t, &key->q)) return -1;
+  BN_Add(m, &m2, &h);
+  if (key->primeCount <= 2) return 1;
+  if (!BN_Mul(&r, &key->p, &key->q)) return -1;  // R = r_1 r_2
+  for (int i = 0; i < key->primeCount - 2 && i < 2; ++i) {
+    const BigNum* ri = &key->otherPrime[i];
+    if (i == 1 && (!BN_Mul(&t, &r, &key->otherPrime[0]) || !BN_Copy(&r, &t))) return -1;
+    if (!BN_ModExpReduce(&m1, c, &key->otherExponent[i], ri)) return -1;
+    if (!BN_ModSub(&h, &m1, m, ri)) return -1;
+    if (!BN_ModMul(&t, &h, &key->otherCoefficient[i], ri)) return -1;
+    if (!BN_Mul(&h, &r, &t)) return -1;
+    BN_Add(m, m, &h);
+  }
+  return 1;
+}
+
+int RSA_Private(BigNum* m, const BigNum* c, const RsaKey* key) {
+  if (!inRange(c, key)) return -1;
+  Scratch s;
+  BigNum& out = s.v[0];
+  if (hasCrt(key)) {
+    if (RSA_PrivateCRT(&out, c, key) < 0) return -1;
+    // A fault in one CRT half would otherwise hand out a value that factors n.
+    BigNum& back = s.v[1];
+    if (!inRange(&out, key) || RSA_Public(&back, &out, key) < 0 || !BN_EqualMagnitude(&back, c)) return -1;
+  } else {
+    if (BN_IsZero(&key->d) || !BN_ModExp(&out, c, &key->d, &key->n)) return -1;
+  }
+  BN_Copy(m, &out);
+  return 1;
+}
+
+int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
+  if (!inRange(c, key)) return -1;
+  Scratch s;
+  BigNum& r = s.v[0];
+  BigNum& rInv = s.v[1];
+  BigNum& t = s.v[2];
+  BigNum& blinded = s.v[3];
+  for (int tries = 0;; ++tries) {
+    if (tries == 8) return -1;
+    RandBigNum(&r, 160, 0, 0);
+    if (BN_ModInverse(&rInv, &r, &key->n) == 1) break;
+  }
+  if (RSA_Public(&t, &r, key) < 0 || !BN_ModMul(&blinded, c, &t, &key->n)) return -1;
+  if (RSA_Private(&t, &blinded, key) < 0) return -1;
+  return BN_ModMul(m, &t, &rInv, &key->n) ? 1 : -1;
+}
+
+// ---- Key generation ----
+
+namespace {
+
+bool coprimeMinusOne(const BigNum* prime, const BigNum* e) {
+  BigNum pm1, g;
+  BN_SubWord(&pm1, prime, 1);
+  BN_Gcd(&g, &pm1, e);
+  return BN_IsOne(&g);
+}
+
+void drawPrime(BigNum* p, int bits, const BigNum* e) {
+  do {
+    BN_GeneratePrime(p, bits);
+  } while (!coprimeMinusOne(p, e));
+}
+
+bool validRequest(int bits, uint32_t e) { return bits >= 512 && bits <= RSA_MAX_BITS && e >= 3 && (e & 1u); }
+
+// d, the CRT exponents and qInv from the primes in key.
+bool completeKey(RsaKey* key) {
+  Scratch s;
+  BigNum& l = s.v[0];
+  BigNum& t = s.v[1];
+  BigNum& pm1 = s.v[2];
+  BN_SubWord(&pm1, &key->p, 1);
+  BN_SubWord(&t, &key->q, 1);
+  if (!BN_Lcm(&l, &pm1, &t)) return false;
+  for (int i = 0; i < key->primeCount - 2; ++i) {
+    BN_SubWord(&t, &key->otherPrime[i], 1);
+    BigNum& next = s.v[3];
+    if (!BN_Lcm(&next, &l, &t)) return false;
+    BN_Copy(&l, &next);
+  }
+  if (BN_ModInverse(&key->d, &key->e, &l) != 1) return false;
+  BN_SubWord(&t, &key->p, 1);
+  if (BN_ModInverse(&key->dP, &key->e, &t) != 1) return false;
+  BN_SubWord(&t, &key->q, 1);
+  if (BN_ModInverse(&key->dQ, &key->e, &t) != 1) return false;
+  if (BN_ModInverse(&key->qInv, &key->q, &key->p) != 1) return false;
+  BigNum& product = s.v[4];
+  if (!BN_Mul(&product, &key->p, &key->q)) return false;
+  for (int i = 0; i < key->primeCount - 2; ++i) {
+    const BigNum* ri = &key->otherPrime[i];
+    BN_SubWord(&t, ri, 1);
+    if (BN_ModInverse(&key->otherExponent[i], &key->e, &t) != 1) return false;
+    if (BN_ModInverse(&key->otherCoefficient[i], &product, ri) != 1) return false;
+    if (!BN_Mul(&t, &product, ri)) return false;
+    BN_Copy(&product, &t);
+  }
+  return true;
+}
+
+}  // namespace
+
+int RSA_GenerateKey(RsaKey* key, int bits, uint32_t e) {
+  if (!validRequest(bits, e)) return -1;
+  std::memset(key, 0, sizeof *key);
+  key->primeCount = 2;
+  BN_SetWord(&key->e, e);
+  const int pbits = bits / 2;
+  const int qbits = bits - pbits;
+  for (;;) {
+    drawPrime(&key->p, pbits, &key->e);
+    drawPrime(&key->q, qbits, &key->e);
+    if (BN_Compare(&key->q, &key->p) > 0) {
+      BigNum t;
+      BN_Copy(&t, &key->p);
+      BN_Copy(&key->p, &key->q);
+      BN_Copy(&key->q, &t);
+    }
+    if (BN_Equal(&key->p, &key->q) || !BN_Mul(&key->n, &key->p, &key->q)) continue;
+    if (BN_BitLength(&key->n) == bits && completeKey(key)) return 1;
+  }
+}
+
+int RSA_GenerateMultiPrimeKey(RsaKey* key, int bits, uint32_t e, int primes) {
+  if (!validRequest(bits, e)) return -1;
+  const int u = primes == 3 || primes == 4 ? primes : 2;
+  if (u == 2) return RSA_GenerateKey(key, bits, e);
+  std::memset(key, 0, sizeof *key);
+  key->primeCount = u;
+  BN_SetWord(&key->e, e);
+  const int otherBits = bits / u;
+  const int pbits = (bits + u - 1) / u;
+  const int qbits = bits - pbits - (u - 2) * otherBits;
+  drawPrime(&key->p, pbits, &key->e);
+  do {
+    drawPrime(&key->q, qbits, &key->e);
+  } while (BN_Equal(&key->q, &key->p));
+  for (;;) {
+    for (int i = 0; i < u - 2; ++i) {
+      BigNum* ri = &key->otherPrime[i];
+      bool distinct;
+      do {
+        drawPrime(ri, otherBits, &key->e);
+        distinct = !BN_Equal(ri, &key->p) && !BN_Equal(ri, &key->q) && (i == 0 || !BN_Equal(ri, &key->otherPrime[0]));
+      } while (!distinct);
+    }
+    if (BN_Compare(&key->q, &key->p) > 0) {
+      BigNum t;
+      BN_Copy(&t, &key->p);
+      BN_Copy(&key->p, &key->q);
+      BN_Copy(&key->q, &t);
+    }
+    BigNum t;
+    if (!BN_Mul(&key->n, &key->p, &key->q)) return -1;
+    for (int i = 0; i < u - 2; ++i) {
+      if (!BN_Mul(&t, &key->n, &key->otherPrime[i])) return -1;
+      BN_Copy(&key->n, &t);
+    }
+    if (BN_BitLength(&key->n) == bits && completeKey(key)) return 1;
+  }
+}
