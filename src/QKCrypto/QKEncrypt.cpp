@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/ErrorTrail.h"
-#include "engine/cipher/neat_cbc.h"
-#include "engine/cipher/nes_cbc.h"
+#include "engine/cipher/neat.h"
+#include "engine/cipher/nes.h"
 #include "engine/core/zeft.h"
 #include "src/QKCrypto/WorkArea.h"
 
@@ -62,10 +62,10 @@ int engineCrypt(bool decrypting, unsigned char* key, int keyLen, int e, int m, u
 
 int neatCbc(bool decrypting, const unsigned char* schedule, unsigned char* iv, int ivLen, const unsigned char* in,
             int inLen, unsigned char* out, int* outLen, int type) {
-  NeatSubkeys subkeys;
+  zd::NeatSubkeys subkeys;
   std::memcpy(&subkeys, schedule, sizeof subkeys);
-  const int r = decrypting ? QK_DecryptNeatCBC(&subkeys, iv, ivLen, in, inLen, out, outLen, type)
-                           : QK_EncryptNeatCBC(&subkeys, iv, ivLen, in, inLen, out, outLen, type);
+  const int r = decrypting ? zd::QK_DecryptNeatCBC(&subkeys, iv, ivLen, in, inLen, out, outLen, type)
+                           : zd::QK_EncryptNeatCBC(&subkeys, iv, ivLen, in, inLen, out, outLen, type);
   zd::secureWipe(&subkeys, sizeof subkeys);
   return r;
 }
@@ -164,8 +164,8 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
         setErrorInfo(__FILE__, __LINE__, kCls, method, "calloc", 2, "The memory allocation is failed");
         return 2;
       }
-      NeatSubkeys subkeys;
-      QK_NeatKeySchedule(&subkeys, k.data());
+      zd::NeatSubkeys subkeys;
+      zd::QK_NeatKeySchedule(&subkeys, k.data());
       std::memcpy(schedule.get(), &subkeys, sizeof subkeys);
       zd::secureWipe(&subkeys, sizeof subkeys);
       const int r = neatCbc(decrypting, schedule.get(), ivCopy.get(), v.getLength(), in.data(), in.getLength(), area.get(), &len, padding);
@@ -180,9 +180,9 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
     } else {
       const int ssl = padding == 3 ? 1 : 0;
       unsigned char* ivp = ivCopy.get();
-      const int r = decrypting ? DecryptNesCBC(k.data(), k.getLength(), ivp, v.getLength(), in.data(),
+      const int r = decrypting ? zd::DecryptNesCBC(k.data(), k.getLength(), ivp, v.getLength(), in.data(),
                                                in.getLength(), area.get(), &len, ssl)
-                               : EncryptNesCBC(k.data(), k.getLength(), ivp, v.getLength(), in.data(),
+                               : zd::EncryptNesCBC(k.data(), k.getLength(), ivp, v.getLength(), in.data(),
                                                in.getLength(), area.get(), &len, ssl);
       if (r != 0) {
         setErrorInfo(__FILE__, __LINE__, kCls, method, "NES", 20,
@@ -265,8 +265,8 @@ int QKEncrypt::GenerateKey(int a, const BinStr& k, BinStr& schedule) {
       setErrorInfo(__FILE__, __LINE__, kCls, "GenerateKey", "calloc", 2, "The memory allocation is failed");
       return 2;
     }
-    NeatSubkeys subkeys;
-    QK_NeatKeySchedule(&subkeys, k.data());
+    zd::NeatSubkeys subkeys;
+    zd::QK_NeatKeySchedule(&subkeys, k.data());
     std::memcpy(area.get(), &subkeys, sizeof subkeys);
     zd::secureWipe(&subkeys, sizeof subkeys);
     schedule.setData(area.get(), kNeatSchedule);
