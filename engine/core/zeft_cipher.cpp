@@ -101,7 +101,7 @@ int makeSeed(ZeftContext*, zd::SeedRoundKeys* s, const unsigned char* k, int) {
   return 0;
 }
 int makeAria(ZeftContext*, zd::AriaKeySchedule* s, const unsigned char* k, int len) {
-  return zd::ARIA_KeySetup(s, k, 8 * len) == zd::kCipherOk ? 0 : 1;
+  return zd::ARIA_KeySetup(s, k, 8 * len) > 0 ? 0 : 1;
 }
 int makeRc4(ZeftContext*, zd::Rc4State* s, const unsigned char* k, int len) {
   return len > 0 && zd::RC4_SetKey(s, k, static_cast<size_t>(len)) == zd::kCipherOk ? 0 : 1;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "engine/core/zeft.h"
-#include "engine/random/random.h"
+#include "engine/rand/rand.h"
 
 int ZEFT_Pad(ZeftContext* ctx, int padding) {
   if (padding == 0) return 0;

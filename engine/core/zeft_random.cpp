@@ -1,6 +1,6 @@
 // Random generator bindings.
 #include "engine/core/zeft_binding.h"
-#include "engine/random/random.h"
+#include "engine/rand/rand.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // MGF1, RSAES-OAEP and RSASSA-PSS (PKCS#1 v2.1).
 #include <cstring>
 
-#include "engine/random/random.h"
+#include "engine/rand/rand.h"
 #include "engine/rsa/rsa.h"
 #include "engine/rsa/rsa_util.h"
 

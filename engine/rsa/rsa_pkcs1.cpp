@@ -1,7 +1,7 @@
 // RSAES-PKCS1-v1_5, the block-type-1 private encryption and RSASSA-PKCS1-v1_5.
 #include <cstring>
 
-#include "engine/random/random.h"
+#include "engine/rand/rand.h"
 #include "engine/rsa/rsa.h"
 #include "engine/rsa/rsa_util.h"
 

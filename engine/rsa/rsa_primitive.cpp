@@ -3,7 +3,7 @@
 
 #include "engine/bn/modarith.h"
 #include "engine/bn/prime.h"
-#include "engine/random/random.h"
+#include "engine/rand/rand.h"
 #include "engine/rsa/rsa.h"
 #include "platform/platform.h"
 

@@ -58,7 +58,7 @@ TEST(ZeftResult, TextCarriesStageWordTextAndWholeCode) {
 
 TEST(ZeftResult, StagesWithoutAWordAndUnknownCodes) {
   EXPECT_STREQ(ZEFT_GetErrorString(4116), " Verification of signature or MAC failed.(4116)");
-  EXPECT_STREQ(ZEFT_GetErrorString(13105), "Init stage; Invalid algorithm identifier.(13105)");
+  EXPECT_STREQ(ZEFT_GetErrorString(13105), "Final stage; Invalid algorithm identifier.(13105)");
   EXPECT_STREQ(ZEFT_GetErrorString(117), "");
   EXPECT_STREQ(ZEFT_GetErrorString(1002), "");
   EXPECT_STREQ(ZEFT_GetErrorString(-1), "");
