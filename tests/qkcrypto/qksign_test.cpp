@@ -1,0 +1,130 @@
+// QKSign with RSA PKCS#1 v1.5: openssl checks every signature number, and the
+// provider's codes and error trail on failure.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "common/rsakeys.h"
+#include "common/testutil.h"
+#include "src/QKCrypto/QKSign.h"
+
+using zdtest::Bytes;
+
+namespace {
+
+BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
+Bytes bytesOf(const BinStr& s) { return Bytes(s.data(), s.data() + s.getLength()); }
+
+struct SignCase {
+  int algId;
+  const char* digest;  // the openssl digest option
+  int bits;
+};
+
+// Every RSA signature number with a key of its own size, and the larger keys
+// under the 2048-bit numbers.
+const SignCase kCases[] = {
+    {53, "md5", 1024},    {54, "md5", 2048},    {55, "sha1", 512},    {56, "sha1", 1024},   {57, "sha1", 2048},
+    {58, "sha256", 1024}, {59, "sha256", 2048}, {54, "md5", 3072},    {57, "sha1", 3072},   {59, "sha256", 3072},
+    {54, "md5", 4096},    {57, "sha1", 4096},   {59, "sha256", 4096},
+};
+
+class QKSignOpenssl : public ::testing::TestWithParam<SignCase> {};
+
+TEST_P(QKSignOpenssl, SignatureEqualsOpensslAndVerifiesBothWays) {
+  const SignCase& c = GetParam();
+  const auto& key = zdtest::rsaTestKey(c.bits);
+  Bytes data(3000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + c.bits);
+  const std::string dataPath = zdtest::scratchFile("data" + std::to_string(c.algId) + "_" + std::to_string(c.bits), data);
+
+  QKSign s;
+  BinStr sig;
+  ASSERT_EQ(s.SignData(c.algId, bs(key.privateDer), bs(data), sig), 0) << s.getErrorMsg().c_str();
+  const std::string ours = zdtest::scratchFile("sig" + std::to_string(c.algId) + "_" + std::to_string(c.bits), bytesOf(sig));
+  const std::string theirs = ours + ".openssl";
+  zdtest::openssl(std::string("dgst -") + c.digest + " -sign " + key.pemPath + " -out " + theirs + " " + dataPath);
+  EXPECT_EQ(bytesOf(sig), zdtest::readFile(theirs));
+  EXPECT_NE(zdtest::openssl(std::string("dgst -") + c.digest + " -verify " + key.pubPath + " -signature " + ours +
+                            " " + dataPath)
+                .find("Verified OK"),
+            std::string::npos);
+  EXPECT_EQ(s.VerifyData(c.algId, bs(key.publicDer), bs(data), sig), 0) << s.getErrorMsg().c_str();
+
+  // Staged, chunk by chunk, gives the same (deterministic) signature.
+  QKSign st;
+  ASSERT_EQ(st.SignData_Init(c.algId, bs(key.privateDer)), 0) << st.getErrorMsg().c_str();
+  for (size_t off = 0; off < data.size(); off += 1000) {
+    ASSERT_EQ(st.SignData_Update(BinStr(data.data() + off, 1000)), 0);
+  }
+  BinStr staged;
+  ASSERT_EQ(st.SignData_Final(staged), 0) << st.getErrorMsg().c_str();
+  EXPECT_TRUE(staged == sig);
+  ASSERT_EQ(st.VerifyData_Init(c.algId, bs(key.publicDer)), 0);
+  ASSERT_EQ(st.VerifyData_Update(bs(data)), 0);
+  EXPECT_EQ(st.VerifyData_Final(sig), 0) << st.getErrorMsg().c_str();
+
+  // One changed octet anywhere is a failed verification.
+  BinStr bad(sig);
+  unsigned char b0 = 0;
+  bad.getAt(sig.getLength() / 2, &b0);
+  bad.setAt(sig.getLength() / 2, static_cast<unsigned char>(b0 ^ 0x01));
+  EXPECT_EQ(s.VerifyData(c.algId, bs(key.publicDer), bs(data), bad), 15);
+  EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("Final stage; Verification of signature or MAC failed.(3116)"),
+            std::string::npos)
+      << s.getErrorMsg().c_str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rsa, QKSignOpenssl, ::testing::ValuesIn(kCases), [](const auto& info) {
+  return "alg" + std::to_string(info.param.algId) + "_" + std::to_string(info.param.bits);
+});
+
+// "[QKSign.cpp:<line>]QKSign::<method>-<var>(<code>)" and the message after a comma.
+void expectTrail(QKSign& s, const std::string& method, const std::string& var, int code, const std::string& message) {
+  std::string expected = "\\[QKSign\\.cpp:[0-9]+\\]QKSign::" + method + "-" + std::regex_replace(var, std::regex(R"([()\[\].])"), R"(\$&)") + "\\(" +
+                         std::to_string(code) + "\\)";
+  if (!message.empty()) expected += "," + std::regex_replace(message, std::regex(R"([()\[\].;])"), R"(\$&)");
+  EXPECT_TRUE(std::regex_match(s.getErrorMsg().c_str(), std::regex(expected))) << s.getErrorMsg().c_str();
+}
+
+TEST(QKSignErrors, CodesAndTrail) {
+  const auto& key = zdtest::rsaTestKey(1024);
+  const BinStr data("abc");
+  BinStr sig;
+  QKSign s;
+  EXPECT_EQ(s.SignData(52, bs(key.privateDer), data, sig), 1);
+  expectTrail(s, "SignData", "The AlgID(52) does not supported.", 1, "");
+  EXPECT_EQ(s.VerifyData(78, bs(key.publicDer), data, sig), 1);
+  expectTrail(s, "VerifyData", "The AlgID(78) does not supported.", 1, "");
+
+  const Bytes cut(key.privateDer.begin(), key.privateDer.end() - 10);
+  EXPECT_EQ(s.SignData(56, bs(cut), data, sig), 11);
+  expectTrail(s, "SignData", "ZEFT_SignData", 11, "Init stage; Invalid key value.(1107)");
+
+  EXPECT_EQ(s.SignData_Update(data), 1);
+  expectTrail(s, "SignData_Update", "m_pZEFTCtx", 1, "At first, You must init(SignData_Init).");
+  EXPECT_EQ(s.SignData_Final(sig), 1);
+  expectTrail(s, "SignData_Final", "m_pZEFTCtx", 1, "At first, You must init(SignData_Init).");
+  EXPECT_EQ(s.VerifyData_Final(sig), 1);
+  expectTrail(s, "VerifyData_Final", "m_pZEFTCtx", 1, "At first, You must init(VerifyData_Init).");
+
+  EXPECT_EQ(s.SignData_Init(52, bs(key.privateDer)), 2);
+  EXPECT_EQ(s.SignData_Update(data), 1);  // the failed Init left no operation
+  EXPECT_EQ(s.SignData_Init(56, bs(cut)), 3);
+  expectTrail(s, "SignData_Init", "ZEFT_SignDataInit", 3, " Invalid key value.(107)");
+
+  ASSERT_EQ(s.SignData_Init(56, bs(key.privateDer)), 0);
+  ASSERT_EQ(s.SignData_Update(data), 0);
+  ASSERT_EQ(s.SignData_Final(sig), 0);
+  EXPECT_EQ(s.SignData_Final(sig), 1);  // a second Final after a successful one
+
+  // A signature value of n or more is refused, never reduced.
+  QKSign v;
+  const Bytes& pub = key.publicDer;
+  const Bytes n(pub.begin() + 8, pub.begin() + 8 + 128);  // 30 81 89 02 81 81 00 <n>
+  EXPECT_EQ(v.VerifyData(56, bs(pub), data, bs(n)), 15);
+  Bytes all(128, 0xff);
+  EXPECT_EQ(v.VerifyData(56, bs(pub), data, bs(all)), 15);
+}
+
+}  // namespace
