@@ -151,7 +151,7 @@ int pemDecodeTyped(int type, const BinStr& pem, BinStr& der) {
   const uint8_t* p = pem.data();
   const size_t n = textLength(pem);
   const char* label = pemLabel(type);
-  if (!label) return decodeBody(p, n, der);
+  if (!label) return decodeBody(p, static_cast<size_t>(pem.getLength()), der);
   for (const char* l : {label, type == PEM_CERTIFICATE_REQUEST ? kRequestLabelAlt : nullptr}) {
     if (!l) break;
     BinStr begin, end;
@@ -171,7 +171,7 @@ int pemDecode(const BinStr& pem, BinStr& der) {
   const uint8_t* p = pem.data();
   const size_t n = textLength(pem);
   long first = findIn(p, n, "-----");
-  if (first < 0) return decodeBody(p, n, der);
+  if (first < 0) return decodeBody(p, static_cast<size_t>(pem.getLength()), der);
   size_t from = static_cast<size_t>(first) + 5;
   long second = findIn(p + from, n - from, "-----");
   if (second < 0) return 3;

@@ -78,7 +78,11 @@ void DateTime::setTime(time_t t, bool local) {
   second = tm.tm_sec;
 }
 
-void DateTime::setTimeShifted(time_t t, bool local) { setTime(t + zoneOffset, local); }
+void DateTime::setTimeShifted(time_t t, bool local) {
+  time_t shifted;
+  if (__builtin_add_overflow(t, static_cast<time_t>(zoneOffset), &shifted)) return;  // no calendar holds it
+  setTime(shifted, local);
+}
 
 time_t DateTime::toTime() const {
   return static_cast<time_t>(zd::utcSeconds(year, month, day, hour, minute, second));

@@ -139,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         PemCase{"half_begin", 1, "-----BEGIN CERTIFICATE\nYWJj\n", 3, 3},
         PemCase{"bare_base64", 0, "YW\r\nJj", 0, 0},
         PemCase{"bare_base64_typed", 1, "YWJj", 3, 0},
+        PemCase{"bare_with_zero_byte", 0, std::string("YWJj\0YWJj", 9), 2, 2},
         PemCase{"zero_byte_ends_text", 1, std::string("-----BEGIN CERTIFICATE-----\nYWJj\n\0-----END CERTIFICATE-----", 60), 4, 4}),
     [](const ::testing::TestParamInfo<PemCase>& i) { return std::string(i.param.name); });
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <limits>
 #include <cstdlib>
 #include <string>
 
@@ -142,6 +143,14 @@ TEST(DateTime, FormatNormalisesAndBoundsTheText) {
   EXPECT_EQ(str(dt.format(std::string(1023, 'x').c_str())).size(), 1023u);
   EXPECT_EQ(str(dt.format("")), "");
   EXPECT_EQ(str(dt.format(nullptr)), "");
+  // Times no calendar can hold leave the fields alone.
+  for (time_t t : {std::numeric_limits<time_t>::max(), std::numeric_limits<time_t>::min()}) {
+    DateTime kept;
+    kept.setTime(86400, false);
+    kept.setTime(t, false);
+    kept.setTimeShifted(t, true);
+    EXPECT_EQ(str(kept.format("%Y-%m-%d %H:%M:%S")), "1970-01-02 00:00:00");
+  }
   // Fields no calendar can hold give an empty text, not a crash.
   dt.year = INT_MAX;
   dt.month = INT_MAX;
