@@ -315,7 +315,7 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
     return 3;
   }
   const bool highTag = id.taggedType == kHighTag;
-  m_ucTaggedType = highTag ? (first == 0xBF ? kExplicit : kImplicit) : id.taggedType;
+  m_ucTaggedType = highTag ? static_cast<uint8_t>(first == 0xBF ? kExplicit : kImplicit) : id.taggedType;
   m_nOptionTagNo = id.tagNo;
   m_ucTagClass = id.tagClass;
   if (id.taggedType == kUntagged) m_ucPrimitiveTag = id.universalTag;

@@ -1,0 +1,78 @@
+// List records (SEQUENCE OF and SET OF): one ASN1Sequence or ASN1Set whose
+// components are the elements' encodings, in the order added or met.
+// Elements are not decoded with the list: get(i) gives element i's DER and
+// the caller decodes it.
+//
+//   class RExtensions : public zd::rec::RList<ASN1Sequence> {
+//    public:
+//     RExtensions() : RList("RExtensions", "m_SEQ") {}
+//   };
+//   ...
+//   RExtensions list;
+//   list.add(extension);            // 1 when the element does not encode
+//   list.get(0);                    // status 1 when out of range
+#pragma once
+#include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1/RObject.h"
+
+namespace zd::rec {
+
+template <class Container>
+class RList : public RObject {
+ public:
+  RList(const char* cls, const char* memberName) : m_cls(cls), m_member(memberName) {}
+
+  // Appends the element's encoding; an element that does not encode (or
+  // encodes to nothing) is not appended.
+  template <class Element>
+  int add(Element& element) {
+    const BinStr& der = element.toASN1Object();
+    if (element.getStatus() != 0 || der.isEmpty()) {
+      ZD_REPORT(m_cls, "add", "data", 1, element.getErrorMessage());
+      return 1;
+    }
+    if (m_SEQ.addComponent(der, -1) != 0) {
+      ZD_REPORT(m_cls, "add", m_member, 2, m_SEQ.getErrorMessage());
+      return 2;
+    }
+    return 0;
+  }
+  BinStr& get(int i) {
+    m_nStatus = 0;
+    m_bsResult = m_SEQ.getComponent(i);
+    if (m_SEQ.getStatus() != 0) {
+      ZD_REPORT(m_cls, "get", m_member, 1, m_SEQ.getErrorMessage());
+      m_nStatus = 1;
+      m_bsResult.clear();
+    }
+    return m_bsResult;
+  }
+  int getCount() const { return m_SEQ.getComponentCount(); }
+
+  const BinStr& toASN1Object() {
+    m_nStatus = 0;
+    giveTagging(m_SEQ);
+    m_bsResult = m_SEQ.toASN1Object();
+    if (m_SEQ.getStatus() != 0) {
+      ZD_REPORT(m_cls, "toASN1Object", m_member, 1, m_SEQ.getErrorMessage());
+      m_nStatus = 1;
+      m_bsResult.clear();
+    }
+    return m_bsResult;
+  }
+  int fromASN1Object(const BinStr& der) {
+    if (m_SEQ.fromASN1Object(der) != 0) {
+      ZD_REPORT(m_cls, "fromASN1Object", m_member, 1, m_SEQ.getErrorMessage());
+      return 1;
+    }
+    takeTagging(m_SEQ);
+    return 0;
+  }
+
+ protected:
+  Container m_SEQ;
+  const char* m_cls;
+  const char* m_member;
+};
+
+}  // namespace zd::rec

@@ -1,0 +1,126 @@
+// Base of every record class (the ASN.1 structures of certificates, CRLs,
+// messages and keys): a status, the result buffer, the tagging to put on the
+// record's own encoding, the presence/choice byte and the error trail.
+//
+// A record describes its members once, in a table, and lets the codec of
+// RecordCodec.h encode and decode it; see there for a worked example.
+#pragma once
+#include <cstdint>
+
+#include "base/BinStr.h"
+#include "base/ErrorTrail.h"
+#include "src/ASN1/ASN1Object.h"
+
+namespace zd::rec {
+struct RecordSpec;
+}
+
+class RObject {
+ public:
+  RObject() = default;
+  virtual ~RObject() = default;
+
+  // The record's outer SEQUENCE is written as [tagNo] IMPLICIT.
+  void setImplicit(int tagNo, unsigned char tagClass) {
+    m_ucTaggedType = ASN1Object::kImplicit;
+    m_nTagNo = tagNo;
+    m_ucTagClass = tagClass;
+  }
+  // The record's outer SEQUENCE is wrapped in [tagNo] EXPLICIT.
+  void setExplicit(int tagNo, unsigned char tagClass) {
+    m_ucTaggedType = ASN1Object::kExplicit;
+    m_nTagNo = tagNo;
+    m_ucTagClass = tagClass;
+  }
+  uint8_t getTaggedType() const { return m_ucTaggedType; }
+  int getTagNo() const { return m_nTagNo; }
+  uint8_t getTagClass() const { return m_ucTagClass; }
+  int getStatus() const { return m_nStatus; }
+  BinStr& getErrorMessage() { return m_bsErrorText; }
+  // Presence bits of OPTIONAL and DEFAULT members, or the number of the
+  // chosen alternative of a CHOICE (0: none).
+  uint8_t getBitMask() const { return m_ucBitMask; }
+
+  // One report of the trail into the error text; the status is not changed.
+  void setErrorInfo(const char* srcPath, int line, const char* cls, const char* method, const char* var, int code,
+                    const char* inner) {
+    zd::writeErrorReport(m_bsErrorText, srcPath, line, cls, method, var, code, inner);
+  }
+
+ protected:
+  // The table-driven codec (RecordCodec.cpp).  encodeRecord leaves the code
+  // in the status and returns the (then empty) result buffer.
+  const BinStr& encodeRecord(const zd::rec::RecordSpec& spec, bool untagged = false);
+  int decodeRecord(const zd::rec::RecordSpec& spec, const BinStr& der);
+
+  // Copies the tagging an object met while decoding to this record, so the
+  // record re-encodes with the same outer identifier.
+  void takeTagging(const ASN1Object& met) {
+    m_ucTaggedType = met.getTaggedType();
+    if (m_ucTaggedType != ASN1Object::kUntagged) {
+      m_nTagNo = met.getOptionTagNo();
+      m_ucTagClass = met.getTagClass();
+    }
+  }
+  // Puts this record's tagging on the object that carries its encoding.
+  void giveTagging(ASN1Object& carrier) const {
+    if (m_ucTaggedType == ASN1Object::kImplicit) carrier.setImplicit(m_nTagNo, m_ucTagClass);
+    if (m_ucTaggedType == ASN1Object::kExplicit) carrier.setExplicit(m_nTagNo, m_ucTagClass);
+  }
+
+  // The common getter of a universal-type member: status 0 and result :=
+  // value, or (the member reporting a failure) an error report naming var
+  // with the member's text, status 1 and an empty result.  Use through
+  // ZD_MEMBER_RESULT.
+  BinStr& memberResult(const char* srcPath, int line, const char* cls, const char* method, const char* var,
+                       ASN1Object& member, const BinStr& value) {
+    m_nStatus = 0;
+    if (member.getStatus() != 0) {
+      m_bsResult.clear();
+      setErrorInfo(srcPath, line, cls, method, var, 1, member.getErrorMessage().c_str());
+      m_nStatus = 1;
+      return m_bsResult;
+    }
+    m_bsResult = value;
+    return m_bsResult;
+  }
+
+  // A record member set from a value of its type goes through the value's
+  // DER: the value's encoding (failure: "data", code 1), then the member's
+  // decoding (failure: the member's name, code 2); bit is then set.  Use
+  // through ZD_SET_MEMBER.
+  template <class V, class M>
+  int setMember(const char* srcPath, int line, const char* cls, const char* method, const V& value, M& member,
+                const char* memberName, uint8_t bit) {
+    V copy(value);
+    const BinStr& der = copy.toASN1Object();
+    if (copy.getStatus() != 0) {
+      setErrorInfo(srcPath, line, cls, method, "data", 1, copy.getErrorMessage().c_str());
+      return 1;
+    }
+    if (member.fromASN1Object(der) != 0) {
+      setErrorInfo(srcPath, line, cls, method, memberName, 2, member.getErrorMessage().c_str());
+      return 2;
+    }
+    m_ucBitMask = static_cast<uint8_t>(m_ucBitMask | bit);
+    return 0;
+  }
+
+  int32_t m_nStatus = 0;
+  BinStr m_bsResult;
+  int32_t m_nTagNo = 0;
+  uint8_t m_ucTaggedType = ASN1Object::kUntagged;
+  uint8_t m_ucTagClass = 0;
+  BinStr m_bsErrorText;
+  uint8_t m_ucBitMask = 0;
+};
+
+// In a getter of a universal-type member:
+//   return ZD_MEMBER_RESULT("RExtension", "getExtensionID", m_extnID, m_extnID.getOID(' '));
+#define ZD_MEMBER_RESULT(cls, method, member, value) \
+  memberResult(__FILE__, __LINE__, (cls), (method), #member, (member), (value))
+
+// In a setter of a record member:
+//   return ZD_SET_MEMBER("RSubjectPublicKeyInfo", "setAlgorithm", alg, m_algorithm, 0);
+#define ZD_SET_MEMBER(cls, method, value, member, bit) \
+  setMember(__FILE__, __LINE__, (cls), (method), (value), (member), #member, (bit))
