@@ -87,33 +87,42 @@ constexpr RoundTables makeTables() {
 }
 constexpr RoundTables kT = makeTables();
 
+// The state as four big-endian words, kept in scalars: the compiler's
+// vectoriser makes slower code of the table lookups when they sit in an array.
 struct State {
   uint32_t w[4];
 };
 
-inline uint32_t subWord(const uint32_t (&t)[4][256], uint32_t v) {
+ZD_ROUND_INLINE uint32_t subWord(const uint32_t (&t)[4][256], uint32_t v) {
   return t[0][v >> 24] ^ t[1][(v >> 16) & 0xff] ^ t[2][(v >> 8) & 0xff] ^ t[3][v & 0xff];
 }
 
 // The rest of the diffusion layer: word mixing, byte moves within words,
 // word mixing again.
-inline void mixWords(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3) {
+ZD_ROUND_INLINE void mixWords(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3) {
   t1 ^= t2; t2 ^= t3; t0 ^= t1; t3 ^= t1; t2 ^= t0; t1 ^= t2;
 }
-inline void finishDiffusion(State& s) {
-  mixWords(s.w[0], s.w[1], s.w[2], s.w[3]);
-  s.w[1] = ((s.w[1] << 8) & 0xff00ff00u) | ((s.w[1] >> 8) & 0x00ff00ffu);
-  s.w[2] = cipher::rotr32(s.w[2], 16);
-  s.w[3] = __builtin_bswap32(s.w[3]);
-  mixWords(s.w[0], s.w[1], s.w[2], s.w[3]);
+ZD_ROUND_INLINE void finishDiffusion(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3) {
+  mixWords(t0, t1, t2, t3);
+  t1 = ((t1 << 8) & 0xff00ff00u) | ((t1 >> 8) & 0x00ff00ffu);
+  t2 = cipher::rotr32(t2, 16);
+  t3 = __builtin_bswap32(t3);
+  mixWords(t0, t1, t2, t3);
 }
 
 // One full round: key addition, substitution layer, diffusion layer.
 template <bool Odd>
-inline void round(State& s, const uint32_t* rk) {
+ZD_ROUND_INLINE void round(uint32_t& t0, uint32_t& t1, uint32_t& t2, uint32_t& t3, const uint32_t* rk) {
   const auto& t = Odd ? kT.odd : kT.even;
-  for (int i = 0; i < 4; ++i) s.w[i] = subWord(t, s.w[i] ^ rk[i]);
-  finishDiffusion(s);
+  t0 = subWord(t, t0 ^ rk[0]);
+  t1 = subWord(t, t1 ^ rk[1]);
+  t2 = subWord(t, t2 ^ rk[2]);
+  t3 = subWord(t, t3 ^ rk[3]);
+  finishDiffusion(t0, t1, t2, t3);
+}
+template <bool Odd>
+inline void round(State& s, const uint32_t* rk) {
+  round<Odd>(s.w[0], s.w[1], s.w[2], s.w[3], rk);
 }
 
 // The diffusion layer alone (for the decryption keys).
@@ -122,37 +131,35 @@ inline void diffuse(State& s) {
     uint32_t b = v ^ (v >> 8) ^ (v >> 16) ^ (v >> 24);
     v ^= (b & 0xff) * 0x01010101u;
   }
-  finishDiffusion(s);
+  finishDiffusion(s.w[0], s.w[1], s.w[2], s.w[3]);
+}
+
+ZD_ROUND_INLINE uint32_t lastSub(uint32_t v) {
+  return static_cast<uint32_t>(kBox.s[2][v >> 24]) << 24 | static_cast<uint32_t>(kBox.s[3][(v >> 16) & 0xff]) << 16 |
+         static_cast<uint32_t>(kBox.s[0][(v >> 8) & 0xff]) << 8 | kBox.s[1][v & 0xff];
 }
 
 void crypt(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
-  State s{{load32be(in), load32be(in + 4), load32be(in + 8), load32be(in + 12)}};
+  uint32_t t0 = load32be(in), t1 = load32be(in + 4), t2 = load32be(in + 8), t3 = load32be(in + 12);
   // The extra rounds of the longer keys come first, so the last twelve are
   // the same code for every key length.
-  if (rounds >= 14) {
-    if (rounds == 16) {
-      round<true>(s, rk);
-      round<false>(s, rk + 4);
-      rk += 8;
-    }
-    round<true>(s, rk);
-    round<false>(s, rk + 4);
+  for (int extra = rounds - 12; extra > 0; extra -= 2) {
+    round<true>(t0, t1, t2, t3, rk);
+    round<false>(t0, t1, t2, t3, rk + 4);
     rk += 8;
   }
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) {
-    round<true>(s, rk);
-    round<false>(s, rk + 4);
+    round<true>(t0, t1, t2, t3, rk);
+    round<false>(t0, t1, t2, t3, rk + 4);
     rk += 8;
   }
-  round<true>(s, rk);
+  round<true>(t0, t1, t2, t3, rk);
   // Last round: the even substitution layer between two key additions.
-  for (int i = 0; i < 4; ++i) {
-    uint32_t v = s.w[i] ^ rk[4 + i];
-    v = static_cast<uint32_t>(kBox.s[2][v >> 24]) << 24 | static_cast<uint32_t>(kBox.s[3][(v >> 16) & 0xff]) << 16 |
-        static_cast<uint32_t>(kBox.s[0][(v >> 8) & 0xff]) << 8 | kBox.s[1][v & 0xff];
-    store32be(out + 4 * i, v ^ rk[8 + i]);
-  }
+  store32be(out, lastSub(t0 ^ rk[4]) ^ rk[8]);
+  store32be(out + 4, lastSub(t1 ^ rk[5]) ^ rk[9]);
+  store32be(out + 8, lastSub(t2 ^ rk[6]) ^ rk[10]);
+  store32be(out + 12, lastSub(t3 ^ rk[7]) ^ rk[11]);
 }
 
 inline int roundsOf(const AriaKeySchedule* ks) { return static_cast<int>((ks->w[136] + 256) / 32); }

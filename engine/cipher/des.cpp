@@ -99,7 +99,7 @@ inline void finalPermutation(uint32_t& l, uint32_t& r) {
 
 // One round: the expansion is implicit in the subkey layout (each byte of
 // the two XOR results carries one 6-bit group in its low bits).
-inline void round(const uint32_t* k, uint32_t& l, uint32_t r) {
+ZD_ROUND_INLINE void round(const uint32_t* k, uint32_t& l, uint32_t r) {
   uint32_t t = rotr32(r ^ k[0], 4);
   l ^= kSp.t[6][t & 63] ^ kSp.t[4][(t >> 8) & 63] ^ kSp.t[2][(t >> 16) & 63] ^ kSp.t[0][(t >> 24) & 63];
   t = r ^ k[1];

@@ -1,5 +1,7 @@
 #include "engine/cipher/rc4.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 
 namespace zd {
@@ -23,23 +25,29 @@ int RC4_SetKey(Rc4State* st, const uint8_t* key, size_t keyLen) {
 
 void RC4_Crypt(Rc4State* st, uint8_t* out, const uint8_t* in, size_t len) {
   uint32_t* S = st->S;
-  uint32_t i = st->i, j = st->j;
-  auto step = [&]() -> uint8_t {
-    i = (i + 1) & 0xff;
+  // 8-bit indices wrap by themselves, and keep a damaged state in bounds.
+  uint8_t i = static_cast<uint8_t>(st->i), j = static_cast<uint8_t>(st->j);
+  auto step = [&]() -> uint32_t {
+    ++i;
     uint32_t a = S[i];
-    j = (j + a) & 0xff;
+    j = static_cast<uint8_t>(j + a);
     uint32_t b = S[j];
     S[i] = b;
     S[j] = a;
-    return static_cast<uint8_t>(S[(a + b) & 0xff]);
+    return S[static_cast<uint8_t>(a + b)] & 0xff;
   };
   size_t n = 0;
+  // Eight keystream bytes at a time, XORed as one word.
   for (; n + 8 <= len; n += 8) {
-    uint8_t ks[8];
-    for (int k = 0; k < 8; ++k) ks[k] = step();
-    for (int k = 0; k < 8; ++k) out[n + k] = in[n + k] ^ ks[k];
+    uint64_t ks = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) ks |= static_cast<uint64_t>(step()) << (8 * k);
+    uint64_t x;
+    std::memcpy(&x, in + n, 8);
+    x ^= ks;
+    std::memcpy(out + n, &x, 8);
   }
-  for (; n < len; ++n) out[n] = in[n] ^ step();
+  for (; n < len; ++n) out[n] = static_cast<uint8_t>(in[n] ^ step());
   st->i = i;
   st->j = j;
 }

@@ -63,14 +63,14 @@ constexpr SsTables makeSs() {
 }
 constexpr SsTables kSs = makeSs();
 
-inline uint32_t G(uint32_t x) {
+ZD_ROUND_INLINE uint32_t G(uint32_t x) {
   return kSs.t[0][x & 0xff] ^ kSs.t[1][(x >> 8) & 0xff] ^ kSs.t[2][(x >> 16) & 0xff] ^ kSs.t[3][x >> 24];
 }
 
 // F on the right half (r0, r1) XORed into the left half (l0, l1).
-inline void round(const uint32_t* k, uint32_t& l0, uint32_t& l1, uint32_t r0, uint32_t r1) {
+ZD_ROUND_INLINE void round(const uint32_t* k, uint32_t& l0, uint32_t& l1, uint32_t r0, uint32_t r1) {
   uint32_t t0 = r0 ^ k[0];
-  uint32_t t1 = G(r1 ^ k[1] ^ t0);
+  uint32_t t1 = G((r0 ^ r1) ^ (k[0] ^ k[1]));  // grouped so the key XOR is off the data's path
   t0 = G(t0 + t1);
   t1 = G(t1 + t0);
   t0 += t1;

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+// The round functions must be inlined into their loops for the tables'
+// state to stay in registers; the compiler's own judgement sometimes
+// keeps them out of line.
+#define ZD_ROUND_INLINE inline __attribute__((always_inline))
+
 namespace zd::cipher {
 
 // The library targets little-endian Linux; the LE loads are plain copies.
