@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/bn/modarith.h"
+#include "engine/cipher/des.h"
 #include "platform/entropy.h"
 #include "platform/platform.h"
 
@@ -25,6 +26,42 @@ struct Pool {
 
 Pool gPool = {{0}, 0, 0, {0}, true};
 std::mutex gLock;
+
+struct X917 {
+  uint8_t v[8];
+  uint8_t r[8];
+  zd::DesKeySchedule k1, k2;
+  bool seeded;
+};
+
+X917 gX917 = {};
+
+// E(block) with one of the generator's schedules.
+void desEncrypt(const zd::DesKeySchedule* ks, const uint8_t in[8], uint8_t out[8]) {
+  uint32_t w[2];
+  std::memcpy(w, in, 8);
+  zd::DES_EncryptBlock(ks, w);
+  std::memcpy(out, w, 8);
+  zd::secureWipe(w, sizeof(w));
+}
+
+// Fresh keys from the operating system, and fresh octets XORed into V and R.
+bool x917Stir() {
+  uint8_t fresh[32];
+  if (!zd::osEntropy(fresh, sizeof(fresh))) return false;
+  for (int i = 0; i < 2; ++i) {
+    uint8_t* key = fresh + 8 * i;
+    zd::DesKeySchedule* ks = i ? &gX917.k2 : &gX917.k1;
+    while (zd::DES_SetKey(ks, key) != zd::kCipherOk) key[0] ^= 0x10;  // a weak key: move off it
+  }
+  for (int i = 0; i < 8; ++i) {
+    gX917.v[i] ^= fresh[16 + i];
+    gX917.r[i] ^= fresh[24 + i];
+  }
+  zd::secureWipe(fresh, sizeof(fresh));
+  gX917.seeded = true;
+  return true;
+}
 
 void addSeedLocked(const void* data, int len) {
   if (!data || len <= 0) return;
@@ -159,6 +196,38 @@ int RandGatherEntropy(Sha1Context* ctx) {
   absorb(ctx, __builtin_ia32_rdtsc());
   SHA1_Update(ctx, fresh, sizeof(fresh));
   zd::secureWipe(fresh, sizeof(fresh));
+  return 1;
+}
+
+int RandX917Seed() {
+  std::lock_guard<std::mutex> hold(gLock);
+  return x917Stir() ? 1 : 0;
+}
+
+int RandX917Bytes(unsigned char* out, int len) {
+  if (len < 0 || (len > 0 && !out)) return 0;
+  std::lock_guard<std::mutex> hold(gLock);
+  if (!x917Stir()) return 0;
+  X917& g = gX917;
+  uint8_t t[8], u[8];
+  int done = 0;
+  for (; len - done > 8; done += 8) {
+    for (int i = 0; i < 8; ++i) u[i] = g.v[i] ^ g.r[i];
+    desEncrypt(&g.k1, u, t);
+    desEncrypt(&g.k2, g.r, u);
+    for (int i = 0; i < 8; ++i) out[done + i] = u[i] ^ t[i];
+    std::memcpy(g.v, g.r, 8);
+    std::memcpy(g.r, t, 8);
+  }
+  if (len > done) {
+    for (int i = 0; i < 8; ++i) u[i] = g.v[i] ^ g.r[i];
+    desEncrypt(&g.k1, u, g.v);
+    desEncrypt(&g.k2, g.r, u);
+    for (int i = 0; i < 8; ++i) g.r[i] = u[i] ^ g.v[i];
+    std::memcpy(out + done, g.r, static_cast<size_t>(len - done));
+  }
+  zd::secureWipe(t, sizeof(t));
+  zd::secureWipe(u, sizeof(u));
   return 1;
 }
 

@@ -31,6 +31,13 @@ int RandBigNum(BigNum* r, int bits, int top, int bottom);
 int RandBelowN(BigNum r[], int count, const BigNum* q);
 int RandFips186Bytes(unsigned char* out, int len);
 
+// The DES-based generator (ANSI X9.17 style).  Its two DES keys and its
+// state V and R come from the operating system at the first use, and every
+// call mixes in fresh OS entropy and re-keys it, so no fixed value or clock
+// reading decides its output.
+int RandX917Seed();
+int RandX917Bytes(unsigned char* out, int len);
+
 // The pool lock (a std::mutex; draws never go on without it).
 void RandLockCreate();
 void RandLockAcquire();

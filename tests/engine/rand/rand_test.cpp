@@ -13,25 +13,26 @@
 
 using namespace bntest;
 
-TEST(RandomPool, DrawsExactlyTheLengthAsked) {
-  for (int len : {0, 1, 19, 20, 21, 96, 97, 1023, 1024, 5000}) {
-    std::vector<uint8_t> buf(static_cast<size_t>(len) + 16, 0xA5);
-    ASSERT_EQ(RandBytes(buf.data(), len), 1);
-    for (int i = len; i < len + 16; ++i) ASSERT_EQ(buf[static_cast<size_t>(i)], 0xA5) << len;
-    if (len >= 20) {
-      int same = 0;
-      for (int i = 0; i < len; ++i) same += buf[static_cast<size_t>(i)] == 0xA5;
-      EXPECT_LT(same, len / 8) << len;
+TEST(RandomPool, EveryGeneratorDrawsExactlyTheLengthAsked) {
+  struct { const char* name; int (*draw)(unsigned char*, int); } gens[] = {
+      {"pool", RandBytes}, {"FIPS 186", RandFips186Bytes}, {"DES X9.17", RandX917Bytes}};
+  for (const auto& g : gens) {
+    for (int len : {0, 1, 8, 9, 16, 19, 20, 21, 96, 97, 1023, 1024, 5000}) {
+      std::vector<uint8_t> buf(static_cast<size_t>(len) + 16, 0xA5);
+      ASSERT_EQ(g.draw(buf.data(), len), 1) << g.name;
+      for (int i = len; i < len + 16; ++i) ASSERT_EQ(buf[static_cast<size_t>(i)], 0xA5) << g.name << " " << len;
+      if (len >= 20) {
+        int same = 0;
+        for (int i = 0; i < len; ++i) same += buf[static_cast<size_t>(i)] == 0xA5;
+        EXPECT_LT(same, len / 8) << g.name << " " << len;
+      }
     }
+    uint8_t a[20], b[20];
+    ASSERT_EQ(g.draw(a, 20), 1);
+    ASSERT_EQ(g.draw(b, 20), 1);
+    EXPECT_NE(zdtest::toHex(a, 20), zdtest::toHex(b, 20)) << g.name;
   }
-  uint8_t a[20], b[20];
-  ASSERT_EQ(RandBytes(a, 20), 1);
-  ASSERT_EQ(RandBytes(b, 20), 1);
-  EXPECT_NE(zdtest::toHex(a, 20), zdtest::toHex(b, 20));
-  EXPECT_EQ(RandFips186Bytes(a, 0), 1);
-  std::vector<uint8_t> f(47 + 8, 0x11);
-  ASSERT_EQ(RandFips186Bytes(f.data(), 47), 1);
-  for (size_t i = 47; i < f.size(); ++i) EXPECT_EQ(f[i], 0x11);
+  EXPECT_EQ(RandX917Seed(), 1);
 }
 
 TEST(RandomPool, ProcessesForkedFromOneParentDrawDifferently) {
@@ -73,6 +74,8 @@ TEST(RandomPool, ConcurrentDrawsStayDistinct) {
           BigNum r;
           RandBigNum(&r, 256, 0, 0);
           BN_ToBytesFixed(b, &r, 32);
+        } else if (i % 3 == 1) {
+          RandX917Bytes(b, 32);
         } else {
           RandBytes(b, 32);
         }
