@@ -1,5 +1,6 @@
 #include "engine/bn/modarith.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/platform.h"
@@ -19,18 +20,18 @@ bool validModulus(const BigNum* m) {
 
 // Sliding-window exponentiation over any multiplication `mul` (Montgomery or
 // plain modular); `one` is the neutral element in the same representation.
-template <class Mul>
-void slidingWindow(BigNum* r, const BigNum* base, const BigNum* e, const BigNum* one, Mul mul) {
+template <class T, class Mul>
+void slidingWindow(T* r, const T* base, const BigNum* e, const T* one, Mul mul) {
   int bits = BN_BitLength(e);
   int w = BN_WindowBits(bits);
-  BigNum val[16];
-  BigNum d, acc;
-  BN_Copy(&val[0], base);
+  T val[16];
+  T d, acc;
+  val[0] = *base;
   if (w > 1) {
     mul(&d, &val[0], &val[0]);
     for (int i = 1; i < (1 << (w - 1)); ++i) mul(&val[i], &val[i - 1], &d);
   }
-  BN_Copy(&acc, one);
+  acc = *one;
   bool start = true;
   int i = bits - 1;
   while (i >= 0) {
@@ -53,10 +54,96 @@ void slidingWindow(BigNum* r, const BigNum* base, const BigNum* e, const BigNum*
     i -= wend + 1;
     start = false;
   }
-  BN_Copy(r, &acc);
+  *r = acc;
   zd::secureWipe(val, sizeof(val));
   zd::secureWipe(&d, sizeof(d));
   zd::secureWipe(&acc, sizeof(acc));
+}
+
+// Montgomery multiplication over 64-bit words (R = 2^(64 k)), the work
+// horse of the exponentiation: one pass interleaving the product and the
+// reduction, with BigNum records as the containers of the words.
+struct Mont64 {
+  int k;                                  // words of the modulus
+  uint64_t n[BN_MAX_MODULUS_LIMBS / 2 + 1];
+  uint64_t n0;                            // -N^(-1) mod 2^64
+};
+
+struct Words {
+  uint64_t w[BN_MAX_MODULUS_LIMBS / 2 + 1];
+};
+
+void loadWords(uint64_t* w, const BigNum* a, int k) {
+  int used = limbsOf(a);
+  std::memset(w, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  std::memcpy(w, a->limb, sizeof(uint32_t) * static_cast<size_t>(used));  // little-endian limbs
+}
+
+void storeWords(BigNum* r, const uint64_t* w, int k) {
+  std::memcpy(r->limb, w, sizeof(uint64_t) * static_cast<size_t>(k));
+  r->used = 2 * k;
+  r->sign = 0;
+  while (r->used > 0 && r->limb[r->used - 1] == 0) --r->used;
+  if (r->used == 0) r->limb[0] = 0;
+}
+
+void mont64Init(Mont64* m, const BigNum* n) {
+  m->k = (limbsOf(n) + 1) / 2;
+  loadWords(m->n, n, m->k);
+  uint64_t inv = m->n[0];
+  for (int i = 0; i < 6; ++i) inv *= 2 - m->n[0] * inv;
+  m->n0 = 0 - inv;
+}
+
+// r = a b / R mod N for a, b < N (r may alias a or b).
+void mont64Mul(uint64_t* r, const uint64_t* a, const uint64_t* b, const Mont64* m) {
+  typedef unsigned __int128 u128;
+  const int k = m->k;
+  const uint64_t* n = m->n;
+  uint64_t t[BN_MAX_MODULUS_LIMBS / 2 + 3];
+  std::memset(t, 0, sizeof(uint64_t) * static_cast<size_t>(k + 2));
+  for (int i = 0; i < k; ++i) {
+    uint64_t bi = b[i], c = 0;
+    for (int j = 0; j < k; ++j) {
+      u128 s = static_cast<u128>(a[j]) * bi + t[j] + c;
+      t[j] = static_cast<uint64_t>(s);
+      c = static_cast<uint64_t>(s >> 64);
+    }
+    u128 s = static_cast<u128>(t[k]) + c;
+    t[k] = static_cast<uint64_t>(s);
+    t[k + 1] = static_cast<uint64_t>(s >> 64);
+    uint64_t q = t[0] * m->n0;
+    s = static_cast<u128>(q) * n[0] + t[0];
+    c = static_cast<uint64_t>(s >> 64);
+    for (int j = 1; j < k; ++j) {
+      s = static_cast<u128>(q) * n[j] + t[j] + c;
+      t[j - 1] = static_cast<uint64_t>(s);
+      c = static_cast<uint64_t>(s >> 64);
+    }
+    s = static_cast<u128>(t[k]) + c;
+    t[k - 1] = static_cast<uint64_t>(s);
+    t[k] = t[k + 1] + static_cast<uint64_t>(s >> 64);
+  }
+  // t < 2N: subtract N once when t >= N.
+  bool ge = t[k] != 0;
+  if (!ge) {
+    ge = true;
+    for (int j = k - 1; j >= 0; --j)
+      if (t[j] != n[j]) {
+        ge = t[j] > n[j];
+        break;
+      }
+  }
+  if (ge) {
+    uint64_t borrow = 0;
+    for (int j = 0; j < k; ++j) {
+      u128 d = static_cast<u128>(t[j]) - n[j] - borrow;
+      r[j] = static_cast<uint64_t>(d);
+      borrow = static_cast<uint64_t>(d >> 64) & 1;
+    }
+  } else {
+    std::memcpy(r, t, sizeof(uint64_t) * static_cast<size_t>(k));
+  }
 }
 
 // Exponent 0 gives 1 (0 modulo 1) without looking at the base.
@@ -228,19 +315,32 @@ void BN_MontMul(BigNum* r, const BigNum* a, const BigNum* b, const MontContext* 
 int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, MontContext* ctx) {
   if (e->sign || !BN_MontInit(ctx, m)) return 0;
   if (trivialExponent(r, e, m)) return 1;
-  BigNum base, one;
+  BigNum base, r2;
   if (a->sign || BN_CompareMagnitude(a, m) >= 0) {
     if (!BN_Mod(&base, a, m)) return 0;
   } else {
     BN_Copy(&base, a);
   }
-  BN_MontMul(&base, &base, &ctx->rSquared, ctx);
-  BN_SetWord(&one, 1);
-  BN_MontMul(&one, &one, &ctx->rSquared, ctx);
-  slidingWindow(&base, &base, e, &one,
-                [ctx](BigNum* out, const BigNum* x, const BigNum* y) { BN_MontMul(out, x, y, ctx); });
-  BN_MontReduce(r, &base, ctx);
+  Mont64 mm;
+  mont64Init(&mm, m);
+  // R^2 mod N for R = 2^(64 k), to bring the base into Montgomery form.
+  BN_SetWord(&r2, 1);
+  BN_ShiftLeft(&r2, &r2, 128 * mm.k);
+  if (!BN_Mod(&r2, &r2, m)) return 0;
+  Words x, rr, one;
+  loadWords(x.w, &base, mm.k);
+  loadWords(rr.w, &r2, mm.k);
+  std::memset(one.w, 0, sizeof(one.w));
+  one.w[0] = 1;
+  auto mul = [&mm](Words* out, const Words* p, const Words* q) { mont64Mul(out->w, p->w, q->w, &mm); };
+  mul(&x, &x, &rr);      // a R
+  mul(&rr, &one, &rr);   // R, the one of the Montgomery form
+  slidingWindow(&x, &x, e, &rr, mul);
+  mul(&x, &x, &one);     // out of the Montgomery form
+  storeWords(r, x.w, mm.k);
   zd::secureWipe(&base, sizeof(base));
+  zd::secureWipe(&x, sizeof(x));
+  zd::secureWipe(&mm, sizeof(mm));
   return 1;
 }
 
