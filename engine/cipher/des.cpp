@@ -53,6 +53,33 @@ constexpr uint8_t kPC2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23
                               51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
 constexpr uint8_t kShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
+// One round's two subkey words from the 56-bit C||D register: Permuted
+// Choice 2, then groups 6,4,2,0 and 7,5,3,1 in bytes 0..3 of the two words
+// (matching the round's lookups), the first word stored rotated so that the
+// round can XOR before it rotates.  Returned as k0 | k1 << 32.
+constexpr uint64_t roundWords(uint64_t cd) {
+  uint64_t sub = 0;
+  for (int i = 0; i < 48; ++i) sub = (sub << 1) | ((cd >> (56 - kPC2[i])) & 1);
+  uint32_t g[8] = {};
+  for (int j = 0; j < 8; ++j) g[j] = static_cast<uint32_t>(sub >> (42 - 6 * j)) & 63;
+  uint32_t k0 = rotl32(g[6] | g[4] << 8 | g[2] << 16 | g[0] << 24, 4);
+  uint32_t k1 = g[7] | g[5] << 8 | g[3] << 16 | g[1] << 24;
+  return k0 | static_cast<uint64_t>(k1) << 32;
+}
+
+// roundWords is a pure bit selection, so it splits into the OR of eight
+// tables, each indexed by one 7-bit field of C||D.
+struct Pc2Tables {
+  uint64_t t[8][128];
+};
+constexpr Pc2Tables makePc2() {
+  Pc2Tables p{};
+  for (int f = 0; f < 8; ++f)
+    for (uint64_t v = 0; v < 128; ++v) p.t[f][v] = roundWords(v << (49 - 7 * f));
+  return p;
+}
+constexpr Pc2Tables kPc2 = makePc2();
+
 // Round tables: S-box j followed by P, for a 6-bit index whose top bit is
 // the first bit of the expanded group.  The halves are kept rotated left by
 // one bit during the rounds, so the entries are too.
@@ -202,28 +229,20 @@ int DES_IsWeakKey(const uint8_t key[8]) {
 
 void DES_ScheduleKey(DesKeySchedule* ks, const uint8_t key[8]) {
   uint64_t k = (static_cast<uint64_t>(load32be(key)) << 32) | load32be(key + 4);
-  uint32_t c = 0, d = 0;
+  uint64_t c = 0, d = 0;  // the 28-bit halves of Permuted Choice 1
   for (int i = 0; i < 28; ++i) {
-    c = (c << 1) | static_cast<uint32_t>((k >> (64 - kPC1[i])) & 1);
-    d = (d << 1) | static_cast<uint32_t>((k >> (64 - kPC1[28 + i])) & 1);
+    c = (c << 1) | ((k >> (64 - kPC1[i])) & 1);
+    d = (d << 1) | ((k >> (64 - kPC1[28 + i])) & 1);
   }
   for (int r = 0; r < 16; ++r) {
-    for (int s = 0; s < kShifts[r]; ++s) {
-      c = ((c << 1) | (c >> 27)) & 0x0fffffffu;
-      d = ((d << 1) | (d >> 27)) & 0x0fffffffu;
-    }
-    uint64_t cd = (static_cast<uint64_t>(c) << 28) | d;
-    uint64_t sub = 0;
-    for (int i = 0; i < 48; ++i) sub = (sub << 1) | ((cd >> (56 - kPC2[i])) & 1);
-    uint32_t g[8];
-    for (int j = 0; j < 8; ++j) g[j] = static_cast<uint32_t>(sub >> (42 - 6 * j)) & 63;
-    // Groups 6,4,2,0 and 7,5,3,1 in bytes 0..3, matching the round's lookups;
-    // the first word is stored rotated so the round can XOR before rotating.
-    ks->k[2 * r] = rotl32(g[6] | g[4] << 8 | g[2] << 16 | g[0] << 24, 4);
-    ks->k[2 * r + 1] = g[7] | g[5] << 8 | g[3] << 16 | g[1] << 24;
-    secureWipe(g, sizeof g);
-    secureWipe(&sub, sizeof sub);
-    secureWipe(&cd, sizeof cd);
+    const int s = kShifts[r];
+    c = ((c << s) | (c >> (28 - s))) & 0x0fffffffu;
+    d = ((d << s) | (d >> (28 - s))) & 0x0fffffffu;
+    const uint64_t cd = (c << 28) | d;
+    uint64_t w = 0;
+    for (int f = 0; f < 8; ++f) w |= kPc2.t[f][(cd >> (49 - 7 * f)) & 127];
+    ks->k[2 * r] = static_cast<uint32_t>(w);
+    ks->k[2 * r + 1] = static_cast<uint32_t>(w >> 32);
   }
   secureWipe(&k, sizeof k);
   secureWipe(&c, sizeof c);

@@ -43,6 +43,7 @@ int ecbEncrypt(const typename C::Schedule* ks, uint8_t* out, const uint8_t* in, 
     uint8_t t[B] = {};
     std::memcpy(t, in + whole, r);
     C::encrypt(ks, t, out + whole);
+    secureWipe(t, B);
   }
   return kCipherOk;
 }
