@@ -1,0 +1,364 @@
+#include "engine/share/shamir.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/platform.h"
+#include "engine/rand/rand.h"
+
+// One uniformly random octet from the engine's pool.
+static uint32_t ShareRandomOctet() {
+  unsigned char b = 0;
+  RandBytes(&b, 1);
+  return b;
+}
+
+// ---- field ---------------------------------------------------------------
+
+uint32_t GF256_Add(uint32_t a, uint32_t b) { return a ^ b; }
+
+uint32_t GF256_Mul(uint32_t a, uint32_t b) {
+  if (a == 0 || b == 0) return 0;
+  return Gf256ExpTable[(Gf256LogTable[a] + Gf256LogTable[b]) % 255];
+}
+
+uint32_t GF256_Div(uint32_t a, uint32_t b) {
+  if (a == 0) return 0;
+  int32_t d = (static_cast<int32_t>(Gf256LogTable[a]) - static_cast<int32_t>(Gf256LogTable[b])) % 255;
+  if (d < 0) d += 255;
+  return Gf256ExpTable[d];
+}
+
+int32_t GF256_Log(uint32_t a) { return a == 0 ? -1 : static_cast<int32_t>(Gf256LogTable[a & 0xFF]); }
+
+void GF256_FromInt(uint32_t* e, int32_t v) { *e = static_cast<uint32_t>(((v % 256) + 256) % 256); }
+
+int GF256_Equal(uint32_t a, uint32_t b) { return a == b ? 1 : 0; }
+
+// ---- polynomials -----------------------------------------------------------
+
+void POLY_Init(Gf256Poly* p, int32_t d) {
+  if (d < 0) d = 0;
+  if (d >= kGf256PolyMax) d = kGf256PolyMax - 1;
+  p->degree = p->capacity = d;
+  std::memset(p->coefficient, 0, sizeof(uint32_t) * static_cast<size_t>(d + 1));
+}
+
+void POLY_Assign(Gf256Poly* dst, const Gf256Poly* src) {
+  if (dst == src) return;
+  dst->degree = src->degree;
+  dst->capacity = src->capacity;
+  std::memcpy(dst->coefficient, src->coefficient, sizeof(uint32_t) * static_cast<size_t>(src->capacity + 1));
+}
+
+void POLY_SetCoef(Gf256Poly* p, int32_t i, uint32_t v) {
+  if (i < 0 || i > p->capacity) return;
+  p->coefficient[i] = v;
+  POLY_FixDegree(p);
+}
+
+uint32_t POLY_GetCoef(const Gf256Poly* p, int32_t i) {
+  return (i < 0 || i > p->capacity) ? 0 : p->coefficient[i];
+}
+
+void POLY_FixDegree(Gf256Poly* p) {
+  int32_t d = p->capacity;
+  while (d > 0 && p->coefficient[d] == 0) --d;
+  p->degree = d;
+}
+
+uint32_t POLY_Eval(const Gf256Poly* p, uint32_t x) {
+  uint32_t sum = 0, power = 1;
+  for (int32_t i = 0; i <= p->degree; ++i) {
+    sum ^= GF256_Mul(p->coefficient[i], power);
+    power = GF256_Mul(power, x);
+  }
+  return sum;
+}
+
+void POLY_Add(Gf256Poly* out, const Gf256Poly* a, const Gf256Poly* b) {
+  const Gf256Poly* big = a->degree > b->degree ? a : b;
+  const Gf256Poly* small = big == a ? b : a;
+  Gf256Poly r;
+  POLY_Assign(&r, big);
+  for (int32_t i = 0; i <= small->degree; ++i) r.coefficient[i] = a->coefficient[i] ^ b->coefficient[i];
+  POLY_FixDegree(&r);
+  POLY_Assign(out, &r);
+}
+
+void POLY_Mul(Gf256Poly* out, const Gf256Poly* a, const Gf256Poly* b) {
+  Gf256Poly r;
+  POLY_Init(&r, a->degree + b->degree);
+  for (int32_t i = 0; i <= a->degree; ++i)
+    for (int32_t j = 0; j <= b->degree && i + j <= r.capacity; ++j)
+      r.coefficient[i + j] ^= GF256_Mul(a->coefficient[i], b->coefficient[j]);
+  POLY_FixDegree(&r);
+  POLY_Assign(out, &r);
+}
+
+// ---- points ----------------------------------------------------------------
+
+void POINT_Clear(SharePoint* pt) { pt->x = pt->y = 0; }
+void POINT_Set(SharePoint* pt, uint32_t x, uint32_t y) {
+  pt->x = x;
+  pt->y = y;
+}
+
+void POINTS_Init(SharePointList* list) {
+  for (auto& pt : list->points) POINT_Clear(&pt);
+  list->count = 0;
+}
+
+int POINTS_Append(SharePointList* list, uint32_t x, uint32_t y) {
+  if (list->count >= kGf256PolyMax) return 0;
+  POINT_Set(&list->points[list->count++], x, y);
+  return 1;
+}
+
+int POINTS_DistinctX(const SharePointList* list) {
+  for (int32_t i = 0; i < list->count; ++i)
+    for (int32_t j = i + 1; j < list->count; ++j)
+      if (list->points[i].x == list->points[j].x) return 0;
+  return 1;
+}
+
+void POLY_LagrangeTerm(Gf256Poly* out, const SharePointList* points, int32_t k) {
+  Gf256Poly p, l;
+  POLY_Init(&p, 0);
+  POLY_SetCoef(&p, 0, points->points[k].y);
+  for (int32_t j = 0; j < points->count; ++j) {
+    if (j == k) continue;
+    // In characteristic 2, (X - x_j) / (x_k - x_j) = X/d + x_j/d with d = x_j + x_k.
+    uint32_t d = points->points[j].x ^ points->points[k].x;
+    POLY_Init(&l, 1);
+    POLY_SetCoef(&l, 1, GF256_Div(1, d));
+    POLY_SetCoef(&l, 0, GF256_Div(points->points[j].x, d));
+    POLY_Mul(&p, &p, &l);
+  }
+  POLY_Assign(out, &p);
+}
+
+void POLY_Interpolate(Gf256Poly* out, const SharePointList* points) {
+  Gf256Poly sum, term;
+  POLY_Init(&sum, 0);
+  for (int32_t k = 0; k < points->count; ++k) {
+    POLY_LagrangeTerm(&term, points, k);
+    POLY_Add(&sum, &sum, &term);
+  }
+  POLY_Assign(out, &sum);
+}
+
+// ---- splitting ---------------------------------------------------------------
+
+int SHARE_InitContext(ShareContext* ctx, int32_t n, int32_t t) {
+  std::memset(ctx, 0, sizeof *ctx);
+  if (n < 1 || n > kShareMaxShares || t < 1 || t > n) return 0;
+  ctx->n = n;
+  ctx->t = t;
+  ctx->capacity = kShareStagingCapacity;
+  return 1;
+}
+
+int SHARE_AllocBuffers(ShareContext* ctx) {
+  for (int32_t i = 0; i < ctx->n; ++i) {
+    ctx->staging[i] = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(ctx->capacity), 1));
+    ctx->staged[i] = ctx->written[i] = 0;
+    if (!ctx->staging[i]) {
+      SHARE_FreeBuffers(ctx);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void SHARE_FreeBuffers(ShareContext* ctx) {
+  for (int32_t i = 0; i < ctx->n; ++i) {
+    if (ctx->staging[i]) {
+      zd::secureWipe(ctx->staging[i], static_cast<size_t>(ctx->capacity));
+      std::free(ctx->staging[i]);
+    }
+    ctx->staging[i] = nullptr;
+  }
+}
+
+int SHARE_ContainsX(const uint32_t* xs, int32_t last, uint32_t x) {
+  for (int32_t i = 0; i < last; ++i)
+    if (xs[i] == x) return 1;
+  return 0;
+}
+
+int SHARE_Flush(ShareContext* ctx, ShareBuffer* shares) {
+  for (int32_t i = 0; i < ctx->n; ++i) {
+    if (ctx->staged[i] == 0) continue;
+    if (shares[i].len < ctx->written[i] + ctx->staged[i]) return 0;
+    std::memcpy(shares[i].data + ctx->written[i], ctx->staging[i], static_cast<size_t>(ctx->staged[i]));
+    ctx->written[i] += ctx->staged[i];
+    ctx->staged[i] = 0;
+  }
+  return 1;
+}
+
+int SHARE_EmitPoints(ShareContext* ctx, const Gf256Poly* poly, ShareBuffer* shares) {
+  uint32_t xs[kShareMaxShares] = {};
+  for (int32_t i = 0; i < ctx->n; ++i) {
+    uint32_t x;
+    do {
+      x = (ShareRandomOctet() & 0x7E) | 1;
+    } while (SHARE_ContainsX(xs, i, x));
+    xs[i] = x;
+    uint8_t* st = ctx->staging[i];
+    st[ctx->staged[i]++] = static_cast<uint8_t>(x);
+    st[ctx->staged[i]++] = static_cast<uint8_t>(POLY_Eval(poly, x));
+    if (ctx->staged[i] >= ctx->capacity && !SHARE_Flush(ctx, shares)) return 0;
+  }
+  return 1;
+}
+
+int SHARE_SplitByte(ShareContext* ctx, uint32_t v, ShareBuffer* shares) {
+  Gf256Poly f;
+  POLY_Init(&f, ctx->t - 1);
+  POLY_SetCoef(&f, 0, v);
+  // Coefficients are uniform over the non-zero elements, so the polynomial has
+  // degree exactly t - 1 and every set of fewer than t shares says nothing.
+  for (int32_t i = 1; i < ctx->t; ++i) {
+    uint32_t c;
+    do {
+      c = ShareRandomOctet();
+    } while (c == 0);
+    POLY_SetCoef(&f, i, c);
+  }
+  int ok = SHARE_EmitPoints(ctx, &f, shares);
+  zd::secureWipe(f.coefficient, sizeof(uint32_t) * static_cast<size_t>(f.capacity + 1));
+  return ok;
+}
+
+int SHARE_Split(ShareContext* ctx, const ShareBuffer* secret, ShareBuffer* shares) {
+  if (ctx->n < 1 || !SHARE_AllocBuffers(ctx)) return 0;
+  int ok = 1;
+  for (int32_t i = 0; ok && i < secret->len; ++i) ok = SHARE_SplitByte(ctx, secret->data[i], shares);
+  if (ok) ok = SHARE_Flush(ctx, shares);
+  if (ok)
+    for (int32_t i = 0; i < ctx->n; ++i) shares[i].len = ctx->written[i];
+  SHARE_FreeBuffers(ctx);
+  return ok;
+}
+
+// ---- combining ---------------------------------------------------------------
+
+int SHARE_CombineByte(ShareContext* ctx, ShareBuffer* out, const SharePoint* points) {
+  SharePointList list;
+  POINTS_Init(&list);
+  for (int32_t k = 0; k < ctx->t; ++k)
+    if (!POINTS_Append(&list, points[k].x, points[k].y)) return 0;
+  if (!POINTS_DistinctX(&list)) return 0;
+  Gf256Poly f;
+  POLY_Interpolate(&f, &list);
+  uint32_t v = POLY_Eval(&f, 0);
+  int32_t& count = ctx->written[0];
+  if (out->len < count + 1) return 0;
+  out->data[count++] = static_cast<uint8_t>(v);
+  return 1;
+}
+
+int SHARE_Combine(ShareContext* ctx, const ShareBuffer* shares, ShareBuffer* out) {
+  if (ctx->t < 1 || ctx->t > kShareMaxShares) {
+    out->len = 0;
+    return 0;
+  }
+  int32_t pos[kShareMaxShares] = {};
+  SharePoint pts[kShareMaxShares];
+  ctx->written[0] = 0;
+  for (;;) {
+    for (int32_t k = 0; k < ctx->t; ++k) {
+      const ShareBuffer& s = shares[k];
+      uint32_t x = 0, y = 0;
+      // A pair whose x is 0 carries nothing (the split never writes one).
+      for (;;) {
+        if (pos[k] + 2 > s.len) {
+          out->len = ctx->written[0];
+          return 1;
+        }
+        GF256_FromInt(&x, static_cast<int8_t>(s.data[pos[k]]));
+        GF256_FromInt(&y, static_cast<int8_t>(s.data[pos[k] + 1]));
+        pos[k] += 2;
+        if (x != 0) break;
+      }
+      POINT_Set(&pts[k], x, y);
+    }
+    if (!SHARE_CombineByte(ctx, out, pts)) {
+      out->len = ctx->written[0];
+      return 0;
+    }
+  }
+}
+
+int SHARE_Encode(const ShareBuffer* secret, ShareBuffer shares[], int n, int t) {
+  ShareContext ctx;
+  if (!SHARE_InitContext(&ctx, n, t)) return 0;
+  return SHARE_Split(&ctx, secret, shares);
+}
+
+int SHARE_Decode(const ShareBuffer shares[], int count, ShareBuffer* out) {
+  ShareContext ctx;
+  if (!SHARE_InitContext(&ctx, count, count)) {
+    out->len = 0;
+    return 0;
+  }
+  return SHARE_Combine(&ctx, shares, out);
+}
+
+// ---- engine entry points ---------------------------------------------------
+
+int ZEFT_SecretShareEncode(unsigned char* out, int* totalLen, int* shareLen, const unsigned char* secret,
+                           int len, int n, int t) {
+  if (!out || !totalLen || !shareLen || len < 0 || (len > 0 && !secret)) return 1;
+  if (n < 1 || n > kShareMaxShares || t < 1 || t > n || len > (1 << 28)) return 1;
+  ShareBuffer shares[kShareMaxShares] = {};
+  const size_t room = 2 * static_cast<size_t>(len) + 1;
+  int rc = 1;
+  for (int i = 0; i < n; ++i) {
+    shares[i].data = static_cast<uint8_t*>(std::calloc(room, 1));
+    shares[i].len = 2 * len;
+    if (!shares[i].data) goto done;
+  }
+  {
+    ShareBuffer s{const_cast<uint8_t*>(secret), len};
+    if (!SHARE_Encode(&s, shares, n, t)) goto done;
+  }
+  *shareLen = shares[0].len;
+  *totalLen = n * shares[0].len;
+  for (int i = 0; i < n; ++i)
+    std::memcpy(out + static_cast<size_t>(i) * static_cast<size_t>(*shareLen), shares[i].data,
+                static_cast<size_t>(*shareLen));
+  rc = 0;
+done:
+  for (int i = 0; i < n; ++i)
+    if (shares[i].data) {
+      zd::secureWipe(shares[i].data, room);
+      std::free(shares[i].data);
+    }
+  return rc;
+}
+
+int ZEFT_SecretShareDecode(unsigned char* out, int* outLen, const unsigned char* shares, int sharesLen,
+                           int count) {
+  if (!out || !outLen || sharesLen < 0 || (sharesLen > 0 && !shares)) return 1;
+  if (count < 1 || count > kShareMaxShares || sharesLen % count != 0) return 1;
+  const int each = sharesLen / count;
+  ShareBuffer in[kShareMaxShares];
+  for (int i = 0; i < count; ++i)
+    in[i] = ShareBuffer{const_cast<uint8_t*>(shares) + static_cast<size_t>(i) * static_cast<size_t>(each), each};
+  uint8_t* area = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(sharesLen) + 1, 1));
+  if (!area) return 1;
+  ShareBuffer res{area, each};
+  int rc = 1;
+  if (SHARE_Decode(in, count, &res)) {
+    std::memcpy(out, area, static_cast<size_t>(res.len));
+    *outLen = res.len;
+    rc = 0;
+  }
+  zd::secureWipe(area, static_cast<size_t>(sharesLen) + 1);
+  std::free(area);
+  return rc;
+}
