@@ -53,6 +53,18 @@ void encode(const EcCurve* c, BigNum* out, const BigNum* x, const BigNum* y, int
   BN_FromBytes(out, buf, n);
 }
 
+// On a curve with a cofactor a point of the curve may still lie outside the
+// group that G generates (a point of order 2 added, say); such a key is
+// refused: n P must be the point at infinity.
+bool inSubgroup(const EcCurve* c, const BigNum* x, const BigNum* y) {
+  if (c->cofactor <= 1) return true;
+  EcPoint p, r;
+  BN_Copy(&p.x, x);
+  BN_Copy(&p.y, y);
+  c->pointMul(c, &r, &c->order, &p);
+  return EC_IsInfinity(&r);
+}
+
 using Decompress = int (*)(const EcCurve*, BigNum*, const BigNum*, int);
 using OnCurve = int (*)(const EcCurve*, const EcPoint*);
 
@@ -68,7 +80,7 @@ int decode(const EcCurve* c, BigNum* x, BigNum* y, const BigNum* in, bool binary
     BN_FromBytes(x, buf + 1, L);
     if (x->used == 0) zeroOne(x);
     if (!inField(c, x, binary)) return 0;
-    return dec(c, y, x, t & 1);
+    return dec(c, y, x, t & 1) && inSubgroup(c, x, y);
   }
   if (t == 0x04 && N == 2 * L + 1) {
     BN_FromBytes(x, buf + 1, L);
@@ -79,7 +91,7 @@ int decode(const EcCurve* c, BigNum* x, BigNum* y, const BigNum* in, bool binary
     EcPoint p;
     BN_Copy(&p.x, x);
     BN_Copy(&p.y, y);
-    return on(c, &p);
+    return on(c, &p) && inSubgroup(c, x, y);
   }
   return 0;
 }

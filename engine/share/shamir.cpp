@@ -7,11 +7,13 @@
 #include "platform/platform.h"
 #include "engine/rand/rand.h"
 
-// One uniformly random octet from the engine's pool.
-static uint32_t ShareRandomOctet() {
+// One uniformly random octet from the engine's pool; false when the pool
+// could not give one (never a predictable fallback).
+static bool ShareRandomOctet(uint32_t* v) {
   unsigned char b = 0;
-  RandBytes(&b, 1);
-  return b;
+  if (!RandBytes(&b, 1)) return false;
+  *v = b;
+  return true;
 }
 
 // ---- field ---------------------------------------------------------------
@@ -204,7 +206,8 @@ int SHARE_EmitPoints(ShareContext* ctx, const Gf256Poly* poly, ShareBuffer* shar
   for (int32_t i = 0; i < ctx->n; ++i) {
     uint32_t x;
     do {
-      x = (ShareRandomOctet() & 0x7E) | 1;
+      if (!ShareRandomOctet(&x)) return 0;
+      x = (x & 0x7E) | 1;
     } while (SHARE_ContainsX(xs, i, x));
     xs[i] = x;
     uint8_t* st = ctx->staging[i];
@@ -221,14 +224,13 @@ int SHARE_SplitByte(ShareContext* ctx, uint32_t v, ShareBuffer* shares) {
   POLY_SetCoef(&f, 0, v);
   // Coefficients are uniform over the non-zero elements, so the polynomial has
   // degree exactly t - 1 and every set of fewer than t shares says nothing.
-  for (int32_t i = 1; i < ctx->t; ++i) {
-    uint32_t c;
-    do {
-      c = ShareRandomOctet();
-    } while (c == 0);
+  int ok = 1;
+  for (int32_t i = 1; ok && i < ctx->t; ++i) {
+    uint32_t c = 0;
+    while (ok && c == 0) ok = ShareRandomOctet(&c);
     POLY_SetCoef(&f, i, c);
   }
-  int ok = SHARE_EmitPoints(ctx, &f, shares);
+  if (ok) ok = SHARE_EmitPoints(ctx, &f, shares);
   zd::secureWipe(f.coefficient, sizeof(uint32_t) * static_cast<size_t>(f.capacity + 1));
   return ok;
 }

@@ -31,7 +31,7 @@ inline void bnFrom(BigNum* r, const zdtest::Bytes& b) {
   BN_FromBytes(r, b.data(), static_cast<int>(b.size()));
   if (r->used == 0) r->used = 1, r->limb[0] = 0;
 }
-inline void bnHex(BigNum* r, const std::string& h) { bnFrom(r, zdtest::hex(h)); }
+inline void bnHex(BigNum* r, const std::string& h) { bnFrom(r, zdtest::hex(h.size() % 2 ? "0" + h : h)); }
 
 inline zdtest::Bytes bnBytes(const BigNum* a) {
   zdtest::Bytes out(static_cast<size_t>(BN_MAX_BYTES));
