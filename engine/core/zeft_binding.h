@@ -27,6 +27,8 @@ int ZEFT_BindRsaCipher(ZeftContext* ctx, int alg, int mode);
 int ZEFT_BindRsaSignature(ZeftContext* ctx, int alg, int mode);
 int ZEFT_BindHmac(ZeftContext* ctx, int alg, int mode);
 int ZEFT_BindDesMac(ZeftContext* ctx, int alg, int mode);
+int ZEFT_BindKcdsa(ZeftContext* ctx, int alg, int mode);
+int ZEFT_BindEcdsa(ZeftContext* ctx, int alg, int mode);
 
 // Binds the hash of hashKind (ZEFT_HASH_*): outputLen, digestLen and the
 // three hash slots.  0, or 1 for an unknown kind.

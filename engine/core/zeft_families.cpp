@@ -3,7 +3,7 @@
 
 namespace {
 const ZeftBinder kCipher[] = {ZEFT_BindSymmetric, ZEFT_BindRsaCipher};
-const ZeftBinder kSignature[] = {ZEFT_BindRsaSignature};
+const ZeftBinder kSignature[] = {ZEFT_BindRsaSignature, ZEFT_BindKcdsa, ZEFT_BindEcdsa};
 const ZeftBinder kMac[] = {ZEFT_BindHmac, ZEFT_BindDesMac};
 
 template <std::size_t N>
