@@ -1,0 +1,57 @@
+#include "src/ASN1Pkix/RPrivateKeyInfo.h"
+
+static const char* const kClass = "RPrivateKeyInfo";
+
+const zd::rec::RecordSpec& RPrivateKeyInfo::spec() {
+  using zd::rec::Tag;
+  static const zd::rec::Field fields[] = {
+      // The version's value is not checked when read.
+      ZD_FIELD(RPrivateKeyInfo, m_version).universal(Tag::kInteger)
+          .check(5, "version component is not ASN1_TAG_INTEGER.").decodeCodes(3, 4).encodeCode(1),
+      ZD_FIELD(RPrivateKeyInfo, m_privateKeyAlgorithm).universal(Tag::kSequence)
+          .check(8, "privateKeyAlgorithm component is not ASN1_TAG_SEQUENCE.").decodeCodes(6, 7).encodeCode(2),
+      ZD_FIELD(RPrivateKeyInfo, m_privateKey).universal(Tag::kOctetString)
+          .check(11, "privateKey component is not ASN1_TAG_OCTETSTRING.").decodeCodes(9, 10).encodeCode(3),
+      ZD_FIELD(RPrivateKeyInfo, m_attributes).implicitTag(0).optional(1).decodeCodes(12, 13).encodeCode(4),
+  };
+  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+      .atLeast(3, 2, "At least 3 components are required.").encodeCode(5);
+  return s;
+}
+
+int RPrivateKeyInfo::setVersion(int version) {
+  if (version < 0 || version > 4) {
+    ZD_REPORT(kClass, "setVersion", "version", 1, "Data version is incorrect.");
+    return 1;
+  }
+  if (m_version.setInteger(version) != 0) {
+    ZD_REPORT(kClass, "setVersion", "m_version", 2, m_version.getErrorMessage());
+    return 2;
+  }
+  return 0;
+}
+
+int RPrivateKeyInfo::setPrivateKeyAlgorithm(const RAlgorithmIdentifier& alg) {
+  return ZD_SET_MEMBER(kClass, "setPrivateKeyAlgorithm", alg, m_privateKeyAlgorithm, 0);
+}
+
+int RPrivateKeyInfo::setPrivateKey(const BinStr& keyDer) {
+  if (m_privateKey.setValue(keyDer) != 0) {
+    ZD_REPORT(kClass, "setPrivateKey", "m_privateKey", 1, m_privateKey.getErrorMessage());
+    return 1;
+  }
+  return 0;
+}
+
+BinStr& RPrivateKeyInfo::getPrivateKey() {
+  return ZD_MEMBER_RESULT(kClass, "getPrivateKey", m_privateKey, m_privateKey.getValue());
+}
+
+int RPrivateKeyInfo::setAttributes(const RPKCS12Attributes& attrs) {
+  return ZD_SET_MEMBER(kClass, "setAttributes", attrs, m_attributes, 1);
+}
+
+RPKCS12Attributes& RPrivateKeyInfo::getAttributes() {
+  m_nStatus = 0;
+  return m_attributes;
+}

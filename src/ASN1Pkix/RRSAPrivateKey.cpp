@@ -1,0 +1,60 @@
+#include "src/ASN1Pkix/RRSAPrivateKey.h"
+
+static const char* const kClass = "RRSAPrivateKey";
+// The version row is present by count: with nine or more components the
+// first is the version.  Its bit only marks it as to be written.
+static const uint8_t kVersion = 1;
+
+const zd::rec::RecordSpec& RRSAPrivateKey::spec() {
+  using zd::rec::Tag;
+  static const zd::rec::Field fields[] = {
+      ZD_FIELD(RRSAPrivateKey, m_version).universal(Tag::kInteger).byCount().optional(kVersion)
+          .check(5, "version component is not ASN1_TAG_INTEGER.").decodeCodes(3, 4).encodeCode(1),
+      ZD_FIELD(RRSAPrivateKey, m_modulus).universal(Tag::kInteger)
+          .check(8, "modulus component is not ASN1_TAG_INTEGER.").decodeCodes(6, 7).encodeCode(2),
+      ZD_FIELD(RRSAPrivateKey, m_publicExponent).universal(Tag::kInteger)
+          .check(11, "publicExponent component is not ASN1_TAG_INTEGER.").decodeCodes(9, 10).encodeCode(3),
+      ZD_FIELD(RRSAPrivateKey, m_privateExponent).universal(Tag::kInteger)
+          .check(14, "privateExponent component is not ASN1_TAG_INTEGER.").decodeCodes(12, 13).encodeCode(4),
+      ZD_FIELD(RRSAPrivateKey, m_prime1).universal(Tag::kInteger)
+          .check(17, "prime1 component is not ASN1_TAG_INTEGER.").decodeCodes(15, 16).encodeCode(5),
+      ZD_FIELD(RRSAPrivateKey, m_prime2).universal(Tag::kInteger)
+          .check(20, "prime2 component is not ASN1_TAG_INTEGER.").decodeCodes(18, 19).encodeCode(6),
+      ZD_FIELD(RRSAPrivateKey, m_exponent1).universal(Tag::kInteger)
+          .check(23, "exponent1 component is not ASN1_TAG_INTEGER.").decodeCodes(21, 22).encodeCode(7),
+      ZD_FIELD(RRSAPrivateKey, m_exponent2).universal(Tag::kInteger)
+          .check(26, "exponent2 component is not ASN1_TAG_INTEGER.").decodeCodes(24, 25).encodeCode(8),
+      ZD_FIELD(RRSAPrivateKey, m_coefficient).universal(Tag::kInteger)
+          .check(29, "coefficient component is not ASN1_TAG_INTEGER.").decodeCodes(27, 28).encodeCode(9),
+  };
+  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+      .atLeast(8, 2, "At least 8 components are required.", "asnSeq").encodeCode(10);
+  return s;
+}
+
+RRSAPrivateKey::RRSAPrivateKey() {
+  m_version.setInteger(0);
+  m_ucBitMask = kVersion;
+}
+
+int RRSAPrivateKey::fromASN1Object(const BinStr& der) {
+  int rc = decodeRecord(spec(), der);
+  m_ucBitMask = kVersion;  // a key read without version keeps its old (0) one
+  return rc;
+}
+
+const BinStr& RRSAPrivateKey::toASN1Object(bool omitVersion) {
+  m_ucBitMask = omitVersion ? 0 : kVersion;
+  const BinStr& out = encodeRecord(spec());
+  m_ucBitMask = kVersion;
+  return out;
+}
+
+BinStr& RRSAPrivateKey::getModulus() {
+  m_nStatus = 0;
+  if (m_modulus.getBigInteger(m_bsResult, false) < 0) {
+    ZD_REPORT(kClass, "getModulus", "m_modulus", 1, "Modulus is negative.");
+    m_nStatus = 1;
+  }
+  return m_bsResult;
+}

@@ -1,0 +1,25 @@
+// PKCS#1 RSAPublicKey ::= SEQUENCE { modulus INTEGER, publicExponent INTEGER },
+// what the subjectPublicKey of an RSA key info holds.
+#pragma once
+#include "src/ASN1/ASN1Integer.h"
+#include "src/ASN1/RecordCodec.h"
+
+class RRSAPublicKey : public RObject {
+ public:
+
+  // Unsigned big-endian magnitudes.
+  void setModulus(const BinStr& magnitude);
+  void setPublicExponent(const BinStr& magnitude);
+  // Status 1 when the INTEGER is negative (the octets are still returned).
+  BinStr& getModulus();
+  // Leaves the status as it was on success.
+  BinStr& getPublicExponent();
+
+  const BinStr& toASN1Object() { return encodeRecord(spec()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+
+ private:
+  static const zd::rec::RecordSpec& spec();
+  ASN1Integer m_modulus;
+  ASN1Integer m_publicExponent;
+};

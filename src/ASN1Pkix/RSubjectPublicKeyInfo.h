@@ -1,0 +1,23 @@
+// SubjectPublicKeyInfo ::= SEQUENCE { algorithm AlgorithmIdentifier,
+//                                     subjectPublicKey BIT STRING }
+#pragma once
+#include "src/ASN1/ASN1BitString.h"
+#include "src/ASN1Pkix/RAlgorithmIdentifier.h"
+
+class RSubjectPublicKeyInfo : public RObject {
+ public:
+  int setAlgorithm(const RAlgorithmIdentifier& alg);
+  RAlgorithmIdentifier& getAlgorithm() { return m_algorithm; }
+  // The key octets, written with 0 unused bits.
+  int setSubjectPublicKey(const BinStr& keyBytes);
+  // The key octets without the unused-bits octet.
+  BinStr& getSubjectPublicKey();
+
+  const BinStr& toASN1Object() { return encodeRecord(spec()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+
+ private:
+  static const zd::rec::RecordSpec& spec();
+  RAlgorithmIdentifier m_algorithm;
+  ASN1BitString m_subjectPublicKey;
+};

@@ -1,0 +1,186 @@
+// Every certificate of the corpus decodes into the fields the openssl command
+// line reads from it and re-encodes to the bytes it came in.  What openssl
+// reads is in tests/vectors/pkix/cert_corpus.txt (made by make_corpus.py);
+// this test walks the same sources and looks each certificate up there.
+#include "src/ASN1Pkix/RCertificate.h"
+#include "src/ASN1Pkix/RExtension.h"
+#include "src/ASN1Pkix/RRDNSequence.h"
+#include "tests/pkix/records/record_testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using zdtest::Bytes;
+
+struct Expect {
+  std::vector<std::string> f;  // the fields of the corpus line after the fingerprint
+};
+
+const std::map<std::string, Expect>& corpusData() {
+  static std::map<std::string, Expect> data = [] {
+    std::map<std::string, Expect> m;
+    std::ifstream in(zdtest::vectorsDir() + "/pkix/cert_corpus.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::vector<std::string> f;
+      std::stringstream ss(line);
+      std::string x;
+      while (std::getline(ss, x, '\t')) f.push_back(x);
+      while (f.size() < 12) f.push_back("");
+      m[f[2]] = Expect{std::vector<std::string>(f.begin() + 3, f.end())};
+    }
+    return m;
+  }();
+  return data;
+}
+
+// Where we and openssl part ways, with the code our decoder gives.  Those
+// we decode still re-encode as received.
+const std::map<std::string, int>& disagreements() {
+  static const std::map<std::string, int> m = {
+      // A TBSCertificate alone: two components where three are required.
+      {"vectors/cryptography-scts-tbs-precert.der", 2},
+      // notAfter is a UTCTime of 15 characters (19020701025736Z): no form
+      // of UTCTime has that length (openssl reads the certificate but
+      // shows "Bad time value").
+      {"vectors/badasn1time.pem", 4},
+      // Names are not checked when decoded: a CommonName that is no valid
+      // UTF-8 is held as received.
+      {"vectors/custom/invalid_utf8_common_name.pem", 0},
+      // A name attribute written with a long-form length where the short
+      // form would do: BER, read and kept as received.
+      {"vectors/custom/long-form-name-attribute.pem", 0},
+  };
+  return m;
+}
+
+std::string dotted(std::string oidText) {
+  for (char& c : oidText)
+    if (c == ' ') c = '.';
+  return oidText;
+}
+
+// A name as openssl shows it with "sep_comma_plus,dn_rev,oid,dump_all,dump_der":
+// every attribute as type=#DER, the attributes in reverse order, joined by
+// "+" inside an RDN and "," between RDNs.
+std::string opensslNameText(RRDNSequence& name) {
+  std::vector<std::pair<int, std::string>> atvs;
+  for (int i = 0; i < name.getCount(); ++i) {
+    RRelativeDistinguishedName rdn;
+    EXPECT_EQ(0, rdn.fromASN1Object(BinStr(name.get(i))));
+    for (int j = 0; j < rdn.getCount(); ++j) {
+      RAttributeTypeAndValue atv;
+      EXPECT_EQ(0, atv.fromASN1Object(BinStr(rdn.get(j))));
+      std::string type = dotted(atv.getType().c_str());
+      atvs.emplace_back(i, type + "=#" + zdtest::upperHex(atv.getValue()));
+    }
+  }
+  std::string out;
+  for (size_t k = atvs.size(); k-- > 0;) {
+    if (k + 1 < atvs.size()) out += atvs[k].first == atvs[k + 1].first ? "+" : ",";
+    out += atvs[k].second;
+  }
+  return out;
+}
+
+// openssl shows a serial as its signed magnitude in hex.
+std::string opensslSerialText(const Bytes& contents) {
+  if (contents.empty() || !(contents[0] & 0x80)) {
+    Bytes m = contents;
+    if (m.size() > 1 && m[0] == 0) m.erase(m.begin());
+    return zdtest::upperHex(m);
+  }
+  Bytes m = contents;  // two's complement negation
+  for (auto& b : m) b = static_cast<uint8_t>(~b);
+  for (size_t i = m.size(); i-- > 0;)
+    if (++m[i] != 0) break;
+  while (m.size() > 1 && m[0] == 0) m.erase(m.begin());
+  return "-" + zdtest::upperHex(m);
+}
+
+std::string extensionList(RTBSCertificate& tbs) {
+  if (!(tbs.getBitMask() & 8)) return "";
+  std::string out;
+  RExtensions& exts = tbs.getExtensions();
+  for (int i = 0; i < exts.getCount(); ++i) {
+    RExtension ext;
+    EXPECT_EQ(0, ext.fromASN1Object(BinStr(exts.get(i))));
+    if (!out.empty()) out += " ";
+    out += dotted(ext.getExtensionID().c_str()) + (ext.isCritical() ? ":crit" : ":-");
+  }
+  return out;
+}
+
+std::string expectedExtensionList(const std::string& s) {
+  std::string out;
+  std::stringstream ss(s);
+  std::string item;
+  while (ss >> item) {
+    size_t colon = item.rfind(':');
+    std::string crit = item.substr(colon + 1);
+    // Any non-zero BOOLEAN is TRUE.
+    bool on = crit != "-" && crit != "00";
+    if (!out.empty()) out += " ";
+    out += item.substr(0, colon) + (on ? ":crit" : ":-");
+  }
+  return out;
+}
+
+void checkCertificate(const zdtest::CorpusCert& c) {
+  SCOPED_TRACE(c.source + " #" + std::to_string(c.index));
+  auto it = corpusData().find(zdtest::fnv64(c.der));
+  ASSERT_NE(it, corpusData().end()) << "not in cert_corpus.txt: run tests/vectors/pkix/make_corpus.py";
+  const std::vector<std::string>& f = it->second.f;
+  const BinStr der = zdtest::bin(c.der);
+  RCertificate cert(der);
+  auto differs = disagreements().find(c.source);
+  if (differs != disagreements().end()) {
+    EXPECT_EQ(differs->second, cert.getStatus()) << cert.getErrorMessage().c_str();
+    if (cert.getStatus() == 0) {
+      EXPECT_EQ(zdtest::hexOf(cert.toASN1Object(false)), zdtest::toHex(c.der));
+    }
+    return;
+  }
+  ASSERT_EQ(f[0], "ok") << "openssl refuses it; we give " << cert.getStatus();
+  ASSERT_EQ(0, cert.getStatus()) << cert.getErrorMessage().c_str();
+
+  // Re-encoding gives the bytes as received, the whole and the TBS part.
+  EXPECT_EQ(zdtest::hexOf(cert.toASN1Object(false)), zdtest::toHex(c.der));
+  size_t colon = f[1].find(':');
+  size_t off = std::stoul(f[1].substr(0, colon)), len = std::stoul(f[1].substr(colon + 1));
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  EXPECT_EQ(zdtest::hexOf(tbs.toASN1Object()), zdtest::toHex(c.der.data() + off, len));
+
+  Bytes serial = zdtest::bytesOf(tbs.getSerialNumber(true));
+  EXPECT_EQ(zdtest::toHex(serial), f[2]);
+  EXPECT_EQ(opensslSerialText(serial), f[3]);
+  if (f[4] != "bad") {
+    EXPECT_EQ(std::to_string(tbs.getValidity().getNotBefore()), f[4]);
+  }
+  if (f[5] != "bad") {
+    EXPECT_EQ(std::to_string(tbs.getValidity().getNotAfter()), f[5]);
+  }
+  EXPECT_EQ(opensslNameText(tbs.getSubject()), f[6]);
+  EXPECT_EQ(opensslNameText(tbs.getIssuer()), f[7]);
+  EXPECT_EQ(extensionList(tbs), expectedExtensionList(f[8]));
+}
+
+class CertCorpus : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CertCorpus, DecodesToOpensslFieldsAndReencodesAsReceived) {
+  std::vector<zdtest::CorpusCert> certs = zdtest::corpusCertificates(GetParam());
+  ASSERT_FALSE(certs.empty());
+  for (const auto& c : certs) checkCertificate(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CertCorpus,
+                         ::testing::Values("bundle", "vectors/PKITS_data", "vectors/custom", "vectors/single",
+                                           "fixtures"));
+
+}  // namespace
