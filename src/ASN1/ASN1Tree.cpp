@@ -73,6 +73,10 @@ struct Walker {
       return 0;
     }
 
+    if (id.taggedType == ASN1Object::kUntagged && (tagNo == 16 || tagNo == 17)) {
+      ZD_REPORT("ASN1Tree", "walk", "identifier", 7, "SEQUENCE and SET are constructed");
+      return 7;
+    }
     ASN1Object v;
     // A value under an implicit tag keeps the tag it is given here, so that
     // it can be written again.
