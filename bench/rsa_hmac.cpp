@@ -1,0 +1,84 @@
+// RSA-2048 and RSA-4096 signing and verification (PKCS#1 v1.5 with SHA-256)
+// and HMAC-SHA-256 over 16 KiB, through the provider classes, beside
+// libcrypto.
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rsa.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "common/benchutil.h"
+#include "src/QKCrypto/QKMac.h"
+#include "src/QKCrypto/QKSign.h"
+
+using zdbench::rate;
+using zdbench::row;
+
+namespace {
+
+constexpr int kRsaSha256_2048 = 59;  // the number also carries larger keys
+
+BinStr der(EVP_PKEY* k, bool priv) {
+  unsigned char* p = nullptr;
+  const int n = priv ? i2d_PrivateKey(k, &p) : i2d_PublicKey(k, &p);
+  BinStr out(p, n);
+  OPENSSL_free(p);
+  return out;
+}
+
+void rsa(int bits) {
+  EVP_PKEY* key = EVP_RSA_gen(bits);
+  const BinStr priv = der(key, true), pub = der(key, false);
+  const BinStr data("The road of a signature: hash, pad, exponentiate.");
+  BinStr sig;
+  QKSign s;
+  if (s.SignData(kRsaSha256_2048, priv, data, sig) != 0) std::printf("sign failed: %s\n", s.getErrorMsg().c_str());
+  const double ourSign = rate([&] { s.SignData(kRsaSha256_2048, priv, data, sig); }, 1.0);
+  const double ourVerify = rate([&] { s.VerifyData(kRsaSha256_2048, pub, data, sig); }, 1.0);
+
+  std::vector<unsigned char> osig(bits / 8);
+  const double sslSign = rate(
+      [&] {
+        EVP_MD_CTX* c = EVP_MD_CTX_new();
+        size_t n = osig.size();
+        EVP_DigestSignInit(c, nullptr, EVP_sha256(), nullptr, key);
+        EVP_DigestSign(c, osig.data(), &n, data.data(), data.getLength());
+        EVP_MD_CTX_free(c);
+      },
+      1.0);
+  const double sslVerify = rate(
+      [&] {
+        EVP_MD_CTX* c = EVP_MD_CTX_new();
+        EVP_DigestVerifyInit(c, nullptr, EVP_sha256(), nullptr, key);
+        EVP_DigestVerify(c, osig.data(), osig.size(), data.data(), data.getLength());
+        EVP_MD_CTX_free(c);
+      },
+      1.0);
+  if (BinStr(osig.data(), static_cast<int>(osig.size())) != sig) std::printf("RSA-%d signatures differ!\n", bits);
+  row("RSA-" + std::to_string(bits) + " sign (SHA-256)", ourSign, sslSign, "op/s");
+  row("RSA-" + std::to_string(bits) + " verify (SHA-256)", ourVerify, sslVerify, "op/s");
+  EVP_PKEY_free(key);
+}
+
+void hmac() {
+  std::vector<unsigned char> buf(16384, 0x3c);
+  const BinStr key("0123456789abcdef0123456789abcdef"), data(buf.data(), static_cast<int>(buf.size()));
+  BinStr mac;
+  QKMac m;
+  const double ours = rate([&] { m.GenerateMAC(45, key, data, mac); });
+  unsigned char out[32];
+  unsigned int n = 0;
+  const double ssl = rate([&] { HMAC(EVP_sha256(), key.data(), key.getLength(), buf.data(), buf.size(), out, &n); });
+  if (BinStr(out, 32) != mac) std::printf("HMAC results differ!\n");
+  row("HMAC-SHA-256 16 KiB", ours * buf.size() / 1e6, ssl * buf.size() / 1e6, "MB/s");
+}
+
+}  // namespace
+
+int main() {
+  rsa(2048);
+  rsa(4096);
+  hmac();
+  return 0;
+}
