@@ -35,8 +35,10 @@ int crypt(ZeftContext* ctx, void* area, int mode, unsigned char* out, int* outLe
   const S* ks = static_cast<const S*>(area);
   const size_t n = static_cast<size_t>(inLen);
   if (*outLen < inLen) return ZEFT_SetResult(ctx, ZEFT_NOT_ENOUGH_BUFFER);
-  // A partial block is never enciphered without padding.
-  if ((mode == ZEFT_MODE_ECB || mode == ZEFT_MODE_CBC) && inLen % ctx->blockLen != 0) return 1;
+  // A partial block is never enciphered without padding.  CFB and OFB work in
+  // whole blocks here as well: decryption takes whole blocks only, and the
+  // feedback functions would leave a trailing part block unprocessed.
+  if (inLen % ctx->blockLen != 0) return 1;
   int r = zd::kCipherBadLength;
   switch (mode) {
     case ZEFT_MODE_ECB: r = Decrypt ? C.ecbDecrypt(ks, out, in, n) : C.ecbEncrypt(ks, out, in, n); break;

@@ -1,0 +1,140 @@
+// QKHash, QKMac and QKRandom: each number checked by the openssl command
+// line, the repeated digest, staged digests, and the codes and trail.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "common/testutil.h"
+#include "src/QKCrypto/QKHash.h"
+#include "src/QKCrypto/QKMac.h"
+#include "src/QKCrypto/QKRandom.h"
+
+using zdtest::Bytes;
+
+namespace {
+
+BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
+std::string hexOf(const BinStr& s) { return zdtest::toHex(s.data(), s.getLength()); }
+
+std::string opensslHex(const std::string& args, const Bytes& data) {
+  static int seq = 0;
+  const std::string path = zdtest::scratchDir() + "/in" + std::to_string(seq++);
+  zdtest::writeFile(path, data);
+  const std::string out = zdtest::openssl(args + " " + path);
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(out, m, std::regex("= ?([0-9a-f]+)"))) << out;
+  return m[1];
+}
+
+const Bytes kData = [] {
+  Bytes b(5000);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 13);
+  return b;
+}();
+
+TEST(QKHashOpenssl, EveryDigestNumber) {
+  const std::pair<int, const char*> table[] = {{3, "md5"}, {5, "sha1"}, {6, "sha256"}};
+  for (const auto& [algId, name] : table) {
+    QKHash h;
+    BinStr out;
+    ASSERT_EQ(h.DigestData(algId, bs(kData), out), 0) << h.getErrorMsg().c_str();
+    EXPECT_EQ(hexOf(out), opensslHex(std::string("dgst -") + name, kData)) << name;
+    // Staged over uneven chunks gives the same digest.
+    ASSERT_EQ(h.DigestData_Init(algId), 0);
+    for (size_t off = 0; off < kData.size(); off += 333)
+      ASSERT_EQ(h.DigestData_Update(BinStr(kData.data() + off, static_cast<int>(std::min<size_t>(333, kData.size() - off)))), 0);
+    ASSERT_EQ(h.DigestData_Update(BinStr()), 0);
+    BinStr staged;
+    ASSERT_EQ(h.DigestData_Final(staged), 0);
+    EXPECT_TRUE(staged == out) << name;
+  }
+  // HAS-160 has no openssl counterpart: the standard's value for "abc".
+  QKHash h;
+  BinStr out;
+  ASSERT_EQ(h.DigestData(9, BinStr("abc"), out), 0);
+  EXPECT_EQ(hexOf(out), "975e810488cf2a3d49838478124afce4b1c78804");
+}
+
+TEST(QKHash, RepeatedDigestAndCodes) {
+  QKHash h;
+  BinStr once, zero, twice, inner;
+  ASSERT_EQ(h.DigestData(5, BinStr("abc"), once, 1), 0);
+  ASSERT_EQ(h.DigestData(5, BinStr("abc"), zero, 0), 0);
+  ASSERT_EQ(h.DigestData(5, BinStr("abc"), twice, 2), 0);
+  ASSERT_EQ(h.DigestData(5, once, inner, 1), 0);
+  EXPECT_TRUE(zero == once);
+  EXPECT_TRUE(twice == inner);
+
+  const std::regex unknown(R"(\[QKHash\.cpp:\d+\]QKHash::DigestData-The AlgID\(99\) does not supported\.\(1\))");
+  EXPECT_EQ(h.DigestData(99, BinStr("abc"), once), 1);
+  EXPECT_TRUE(std::regex_match(h.getErrorMsg().c_str(), unknown)) << h.getErrorMsg().c_str();
+  EXPECT_EQ(h.DigestData(14, BinStr("abc"), once), 3);  // a cipher number is no digest for the engine
+  EXPECT_NE(std::string(h.getErrorMsg().c_str()).find("ZEFT_DigestData(3),Init stage; Invalid algorithm identifier.(1105)"),
+            std::string::npos)
+      << h.getErrorMsg().c_str();
+
+  QKHash fresh;
+  EXPECT_EQ(fresh.DigestData_Update(BinStr("abc")), 1);
+  EXPECT_TRUE(std::regex_match(
+      fresh.getErrorMsg().c_str(),
+      std::regex(R"(\[QKHash\.cpp:\d+\]QKHash::DigestData_Update-m_pZEFTCtx\(1\),At first, You must init\(DigestData_Init\)\.)")))
+      << fresh.getErrorMsg().c_str();
+  EXPECT_EQ(fresh.DigestData_Final(once), 1);
+  EXPECT_NE(std::string(fresh.getErrorMsg().c_str()).find("QKHash::DigestData_Final-m_pZEFTCtx(1)"), std::string::npos);
+  EXPECT_EQ(fresh.DigestData_Init(99), 2);
+  EXPECT_EQ(fresh.DigestData_Update(BinStr("abc")), 1);  // no usable digest after a failed Init
+  EXPECT_EQ(fresh.DigestData_Init(14), 3);
+  EXPECT_NE(std::string(fresh.getErrorMsg().c_str()).find("ZEFT_DigestDataInit(3), Invalid algorithm identifier.(105)"),
+            std::string::npos)
+      << fresh.getErrorMsg().c_str();
+}
+
+TEST(QKMacOpenssl, EveryMacNumber) {
+  const Bytes key = zdtest::hex("000102030405060708090a0b0c0d0e0f10111213");
+  const std::pair<int, const char*> table[] = {{44, "sha1"}, {45, "sha256"}};
+  for (const auto& [algId, name] : table) {
+    QKMac m;
+    BinStr mac;
+    ASSERT_EQ(m.GenerateMAC(algId, bs(key), bs(kData), mac), 0) << m.getErrorMsg().c_str();
+    EXPECT_EQ(hexOf(mac), opensslHex(std::string("dgst -") + name + " -mac HMAC -macopt hexkey:" + zdtest::toHex(key), kData));
+    EXPECT_EQ(m.VerifyMAC(algId, bs(key), bs(kData), mac), 0);
+    BinStr shorter(mac.data(), mac.getLength() - 1);
+    EXPECT_EQ(m.VerifyMAC(algId, bs(key), bs(kData), shorter), 2);
+    EXPECT_NE(std::string(m.getErrorMsg().c_str()).find("ZEFT_VerifyMAC(2),Final stage; Invalid input or output data.(3101)"),
+              std::string::npos)
+        << m.getErrorMsg().c_str();
+    BinStr changed(mac);
+    changed.setAt(0, static_cast<unsigned char>(mac.data()[0] ^ 1));
+    EXPECT_EQ(m.VerifyMAC(algId, bs(key), bs(kData), changed), 2);
+  }
+  // DES CBC-MAC (42) reaches the engine's binding: the last CBC block of the zero-padded data.
+  QKMac m;
+  BinStr mac;
+  const Bytes desKey = zdtest::hex("0123456789abcdef"), data(24, 0x41);
+  ASSERT_EQ(m.GenerateMAC(42, bs(desKey), bs(data), mac), 0) << m.getErrorMsg().c_str();
+  const std::string path = zdtest::scratchDir() + "/desmac";
+  zdtest::writeFile(path, data);
+  zdtest::openssl("enc -des-cbc -nopad -K 0123456789abcdef -iv 0000000000000000 -in " + path + " -out " + path +
+                  ".ct -provider legacy -provider default");
+  const Bytes ct = zdtest::readFile(path + ".ct");
+  EXPECT_EQ(hexOf(mac), zdtest::toHex(Bytes(ct.end() - 8, ct.end())));
+  EXPECT_EQ(m.GenerateMAC(43, bs(desKey), bs(data), mac), 1);
+}
+
+TEST(QKRandom, LengthsAndCodes) {
+  QKRandom r;
+  BinStr a, b;
+  ASSERT_EQ(r.GenerateRandom(QKCrypto::algId_RANDOM(), 37, a), 0);
+  ASSERT_EQ(r.GenerateRandom(12, 37, b), 0);
+  EXPECT_EQ(a.getLength(), 37);
+  EXPECT_FALSE(a == b);
+  EXPECT_EQ(r.GenerateRandom(13, 0, a), 0);
+  EXPECT_EQ(a.getLength(), 0);
+  BinStr kept("kept");
+  EXPECT_EQ(r.GenerateRandom(99, 8, kept), 1);
+  EXPECT_TRUE(kept == "kept");
+  EXPECT_NE(std::string(r.getErrorMsg().c_str()).find("QKRandom::GenerateRandom-The AlgID(99) does not supported.(1)"),
+            std::string::npos);
+}
+
+}  // namespace
