@@ -57,18 +57,6 @@ BigNum toBn(const DerString* s) {
   return b;
 }
 
-// Re-encodes decoded INTEGERs as one SEQUENCE with our writers.
-Bytes encodeIntegers(const dertest::Strings& ints) {
-  int content = 0;
-  for (DerString* s : ints.v) content += DER_WriteInteger(s, nullptr);
-  Bytes out(static_cast<size_t>(DER_ObjectSize(1, content, DER_SEQUENCE)));
-  uint8_t* p = out.data();
-  DER_PutObject(&p, 1, content, DER_SEQUENCE, 0);
-  for (DerString* s : ints.v) DER_WriteInteger(s, &p);
-  EXPECT_EQ(p, out.data() + out.size());
-  return out;
-}
-
 std::string dir() { return zdtest::scratchDir(); }
 
 }  // namespace
@@ -158,7 +146,7 @@ TEST(DerBlobs, OpensslKeysAndSignaturesDecodeAndReencode) {
   dertest::Strings k;
   ASSERT_TRUE(dertest::decodeIntegers(rsa.data(), static_cast<int>(rsa.size()), &k));
   ASSERT_EQ(k.v.size(), 9u);
-  EXPECT_EQ(encodeIntegers(k), rsa);
+  EXPECT_EQ(dertest::encodeIntegers(k), rsa);
   // n = p q, and the modulus is the one openssl reports.
   BigNum n = toBn(k.at(1)), p = toBn(k.at(4)), q = toBn(k.at(5)), pq;
   BN_Mul(&pq, &p, &q);
@@ -189,7 +177,7 @@ TEST(DerBlobs, OpensslKeysAndSignaturesDecodeAndReencode) {
     dertest::Strings rs;
     ASSERT_TRUE(dertest::decodeIntegers(sig.data(), static_cast<int>(sig.size()), &rs));
     ASSERT_EQ(rs.v.size(), 2u);
-    EXPECT_EQ(encodeIntegers(rs), sig);
+    EXPECT_EQ(dertest::encodeIntegers(rs), sig);
   }
 }
 

@@ -1,6 +1,7 @@
 // Blob decoders built from the engine's DER primitives the way the key and
 // signature loaders use them; shared by the tests and the fuzz target.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/der/der.h"
@@ -69,6 +70,17 @@ inline bool decodeEcPrivateKey(const uint8_t* blob, int len, Strings* out) {
     c.slen -= static_cast<int>(c.p - c.q);
   }
   return DER_Finish(&c) && c.p == blob + len;
+}
+
+// The INTEGERs written back as one SEQUENCE with the engine's writers.
+inline std::vector<uint8_t> encodeIntegers(const Strings& ints) {
+  int content = 0;
+  for (DerString* s : ints.v) content += DER_WriteInteger(s, nullptr);
+  std::vector<uint8_t> out(static_cast<size_t>(DER_ObjectSize(1, content, DER_SEQUENCE)));
+  uint8_t* p = out.data();
+  DER_PutObject(&p, 1, content, DER_SEQUENCE, 0);
+  for (DerString* s : ints.v) DER_WriteInteger(s, &p);
+  return out;
 }
 
 }  // namespace dertest
