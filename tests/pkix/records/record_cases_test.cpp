@@ -1,6 +1,7 @@
 // What the certificate, name, extension, algorithm-identifier and list
 // records do with well-formed input: the fields they read, the bits they
 // set, and the bytes they write back.
+#include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1Pkix/RAlgorithmIdentifier.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RCertificates.h"
@@ -183,6 +184,33 @@ TEST(CertificateRecord, VersionsAndOptionalMembers) {
   EXPECT_EQ("008f01", hexOf(bmp.getTBSCertificate().getSerialNumber(true)));
   // notAfter in 2051 is a GeneralizedTime and reads past 2038.
   EXPECT_GT(bmp.getTBSCertificate().getValidity().getNotAfter(), INT64_C(0x7FFFFFFF));
+}
+
+TEST(CertificateRecord, UniqueIdentifiers) {
+  // The TBS of a real certificate with [1] and [2] put before its [3].
+  RCertificate base(zdtest::bin(fixture("rsa_v3.der")));
+  ASSERT_EQ(0, base.getStatus());
+  ASN1Sequence in(BinStr(base.getTBSCertificate().toASN1Object()));
+  ASSERT_EQ(0, in.getStatus());
+  ASN1Sequence out;
+  for (int i = 0; i < in.getComponentCount(); ++i) {
+    if (i == in.getComponentCount() - 1) {
+      out.addComponent(binHex("81 02 00 AB"));
+      out.addComponent(binHex("82 03 04 CD E0"));
+    }
+    out.addComponent(BinStr(in.getComponent(i)));
+  }
+  const BinStr der(out.toASN1Object());
+  RTBSCertificate tbs;
+  ASSERT_EQ(0, tbs.fromASN1Object(der)) << tbs.getErrorMessage().c_str();
+  EXPECT_EQ(15, tbs.getBitMask());
+  EXPECT_EQ("ab", hexOf(tbs.getIssuerUniqueID()));
+  EXPECT_EQ("cde0", hexOf(tbs.getSubjectUniqueID()));
+  EXPECT_EQ(3, tbs.getExtensions().getCount());
+  EXPECT_EQ(hexOf(der), hexOf(BinStr(tbs.toASN1Object())));
+  RTBSCertificate none;
+  none.getIssuerUniqueID();
+  EXPECT_EQ(1, none.getStatus());
 }
 
 // Mutations of a real certificate: serial numbers of every form keep their
