@@ -97,6 +97,14 @@ TEST(RsaKeyBlobs, MalformedAndTrailingElementsAreRefused) {
     Bytes t(der.begin(), der.begin() + cut);
     EXPECT_EQ(decode(t), -1) << cut;
   }
+  // BER: an indefinite outer length with its end-of-contents octets.
+  Bytes indefinite = {0x30, 0x80};
+  indefinite.insert(indefinite.end(), der.begin() + 4, der.end());  // 30 82 hh ll
+  EXPECT_EQ(decode(indefinite), -1) << "no end-of-contents";
+  indefinite.push_back(0);
+  indefinite.push_back(0);
+  EXPECT_EQ(decode(indefinite), 1);
+  EXPECT_EQ(encodePrivate(key), der);
   Bytes wrongTag = der;
   wrongTag[0] = 0x31;
   EXPECT_EQ(decode(wrongTag), -1);
