@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/bn/modarith.h"
+#include "engine/ec/fp64.h"
 #include "engine/ec/scalar_random.h"
 #include "platform/platform.h"
 
@@ -54,7 +55,7 @@ int ECDSA_Sign(const EcCurve* c, const BigNum* d, BigNum* r, BigNum* s, const ui
     R.x.sign = 0;
     BN_Mod(r, &R.x, n);
     if (BN_IsZero(r)) continue;
-    BN_ModInverse(&kinv, &k, n);
+    EC_ModInversePrime(&kinv, &k, n);
     BN_Mul(&t, r, d);  // s = k^-1 (e + r d) mod n
     BN_Add(&t, &t, &e);
     BN_Mod(&t, &t, n);
@@ -77,7 +78,7 @@ int ECDSA_Verify(const EcCurve* c, EcKey* key, const uint8_t* digest, int digest
   if (!c->decodePoint(c, &key->q, &key->encodedQ)) return -1;
   BigNum e, w, u1, u2;
   digestNumber(c, &e, digest, digestLen);
-  if (BN_ModInverse(&w, s, n) != 1) return -1;
+  if (EC_ModInversePrime(&w, s, n) != 1) return -1;
   BN_ModMul(&u1, &e, &w, n);
   BN_ModMul(&u2, r, &w, n);
   EcPoint g, a, b, x;

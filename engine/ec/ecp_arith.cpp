@@ -4,6 +4,7 @@
 // that one inversion serves a whole multiplication.
 #include "engine/bn/modarith.h"
 #include "engine/ec/ec.h"
+#include "engine/ec/fp64.h"
 
 namespace {
 
@@ -37,121 +38,156 @@ struct Fp {
   }
 };
 
+// Jacobian points (X / Z^2, Y / Z^3) over Montgomery words; Z = 0 is the
+// point at infinity.
 struct Jac {
-  BigNum x, y, z;  // z = 0: infinity
+  Fe x, y, z;
 };
 
-void jacSetInfinity(Jac* j) {
-  BN_SetWord(&j->x, 1);
-  BN_SetWord(&j->y, 1);
-  BN_Zero(&j->z);
-  j->z.used = 1;
+struct Field {
+  Fp64 f;
+  Fe a;  // the curve's a, in Montgomery form
+  void mul(uint64_t* r, const uint64_t* x, const uint64_t* y) const { Fp64_Mul(&f, r, x, y); }
+  void sqr(uint64_t* r, const uint64_t* x) const { Fp64_Mul(&f, r, x, x); }
+  void add(uint64_t* r, const uint64_t* x, const uint64_t* y) const { Fp64_Add(&f, r, x, y); }
+  void sub(uint64_t* r, const uint64_t* x, const uint64_t* y) const { Fp64_Sub(&f, r, x, y); }
+  bool zero(const uint64_t* x) const { return Fp64_IsZero(&f, x); }
+  void copy(uint64_t* r, const uint64_t* x) const {
+    for (int i = 0; i < f.n; ++i) r[i] = x[i];
+  }
+};
+
+bool fieldOf(const EcCurve* c, Field* F) {
+  if (!Fp64_Init(&F->f, &c->modulus)) return false;
+  Fp64_From(&F->f, F->a, &c->a);
+  return true;
 }
 
-bool jacIsInfinity(const Jac* j) { return isZero(&j->z); }
+void jacInfinity(const Field& F, Jac* j) {
+  F.copy(j->x, F.f.one);
+  F.copy(j->y, F.f.one);
+  for (int i = 0; i < F.f.n; ++i) j->z[i] = 0;
+}
 
-void jacFromAffine(Jac* j, const EcPoint* p) {
+void jacFrom(const Field& F, Jac* j, const EcPoint* p) {
   if (EC_IsInfinity(p)) {
-    jacSetInfinity(j);
+    jacInfinity(F, j);
     return;
   }
-  BN_Copy(&j->x, &p->x);
-  BN_Copy(&j->y, &p->y);
-  BN_SetWord(&j->z, 1);
+  Fp64_From(&F.f, j->x, &p->x);
+  Fp64_From(&F.f, j->y, &p->y);
+  F.copy(j->z, F.f.one);
 }
 
-void jacToAffine(const Fp& F, EcPoint* r, const Jac* j) {
-  if (jacIsInfinity(j)) {
+void jacTo(const Field& F, const EcCurve* c, EcPoint* r, const Jac* j) {
+  if (F.zero(j->z)) {
     EC_SetInfinity(r);
     return;
   }
-  BigNum zi, zi2, t;
-  F.c->inv(&zi, &j->z, F.p);
-  F.sqr(&zi2, &zi);
-  F.mul(&r->x, &j->x, &zi2);
-  F.mul(&t, &zi2, &zi);
-  F.mul(&r->y, &j->y, &t);
-  Fp::norm(&r->x);
-  Fp::norm(&r->y);
+  (void)c;
+  Fe zi, zi2, t;
+  Fp64_Inv(&F.f, zi, j->z);
+  F.sqr(zi2, zi);
+  F.mul(t, j->x, zi2);
+  Fp64_To(&F.f, &r->x, t);
+  F.mul(zi2, zi2, zi);
+  F.mul(t, j->y, zi2);
+  Fp64_To(&F.f, &r->y, t);
 }
 
-// 2 P for any a: M = 3 X^2 + a Z^4, S = 4 X Y^2.
-void jacDouble(const Fp& F, Jac* r, const Jac* p) {
-  if (jacIsInfinity(p) || isZero(&p->y)) {
-    jacSetInfinity(r);
+void jacDouble(const Field& F, Jac* r, const Jac* p) {
+  if (F.zero(p->z) || F.zero(p->y)) {
+    jacInfinity(F, r);
     return;
   }
-  BigNum m, s, t, y2, z4;
-  F.sqr(&t, &p->x);
-  F.dbl(&m, &t);
-  F.add(&m, &m, &t);
-  F.sqr(&z4, &p->z);
-  F.sqr(&z4, &z4);
-  F.mul(&t, &z4, &F.c->a);
-  F.add(&m, &m, &t);
-  F.sqr(&y2, &p->y);
-  F.mul(&s, &p->x, &y2);
-  F.dbl(&s, &s);
-  F.dbl(&s, &s);
-  BigNum x3, y3, z3;
-  F.sqr(&x3, &m);
-  F.dbl(&t, &s);
-  F.sub(&x3, &x3, &t);
-  F.mul(&z3, &p->y, &p->z);
-  F.dbl(&z3, &z3);
-  F.sub(&t, &s, &x3);
-  F.mul(&y3, &m, &t);
-  F.sqr(&t, &y2);  // 8 Y^4
-  F.dbl(&t, &t);
-  F.dbl(&t, &t);
-  F.dbl(&t, &t);
-  F.sub(&y3, &y3, &t);
-  BN_Copy(&r->x, &x3);
-  BN_Copy(&r->y, &y3);
-  BN_Copy(&r->z, &z3);
+  Fe xx, yy, yyyy, zz, s, m, t;
+  F.sqr(xx, p->x);
+  F.sqr(yy, p->y);
+  F.sqr(yyyy, yy);
+  F.sqr(zz, p->z);
+  F.mul(s, p->x, yy);  // S = 4 X YY
+  F.add(s, s, s);
+  F.add(s, s, s);
+  F.add(m, xx, xx);  // M = 3 XX + a ZZ^2
+  F.add(m, m, xx);
+  F.sqr(t, zz);
+  F.mul(t, t, F.a);
+  F.add(m, m, t);
+  F.mul(r->z, p->y, p->z);  // Z3 = 2 Y Z
+  F.add(r->z, r->z, r->z);
+  F.sqr(r->x, m);  // X3 = M^2 - 2 S
+  F.sub(r->x, r->x, s);
+  F.sub(r->x, r->x, s);
+  F.sub(t, s, r->x);  // Y3 = M (S - X3) - 8 YYYY
+  F.mul(r->y, m, t);
+  F.add(yyyy, yyyy, yyyy);
+  F.add(yyyy, yyyy, yyyy);
+  F.add(yyyy, yyyy, yyyy);
+  F.sub(r->y, r->y, yyyy);
 }
 
-// P + Q with Q affine.
-void jacAddAffine(const Fp& F, Jac* r, const Jac* p, const EcPoint* q) {
-  if (EC_IsInfinity(q)) {
+// r = p + q; q's Z may be one (a table point), which saves products.
+void jacAdd(const Field& F, Jac* r, const Jac* p, const Jac* q, bool qAffine) {
+  if (F.zero(q->z)) {
     if (r != p) *r = *p;
     return;
   }
-  if (jacIsInfinity(p)) {
-    jacFromAffine(r, q);
+  if (F.zero(p->z)) {
+    if (r != q) *r = *q;
     return;
   }
-  BigNum z2, u2, s2, h, rr, t;
-  F.sqr(&z2, &p->z);
-  F.mul(&u2, &q->x, &z2);
-  F.mul(&t, &z2, &p->z);
-  F.mul(&s2, &q->y, &t);
-  F.sub(&h, &u2, &p->x);
-  F.sub(&rr, &s2, &p->y);
-  if (isZero(&h)) {
-    if (isZero(&rr)) {
+  Fe z1z1, u1, u2, s1, s2, h, rr, t;
+  F.sqr(z1z1, p->z);
+  F.mul(u2, q->x, z1z1);
+  F.mul(t, z1z1, p->z);
+  F.mul(s2, q->y, t);
+  if (qAffine) {
+    F.copy(u1, p->x);
+    F.copy(s1, p->y);
+  } else {
+    Fe z2z2;
+    F.sqr(z2z2, q->z);
+    F.mul(u1, p->x, z2z2);
+    F.mul(t, z2z2, q->z);
+    F.mul(s1, p->y, t);
+  }
+  F.sub(h, u2, u1);
+  F.sub(rr, s2, s1);
+  if (F.zero(h)) {
+    if (F.zero(rr))
       jacDouble(F, r, p);
-    } else {
-      jacSetInfinity(r);
-    }
+    else
+      jacInfinity(F, r);  // q = -p
     return;
   }
-  BigNum h2, h3, v, x3, y3, z3;
-  F.sqr(&h2, &h);
-  F.mul(&h3, &h2, &h);
-  F.mul(&v, &p->x, &h2);
-  F.sqr(&x3, &rr);
-  F.sub(&x3, &x3, &h3);
-  F.dbl(&t, &v);
-  F.sub(&x3, &x3, &t);
-  F.sub(&t, &v, &x3);
-  F.mul(&y3, &rr, &t);
-  F.mul(&t, &p->y, &h3);
-  F.sub(&y3, &y3, &t);
-  F.mul(&z3, &p->z, &h);
-  BN_Copy(&r->x, &x3);
-  BN_Copy(&r->y, &y3);
-  BN_Copy(&r->z, &z3);
+  Fe hh, hhh, v;
+  F.sqr(hh, h);
+  F.mul(hhh, hh, h);
+  F.mul(v, u1, hh);
+  Fe z3;
+  F.mul(z3, p->z, h);
+  if (!qAffine) F.mul(z3, z3, q->z);
+  F.sqr(t, rr);  // X3 = R^2 - HHH - 2 V
+  F.sub(t, t, hhh);
+  F.sub(t, t, v);
+  F.sub(r->x, t, v);
+  F.sub(t, v, r->x);  // Y3 = R (V - X3) - S1 HHH
+  F.mul(t, rr, t);
+  F.mul(s1, s1, hhh);
+  F.sub(r->y, t, s1);
+  F.copy(r->z, z3);
+}
+
+// k P by double-and-add over the affine slots, for a modulus the word
+// arithmetic does not take.
+void plainMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* p) {
+  EcPoint acc;
+  EC_SetInfinity(&acc);
+  for (int i = BN_BitLength(k) - 1; i >= 0; --i) {
+    c->pointAdd(c, &acc, &acc, &acc);
+    if (BN_TestBit(k, i)) c->pointAdd(c, &acc, &acc, p);
+  }
+  BN_CopyPair(r, &acc);
 }
 
 }  // namespace
@@ -194,14 +230,17 @@ void ECP_PointMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* 
     EC_SetInfinity(r);
     return;
   }
-  const Fp F{c, &c->modulus};
-  // Odd multiples P, 3P, ..., 31P (affine).
-  EcPoint odd[16], twoP;
-  BN_CopyPair(&odd[0], p);
-  ECP_PointAdd(c, &twoP, p, p);
-  for (int j = 1; j < 16; ++j) ECP_PointAdd(c, &odd[j], &odd[j - 1], &twoP);
-  Jac acc;
-  jacSetInfinity(&acc);
+  Field F;
+  if (!fieldOf(c, &F)) {
+    plainMul(c, r, k, p);
+    return;
+  }
+  // Odd multiples P, 3P, ..., 31P.
+  Jac odd[16], twoP, acc;
+  jacFrom(F, &odd[0], p);
+  jacDouble(F, &twoP, &odd[0]);
+  for (int j = 1; j < 16; ++j) jacAdd(F, &odd[j], &odd[j - 1], &twoP, false);
+  jacInfinity(F, &acc);
   int i = bits - 1;
   while (i >= 0) {
     if (!BN_TestBit(k, i)) {
@@ -214,40 +253,42 @@ void ECP_PointMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* 
     int w = 0;
     for (int b = i; b >= j; --b) w = (w << 1) | BN_TestBit(k, b);
     for (int b = i; b >= j; --b) jacDouble(F, &acc, &acc);
-    jacAddAffine(F, &acc, &acc, &odd[w >> 1]);
+    jacAdd(F, &acc, &acc, &odd[w >> 1], false);
     i = j - 1;
   }
-  jacToAffine(F, r, &acc);
+  jacTo(F, c, r, &acc);
 }
 
 void ECP_BaseMulSecp160r1(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint*) {
-  if (BN_BitLength(k) > 161) {  // not a reduced scalar: no shortcut
+  Field F;
+  if (BN_BitLength(k) > 161 || !fieldOf(c, &F)) {  // not a reduced scalar: no shortcut
     EcPoint g;
     EC_BasePoint(c, &g);
     ECP_PointMul(c, r, k, &g);
     return;
   }
-  const Fp F{c, &c->modulus};
   const EcCombTable* t = &kCombSecp160r1;
   const int d = t->spacing;
-  Jac q;
-  jacSetInfinity(&q);
-  EcPoint e;
+  Jac q, e;
+  jacInfinity(F, &q);
+  EcPoint pt;
   for (int j = d - 1; j >= 0; --j) {
     int idx = 0;
     for (int i = 0; i < 8; ++i) idx |= BN_TestBit(k, d * i + j) << i;
     jacDouble(F, &q, &q);
     if (idx) {
-      EC_CombEntry(t, idx, &e);
-      jacAddAffine(F, &q, &q, &e);
+      EC_CombEntry(t, idx, &pt);
+      jacFrom(F, &e, &pt);
+      jacAdd(F, &q, &q, &e, true);
     }
   }
   // n is just above 2^160: a scalar below n may have bit 160 set, which the
   // eight 20-bit pieces do not cover.
   if (BN_TestBit(k, 160)) {
     EcCombTable top{0, 5, kSecp160r1G160};
-    EC_CombEntry(&top, 0, &e);
-    jacAddAffine(F, &q, &q, &e);
+    EC_CombEntry(&top, 0, &pt);
+    jacFrom(F, &e, &pt);
+    jacAdd(F, &q, &q, &e, true);
   }
-  jacToAffine(F, r, &q);
+  jacTo(F, c, r, &q);
 }

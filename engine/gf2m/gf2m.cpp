@@ -1,5 +1,7 @@
 #include "engine/gf2m/gf2m.h"
 
+#include <wmmintrin.h>
+
 #include <cstring>
 
 namespace {
@@ -66,6 +68,128 @@ void reduceInPlace(BigNum* r, const BigNum* f) {
   r->sign = 0;
   normalise(r);
   if (r->used == 0) setZero(r);
+}
+
+// ---- 64-bit words: the product and reduction of field elements ----------
+
+constexpr int kMaxWords = 8;  // field elements up to 512 bits take this path
+
+// Carry-less 64 x 64 -> 128-bit product, by the processor's instruction
+// where it has one, else through a 4-bit window.
+void clmulSoft(uint64_t a, uint64_t b, uint64_t* lo, uint64_t* hi) {
+  const uint32_t a0 = static_cast<uint32_t>(a), a1 = static_cast<uint32_t>(a >> 32);
+  const ClmulTable t0(static_cast<uint32_t>(b)), t1(static_cast<uint32_t>(b >> 32));
+  const uint64_t p00 = t0.mul(a0), p11 = t1.mul(a1), mid = t1.mul(a0) ^ t0.mul(a1);
+  *lo = p00 ^ (mid << 32);
+  *hi = p11 ^ (mid >> 32);
+}
+
+__attribute__((target("pclmul,sse2"))) void clmulHw(uint64_t a, uint64_t b, uint64_t* lo, uint64_t* hi) {
+  __m128i x = _mm_set_epi64x(0, static_cast<long long>(a));
+  __m128i y = _mm_set_epi64x(0, static_cast<long long>(b));
+  __m128i r = _mm_clmulepi64_si128(x, y, 0);
+  *lo = static_cast<uint64_t>(_mm_cvtsi128_si64(r));
+  *hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(r, r)));
+}
+
+using ClmulFn = void (*)(uint64_t, uint64_t, uint64_t*, uint64_t*);
+
+ClmulFn clmul() {
+  static const ClmulFn fn = __builtin_cpu_supports("pclmul") ? clmulHw : clmulSoft;
+  return fn;
+}
+
+int toWords(uint64_t* w, const BigNum* a) {
+  const int n = (a->used + 1) / 2;
+  for (int i = 0; i < n; ++i) {
+    uint64_t lo = a->limb[2 * i];
+    uint64_t hi = 2 * i + 1 < a->used ? a->limb[2 * i + 1] : 0;
+    w[i] = lo | (hi << 32);
+  }
+  return n;
+}
+
+void fromWords(BigNum* r, const uint64_t* w, int n) {
+  for (int i = 0; i < n; ++i) {
+    r->limb[2 * i] = static_cast<uint32_t>(w[i]);
+    r->limb[2 * i + 1] = static_cast<uint32_t>(w[i] >> 32);
+  }
+  r->sign = 0;
+  r->used = 2 * n;
+  normalise(r);
+  if (r->used == 0) setZero(r);
+}
+
+struct Modulus {
+  int m;
+  int terms[64];
+  int count;
+  bool wordwise;  // the terms lie at least 64 bits below m
+};
+
+bool modulusOf(const BigNum* f, Modulus* md) {
+  md->m = degree(f);
+  md->count = 0;
+  if (md->m < 1 || md->m > 64 * kMaxWords / 2) return false;
+  for (int i = 0; i < f->used; ++i)
+    for (uint32_t w = f->limb[i]; w; w &= w - 1) {
+      const int bit = 32 * i + __builtin_ctz(w);
+      if (bit == md->m) continue;
+      if (md->count == 64) return false;
+      md->terms[md->count++] = bit;
+    }
+  md->wordwise = md->count > 0 && md->m - md->terms[md->count - 1] >= 64;
+  return md->wordwise;
+}
+
+inline void xorAt(uint64_t* r, int pos, uint64_t w) {
+  if (pos < 0) {
+    r[0] ^= w >> -pos;
+    return;
+  }
+  const int i = pos >> 6, b = pos & 63;
+  r[i] ^= w << b;
+  if (b) r[i + 1] ^= w >> (64 - b);
+}
+
+// r (2 * words) reduced mod f in place, a word of high bits at a time.
+void reduceWords(uint64_t* r, int nr, const Modulus& md) {
+  const int top = md.m >> 6;
+  for (int i = nr - 1; i >= top; --i) {
+    uint64_t w = r[i];
+    if (i == top) w &= ~0ull << (md.m & 63);
+    if (!w) continue;
+    r[i] ^= w;
+    const int base = 64 * i - md.m;
+    for (int k = 0; k < md.count; ++k) xorAt(r, base + md.terms[k], w);
+  }
+}
+
+// out = a * b mod f (a == b squares), or false when f does not suit words.
+bool mulWords(BigNum* out, const BigNum* a, const BigNum* b, const BigNum* f) {
+  Modulus md;
+  if (!modulusOf(f, &md)) return false;
+  const int nf = md.m / 64 + 1;
+  if (a->used > 2 * nf || b->used > 2 * nf) return false;
+  uint64_t x[kMaxWords] = {}, y[kMaxWords] = {}, r[2 * kMaxWords + 2] = {};
+  const int na = toWords(x, a);
+  const int nb = a == b ? na : toWords(y, b);
+  const ClmulFn cl = clmul();
+  if (a == b) {
+    for (int i = 0; i < na; ++i) cl(x[i], x[i], &r[2 * i], &r[2 * i + 1]);
+  } else {
+    for (int i = 0; i < na; ++i)
+      for (int j = 0; j < nb; ++j) {
+        uint64_t lo, hi;
+        cl(x[i], y[j], &lo, &hi);
+        r[i + j] ^= lo;
+        r[i + j + 1] ^= hi;
+      }
+  }
+  const int nr = na + nb;
+  reduceWords(r, nr, md);
+  fromWords(out, r, nf);
+  return true;
 }
 
 }  // namespace
@@ -172,6 +296,7 @@ int GF2M_Reduce(BigNum* out, const BigNum* a, const BigNum* f) {
 }
 
 int GF2M_Mul(BigNum* out, const BigNum* a, const BigNum* b, const BigNum* f) {
+  if (mulWords(out, a, b, f)) return 1;
   BigNum t;
   if (a == b)
     GF2M_PolySqr(&t, a);
