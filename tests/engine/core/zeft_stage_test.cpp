@@ -67,6 +67,7 @@ TEST(ZeftStages, EveryCodeFromItsStage) {
       {"short IV", [&] { return encrypt(kDes, 3, desKey, data16, Bytes(7), 8); }, 1109},
       {"output capacity below input", [&] { return encrypt(kDes, 3, desKey, data16, iv8, 8, 15); }, 2103},
       {"partial block without padding", [&] { return encrypt(kDes, 3, desKey, Bytes(12), iv8, 0); }, 3110},
+      {"partial block in CFB without padding", [&] { return encrypt(kDes, 4, desKey, Bytes(12), iv8, 0); }, 3110},
       {"ciphertext of 12 octets", [&] { return decrypt(kDes, 3, desKey, Bytes(12), iv8, 8); }, 2114},
       {"bad PKCS#5 padding", [&] { return decrypt(kDes, 3, desKey, Bytes(16, 0), iv8, 8); }, 3114},
       {"RSA key below the minimum", [&] { return ZEFT_VerifyData(rsaPub.data(), 100, 121401, sig.data(), 128, data16.data(), 16); }, 1107},
