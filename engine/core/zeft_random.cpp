@@ -2,10 +2,6 @@
 #include "engine/core/zeft_binding.h"
 #include "engine/rand/rand.h"
 
-// The DES-based generator lives with the pool; no operation of the system
-// selects it, and the binding refuses its number while it is not linked in.
-int RandX917Bytes(unsigned char* out, int len) __attribute__((weak));
-
 namespace {
 
 // The SHA-1 pool generator mixes what out holds into each block, so a
@@ -28,10 +24,7 @@ int x917Bytes(unsigned char* out, int len, const unsigned char*, int) {
 int ZEFT_SelectRandom(ZeftContext* ctx, int alg) {
   ZEFT_ResetBinding(ctx);
   switch (alg) {
-    case 3400:
-      if (!RandX917Bytes) return ZEFT_SetResult(ctx, ZEFT_INVALID_ALGORITHM);
-      ctx->randomBytes = x917Bytes;
-      break;
+    case 3400: ctx->randomBytes = x917Bytes; break;
     case 3420: ctx->randomBytes = poolBytes; break;
     default: return ZEFT_SetResult(ctx, ZEFT_INVALID_ALGORITHM);
   }

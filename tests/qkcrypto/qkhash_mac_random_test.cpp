@@ -128,6 +128,9 @@ TEST(QKRandom, LengthsAndCodes) {
   ASSERT_EQ(r.GenerateRandom(12, 37, b), 0);
   EXPECT_EQ(a.getLength(), 37);
   EXPECT_FALSE(a == b);
+  BinStr x;
+  ASSERT_EQ(r.GenerateRandom(11, 16, x), 0);  // the DES-based generator
+  EXPECT_EQ(x.getLength(), 16);
   EXPECT_EQ(r.GenerateRandom(13, 0, a), 0);
   EXPECT_EQ(a.getLength(), 0);
   BinStr kept("kept");
