@@ -95,10 +95,17 @@ int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
 namespace {
 
 bool coprimeMinusOne(const BigNum* prime, const BigNum* e) {
-  BigNum pm1, g;
-  BN_SubWord(&pm1, prime, 1);
-  BN_Gcd(&g, &pm1, e);
-  return BN_IsOne(&g);
+  Scratch s;
+  BN_SubWord(&s.v[0], prime, 1);
+  BN_Gcd(&s.v[1], &s.v[0], e);
+  return BN_IsOne(&s.v[1]);
+}
+
+void swapPrimes(RsaKey* key) {
+  Scratch s;
+  BN_Copy(&s.v[0], &key->p);
+  BN_Copy(&key->p, &key->q);
+  BN_Copy(&key->q, &s.v[0]);
 }
 
 void drawPrime(BigNum* p, int bits, const BigNum* e) {
@@ -155,12 +162,7 @@ int RSA_GenerateKey(RsaKey* key, int bits, uint32_t e) {
   for (;;) {
     drawPrime(&key->p, pbits, &key->e);
     drawPrime(&key->q, qbits, &key->e);
-    if (BN_Compare(&key->q, &key->p) > 0) {
-      BigNum t;
-      BN_Copy(&t, &key->p);
-      BN_Copy(&key->p, &key->q);
-      BN_Copy(&key->q, &t);
-    }
+    if (BN_Compare(&key->q, &key->p) > 0) swapPrimes(key);
     if (BN_Equal(&key->p, &key->q) || !BN_Mul(&key->n, &key->p, &key->q)) continue;
     if (BN_BitLength(&key->n) == bits && completeKey(key)) return 1;
   }
@@ -189,17 +191,12 @@ int RSA_GenerateMultiPrimeKey(RsaKey* key, int bits, uint32_t e, int primes) {
         distinct = !BN_Equal(ri, &key->p) && !BN_Equal(ri, &key->q) && (i == 0 || !BN_Equal(ri, &key->otherPrime[0]));
       } while (!distinct);
     }
-    if (BN_Compare(&key->q, &key->p) > 0) {
-      BigNum t;
-      BN_Copy(&t, &key->p);
-      BN_Copy(&key->p, &key->q);
-      BN_Copy(&key->q, &t);
-    }
-    BigNum t;
+    if (BN_Compare(&key->q, &key->p) > 0) swapPrimes(key);
+    Scratch s;
     if (!BN_Mul(&key->n, &key->p, &key->q)) return -1;
     for (int i = 0; i < u - 2; ++i) {
-      if (!BN_Mul(&t, &key->n, &key->otherPrime[i])) return -1;
-      BN_Copy(&key->n, &t);
+      if (!BN_Mul(&s.v[0], &key->n, &key->otherPrime[i])) return -1;
+      BN_Copy(&key->n, &s.v[0]);
     }
     if (BN_BitLength(&key->n) == bits && completeKey(key)) return 1;
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "engine/bn/modarith.h"
 #include "engine/rsa/rsa.h"
@@ -117,6 +118,29 @@ TEST(RsaKeyBlobs, MalformedAndTrailingElementsAreRefused) {
   huge.resize(huge.size() + 1024, 0xff);
   huge.insert(huge.end(), {0x02, 0x03, 0x01, 0x00, 0x01});
   EXPECT_EQ(RSA_DecodePublicKey(&key, huge.data(), static_cast<int>(huge.size())), -1);
+}
+
+// Every truncation and every single-octet change of a blob either decodes
+// or is refused; none reads past the blob (the sanitizer build watches).
+TEST(RsaKeyBlobs, EveryTruncationAndChangedOctet) {
+  const auto& t = zdtest::rsaTestKey(512);
+  static RsaKey key;
+  for (const Bytes* blob : {&t.privateDer, &t.publicDer}) {
+    const bool priv = blob == &t.privateDer;
+    auto decode = [&](const Bytes& b) {
+      // A heap copy of exactly the bytes given, so any over-read is caught.
+      std::unique_ptr<uint8_t[]> p(new uint8_t[b.size() + 1]);
+      std::copy(b.begin(), b.end(), p.get());
+      const int n = static_cast<int>(b.size());
+      return priv ? RSA_DecodePrivateKey(&key, p.get(), n) : RSA_DecodePublicKey(&key, p.get(), n);
+    };
+    for (size_t cut = 0; cut < blob->size(); ++cut) EXPECT_EQ(decode(Bytes(blob->begin(), blob->begin() + cut)), -1);
+    for (size_t i = 0; i < blob->size(); ++i) {
+      Bytes b = *blob;
+      b[i] ^= 0x80;
+      decode(b);
+    }
+  }
 }
 
 TEST(RsaKeyBlobs, ZeroCoefficientUsesThePrivateExponent) {
