@@ -67,7 +67,7 @@ void addSeedLocked(const void* data, int len) {
   if (!data || len <= 0) return;
   const uint8_t* in = static_cast<const uint8_t*>(data);
   Pool& p = gPool;
-  int start = p.poolIndex;
+  int start = p.poolIndex % RAND_POOL_SIZE;  // the index may stand at the pool's end
   p.poolIndex += len;
   if (p.poolIndex > RAND_POOL_SIZE) {
     p.poolLen = RAND_POOL_SIZE;
