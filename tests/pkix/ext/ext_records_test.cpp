@@ -16,7 +16,9 @@ using namespace zdtest;
 template <class R>
 void expectRefusal(R& r, const Bytes& der, int code, const char* text) {
   EXPECT_EQ(code, r.fromASN1Object(bin(der))) << toHex(der);
-  if (text) EXPECT_NE(nullptr, std::strstr(r.getErrorMessage().c_str(), text)) << r.getErrorMessage().c_str();
+  if (text) {
+    EXPECT_NE(nullptr, std::strstr(r.getErrorMessage().c_str(), text)) << r.getErrorMessage().c_str();
+  }
 }
 
 const Bytes kKeyId = tlv(0x80, Bytes(20, 0xAB));
@@ -100,7 +102,9 @@ TEST(ConstraintRecords, MembersBitsAndRefusals) {
     ASSERT_EQ(0, bc.fromASN1Object(binHex(b.der)));
     EXPECT_EQ(b.bits, bc.getBitMask());
     EXPECT_EQ(b.ca, bc.isCA());
-    if (b.bits & RBasicConstraints::kPathLen) EXPECT_EQ(b.pathLen, bc.getPathLenConstraint());
+    if (b.bits & RBasicConstraints::kPathLen) {
+      EXPECT_EQ(b.pathLen, bc.getPathLenConstraint());
+    }
   }
 
   RPolicyConstraints pc;
