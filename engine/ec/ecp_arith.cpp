@@ -47,6 +47,7 @@ struct Jac {
 struct Field {
   Fp64 f;
   Fe a;  // the curve's a, in Montgomery form
+  bool aMinus3;  // a = p - 3, as on both prime curves of the engine
   void mul(uint64_t* r, const uint64_t* x, const uint64_t* y) const { Fp64_Mul(&f, r, x, y); }
   void sqr(uint64_t* r, const uint64_t* x) const { Fp64_Mul(&f, r, x, x); }
   void add(uint64_t* r, const uint64_t* x, const uint64_t* y) const { Fp64_Add(&f, r, x, y); }
@@ -60,6 +61,9 @@ struct Field {
 bool fieldOf(const EcCurve* c, Field* F) {
   if (!Fp64_Init(&F->f, &c->modulus)) return false;
   Fp64_From(&F->f, F->a, &c->a);
+  BigNum t;
+  BN_AddWord(&t, &c->a, 3);
+  F->aMinus3 = BN_EqualMagnitude(&t, &c->modulus);
   return true;
 }
 
@@ -101,18 +105,26 @@ void jacDouble(const Field& F, Jac* r, const Jac* p) {
     return;
   }
   Fe xx, yy, yyyy, zz, s, m, t;
-  F.sqr(xx, p->x);
   F.sqr(yy, p->y);
   F.sqr(yyyy, yy);
   F.sqr(zz, p->z);
   F.mul(s, p->x, yy);  // S = 4 X YY
   F.add(s, s, s);
   F.add(s, s, s);
-  F.add(m, xx, xx);  // M = 3 XX + a ZZ^2
-  F.add(m, m, xx);
-  F.sqr(t, zz);
-  F.mul(t, t, F.a);
-  F.add(m, m, t);
+  if (F.aMinus3) {  // M = 3 (X - ZZ)(X + ZZ)
+    F.sub(t, p->x, zz);
+    F.add(m, p->x, zz);
+    F.mul(m, m, t);
+    F.add(t, m, m);
+    F.add(m, m, t);
+  } else {  // M = 3 XX + a ZZ^2
+    F.sqr(xx, p->x);
+    F.add(m, xx, xx);
+    F.add(m, m, xx);
+    F.sqr(t, zz);
+    F.mul(t, t, F.a);
+    F.add(m, m, t);
+  }
   F.mul(r->z, p->y, p->z);  // Z3 = 2 Y Z
   F.add(r->z, r->z, r->z);
   F.sqr(r->x, m);  // X3 = M^2 - 2 S
