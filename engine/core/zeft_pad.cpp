@@ -12,7 +12,9 @@ int ZEFT_Pad(ZeftContext* ctx, int padding) {
   if (ctx->count + n > ZEFT_BUFFER_SIZE) return 1;
   unsigned char* p = ctx->buffer + ctx->count;
   switch (padding) {
-    case 2: RandBytes(p, n); break;
+    case 2:
+      if (!RandBytes(p, n)) return 1;  // never pad with whatever the buffer held
+      break;
     case 4:
       p[0] = 0x80;
       std::memset(p + 1, 0, n - 1);

@@ -10,13 +10,11 @@ int poolBytes(unsigned char* out, int len, const unsigned char* seed, int seedLe
   if (seed && seedLen > 0) {
     for (int i = 0; i < len; ++i) out[i] = seed[i % seedLen];
   }
-  RandPoolBytes(out, len);
-  return 0;
+  return RandPoolBytes(out, len) ? 0 : 1;
 }
 
 int x917Bytes(unsigned char* out, int len, const unsigned char*, int) {
-  RandX917Bytes(out, len);
-  return 0;
+  return RandX917Bytes(out, len) ? 0 : 1;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ int RSA_EncryptOAEP(const RsaKey* key, int hashKind, uint8_t* out, const uint8_t
   h.final(db);  // lHash, then PS zeros, 01, M
   db[dbLen - mLen - 1] = 0x01;
   std::memcpy(db + dbLen - mLen, m, mLen);
-  RandBytes(seed, hLen);
+  if (!RandBytes(seed, hLen)) return -1;
   RSA_MGF1(hashKind, mask.p, dbLen, seed, hLen);
   xorInto(db, mask.p, dbLen);
   RSA_MGF1(hashKind, mask.p, hLen, db, dbLen);
@@ -115,7 +115,7 @@ int RSA_SignPSS(const RsaKey* key, int hashKind, uint8_t* sig, int* sigLen, cons
   if (hLen != h.length() || sLen < 0 || emLen < hLen + sLen + 2 || k > RSA_MAX_BYTES) return -1;
   if (*sigLen < k) return -1;
   RsaOctets em(k), salt(k);
-  RandBytes(salt.p, sLen);
+  if (sLen > 0 && !RandBytes(salt.p, sLen)) return -1;
   uint8_t* emStart = em.p + (k - emLen);  // a leading zero octet when emBits is a multiple of 8
   const int dbLen = emLen - hLen - 1;
   uint8_t* db = emStart;

@@ -8,20 +8,23 @@
 namespace {
 
 // EM = 00 bt PS 00 M.
-void encodeBlock(uint8_t* em, int k, uint8_t bt, const uint8_t* m, int len) {
+// False when the random padding could not be drawn.
+bool encodeBlock(uint8_t* em, int k, uint8_t bt, const uint8_t* m, int len) {
   const int psLen = k - len - 3;
   em[0] = 0x00;
   em[1] = bt;
   if (bt == 0x01) {
     std::memset(em + 2, 0xFF, psLen);
   } else {
-    RandBytes(em + 2, psLen);
+    if (!RandBytes(em + 2, psLen)) return false;
     for (int i = 0; i < psLen; ++i) {
-      while (em[2 + i] == 0) RandBytes(em + 2 + i, 1);
+      while (em[2 + i] == 0)
+        if (!RandBytes(em + 2 + i, 1)) return false;
     }
   }
   em[2 + psLen] = 0x00;
   std::memcpy(em + 3 + psLen, m, len);
+  return true;
 }
 
 }  // namespace
@@ -30,7 +33,7 @@ int RSA_EncryptPKCS1(const RsaKey* key, uint8_t* out, const uint8_t* in, int len
   const int k = RSA_ModulusLength(key);
   if (len < 0 || len > k - 11) return -1;
   RsaOctets em(k);
-  encodeBlock(em.p, k, 0x02, in, len);
+  if (!encodeBlock(em.p, k, 0x02, in, len)) return -1;
   return rsaApply(RsaOp::Public, key, out, em.p, k) ? k : -1;
 }
 
@@ -38,7 +41,7 @@ int RSA_PrivateEncryptPKCS1(const RsaKey* key, uint8_t* out, const uint8_t* in, 
   const int k = RSA_ModulusLength(key);
   if (len < 0 || len > k - 11) return -1;
   RsaOctets em(k);
-  encodeBlock(em.p, k, 0x01, in, len);
+  if (!encodeBlock(em.p, k, 0x01, in, len)) return -1;
   return rsaApply(RsaOp::PrivateBlinded, key, out, em.p, k) ? k : -1;
 }
 
