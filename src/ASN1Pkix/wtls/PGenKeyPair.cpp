@@ -7,9 +7,9 @@
 
 namespace {
 const char* const kClass = "PGenKeyPair";
-const char* const kRsa = "1 2 840 113549 1 1 1";
-const char* const kKcdsa = "1 2 410 200004 1 21";
-const char* const kEcPublicKey = "1 2 840 10045 2 1";
+constexpr char kRsa[] = "1 2 840 113549 1 1 1";
+constexpr char kKcdsa[] = "1 2 410 200004 1 21";
+constexpr char kEcPublicKey[] = "1 2 840 10045 2 1";
 
 struct Algorithm {
   int first, last;
