@@ -108,7 +108,7 @@ std::string ours(RRDNSequence& name, int& rc) {
 
 TEST(DnCorpus, RendersAsOpensslAfterTheMapping) {
   std::vector<CorpusCert> certs;
-  for (const char* group : {"fixtures", "bundle", "vectors/custom"})
+  for (const char* group : {"fixtures", "bundle", "vectors/custom", "vectors/single"})
     for (CorpusCert& c : corpusCertificates(group)) certs.push_back(std::move(c));
   const std::string dir = scratchDir() + "/dn";
   run("mkdir -p " + dir);

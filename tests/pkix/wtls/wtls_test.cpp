@@ -2,6 +2,7 @@
 // for the same keys (tests/vectors/pkix/wtls/make_keys.sh), and the WTLS
 // reader on hand-built certificates: every field at its limits, every
 // malformed field with its code.
+#include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1Pkix/RRSAPublicKey.h"
 #include "src/ASN1Pkix/wtls/PGenKeyPair.h"
 #include "src/ASN1Pkix/wtls/WCertUtil.h"
@@ -72,6 +73,26 @@ TEST(PublicKeyInfoBuilder, SameAsOpensslForRsaAndEcKeys) {
         << builder.getErrorMessage().c_str();
     EXPECT_EQ(toHex(opensslDer("ec -in " + keyPath(c.curve) + " -pubout")), hexOf(spki));
   }
+}
+
+// KCDSA: the domain parameters go into the algorithm identifier and the
+// INTEGER y becomes the key.
+TEST(PublicKeyInfoBuilder, KcdsaKeySplitsIntoParametersAndKey) {
+  const Bytes key = readFile(vectorsDir() + "/pkix/keys/kcdsa_pub.der");  // SEQUENCE { p, q, g, y }
+  ASN1Sequence parts;
+  ASSERT_EQ(0, parts.fromASN1Object(bin(key)));
+  ASSERT_EQ(4, parts.getComponentCount());
+  Bytes pqg, y = bytesOf(parts.getComponent(3));
+  for (int i = 0; i < 3; ++i) {
+    Bytes c = bytesOf(parts.getComponent(i));
+    pqg.insert(pqg.end(), c.begin(), c.end());
+  }
+  const Bytes expected = tlv(0x30, cat({tlv(0x30, cat({hex("06 08 2A 83 1A 8C 9A 44 01 15"), tlv(0x30, pqg)})),
+                                        tlv(0x03, cat({{0}, y}))}));
+  PGenKeyPair builder;
+  BinStr spki;
+  ASSERT_EQ(0, builder.PublicKeyInfo(8, bin(key), spki)) << builder.getErrorMessage().c_str();
+  EXPECT_EQ(toHex(expected), hexOf(spki));
 }
 
 TEST(PublicKeyInfoBuilder, RefusalsLeaveTheOutputAlone) {
