@@ -42,10 +42,11 @@ void writeErrorReport(BinStr& text, const char* srcPath, int line, const char* c
 }
 
 BinStr errorMessage(const char* fmt, ...) {
+  if (fmt == nullptr || fmt[0] == 0) return BinStr();
   char area[BinStr::kFormatMax];
   va_list ap;
   va_start(ap, fmt);
-  int n = std::vsnprintf(area, sizeof area, fmt ? fmt : "", ap);
+  int n = std::vsnprintf(area, sizeof area, fmt, ap);
   va_end(ap);
   if (n < 0) n = 0;
   if (n > BinStr::kFormatMax - 1) n = BinStr::kFormatMax - 1;

@@ -12,7 +12,7 @@
 #include "src/ASN1/ASN1Object.h"
 
 namespace zd::rec {
-struct RecordSpec;
+struct RecordLayout;
 }
 
 class RObject {
@@ -50,8 +50,8 @@ class RObject {
  protected:
   // The table-driven codec (RecordCodec.cpp).  encodeRecord leaves the code
   // in the status and returns the (then empty) result buffer.
-  const BinStr& encodeRecord(const zd::rec::RecordSpec& spec, bool untagged = false);
-  int decodeRecord(const zd::rec::RecordSpec& spec, const BinStr& der);
+  const BinStr& encodeRecord(const zd::rec::RecordLayout& layout, bool untagged = false);
+  int decodeRecord(const zd::rec::RecordLayout& layout, const BinStr& der);
 
   // Copies the tagging an object met while decoding to this record, so the
   // record re-encodes with the same outer identifier.

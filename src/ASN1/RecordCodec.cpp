@@ -6,7 +6,7 @@
 
 using zd::rec::Field;
 using zd::rec::Presence;
-using zd::rec::RecordSpec;
+using zd::rec::RecordLayout;
 
 namespace {
 
@@ -28,14 +28,14 @@ bool carriesTag(const ASN1Sequence& seq, int i, const Field& f) {
   return f.universalTag < 0 || seq.getComponentTag(i) == f.universalTag;
 }
 
-bool countFits(const RecordSpec& s, int n) {
+bool countFits(const RecordLayout& s, int n) {
   switch (s.count) {
-    case RecordSpec::Count::Any:
+    case RecordLayout::Count::Any:
       return true;
-    case RecordSpec::Count::Exactly:
-    case RecordSpec::Count::Between:
+    case RecordLayout::Count::Exactly:
+    case RecordLayout::Count::Between:
       return n >= s.countMin && n <= s.countMax;
-    case RecordSpec::Count::AtLeast:
+    case RecordLayout::Count::AtLeast:
       return n >= s.countMin;
   }
   return true;
@@ -43,34 +43,34 @@ bool countFits(const RecordSpec& s, int n) {
 
 }  // namespace
 
-const BinStr& RObject::encodeRecord(const RecordSpec& spec, bool untagged) {
+const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
   m_nStatus = 0;
   m_bsResult.clear();
 
-  if (spec.isChoice) {
-    for (int k = 0; k < spec.nFields; ++k) {
-      const Field& f = spec.fields[k];
+  if (layout.isChoice) {
+    for (int k = 0; k < layout.nFields; ++k) {
+      const Field& f = layout.fields[k];
       if (f.bit != m_ucBitMask || m_ucBitMask == 0) continue;
       if (f.tagging != ASN1Object::kUntagged) f.ops->tag(*this, f.tagging, f.contextTag);
       const BinStr* der = nullptr;
       const BinStr* err = nullptr;
       if (f.ops->encode(*this, der, err) != 0) {
-        setErrorInfo(f.file, f.line, spec.cls, "toASN1Object", f.name, f.encCode, innerOf(err));
+        setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode, innerOf(err));
         m_nStatus = f.encCode;
         return m_bsResult;
       }
       m_bsResult = *der;
       return m_bsResult;
     }
-    setErrorInfo(spec.file, spec.line, spec.cls, "toASN1Object", "m_ucBitMask", spec.notChosen,
+    setErrorInfo(layout.file, layout.line, layout.cls, "toASN1Object", "m_ucBitMask", layout.notChosen,
                  "Any component is not chosen.");
-    m_nStatus = spec.notChosen;
+    m_nStatus = layout.notChosen;
     return m_bsResult;
   }
 
-  std::unique_ptr<ASN1Sequence> seq(spec.isSet ? new ASN1Set : new ASN1Sequence);
-  for (int k = 0; k < spec.nFields; ++k) {
-    const Field& f = spec.fields[k];
+  std::unique_ptr<ASN1Sequence> seq(layout.isSet ? new ASN1Set : new ASN1Sequence);
+  for (int k = 0; k < layout.nFields; ++k) {
+    const Field& f = layout.fields[k];
     if (isOptional(f) && !f.omitWhenDefault && !(m_ucBitMask & f.bit)) continue;
     if (f.tagging != ASN1Object::kUntagged) f.ops->tag(*this, f.tagging, f.contextTag);
     const BinStr* der = nullptr;
@@ -78,7 +78,7 @@ const BinStr& RObject::encodeRecord(const RecordSpec& spec, bool untagged) {
     int status = f.ops->encode(*this, der, err);
     if (status == 0 && f.omitWhenDefault && *der == BinStr(f.resetDer, f.resetLen)) continue;
     if (status != 0 || seq->addComponent(*der, -1) != 0) {
-      setErrorInfo(f.file, f.line, spec.cls, "toASN1Object", f.name, f.encCode,
+      setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode,
                    status != 0 ? innerOf(err) : seq->getErrorMessage().c_str());
       m_nStatus = f.encCode;
       return m_bsResult;
@@ -87,33 +87,33 @@ const BinStr& RObject::encodeRecord(const RecordSpec& spec, bool untagged) {
   if (!untagged) giveTagging(*seq);
   m_bsResult = seq->toASN1Object();
   if (seq->getStatus() != 0) {
-    setErrorInfo(spec.file, spec.line, spec.cls, "toASN1Object", "asnSeq", spec.encodeSeqCode,
+    setErrorInfo(layout.file, layout.line, layout.cls, "toASN1Object", "asnSeq", layout.encodeSeqCode,
                  seq->getErrorMessage().c_str());
-    m_nStatus = spec.encodeSeqCode;
+    m_nStatus = layout.encodeSeqCode;
     m_bsResult.clear();
   }
   return m_bsResult;
 }
 
-int RObject::decodeRecord(const RecordSpec& spec, const BinStr& der) {
+int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
   const char* method = "fromASN1Object";
   m_ucBitMask = 0;
-  for (int k = 0; k < spec.nFields; ++k) {
-    const Field& f = spec.fields[k];
+  for (int k = 0; k < layout.nFields; ++k) {
+    const Field& f = layout.fields[k];
     const BinStr* err = nullptr;
     if (f.resetDer) f.ops->decode(*this, BinStr(f.resetDer, f.resetLen), err);
   }
 
   // The chosen alternative of a CHOICE is told by the tag it carries.
-  if (spec.isChoice) {
+  if (layout.isChoice) {
     ASN1Object any;
     if (any.fromASN1Object(der) != 0) {
-      setErrorInfo(spec.file, spec.line, spec.cls, method, "asnObj", spec.decodeSeqCode,
+      setErrorInfo(layout.file, layout.line, layout.cls, method, "asnObj", layout.decodeSeqCode,
                    any.getErrorMessage().c_str());
-      return spec.decodeSeqCode;
+      return layout.decodeSeqCode;
     }
-    for (int k = 0; k < spec.nFields; ++k) {
-      const Field& f = spec.fields[k];
+    for (int k = 0; k < layout.nFields; ++k) {
+      const Field& f = layout.fields[k];
       bool match = f.contextTag >= 0 ? any.getTaggedType() != ASN1Object::kUntagged && any.getOptionTagNo() == f.contextTag
                                      : any.getTaggedType() == ASN1Object::kUntagged && any.getPrimitiveTag() == f.universalTag;
       if (!match) continue;
@@ -121,49 +121,49 @@ int RObject::decodeRecord(const RecordSpec& spec, const BinStr& der) {
       if (needsRewrite(f)) copy.setAt(0, static_cast<unsigned char>(f.universalTag == zd::rec::Tag::kSet ? 0x31 : 0x30));
       const BinStr* err = nullptr;
       if (f.ops->decode(*this, copy, err) != 0) {
-        setErrorInfo(f.file, f.line, spec.cls, method, f.name, f.decodeCode, innerOf(err));
+        setErrorInfo(f.file, f.line, layout.cls, method, f.name, f.decodeCode, innerOf(err));
         return f.decodeCode;
       }
       if (f.tagging != ASN1Object::kUntagged) f.ops->tag(*this, f.tagging, f.contextTag);
       m_ucBitMask = f.bit;
       return 0;
     }
-    setErrorInfo(spec.file, spec.line, spec.cls, method, "asnObj", spec.unknown, "Unknown component is chosen.");
-    return spec.unknown;
+    setErrorInfo(layout.file, layout.line, layout.cls, method, "asnObj", layout.unknown, "Unknown component is chosen.");
+    return layout.unknown;
   }
 
-  std::unique_ptr<ASN1Sequence> seq(spec.isSet ? new ASN1Set : new ASN1Sequence);
+  std::unique_ptr<ASN1Sequence> seq(layout.isSet ? new ASN1Set : new ASN1Sequence);
   if (seq->fromASN1Object(der) != 0) {
-    setErrorInfo(spec.file, spec.line, spec.cls, method, "asnSeq", spec.decodeSeqCode, seq->getErrorMessage().c_str());
-    return spec.decodeSeqCode;
+    setErrorInfo(layout.file, layout.line, layout.cls, method, "asnSeq", layout.decodeSeqCode, seq->getErrorMessage().c_str());
+    return layout.decodeSeqCode;
   }
-  if (!spec.taggingLate) takeTagging(*seq);
+  if (!layout.taggingLate) takeTagging(*seq);
   const int count = seq->getComponentCount();
-  if (!countFits(spec, count)) {
-    setErrorInfo(spec.file, spec.line, spec.cls, method, spec.countVar, spec.countCode, spec.countText);
-    return spec.countCode;
+  if (!countFits(layout, count)) {
+    setErrorInfo(layout.file, layout.line, layout.cls, method, layout.countVar, layout.countCode, layout.countText);
+    return layout.countCode;
   }
-  if (spec.taggingLate) takeTagging(*seq);
+  if (layout.taggingLate) takeTagging(*seq);
 
   // Components beyond the mandatory members are what optional members may
   // take, each at the next unread component only.
   int mandatory = 0;
-  for (int k = 0; k < spec.nFields; ++k) mandatory += isOptional(spec.fields[k]) ? 0 : 1;
+  for (int k = 0; k < layout.nFields; ++k) mandatory += isOptional(layout.fields[k]) ? 0 : 1;
   int extra = count - mandatory;
   int i = 0;
-  for (int k = 0; k < spec.nFields; ++k) {
-    const Field& f = spec.fields[k];
+  for (int k = 0; k < layout.nFields; ++k) {
+    const Field& f = layout.fields[k];
     if (isOptional(f)) {
       if (extra <= 0 || i >= count) continue;
       if (f.presence == Presence::Optional && !carriesTag(*seq, i, f)) continue;
     }
     if (f.presence != Presence::Optional && f.tagCode != 0 && !carriesTag(*seq, i, f)) {
-      setErrorInfo(f.file, f.line, spec.cls, method, f.tagVar, f.tagCode, f.tagText);
+      setErrorInfo(f.file, f.line, layout.cls, method, f.tagVar, f.tagCode, f.tagText);
       return f.tagCode;
     }
     BinStr component = seq->getComponent(i);
     if (seq->getStatus() != 0) {
-      setErrorInfo(f.file, f.line, spec.cls, method, "asnSeq", f.copyCode, seq->getErrorMessage().c_str());
+      setErrorInfo(f.file, f.line, layout.cls, method, "asnSeq", f.copyCode, seq->getErrorMessage().c_str());
       return f.copyCode;
     }
     if (needsRewrite(f)) {
@@ -171,7 +171,7 @@ int RObject::decodeRecord(const RecordSpec& spec, const BinStr& der) {
     }
     const BinStr* err = nullptr;
     if (f.ops->decode(*this, component, err) != 0) {
-      setErrorInfo(f.file, f.line, spec.cls, method, f.name, f.decodeCode, innerOf(err));
+      setErrorInfo(f.file, f.line, layout.cls, method, f.name, f.decodeCode, innerOf(err));
       return f.decodeCode;
     }
     if (f.tagging != ASN1Object::kUntagged) f.ops->tag(*this, f.tagging, f.contextTag);

@@ -9,17 +9,17 @@
 //
 //   class RExtension : public RObject {
 //    public:
-//     const BinStr& toASN1Object() { return encodeRecord(spec()); }
-//     int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+//     const BinStr& toASN1Object() { return encodeRecord(layout()); }
+//     int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 //     ...getters and setters...
 //    private:
-//     static const zd::rec::RecordSpec& spec();
+//     static const zd::rec::RecordLayout& layout();
 //     ASN1ObjectIdentifier m_extnID;
 //     ASN1Boolean m_critical;
 //     ASN1OctetString m_extnValue;
 //   };
 //
-//   const zd::rec::RecordSpec& RExtension::spec() {
+//   const zd::rec::RecordLayout& RExtension::layout() {
 //     using zd::rec::Tag;
 //     static const zd::rec::Field fields[] = {
 //         ZD_FIELD(RExtension, m_extnID).universal(Tag::kOid)
@@ -29,7 +29,7 @@
 //         ZD_FIELD(RExtension, m_extnValue).universal(Tag::kOctetString)
 //             .check(11, "extnValue component is not ASN1_TAG_OCTETSTRING.").decodeCodes(9, 10).encodeCode(3),
 //     };
-//     static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RExtension", fields)
+//     static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RExtension", fields)
 //         .between(2, 3, 2, "The number of components is not 2 or 3.", "asnSeq.getComponentCount()")
 //         .encodeCode(4);
 //     return s;
@@ -63,12 +63,12 @@
 // Members may be universal-type objects, records, or a BinStr holding an
 // open type's DER as it stands.
 //
-// The spec: ZD_RECORD_SPEC(cls, fields) for a SEQUENCE, then .set() for a
+// The layout: ZD_RECORD_LAYOUT(cls, fields) for a SEQUENCE, then .set() for a
 // SET; one count rule (exactly / between / atLeast); .taggingAfterCount()
 // when the record copies the tagging met only after the count check;
 // .encodeCode(n) for the code of the final encoding ("asnSeq").
 //
-// CHOICE records: ZD_CHOICE_SPEC(cls, fields) with one row per alternative
+// CHOICE records: ZD_CHOICE_LAYOUT(cls, fields) with one row per alternative
 // (universal(t) or a context tag, the alternative's number as optional(n),
 // decodeCodes(0, code) and encodeCode(code)), .unknownCode(n) and
 // .notChosenCode(n); the same encodeRecord/decodeRecord serve.  The chosen
@@ -241,7 +241,7 @@ struct Field {
 };
 
 // The record as a whole: its class name, table, count rule and codes.
-struct RecordSpec {
+struct RecordLayout {
   enum class Count : uint8_t { Any, Exactly, Between, AtLeast };
 
   const char* cls;
@@ -262,37 +262,37 @@ struct RecordSpec {
   int notChosen = 0;  // CHOICE: m_ucBitMask names no alternative
 
   template <int N>
-  static RecordSpec make(const char* cls, const Field (&fields)[N], const char* file, int line, bool choice) {
-    RecordSpec s{cls, fields, N, file, line};
+  static RecordLayout make(const char* cls, const Field (&fields)[N], const char* file, int line, bool choice) {
+    RecordLayout s{cls, fields, N, file, line};
     s.isChoice = choice;
     return s;
   }
 
-  RecordSpec set() const { return with([](RecordSpec& s) { s.isSet = true; }); }
-  RecordSpec taggingAfterCount() const { return with([](RecordSpec& s) { s.taggingLate = true; }); }
-  RecordSpec exactly(int n, int code, const char* text, const char* var = "asnSeq") const {
+  RecordLayout set() const { return with([](RecordLayout& s) { s.isSet = true; }); }
+  RecordLayout taggingAfterCount() const { return with([](RecordLayout& s) { s.taggingLate = true; }); }
+  RecordLayout exactly(int n, int code, const char* text, const char* var = "asnSeq") const {
     return rule(Count::Exactly, n, n, code, text, var);
   }
-  RecordSpec between(int lo, int hi, int code, const char* text, const char* var = "asnSeq") const {
+  RecordLayout between(int lo, int hi, int code, const char* text, const char* var = "asnSeq") const {
     return rule(Count::Between, lo, hi, code, text, var);
   }
-  RecordSpec atLeast(int n, int code, const char* text, const char* var = "nCount") const {
+  RecordLayout atLeast(int n, int code, const char* text, const char* var = "nCount") const {
     return rule(Count::AtLeast, n, 0, code, text, var);
   }
-  RecordSpec decodeCode(int code) const { return with([&](RecordSpec& s) { s.decodeSeqCode = code; }); }
-  RecordSpec encodeCode(int code) const { return with([&](RecordSpec& s) { s.encodeSeqCode = code; }); }
-  RecordSpec unknownCode(int code) const { return with([&](RecordSpec& s) { s.unknown = code; }); }
-  RecordSpec notChosenCode(int code) const { return with([&](RecordSpec& s) { s.notChosen = code; }); }
+  RecordLayout decodeCode(int code) const { return with([&](RecordLayout& s) { s.decodeSeqCode = code; }); }
+  RecordLayout encodeCode(int code) const { return with([&](RecordLayout& s) { s.encodeSeqCode = code; }); }
+  RecordLayout unknownCode(int code) const { return with([&](RecordLayout& s) { s.unknown = code; }); }
+  RecordLayout notChosenCode(int code) const { return with([&](RecordLayout& s) { s.notChosen = code; }); }
 
  private:
   template <class F>
-  RecordSpec with(F change) const {
-    RecordSpec s = *this;
+  RecordLayout with(F change) const {
+    RecordLayout s = *this;
     change(s);
     return s;
   }
-  RecordSpec rule(Count c, int lo, int hi, int code, const char* text, const char* var) const {
-    return with([&](RecordSpec& s) {
+  RecordLayout rule(Count c, int lo, int hi, int code, const char* text, const char* var) const {
+    return with([&](RecordLayout& s) {
       s.count = c;
       s.countMin = lo;
       s.countMax = hi;
@@ -306,5 +306,5 @@ struct RecordSpec {
 }  // namespace zd::rec
 
 #define ZD_FIELD(Record, member) ::zd::rec::Field::of<&Record::member>(#member, __FILE__, __LINE__)
-#define ZD_RECORD_SPEC(cls, fields) ::zd::rec::RecordSpec::make((cls), (fields), __FILE__, __LINE__, false)
-#define ZD_CHOICE_SPEC(cls, fields) ::zd::rec::RecordSpec::make((cls), (fields), __FILE__, __LINE__, true)
+#define ZD_RECORD_LAYOUT(cls, fields) ::zd::rec::RecordLayout::make((cls), (fields), __FILE__, __LINE__, false)
+#define ZD_CHOICE_LAYOUT(cls, fields) ::zd::rec::RecordLayout::make((cls), (fields), __FILE__, __LINE__, true)

@@ -2,7 +2,7 @@
 
 static const char* const kClass = "RAlgorithmIdentifier";
 
-const zd::rec::RecordSpec& RAlgorithmIdentifier::spec() {
+const zd::rec::RecordLayout& RAlgorithmIdentifier::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       // No tag check of its own: a component that is no OBJECT IDENTIFIER
@@ -11,7 +11,7 @@ const zd::rec::RecordSpec& RAlgorithmIdentifier::spec() {
       // Whatever value stands second, of any type, kept as it stands.
       ZD_FIELD(RAlgorithmIdentifier, m_parameters).byCount().optional(1).decodeCodes(5, 0),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
       .atLeast(1, 2, "At least 1 component is required.").encodeCode(2);
   return s;
 }

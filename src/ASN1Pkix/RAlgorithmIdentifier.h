@@ -19,11 +19,11 @@ class RAlgorithmIdentifier : public RObject {
   // The held value itself, whether or not it is to be written.
   BinStr& getParameters();
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1ObjectIdentifier m_algorithm;
   BinStr m_parameters;
 };

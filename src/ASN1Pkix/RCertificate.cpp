@@ -2,7 +2,7 @@
 
 using zd::rec::Tag;
 
-const zd::rec::RecordSpec& RTBSCertificate::spec() {
+const zd::rec::RecordLayout& RTBSCertificate::layout() {
   static const zd::rec::Field fields[] = {
       // Absent in a version 1 certificate: then 0, and not written.
       ZD_FIELD(RTBSCertificate, m_version).explicitTag(0).optional(kVersion).resetTo("\x02\x01\x00", 3)
@@ -26,7 +26,7 @@ const zd::rec::RecordSpec& RTBSCertificate::spec() {
       ZD_FIELD(RTBSCertificate, m_extensions).explicitTag(3).optional(kExtensions)
           .decodeCodes(27, 28).encodeCode(10),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RTBSCertificate", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RTBSCertificate", fields)
       .atLeast(6, 2, "At least 6 components are required.").encodeCode(11);
   return s;
 }
@@ -56,19 +56,19 @@ BinStr& RTBSCertificate::getSubjectUniqueID() {
 
 int RTBSCertificate::fromASN1Object(const BinStr& der) {
   m_received.forget();
-  int rc = decodeRecord(spec(), der);
-  if (rc == 0) m_received.keep(ReceivedDer::firstValue(der), encodeRecord(spec()));
+  int rc = decodeRecord(layout(), der);
+  if (rc == 0) m_received.keep(ReceivedDer::firstValue(der), encodeRecord(layout()));
   m_nStatus = 0;
   return rc;
 }
 
 const BinStr& RTBSCertificate::toASN1Object() {
-  const BinStr& enc = encodeRecord(spec());
+  const BinStr& enc = encodeRecord(layout());
   if (m_nStatus == 0 && &m_received.choose(enc) != &enc) m_bsResult = m_received.received();
   return m_bsResult;
 }
 
-const zd::rec::RecordSpec& RCertificate::spec() {
+const zd::rec::RecordLayout& RCertificate::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RCertificate, m_tbsCertificate).universal(Tag::kSequence)
           .check(5, "tbsCertificate component is not ASN1_TAG_SEQUENCE.").decodeCodes(3, 4).encodeCode(1),
@@ -77,7 +77,7 @@ const zd::rec::RecordSpec& RCertificate::spec() {
       ZD_FIELD(RCertificate, m_signature).universal(Tag::kBitString)
           .check(11, "signature component is not ASN1_TAG_BITSTRING.").decodeCodes(9, 10).encodeCode(3),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RCertificate", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RCertificate", fields)
       .exactly(3, 2, "The number of components is not 3.").encodeCode(4);
   return s;
 }
@@ -89,14 +89,14 @@ BinStr& RCertificate::getSignature() {
 
 int RCertificate::fromASN1Object(const BinStr& der) {
   m_received.forget();
-  int rc = decodeRecord(spec(), der);
-  if (rc == 0) m_received.keep(ReceivedDer::firstValue(der), encodeRecord(spec()));
+  int rc = decodeRecord(layout(), der);
+  if (rc == 0) m_received.keep(ReceivedDer::firstValue(der), encodeRecord(layout()));
   m_nStatus = 0;
   return rc;
 }
 
 const BinStr& RCertificate::toASN1Object(bool untagged) {
-  const BinStr& enc = encodeRecord(spec(), untagged);
+  const BinStr& enc = encodeRecord(layout(), untagged);
   if (m_nStatus == 0 && &m_received.choose(enc) != &enc) m_bsResult = m_received.received();
   return m_bsResult;
 }

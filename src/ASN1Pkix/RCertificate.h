@@ -46,7 +46,7 @@ class RTBSCertificate : public RObject {
   int fromASN1Object(const BinStr& der);
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_version;
   ASN1Integer m_serialNumber;
   RAlgorithmIdentifier m_signature;
@@ -75,7 +75,7 @@ class RCertificate : public RObject {
   int fromASN1Object(const BinStr& der);
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RTBSCertificate m_tbsCertificate;
   RAlgorithmIdentifier m_signatureAlgorithm;
   ASN1BitString m_signature;

@@ -1,6 +1,6 @@
 #include "src/ASN1Pkix/RCertificates.h"
 
-const zd::rec::RecordSpec& RCertificates::spec() {
+const zd::rec::RecordLayout& RCertificates::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RCertificates, m_userCertificate).universal(Tag::kSequence)
@@ -8,7 +8,7 @@ const zd::rec::RecordSpec& RCertificates::spec() {
       ZD_FIELD(RCertificates, m_certificationPath).universal(Tag::kSequence)
           .check(8, "certificationPath component is not ASN1_TAG_SEQUENCE").decodeCodes(6, 7).encodeCode(2),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RCertificates", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RCertificates", fields)
       .exactly(2, 2, "The number of components is not 2.").taggingAfterCount().encodeCode(3);
   return s;
 }

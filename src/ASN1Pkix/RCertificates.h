@@ -12,11 +12,11 @@ class RCertificates : public RObject {
   RCertificate& getUserCertificate() { return m_userCertificate; }
   RPCaPubs& getCertificationPath() { return m_certificationPath; }
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RCertificate m_userCertificate;
   RPCaPubs m_certificationPath;
 };

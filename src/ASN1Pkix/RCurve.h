@@ -9,11 +9,11 @@ class RCurve : public RObject {
  public:
 
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1OctetString m_FieldElement_a;
   ASN1OctetString m_FieldElement_b;
   ASN1BitString m_seed;

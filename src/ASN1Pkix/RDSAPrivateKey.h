@@ -7,15 +7,15 @@ class RDSAPrivateKey : public RKCDSADomain {
  public:
   // p, q, g from the first three components of der; further ones are
   // ignored.
-  int setParam(const BinStr& der) { return readDomain(paramSpec(), der); }
+  int setParam(const BinStr& der) { return readDomain(paramLayout(), der); }
   int setKey(const BinStr& xDer, const BinStr& yDer);
 
   // y is written only after setKey succeeded.
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
-  static const zd::rec::RecordSpec& paramSpec();
+  static const zd::rec::RecordLayout& layout();
+  static const zd::rec::RecordLayout& paramLayout();
   ASN1Integer m_x;  // secret
   ASN1Integer m_y;
 };

@@ -3,7 +3,7 @@
 
 using zd::rec::Tag;
 
-const zd::rec::RecordSpec& RDSAPublicKey::spec() {
+const zd::rec::RecordLayout& RDSAPublicKey::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RDSAPublicKey, m_p).universal(Tag::kInteger)
           .check(8, "p component is not ASN1_TAG_INTEGER.").decodeCodes(6, 7).encodeCode(2),
@@ -14,7 +14,7 @@ const zd::rec::RecordSpec& RDSAPublicKey::spec() {
       ZD_FIELD(RDSAPublicKey, m_y).universal(Tag::kInteger)
           .check(17, "y component is not ASN1_TAG_INTEGER.").decodeCodes(15, 16).encodeCode(5),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RDSAPublicKey", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RDSAPublicKey", fields)
       .exactly(4, 2, "The number of components is not 4.").taggingAfterCount().encodeCode(5);
   return s;
 }
@@ -22,7 +22,7 @@ const zd::rec::RecordSpec& RDSAPublicKey::spec() {
 // The domain parameters alone, SEQUENCE { p, q, g }: read by setParam,
 // written by getParam.  (The rows reach p, q and g in the base, so a
 // scratch RKCDSADomain can be read by this table.)
-const zd::rec::RecordSpec& RDSAPublicKey::paramSpec() {
+const zd::rec::RecordLayout& RDSAPublicKey::paramLayout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RDSAPublicKey, m_p).universal(Tag::kInteger)
           .check(5, "p component is not ASN1_TAG_INTEGER.").decodeCodes(3, 4).encodeCode(1),
@@ -31,14 +31,14 @@ const zd::rec::RecordSpec& RDSAPublicKey::paramSpec() {
       ZD_FIELD(RDSAPublicKey, m_g).universal(Tag::kInteger)
           .check(11, "g component is not ASN1_TAG_INTEGER.").decodeCodes(9, 10).encodeCode(3),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RDSAPublicKey", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RDSAPublicKey", fields)
       .exactly(3, 2, "The number of components is not 3.").encodeCode(4);
   return s;
 }
 
-int RKCDSADomain::readDomain(const zd::rec::RecordSpec& spec, const BinStr& der) {
+int RKCDSADomain::readDomain(const zd::rec::RecordLayout& layout, const BinStr& der) {
   RKCDSADomain scratch;
-  int rc = scratch.decodeRecord(spec, der);
+  int rc = scratch.decodeRecord(layout, der);
   if (rc != 0) {
     m_bsErrorText = scratch.m_bsErrorText;
     return rc;
@@ -70,7 +70,7 @@ BinStr& RDSAPublicKey::getParam_p() { return magnitude(m_p, "m_p", "p is negativ
 BinStr& RDSAPublicKey::getParam_q() { return magnitude(m_q, "m_q", "q is negative."); }
 BinStr& RDSAPublicKey::getParam_g() { return magnitude(m_g, "m_g", "g is negative."); }
 
-BinStr& RDSAPublicKey::getParam() { return const_cast<BinStr&>(encodeRecord(paramSpec(), true)); }
+BinStr& RDSAPublicKey::getParam() { return const_cast<BinStr&>(encodeRecord(paramLayout(), true)); }
 
 BinStr& RDSAPublicKey::getKey() {
   m_nStatus = 0;
@@ -83,7 +83,7 @@ BinStr& RDSAPublicKey::getKey() {
   return m_bsResult;
 }
 
-const zd::rec::RecordSpec& RDSAPrivateKey::spec() {
+const zd::rec::RecordLayout& RDSAPrivateKey::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RDSAPrivateKey, m_p).universal(Tag::kInteger).encodeCode(1),
       ZD_FIELD(RDSAPrivateKey, m_q).universal(Tag::kInteger).encodeCode(2),
@@ -91,13 +91,13 @@ const zd::rec::RecordSpec& RDSAPrivateKey::spec() {
       ZD_FIELD(RDSAPrivateKey, m_x).universal(Tag::kInteger).encodeCode(4),
       ZD_FIELD(RDSAPrivateKey, m_y).universal(Tag::kInteger).optional(1).encodeCode(5),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RDSAPrivateKey", fields).encodeCode(5);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RDSAPrivateKey", fields).encodeCode(5);
   return s;
 }
 
 // No count check: with fewer than three components the tag check of the
 // first one missing fails; components after the third are ignored.
-const zd::rec::RecordSpec& RDSAPrivateKey::paramSpec() {
+const zd::rec::RecordLayout& RDSAPrivateKey::paramLayout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RDSAPrivateKey, m_p).universal(Tag::kInteger)
           .check(5, "p component is not ASN1_TAG_INTEGER.").decodeCodes(3, 4),
@@ -106,7 +106,7 @@ const zd::rec::RecordSpec& RDSAPrivateKey::paramSpec() {
       ZD_FIELD(RDSAPrivateKey, m_g).universal(Tag::kInteger)
           .check(11, "g component is not ASN1_TAG_INTEGER.").decodeCodes(9, 10),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RDSAPrivateKey", fields);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RDSAPrivateKey", fields);
   return s;
 }
 

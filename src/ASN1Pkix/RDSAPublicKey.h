@@ -12,7 +12,7 @@ class RKCDSADomain : public RObject {
   // Reads p, q and g from der by the given table.  They feed a key blob:
   // this is no decoding of the record, so its status, tagging and presence
   // bits stay (a scratch record does the reading).
-  int readDomain(const zd::rec::RecordSpec& spec, const BinStr& der);
+  int readDomain(const zd::rec::RecordLayout& layout, const BinStr& der);
 
   ASN1Integer m_p;
   ASN1Integer m_q;
@@ -22,7 +22,7 @@ class RKCDSADomain : public RObject {
 class RDSAPublicKey : public RKCDSADomain {
  public:
   // der: SEQUENCE of exactly p, q, g.
-  int setParam(const BinStr& der) { return readDomain(paramSpec(), der); }
+  int setParam(const BinStr& der) { return readDomain(paramLayout(), der); }
   int setKey(const BinStr& yDer);
   BinStr& getParam_p();
   BinStr& getParam_q();
@@ -33,12 +33,12 @@ class RDSAPublicKey : public RKCDSADomain {
   // The DER of the INTEGER y.
   BinStr& getKey();
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
-  static const zd::rec::RecordSpec& paramSpec();
+  static const zd::rec::RecordLayout& layout();
+  static const zd::rec::RecordLayout& paramLayout();
   BinStr& magnitude(ASN1Integer& v, const char* var, const char* negative);
   ASN1Integer m_y;
 };

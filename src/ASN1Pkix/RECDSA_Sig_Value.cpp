@@ -4,14 +4,14 @@ using zd::rec::Tag;
 
 static const char* const kClass = "RECDSA_Sig_Value";
 
-const zd::rec::RecordSpec& RECDSA_Sig_Value::spec() {
+const zd::rec::RecordLayout& RECDSA_Sig_Value::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RECDSA_Sig_Value, m_r).universal(Tag::kInteger)
           .check(5, "r component is not ASN1_TAG_INTEGER.").decodeCodes(3, 4).encodeCode(1),
       ZD_FIELD(RECDSA_Sig_Value, m_s).universal(Tag::kInteger)
           .check(8, "s component is not ASN1_TAG_INTEGER.").decodeCodes(6, 7).encodeCode(2),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
       .exactly(2, 2, "The number of components is not 2.").encodeCode(3);
   return s;
 }

@@ -12,11 +12,11 @@ class RECDSA_Sig_Value : public RObject {
   BinStr& getParam_r();
   BinStr& getParam_s();
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   int setMagnitude(ASN1Integer& v, const char* var, const BinStr& magnitude);
   BinStr& magnitude(ASN1Integer& v, const char* var, const char* negative);
   ASN1Integer m_r;

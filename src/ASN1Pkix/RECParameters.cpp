@@ -2,14 +2,14 @@
 
 using zd::rec::Tag;
 
-const zd::rec::RecordSpec& RFieldID::spec() {
+const zd::rec::RecordLayout& RFieldID::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RFieldID, m_fieldType).universal(Tag::kOid)
           .check(5, "fieldType component is not ASN1_TAG_OID.").decodeCodes(3, 4).encodeCode(1),
       // A prime-p INTEGER or the characteristic-two parameters, whole.
       ZD_FIELD(RFieldID, m_parameters).decodeCodes(6, 0),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RFieldID", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RFieldID", fields)
       .exactly(2, 2, "The number of component is not 2.").encodeCode(2);
   return s;
 }
@@ -18,7 +18,7 @@ BinStr& RFieldID::getFieldType() {
   return ZD_MEMBER_RESULT("RFieldID", "getFieldType", m_fieldType, m_fieldType.getOID(' '));
 }
 
-const zd::rec::RecordSpec& RCurve::spec() {
+const zd::rec::RecordLayout& RCurve::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RCurve, m_FieldElement_a).universal(Tag::kOctetString)
           .check(5, "a component is not ASN1_TAG_OCTETSTRING.").decodeCodes(3, 4).encodeCode(1),
@@ -27,12 +27,12 @@ const zd::rec::RecordSpec& RCurve::spec() {
       // A third component of another type is passed over.
       ZD_FIELD(RCurve, m_seed).universal(Tag::kBitString).optional(1).decodeCodes(9, 10).encodeCode(3),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RCurve", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RCurve", fields)
       .atLeast(2, 2, "At least 2 comonents are required.").encodeCode(4);
   return s;
 }
 
-const zd::rec::RecordSpec& RECParameters::spec() {
+const zd::rec::RecordLayout& RECParameters::layout() {
   static const zd::rec::Field fields[] = {
       // Any version is accepted when read.
       ZD_FIELD(RECParameters, m_version).universal(Tag::kInteger)
@@ -50,7 +50,7 @@ const zd::rec::RecordSpec& RECParameters::spec() {
       ZD_FIELD(RECParameters, m_cofactor).universal(Tag::kInteger).byCount().optional(1)
           .check(20, "order component is not ASN1_TAG_INTEGER.").decodeCodes(18, 19).encodeCode(6),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RECParameters", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RECParameters", fields)
       .atLeast(5, 2, "At least 5 components are required.").encodeCode(7);
   return s;
 }

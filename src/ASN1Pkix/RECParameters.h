@@ -13,11 +13,11 @@ class RECParameters : public RObject {
   RFieldID& getFieldID() { return m_fieldID; }
   RCurve& getCurve() { return m_curve; }
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_version;
   RFieldID m_fieldID;
   RCurve m_curve;

@@ -2,7 +2,7 @@
 
 using zd::rec::Tag;
 
-const zd::rec::RecordSpec& RECPrivateKey::spec() {
+const zd::rec::RecordLayout& RECPrivateKey::layout() {
   static const zd::rec::Field fields[] = {
       // Any version is accepted when read.
       ZD_FIELD(RECPrivateKey, m_version).universal(Tag::kInteger)
@@ -12,7 +12,7 @@ const zd::rec::RecordSpec& RECPrivateKey::spec() {
       ZD_FIELD(RECPrivateKey, m_parameters).explicitTag(0).optional(kParameters).decodeCodes(9, 10).encodeCode(3),
       ZD_FIELD(RECPrivateKey, m_publicKey).explicitTag(1).optional(kPublicKey).decodeCodes(11, 12).encodeCode(4),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RECPrivateKey", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RECPrivateKey", fields)
       .atLeast(2, 2, "At least 2 component is required.", "asnSeq").encodeCode(5);
   return s;
 }

@@ -19,11 +19,11 @@ class RECPrivateKey : public RObject {
   RecpkParameters& getParameters() { return m_parameters; }
   BinStr& getPublicKey();
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_version;
   ASN1OctetString m_privateKey;
   RecpkParameters m_parameters;

@@ -2,7 +2,7 @@
 
 static const char* const kClass = "REncryptedPrivateKeyInfo";
 
-const zd::rec::RecordSpec& REncryptedPrivateKeyInfo::spec() {
+const zd::rec::RecordLayout& REncryptedPrivateKeyInfo::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       ZD_FIELD(REncryptedPrivateKeyInfo, m_encryptionAlgorithm).universal(Tag::kSequence)
@@ -10,7 +10,7 @@ const zd::rec::RecordSpec& REncryptedPrivateKeyInfo::spec() {
       ZD_FIELD(REncryptedPrivateKeyInfo, m_encryptedData).universal(Tag::kOctetString)
           .check(8, "encryptedData component is not ASN1_TAG_OCTETSTRING.").decodeCodes(6, 7).encodeCode(2),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
       .exactly(2, 2, "The number of components is not 2.").taggingAfterCount().encodeCode(3);
   return s;
 }

@@ -14,11 +14,11 @@ class REncryptedPrivateKeyInfo : public RObject {
   int setEncryptedData(const BinStr& data);
   BinStr& getEncryptedData();
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RAlgorithmIdentifier m_encryptionAlgorithm;
   ASN1OctetString m_encryptedData;
 };

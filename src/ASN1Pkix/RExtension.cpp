@@ -2,7 +2,7 @@
 
 static const char* const kClass = "RExtension";
 
-const zd::rec::RecordSpec& RExtension::spec() {
+const zd::rec::RecordLayout& RExtension::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RExtension, m_extnID).universal(Tag::kOid)
@@ -13,7 +13,7 @@ const zd::rec::RecordSpec& RExtension::spec() {
       ZD_FIELD(RExtension, m_extnValue).universal(Tag::kOctetString)
           .check(11, "extnValue component is not ASN1_TAG_OCTETSTRING.").decodeCodes(9, 10).encodeCode(3),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
       .between(2, 3, 2, "The number of components is not 2 or 3.", "asnSeq.getComponentCount()").encodeCode(4);
   return s;
 }
@@ -21,7 +21,7 @@ const zd::rec::RecordSpec& RExtension::spec() {
 RExtension::RExtension() { m_critical.setBoolean(false); }
 
 int RExtension::fromASN1Object(const BinStr& der) {
-  int rc = decodeRecord(spec(), der);
+  int rc = decodeRecord(layout(), der);
   // A flag another encoder wrote as 01 is TRUE, and is written back as FF.
   m_critical.setBoolean(m_critical.getBoolean());
   return rc;

@@ -24,11 +24,11 @@ class RExtension : public RObject {
   BinStr& getExtensionValue();
 
   // critical is written only when TRUE, as FF.
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
   int fromASN1Object(const BinStr& der);
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1ObjectIdentifier m_extnID;
   ASN1Boolean m_critical;
   ASN1OctetString m_extnValue;

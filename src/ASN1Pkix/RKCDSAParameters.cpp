@@ -2,7 +2,7 @@
 
 static const char* const kClass = "RKCDSAParameters";
 
-const zd::rec::RecordSpec& RKCDSAParameters::spec() {
+const zd::rec::RecordLayout& RKCDSAParameters::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RKCDSAParameters, m_p).universal(Tag::kInteger)
@@ -16,7 +16,7 @@ const zd::rec::RecordSpec& RKCDSAParameters::spec() {
       ZD_FIELD(RKCDSAParameters, m_seed).universal(Tag::kOctetString).optional(kSeed).decodeCodes(14, 15).encodeCode(5),
       ZD_FIELD(RKCDSAParameters, m_count).universal(Tag::kInteger).optional(kCount).decodeCodes(16, 17).encodeCode(6),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
       .atLeast(3, 2, "At least 3 components are required.").encodeCode(7);
   return s;
 }

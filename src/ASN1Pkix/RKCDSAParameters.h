@@ -20,11 +20,11 @@ class RKCDSAParameters : public RObject {
   BinStr& getOddPrimeQ();
   BinStr& getGenerator();
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   BinStr& magnitude(ASN1Integer& v, const char* var, const char* negative);
   ASN1Integer m_p;
   ASN1Integer m_q;

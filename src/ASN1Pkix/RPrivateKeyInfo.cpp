@@ -2,7 +2,7 @@
 
 static const char* const kClass = "RPrivateKeyInfo";
 
-const zd::rec::RecordSpec& RPrivateKeyInfo::spec() {
+const zd::rec::RecordLayout& RPrivateKeyInfo::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       // The version's value is not checked when read.
@@ -14,7 +14,7 @@ const zd::rec::RecordSpec& RPrivateKeyInfo::spec() {
           .check(11, "privateKey component is not ASN1_TAG_OCTETSTRING.").decodeCodes(9, 10).encodeCode(3),
       ZD_FIELD(RPrivateKeyInfo, m_attributes).implicitTag(0).optional(1).decodeCodes(12, 13).encodeCode(4),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
       .atLeast(3, 2, "At least 3 components are required.").encodeCode(5);
   return s;
 }

@@ -22,11 +22,11 @@ class RPrivateKeyInfo : public RObject {
   int setAttributes(const RPKCS12Attributes& attrs);
   RPKCS12Attributes& getAttributes();
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_version;
   RAlgorithmIdentifier m_privateKeyAlgorithm;
   ASN1OctetString m_privateKey;

@@ -1,6 +1,6 @@
 #include "src/ASN1Pkix/RRDNSequence.h"
 
-const zd::rec::RecordSpec& RAttributeTypeAndValue::spec() {
+const zd::rec::RecordLayout& RAttributeTypeAndValue::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RAttributeTypeAndValue, m_type).universal(Tag::kOid)
@@ -8,7 +8,7 @@ const zd::rec::RecordSpec& RAttributeTypeAndValue::spec() {
       // The value's type is not checked: any string type, as it stands.
       ZD_FIELD(RAttributeTypeAndValue, m_value).decodeCodes(6, 0).encodeCode(2),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RAttributeTypeAndValue", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RAttributeTypeAndValue", fields)
       .exactly(2, 2, "The number of components is not 2.").taggingAfterCount().encodeCode(3);
   return s;
 }

@@ -34,11 +34,11 @@ class RAttributeTypeAndValue : public RObject {
   // The value's DER, whatever its string type.
   BinStr& getValue();
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1ObjectIdentifier m_type;
   BinStr m_value;
 };
@@ -47,6 +47,6 @@ class RAttributeTypeAndValue : public RObject {
 // formatter keeps one as a local.
 class RByteStringRecord : public RObject {
  private:
-  uint8_t m_ucFlag = 0;
+  [[maybe_unused]] uint8_t m_ucFlag = 0;
   BinStr m_bytes;
 };

@@ -5,7 +5,7 @@ static const char* const kClass = "RRSAPrivateKey";
 // first is the version.  Its bit only marks it as to be written.
 static const uint8_t kVersion = 1;
 
-const zd::rec::RecordSpec& RRSAPrivateKey::spec() {
+const zd::rec::RecordLayout& RRSAPrivateKey::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RRSAPrivateKey, m_version).universal(Tag::kInteger).byCount().optional(kVersion)
@@ -27,7 +27,7 @@ const zd::rec::RecordSpec& RRSAPrivateKey::spec() {
       ZD_FIELD(RRSAPrivateKey, m_coefficient).universal(Tag::kInteger)
           .check(29, "coefficient component is not ASN1_TAG_INTEGER.").decodeCodes(27, 28).encodeCode(9),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
       .atLeast(8, 2, "At least 8 components are required.", "asnSeq").encodeCode(10);
   return s;
 }
@@ -38,14 +38,14 @@ RRSAPrivateKey::RRSAPrivateKey() {
 }
 
 int RRSAPrivateKey::fromASN1Object(const BinStr& der) {
-  int rc = decodeRecord(spec(), der);
+  int rc = decodeRecord(layout(), der);
   m_ucBitMask = kVersion;  // a key read without version keeps its old (0) one
   return rc;
 }
 
 const BinStr& RRSAPrivateKey::toASN1Object(bool omitVersion) {
   m_ucBitMask = omitVersion ? 0 : kVersion;
-  const BinStr& out = encodeRecord(spec());
+  const BinStr& out = encodeRecord(layout());
   m_ucBitMask = kVersion;
   return out;
 }

@@ -19,7 +19,7 @@ class RRSAPrivateKey : public RObject {
   int fromASN1Object(const BinStr& der);
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_version;
   ASN1Integer m_modulus;
   ASN1Integer m_publicExponent;

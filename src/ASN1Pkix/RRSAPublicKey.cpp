@@ -2,7 +2,7 @@
 
 static const char* const kClass = "RRSAPublicKey";
 
-const zd::rec::RecordSpec& RRSAPublicKey::spec() {
+const zd::rec::RecordLayout& RRSAPublicKey::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RRSAPublicKey, m_modulus).universal(Tag::kInteger)
@@ -10,7 +10,7 @@ const zd::rec::RecordSpec& RRSAPublicKey::spec() {
       ZD_FIELD(RRSAPublicKey, m_publicExponent).universal(Tag::kInteger)
           .check(8, "publicExponent component is not ASN1_TAG_INTEGER.").decodeCodes(6, 7).encodeCode(2),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
       .exactly(2, 2, "The number of components is not 2.").taggingAfterCount().encodeCode(3);
   return s;
 }

@@ -15,11 +15,11 @@ class RRSAPublicKey : public RObject {
   // Leaves the status as it was on success.
   BinStr& getPublicExponent();
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_modulus;
   ASN1Integer m_publicExponent;
 };

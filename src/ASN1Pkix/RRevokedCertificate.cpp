@@ -1,6 +1,6 @@
 #include "src/ASN1Pkix/RRevokedCertificate.h"
 
-const zd::rec::RecordSpec& RRevokedCertificate::spec() {
+const zd::rec::RecordLayout& RRevokedCertificate::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RRevokedCertificate, m_userCertificate).universal(Tag::kInteger)
@@ -9,7 +9,7 @@ const zd::rec::RecordSpec& RRevokedCertificate::spec() {
       ZD_FIELD(RRevokedCertificate, m_crlEntryExtensions).universal(Tag::kSequence).optional(kCrlEntryExtensions)
           .decodeCodes(8, 9).encodeCode(3),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RRevokedCertificate", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RRevokedCertificate", fields)
       .atLeast(2, 2, "At least 2 components are required.").encodeCode(4);
   return s;
 }

@@ -17,8 +17,8 @@ class RRevokedCertificate : public RObject {
   // Meaningful when kCrlEntryExtensions is set.
   RExtensions& getCrlEntryExtensions() { return m_crlEntryExtensions; }
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
   // A revocation date that is no valid Time reads as UTCTime 0 (1970) and
@@ -31,7 +31,7 @@ class RRevokedCertificate : public RObject {
     }
   };
 
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_userCertificate;
   LenientTime m_revocationDate;
   RExtensions m_crlEntryExtensions;

@@ -2,7 +2,7 @@
 
 static const char* const kClass = "RSubjectPublicKeyInfo";
 
-const zd::rec::RecordSpec& RSubjectPublicKeyInfo::spec() {
+const zd::rec::RecordLayout& RSubjectPublicKeyInfo::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RSubjectPublicKeyInfo, m_algorithm).universal(Tag::kSequence)
@@ -10,7 +10,7 @@ const zd::rec::RecordSpec& RSubjectPublicKeyInfo::spec() {
       ZD_FIELD(RSubjectPublicKeyInfo, m_subjectPublicKey).universal(Tag::kBitString)
           .check(8, "subjectPublicKey component is not ASN1_TAG_BITSTRING.").decodeCodes(6, 7).encodeCode(2),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
       .exactly(2, 2, "The number of components is not 2.").taggingAfterCount().encodeCode(3);
   return s;
 }

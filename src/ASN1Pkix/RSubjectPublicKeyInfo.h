@@ -13,11 +13,11 @@ class RSubjectPublicKeyInfo : public RObject {
   // The key octets without the unused-bits octet.
   BinStr& getSubjectPublicKey();
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RAlgorithmIdentifier m_algorithm;
   ASN1BitString m_subjectPublicKey;
 };

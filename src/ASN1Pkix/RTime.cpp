@@ -103,13 +103,13 @@ int RTime::fromASN1Object(const BinStr& der) {
   }
 }
 
-const zd::rec::RecordSpec& RValidity::spec() {
+const zd::rec::RecordLayout& RValidity::layout() {
   // The times' tags are checked by RTime itself.
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RValidity, m_notBefore).decodeCodes(3, 4).encodeCode(1),
       ZD_FIELD(RValidity, m_notAfter).decodeCodes(5, 6).encodeCode(2),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RValidity", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RValidity", fields)
       .exactly(2, 2, "The number of components is not 2.").encodeCode(3);
   return s;
 }

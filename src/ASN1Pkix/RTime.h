@@ -36,11 +36,11 @@ class RValidity : public RObject {
   RTime& getNotBeforeTime() { return m_notBefore; }
   RTime& getNotAfterTime() { return m_notAfter; }
 
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RTime m_notBefore;
   RTime m_notAfter;
 };

@@ -2,18 +2,18 @@
 
 #include "src/ASN1/RecordCodec.h"
 
-const zd::rec::RecordSpec& RAuthorityKeyIdentifier::spec() {
+const zd::rec::RecordLayout& RAuthorityKeyIdentifier::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RAuthorityKeyIdentifier, m_keyIdentifier).implicitTag(0).optional(kKeyIdentifier).decodeCodes(2, 3),
       ZD_FIELD(RAuthorityKeyIdentifier, m_authorityCertIssuer).implicitTag(1).optional(kIssuer).decodeCodes(4, 5),
       ZD_FIELD(RAuthorityKeyIdentifier, m_authorityCertSerialNumber).implicitTag(2).optional(kSerial).decodeCodes(6, 7),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RAuthorityKeyIdentifier", fields);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RAuthorityKeyIdentifier", fields);
   return s;
 }
 
 int RAuthorityKeyIdentifier::fromASN1Object(const BinStr& der) {
-  int rc = decodeRecord(spec(), der);
+  int rc = decodeRecord(layout(), der);
   if (rc != 0) return rc;
   const bool issuer = (m_ucBitMask & kIssuer) != 0, serial = (m_ucBitMask & kSerial) != 0;
   if (issuer != serial) {
@@ -158,7 +158,7 @@ int RDistributionPoint::getReasons(BinStr& bits, unsigned int* unusedBits) {
   return 0;
 }
 
-const zd::rec::RecordSpec& RAccessDescription::spec() {
+const zd::rec::RecordLayout& RAccessDescription::layout() {
   using zd::rec::Tag;
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RAccessDescription, m_accessMethod)
@@ -167,7 +167,7 @@ const zd::rec::RecordSpec& RAccessDescription::spec() {
           .decodeCodes(3, 4),
       ZD_FIELD(RAccessDescription, m_accessLocation).decodeCodes(6, 7),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RAccessDescription", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RAccessDescription", fields)
                                            .exactly(2, 2, "The number of components is not 2.")
                                            .taggingAfterCount();
   return s;

@@ -24,7 +24,7 @@ class RAuthorityKeyIdentifier : public RObject {
   BinStr& getAuthorityCertSerialNumberByteString();
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1OctetString m_keyIdentifier;
   RGeneralNames m_authorityCertIssuer;
   ASN1Integer m_authorityCertSerialNumber;
@@ -78,14 +78,14 @@ class RCRLDistPointsSyntax : public zd::rec::RList<ASN1Sequence> {
 //                                  accessLocation GeneralName }
 class RAccessDescription : public RObject {
  public:
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   // "1 3 6 1 5 5 7 48 1" (OCSP), "1 3 6 1 5 5 7 48 2" (CA issuers); the
   // status is set on failure only.
   BinStr& getsetAccessMethod();
   RGeneralName& getAccessLocation() { return m_accessLocation; }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1ObjectIdentifier m_accessMethod;
   RGeneralName m_accessLocation;
 };

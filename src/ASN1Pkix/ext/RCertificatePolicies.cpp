@@ -6,7 +6,7 @@
 
 using zd::rec::Tag;
 
-const zd::rec::RecordSpec& RPolicyInformation::spec() {
+const zd::rec::RecordLayout& RPolicyInformation::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RPolicyInformation, m_policyIdentifier)
           .universal(Tag::kOid)
@@ -14,8 +14,8 @@ const zd::rec::RecordSpec& RPolicyInformation::spec() {
           .decodeCodes(3, 4),
       ZD_FIELD(RPolicyInformation, m_policyQualifiers).universal(Tag::kSequence).optional(kQualifiers).decodeCodes(6, 7),
   };
-  static const zd::rec::RecordSpec s =
-      ZD_RECORD_SPEC("RPolicyInformation", fields).atLeast(1, 2, "At least 1 component is requried.", "asnSeq");
+  static const zd::rec::RecordLayout s =
+      ZD_RECORD_LAYOUT("RPolicyInformation", fields).atLeast(1, 2, "At least 1 component is requried.", "asnSeq");
   return s;
 }
 
@@ -129,7 +129,7 @@ BinStr& RDisplayText::getVisibleString() {
 BinStr& RDisplayText::getBMPString() { return contentsAs<ASN1BMPString>("getBMPString", "asnBMPString"); }
 BinStr& RDisplayText::getUTF8String() { return contentsAs<ASN1UTF8String>("getUTF8String", "asnUTF8String"); }
 
-const zd::rec::RecordSpec& RNoticeReference::spec() {
+const zd::rec::RecordLayout& RNoticeReference::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RNoticeReference, m_organization).decodeCodes(3, 4),
       ZD_FIELD(RNoticeReference, m_noticeNumbers)
@@ -137,8 +137,8 @@ const zd::rec::RecordSpec& RNoticeReference::spec() {
           .check(7, "noticeNumbers component is not ASN1_TAG_SEQUENCE.")
           .decodeCodes(5, 6),
   };
-  static const zd::rec::RecordSpec s =
-      ZD_RECORD_SPEC("RNoticeReference", fields).exactly(2, 2, "The number of components is not 2.");
+  static const zd::rec::RecordLayout s =
+      ZD_RECORD_LAYOUT("RNoticeReference", fields).exactly(2, 2, "The number of components is not 2.");
   return s;
 }
 
@@ -157,11 +157,11 @@ int RNoticeReference::getNoticeNumber(int i, int& number) {
   return 0;
 }
 
-const zd::rec::RecordSpec& RUserNotice::spec() {
+const zd::rec::RecordLayout& RUserNotice::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RUserNotice, m_noticeRef).universal(Tag::kSequence).optional(kNoticeRef).decodeCodes(2, 3),
       ZD_FIELD(RUserNotice, m_explicitText).optional(kExplicitText).decodeCodes(4, 5),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RUserNotice", fields);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RUserNotice", fields);
   return s;
 }

@@ -19,14 +19,14 @@ class RCertificatePolicies : public zd::rec::RList<ASN1Sequence> {
 class RPolicyInformation : public RObject {
  public:
   enum : uint8_t { kQualifiers = 0x01 };
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   // The status is set on failure only.
   BinStr& getPolicyIdentifier();
   BinStr& getPolicyQualifierInfo(int i);
   int getPolicyQualifierCount() const { return (m_ucBitMask & kQualifiers) ? m_policyQualifiers.getComponentCount() : 0; }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1ObjectIdentifier m_policyIdentifier;
   ASN1Sequence m_policyQualifiers;
 };
@@ -71,8 +71,8 @@ class RDisplayText : public RObject {
 //                                noticeNumbers SEQUENCE OF INTEGER }
 class RNoticeReference : public RObject {
  public:
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
   RDisplayText& getOrganization() { return m_organization; }
   // number := INTEGER i (0 beyond four octets); 1 out of range, 2 not an
   // INTEGER.  The status stays.
@@ -80,7 +80,7 @@ class RNoticeReference : public RObject {
   int getNoticeNumberCount() const { return m_noticeNumbers.getComponentCount(); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RDisplayText m_organization;
   ASN1Sequence m_noticeNumbers;
 };
@@ -90,12 +90,12 @@ class RNoticeReference : public RObject {
 class RUserNotice : public RObject {
  public:
   enum : uint8_t { kNoticeRef = 0x01, kExplicitText = 0x02 };
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   RNoticeReference& getNoticeRef() { return m_noticeRef; }
   RDisplayText& getExplicitText() { return m_explicitText; }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RNoticeReference m_noticeRef;
   RDisplayText m_explicitText;
 };

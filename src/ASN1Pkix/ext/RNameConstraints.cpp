@@ -4,12 +4,12 @@
 
 using zd::rec::Tag;
 
-const zd::rec::RecordSpec& RBasicConstraints::spec() {
+const zd::rec::RecordLayout& RBasicConstraints::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RBasicConstraints, m_cA).universal(Tag::kBoolean).optional(kCA).resetTo("\x01\x01\x00", 3).decodeCodes(3, 4),
       ZD_FIELD(RBasicConstraints, m_pathLenConstraint).universal(Tag::kInteger).optional(kPathLen).decodeCodes(6, 7),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RBasicConstraints", fields);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RBasicConstraints", fields);
   return s;
 }
 
@@ -38,12 +38,12 @@ BinStr& RExtKeyUsageSyntax::get(int i) {
   return m_bsResult;
 }
 
-const zd::rec::RecordSpec& RPolicyConstraints::spec() {
+const zd::rec::RecordLayout& RPolicyConstraints::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RPolicyConstraints, m_requireExplicitPolicy).implicitTag(0).optional(kRequireExplicitPolicy).decodeCodes(2, 3),
       ZD_FIELD(RPolicyConstraints, m_inhibitPolicyMapping).implicitTag(1).optional(kInhibitPolicyMapping).decodeCodes(4, 5),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RPolicyConstraints", fields);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RPolicyConstraints", fields);
   return s;
 }
 
@@ -94,22 +94,22 @@ int RPolicyMappings::getPolicyMapping(int i, BinStr& issuerDomainPolicy, BinStr&
   return 0;
 }
 
-const zd::rec::RecordSpec& RGeneralSubtree::spec() {
+const zd::rec::RecordLayout& RGeneralSubtree::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RGeneralSubtree, m_base).decodeCodes(3, 4),
       ZD_FIELD(RGeneralSubtree, m_minimum).implicitTag(0).optional(kMinimum).resetTo("\x02\x01\x00", 3).decodeCodes(5, 6),
       ZD_FIELD(RGeneralSubtree, m_maximum).implicitTag(1).optional(kMaximum).decodeCodes(7, 8),
   };
-  static const zd::rec::RecordSpec s =
-      ZD_RECORD_SPEC("RGeneralSubtree", fields).atLeast(1, 2, "At least 1 component is required.");
+  static const zd::rec::RecordLayout s =
+      ZD_RECORD_LAYOUT("RGeneralSubtree", fields).atLeast(1, 2, "At least 1 component is required.");
   return s;
 }
 
-const zd::rec::RecordSpec& RNameConstraints::spec() {
+const zd::rec::RecordLayout& RNameConstraints::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RNameConstraints, m_permittedSubtrees).implicitTag(0).optional(kPermitted).decodeCodes(2, 3),
       ZD_FIELD(RNameConstraints, m_excludedSubtrees).implicitTag(1).optional(kExcluded).decodeCodes(4, 5),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RNameConstraints", fields);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RNameConstraints", fields);
   return s;
 }

@@ -11,14 +11,14 @@
 class RBasicConstraints : public RObject {
  public:
   enum : uint8_t { kCA = 0x01, kPathLen = 0x02 };
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   // Any non-zero BOOLEAN octet is TRUE, as everywhere in the library.
   bool isCA() const { return m_cA.getBoolean(); }
   // Meaningful while kPathLen is set.
   int getPathLenConstraint() const { return m_pathLenConstraint.getInteger(); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Boolean m_cA;
   ASN1Integer m_pathLenConstraint;
 };
@@ -38,12 +38,12 @@ class RExtKeyUsageSyntax : public zd::rec::RList<ASN1Sequence> {
 class RPolicyConstraints : public RObject {
  public:
   enum : uint8_t { kRequireExplicitPolicy = 0x01, kInhibitPolicyMapping = 0x02 };
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   int getRequireExplicitPolicy() const { return m_requireExplicitPolicy.getInteger(); }
   int getInhibitPolicyMapping() const { return m_inhibitPolicyMapping.getInteger(); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_requireExplicitPolicy;
   ASN1Integer m_inhibitPolicyMapping;
 };
@@ -61,14 +61,14 @@ class RPolicyMappings : public zd::rec::RList<ASN1Sequence> {
 class RGeneralSubtree : public RObject {
  public:
   enum : uint8_t { kMinimum = 0x01, kMaximum = 0x02 };
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   RGeneralName& getBase() { return m_base; }
   int getMinimum() const { return m_minimum.getInteger(); }
   // Meaningful while kMaximum is set.
   int getMaximum() const { return m_maximum.getInteger(); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RGeneralName m_base;
   ASN1Integer m_minimum;
   ASN1Integer m_maximum;
@@ -84,12 +84,12 @@ class RGeneralSubtrees : public zd::rec::RList<ASN1Sequence> {
 class RNameConstraints : public RObject {
  public:
   enum : uint8_t { kPermitted = 0x01, kExcluded = 0x02 };
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   RGeneralSubtrees& getPermittedSubtrees() { return m_permittedSubtrees; }
   RGeneralSubtrees& getExcludedSubtrees() { return m_excludedSubtrees; }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RGeneralSubtrees m_permittedSubtrees;
   RGeneralSubtrees m_excludedSubtrees;
 };

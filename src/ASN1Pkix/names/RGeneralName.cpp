@@ -171,16 +171,16 @@ BinStr& RGeneralName::getDNformDirectoryName() {
   return m_bsResult;
 }
 
-const zd::rec::RecordSpec& RAnotherName::spec() {
+const zd::rec::RecordLayout& RAnotherName::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RAnotherName, m_typeId).decodeCodes(2, 3),
       ZD_FIELD(RAnotherName, m_value).decodeCodes(4, 0),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RAnotherName", fields);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RAnotherName", fields);
   return s;
 }
 
-int RAnotherName::fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+int RAnotherName::fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
 BinStr& RAnotherName::getTypeId() {
   return ZD_MEMBER_RESULT("RAnotherName", "getTypeId", m_typeId, m_typeId.getOID(' '));

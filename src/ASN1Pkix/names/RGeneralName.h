@@ -77,7 +77,7 @@ class RAnotherName : public RObject {
   BinStr& getValue() { return m_value; }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1ObjectIdentifier m_typeId;
   BinStr m_value;
 };

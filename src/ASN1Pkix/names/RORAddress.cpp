@@ -258,7 +258,7 @@ BinStr& RBuiltInStandardAttributes::getNumeric_user_identifier() {
   return valueOf(m_numeric_user_identifier, "getNumeric_user_identifier", "m_numeric_user_identifier");
 }
 
-const zd::rec::RecordSpec& RBuiltInDomainDefinedAttribute::spec() {
+const zd::rec::RecordLayout& RBuiltInDomainDefinedAttribute::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RBuiltInDomainDefinedAttribute, m_type)
           .universal(Tag::kPrintableString)
@@ -269,8 +269,8 @@ const zd::rec::RecordSpec& RBuiltInDomainDefinedAttribute::spec() {
           .check(8, "m_value component is not ASN1_TAG_PRINTIBLESTRING.")
           .decodeCodes(6, 7),
   };
-  static const zd::rec::RecordSpec s =
-      ZD_RECORD_SPEC("RBuiltInDomainDefinedAttribute", fields).exactly(2, 2, "The number of components is not 2.");
+  static const zd::rec::RecordLayout s =
+      ZD_RECORD_LAYOUT("RBuiltInDomainDefinedAttribute", fields).exactly(2, 2, "The number of components is not 2.");
   return s;
 }
 
@@ -309,7 +309,7 @@ BinStr& RExtensionAttributes::getExtAttr(int i) {
   return element(*this, m_SEQ, m_bsResult, m_nStatus, i, "RExtensionAttributes", "m_extensionAttributes");
 }
 
-const zd::rec::RecordSpec& RExtensionAttribute::spec() {
+const zd::rec::RecordLayout& RExtensionAttribute::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RExtensionAttribute, m_extension_attribute_type)
           .implicitTag(0)
@@ -320,8 +320,8 @@ const zd::rec::RecordSpec& RExtensionAttribute::spec() {
           .check(7, "extension_attribute_value component's option number is not 1.")
           .decodeCodes(6, 0),
   };
-  static const zd::rec::RecordSpec s =
-      ZD_RECORD_SPEC("RExtensionAttribute", fields).exactly(2, 2, "The number of components is not 2.");
+  static const zd::rec::RecordLayout s =
+      ZD_RECORD_LAYOUT("RExtensionAttribute", fields).exactly(2, 2, "The number of components is not 2.");
   return s;
 }
 
@@ -334,7 +334,7 @@ int RExtensionAttribute::getExtensionAttributeType(BinStr& type) {
   return 0;
 }
 
-const zd::rec::RecordSpec& RORAddress::spec() {
+const zd::rec::RecordLayout& RORAddress::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RORAddress, m_built_in_standard_attributes)
           .universal(Tag::kSequence)
@@ -346,8 +346,8 @@ const zd::rec::RecordSpec& RORAddress::spec() {
           .decodeCodes(6, 7),
       ZD_FIELD(RORAddress, m_extension_attributes).universal(Tag::kSet).optional(kExtensionAttributes).decodeCodes(8, 9),
   };
-  static const zd::rec::RecordSpec s =
-      ZD_RECORD_SPEC("RORAddress", fields).atLeast(1, 2, "At least 1 component is required.", "asnSeq");
+  static const zd::rec::RecordLayout s =
+      ZD_RECORD_LAYOUT("RORAddress", fields).atLeast(1, 2, "At least 1 component is required.", "asnSeq");
   return s;
 }
 
@@ -406,7 +406,7 @@ BinStr& RDirectoryString::getBMPString() {
   return valueOf(m_bmpString, m_bmpString.getValue(), "getBMPString", "m_bmpString");
 }
 
-const zd::rec::RecordSpec& REDIPartyName::spec() {
+const zd::rec::RecordLayout& REDIPartyName::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(REDIPartyName, m_nameAssigner).explicitTag(0).optional(kNameAssigner).decodeCodes(3, 4),
       ZD_FIELD(REDIPartyName, m_partyName)
@@ -414,6 +414,6 @@ const zd::rec::RecordSpec& REDIPartyName::spec() {
           .check(7, "partyName component's option number is not 1.")
           .decodeCodes(5, 6),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("REDIPartyName", fields).atLeast(1, 2, "At least 1 component is required.");
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("REDIPartyName", fields).atLeast(1, 2, "At least 1 component is required.");
   return s;
 }

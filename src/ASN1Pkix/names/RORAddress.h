@@ -133,12 +133,12 @@ class RBuiltInStandardAttributes : public RObject {
 // SEQUENCE { type PrintableString, value PrintableString }
 class RBuiltInDomainDefinedAttribute : public RObject {
  public:
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   BinStr& getType();
   BinStr& getValue();
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1PrintableString m_type;
   ASN1PrintableString m_value;
 };
@@ -154,14 +154,14 @@ class RBuiltInDomainDefinedAttributes : public zd::rec::RList<ASN1Sequence> {
 //            extension-attribute-value [1] EXPLICIT ANY }
 class RExtensionAttribute : public RObject {
  public:
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   // type := the magnitude octets; 1 when negative.
   int getExtensionAttributeType(BinStr& type);
   // The whole [1] TLV as received.
   BinStr& getValue() { return m_value; }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_extension_attribute_type;
   BinStr m_value;
 };
@@ -178,13 +178,13 @@ class RExtensionAttributes : public zd::rec::RList<ASN1Set> {
 class RORAddress : public RObject {
  public:
   enum : uint8_t { kDomainDefined = 0x01, kExtensionAttributes = 0x02 };
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   RBuiltInStandardAttributes& getBuiltInStandardAttributes() { return m_built_in_standard_attributes; }
   RBuiltInDomainDefinedAttributes& getBuiltInDomainDefinedAttributes() { return m_built_in_domain_defined_attributes; }
   RExtensionAttributes& getExtensionAttributes() { return m_extension_attributes; }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RBuiltInStandardAttributes m_built_in_standard_attributes;
   RBuiltInDomainDefinedAttributes m_built_in_domain_defined_attributes;
   RExtensionAttributes m_extension_attributes;
@@ -220,12 +220,12 @@ class RDirectoryString : public RObject {
 class REDIPartyName : public RObject {
  public:
   enum : uint8_t { kNameAssigner = 0x01 };
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   RDirectoryString& getNameAssigner() { return m_nameAssigner; }
   RDirectoryString& getPartyName() { return m_partyName; }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RDirectoryString m_nameAssigner;
   RDirectoryString m_partyName;
 };

@@ -4,7 +4,7 @@
 
 using zd::rec::Tag;
 
-const zd::rec::RecordSpec& RIdentifyData::spec() {
+const zd::rec::RecordLayout& RIdentifyData::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RIdentifyData, m_realName)
           .universal(Tag::kUtf8String)
@@ -15,8 +15,8 @@ const zd::rec::RecordSpec& RIdentifyData::spec() {
           .check(8, "userInfo component is not ASN1_TAG_SEQUENCE.")
           .decodeCodes(6, 7),
   };
-  static const zd::rec::RecordSpec s =
-      ZD_RECORD_SPEC("RIdentifyData", fields).exactly(2, 2, "The number of components is not 2.", "nCount");
+  static const zd::rec::RecordLayout s =
+      ZD_RECORD_LAYOUT("RIdentifyData", fields).exactly(2, 2, "The number of components is not 2.", "nCount");
   return s;
 }
 
@@ -35,7 +35,7 @@ BinStr& RIdentifyData::getUserInfo(int i) {
   return m_bsResult;
 }
 
-const zd::rec::RecordSpec& RVID::spec() {
+const zd::rec::RecordLayout& RVID::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RVID, m_hashAlg)
           .universal(Tag::kSequence)
@@ -46,7 +46,7 @@ const zd::rec::RecordSpec& RVID::spec() {
           .check(8, "virtualID component's option number is not 0.")
           .decodeCodes(6, 7),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RVID", fields).exactly(2, 2, "The number of components is not 2.");
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RVID", fields).exactly(2, 2, "The number of components is not 2.");
   return s;
 }
 
@@ -56,12 +56,12 @@ BinStr& RVID::getVirtualID() {
   return m_bsResult;
 }
 
-const zd::rec::RecordSpec& RHashContent::spec() {
+const zd::rec::RecordLayout& RHashContent::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RHashContent, m_idn).encodeCode(1),
       ZD_FIELD(RHashContent, m_randomNum).encodeCode(2),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("RHashContent", fields).encodeCode(3);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RHashContent", fields).encodeCode(3);
   return s;
 }
 

@@ -17,14 +17,14 @@ inline constexpr const char* kVidTypeOid = "1 2 410 200004 10 1 1 1";
 // SEQUENCE { realName UTF8String, userInfo SEQUENCE }; decode only.
 class RIdentifyData : public RObject {
  public:
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   // The name as UCS-2LE (ASCII and Hangul kept, others "?").
   BinStr& getRealName();
   // The DER of user-information element i.
   BinStr& getUserInfo(int i);
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1UTF8String m_realName;
   ASN1Sequence m_userInfo;
 };
@@ -32,12 +32,12 @@ class RIdentifyData : public RObject {
 // SEQUENCE { hashAlg AlgorithmIdentifier, virtualID [0] EXPLICIT OCTET STRING }
 class RVID : public RObject {
  public:
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   RAlgorithmIdentifier& getHashAlg() { return m_hashAlg; }
   BinStr& getVirtualID();
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   RAlgorithmIdentifier m_hashAlg;
   ASN1OctetString m_virtualID;
 };
@@ -48,10 +48,10 @@ class RHashContent : public RObject {
  public:
   int setIdn(const BinStr& idn);
   int setRandomNum(const BinStr& random);
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1PrintableString m_idn;
   ASN1BitString m_randomNum;
 };

@@ -2,17 +2,17 @@
 
 using zd::rec::Tag;
 
-const zd::rec::RecordSpec& TInner::spec() {
+const zd::rec::RecordLayout& TInner::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(TInner, m_a).universal(Tag::kInteger).check(4, "a component is not ASN1_TAG_INTEGER.").decodeCodes(3, 5).encodeCode(1),
       ZD_FIELD(TInner, m_b).universal(Tag::kOctetString).optional(1).decodeCodes(6, 7).encodeCode(2),
   };
-  static const zd::rec::RecordSpec s =
-      ZD_RECORD_SPEC("TInner", fields).between(1, 2, 2, "The number of components is not 1 or 2.").encodeCode(3);
+  static const zd::rec::RecordLayout s =
+      ZD_RECORD_LAYOUT("TInner", fields).between(1, 2, 2, "The number of components is not 1 or 2.").encodeCode(3);
   return s;
 }
 
-const zd::rec::RecordSpec& TRecord::spec() {
+const zd::rec::RecordLayout& TRecord::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(TRecord, m_version).explicitTag(0).optional(kVersion).byDefault("\xa0\x03\x02\x01\x00", 5)
           .decodeCodes(3, 4).encodeCode(1),
@@ -26,31 +26,31 @@ const zd::rec::RecordSpec& TRecord::spec() {
       ZD_FIELD(TRecord, m_bag).universal(Tag::kSet).implicitTag(4).optional(kBag).decodeCodes(16, 17).encodeCode(7),
       ZD_FIELD(TRecord, m_rest).byCount().optional(kRest).decodeCodes(18, 19).encodeCode(8),
   };
-  static const zd::rec::RecordSpec s =
-      ZD_RECORD_SPEC("TRecord", fields).atLeast(1, 2, "At least 1 components are required.").encodeCode(9);
+  static const zd::rec::RecordLayout s =
+      ZD_RECORD_LAYOUT("TRecord", fields).atLeast(1, 2, "At least 1 components are required.").encodeCode(9);
   return s;
 }
 
-const zd::rec::RecordSpec& TChoice::spec() {
+const zd::rec::RecordLayout& TChoice::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(TChoice, m_number).universal(Tag::kInteger).optional(1).decodeCodes(0, 2).encodeCode(1),
       ZD_FIELD(TChoice, m_inner).implicitTag(0).optional(2).decodeCodes(0, 3).encodeCode(2),
       ZD_FIELD(TChoice, m_octets).explicitTag(1).optional(3).decodeCodes(0, 4).encodeCode(3),
   };
-  static const zd::rec::RecordSpec s = ZD_CHOICE_SPEC("TChoice", fields).unknownCode(5).notChosenCode(4);
+  static const zd::rec::RecordLayout s = ZD_CHOICE_LAYOUT("TChoice", fields).unknownCode(5).notChosenCode(4);
   return s;
 }
 
-const zd::rec::RecordSpec& TPair::spec() {
+const zd::rec::RecordLayout& TPair::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(TPair, m_n).universal(Tag::kInteger).check(5, "n component is not ASN1_TAG_INTEGER.").decodeCodes(3, 4).encodeCode(1),
       ZD_FIELD(TPair, m_flag).universal(Tag::kBoolean).check(8, "flag component is not ASN1_TAG_BOOLEAN.").decodeCodes(6, 7).encodeCode(2),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("TPair", fields).set().exactly(2, 2, "The number of components is not 2.").taggingAfterCount().encodeCode(3);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("TPair", fields).set().exactly(2, 2, "The number of components is not 2.").taggingAfterCount().encodeCode(3);
   return s;
 }
 
-const zd::rec::RecordSpec& TExt::spec() {
+const zd::rec::RecordLayout& TExt::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(TExt, m_extnID).universal(Tag::kOid)
           .check(5, "extnID component is not ASN1_TAG_OID.", "m_extnID").decodeCodes(3, 4).encodeCode(1),
@@ -59,7 +59,7 @@ const zd::rec::RecordSpec& TExt::spec() {
       ZD_FIELD(TExt, m_extnValue).universal(Tag::kOctetString)
           .check(11, "extnValue component is not ASN1_TAG_OCTETSTRING.").decodeCodes(9, 10).encodeCode(3),
   };
-  static const zd::rec::RecordSpec s = ZD_RECORD_SPEC("TExt", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("TExt", fields)
       .between(2, 3, 2, "The number of components is not 2 or 3.", "asnSeq.getComponentCount()")
       .encodeCode(4);
   return s;

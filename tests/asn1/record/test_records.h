@@ -24,8 +24,8 @@
 
 class TInner : public RObject {
  public:
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   void set(int a, const char* b) {
     m_a.setInteger(a);
     if (b) {
@@ -37,7 +37,7 @@ class TInner : public RObject {
   BinStr& b() { return ZD_MEMBER_RESULT("TInner", "b", m_b, m_b.getValue()); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_a;
   ASN1OctetString m_b;
 };
@@ -53,8 +53,8 @@ class TRecord : public RObject {
 
   TRecord() { m_version.setExplicit(0, 0x80); }
   explicit TRecord(const BinStr& der) : TRecord() { m_nStatus = fromASN1Object(der); }
-  const BinStr& toASN1Object(bool untagged = false) { return encodeRecord(spec(), untagged); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object(bool untagged = false) { return encodeRecord(layout(), untagged); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
 
   void setVersion(int v) {
     m_version.setInteger(v);
@@ -84,7 +84,7 @@ class TRecord : public RObject {
   BinStr& getRest() { return m_rest; }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_version;
   ASN1Integer m_serial;
   ASN1Boolean m_critical;
@@ -97,15 +97,15 @@ class TRecord : public RObject {
 
 class TChoice : public RObject {
  public:
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   void choose(uint8_t alternative) { m_ucBitMask = alternative; }
   ASN1Integer& number() { return m_number; }
   TInner& inner() { return m_inner; }
   ASN1OctetString& octets() { return m_octets; }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_number;
   TInner m_inner;
   ASN1OctetString m_octets;
@@ -113,12 +113,12 @@ class TChoice : public RObject {
 
 class TPair : public RObject {
  public:
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   int n() const { return m_n.getInteger(); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1Integer m_n;
   ASN1Boolean m_flag;
 };
@@ -129,13 +129,13 @@ class TPair : public RObject {
 
 class TExt : public RObject {
  public:
-  const BinStr& toASN1Object() { return encodeRecord(spec()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(spec(), der); }
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
   BinStr& getExtensionID() { return ZD_MEMBER_RESULT("TExt", "getExtensionID", m_extnID, m_extnID.getOID(' ')); }
   bool isCritical() const { return m_critical.getBoolean(); }
 
  private:
-  static const zd::rec::RecordSpec& spec();
+  static const zd::rec::RecordLayout& layout();
   ASN1ObjectIdentifier m_extnID;
   ASN1Boolean m_critical;
   ASN1OctetString m_extnValue;
