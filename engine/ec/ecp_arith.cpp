@@ -4,6 +4,7 @@
 // that one inversion serves a whole multiplication.
 #include "engine/bn/modarith.h"
 #include "engine/ec/ec.h"
+#include "engine/ec/fp224.h"
 #include "engine/ec/fp64.h"
 
 namespace {
@@ -38,12 +39,29 @@ struct Fp {
   }
 };
 
+// Four words from a number below 2^256, and back.
+void toWords(uint64_t* w, const BigNum* v) {
+  for (int i = 0; i < 4; ++i) w[i] = 0;
+  for (int i = 0; i < v->used && i < 8; ++i) w[i / 2] |= static_cast<uint64_t>(v->limb[i]) << (32 * (i & 1));
+}
+
+void fromWords(BigNum* r, const uint64_t* w, int n) {
+  r->sign = 0;
+  for (int i = 0; i < n; ++i) {
+    r->limb[2 * i] = static_cast<uint32_t>(w[i]);
+    r->limb[2 * i + 1] = static_cast<uint32_t>(w[i] >> 32);
+  }
+  r->used = 2 * n;
+  while (r->used > 1 && r->limb[r->used - 1] == 0) --r->used;
+}
+
 // Jacobian points (X / Z^2, Y / Z^3) over Montgomery words; Z = 0 is the
 // point at infinity.
 struct Jac {
   Fe x, y, z;
 };
 
+// The word arithmetic of any modulus Fp64 takes, through its dispatch.
 struct Field {
   Fp64 f;
   Fe a;  // the curve's a, in Montgomery form
@@ -52,9 +70,42 @@ struct Field {
   void sqr(uint64_t* r, const uint64_t* x) const { Fp64_Mul(&f, r, x, x); }
   void add(uint64_t* r, const uint64_t* x, const uint64_t* y) const { Fp64_Add(&f, r, x, y); }
   void sub(uint64_t* r, const uint64_t* x, const uint64_t* y) const { Fp64_Sub(&f, r, x, y); }
+  void inv(uint64_t* r, const uint64_t* x) const { Fp64_Inv(&f, r, x); }
   bool zero(const uint64_t* x) const { return Fp64_IsZero(&f, x); }
+  const uint64_t* one() const { return f.one; }
+  int words() const { return f.n; }
+  void from(uint64_t* r, const BigNum* v) const { Fp64_From(&f, r, v); }
+  void to(BigNum* r, const uint64_t* x) const { Fp64_To(&f, r, x); }
   void copy(uint64_t* r, const uint64_t* x) const {
     for (int i = 0; i < f.n; ++i) r[i] = x[i];
+  }
+};
+
+// P-224's own reduction, inlined into the point formulas.
+struct P224Field {
+  static constexpr bool aMinus3 = true;
+  Fe a{};  // not read: a = p - 3
+  void mul(uint64_t* r, const uint64_t* x, const uint64_t* y) const { fp224::mul(r, x, y); }
+  void sqr(uint64_t* r, const uint64_t* x) const { fp224::sqr(r, x); }
+  void add(uint64_t* r, const uint64_t* x, const uint64_t* y) const { fp224::add(r, x, y); }
+  void sub(uint64_t* r, const uint64_t* x, const uint64_t* y) const { fp224::sub(r, x, y); }
+  void inv(uint64_t* r, const uint64_t* x) const { fp224::inv(r, x); }
+  bool zero(const uint64_t* x) const { return (x[0] | x[1] | x[2] | x[3]) == 0; }
+  const uint64_t* one() const { return fp224::kOne; }
+  static constexpr int words() { return 4; }
+  void from(uint64_t* r, const BigNum* v) const {
+    uint64_t w[4];
+    toWords(w, v);
+    fp224::mul(r, w, fp224::kR2);
+  }
+  void to(BigNum* r, const uint64_t* x) const {
+    static constexpr uint64_t kUnit[4] = {1, 0, 0, 0};
+    uint64_t w[4];
+    fp224::mul(w, x, kUnit);
+    fromWords(r, w, 4);
+  }
+  void copy(uint64_t* r, const uint64_t* x) const {
+    for (int i = 0; i < 4; ++i) r[i] = x[i];
   }
 };
 
@@ -67,127 +118,164 @@ bool fieldOf(const EcCurve* c, Field* F) {
   return true;
 }
 
-void jacInfinity(const Field& F, Jac* j) {
-  F.copy(j->x, F.f.one);
-  F.copy(j->y, F.f.one);
-  for (int i = 0; i < F.f.n; ++i) j->z[i] = 0;
+bool isP224(const EcCurve* c) {
+  if (c->modulus.used != 7 || c->modulus.sign) return false;
+  uint64_t w[4];
+  toWords(w, &c->modulus);
+  return w[0] == fp224::kP[0] && w[1] == fp224::kP[1] && w[2] == fp224::kP[2] && w[3] == fp224::kP[3];
 }
 
-void jacFrom(const Field& F, Jac* j, const EcPoint* p) {
+template <class F>
+void jacInfinity(const F& f, Jac* j) {
+  f.copy(j->x, f.one());
+  f.copy(j->y, f.one());
+  for (int i = 0; i < f.words(); ++i) j->z[i] = 0;
+}
+
+template <class F>
+void jacFrom(const F& f, Jac* j, const EcPoint* p) {
   if (EC_IsInfinity(p)) {
-    jacInfinity(F, j);
+    jacInfinity(f, j);
     return;
   }
-  Fp64_From(&F.f, j->x, &p->x);
-  Fp64_From(&F.f, j->y, &p->y);
-  F.copy(j->z, F.f.one);
+  f.from(j->x, &p->x);
+  f.from(j->y, &p->y);
+  f.copy(j->z, f.one());
 }
 
-void jacTo(const Field& F, const EcCurve* c, EcPoint* r, const Jac* j) {
-  if (F.zero(j->z)) {
+template <class F>
+void jacTo(const F& f, EcPoint* r, const Jac* j) {
+  if (f.zero(j->z)) {
     EC_SetInfinity(r);
     return;
   }
-  (void)c;
   Fe zi, zi2, t;
-  Fp64_Inv(&F.f, zi, j->z);
-  F.sqr(zi2, zi);
-  F.mul(t, j->x, zi2);
-  Fp64_To(&F.f, &r->x, t);
-  F.mul(zi2, zi2, zi);
-  F.mul(t, j->y, zi2);
-  Fp64_To(&F.f, &r->y, t);
+  f.inv(zi, j->z);
+  f.sqr(zi2, zi);
+  f.mul(t, j->x, zi2);
+  f.to(&r->x, t);
+  f.mul(zi2, zi2, zi);
+  f.mul(t, j->y, zi2);
+  f.to(&r->y, t);
 }
 
-void jacDouble(const Field& F, Jac* r, const Jac* p) {
-  if (F.zero(p->z) || F.zero(p->y)) {
-    jacInfinity(F, r);
+template <class F>
+void jacDouble(const F& f, Jac* r, const Jac* p) {
+  if (f.zero(p->z) || f.zero(p->y)) {
+    jacInfinity(f, r);
     return;
   }
   Fe xx, yy, yyyy, zz, s, m, t;
-  F.sqr(yy, p->y);
-  F.sqr(yyyy, yy);
-  F.sqr(zz, p->z);
-  F.mul(s, p->x, yy);  // S = 4 X YY
-  F.add(s, s, s);
-  F.add(s, s, s);
-  if (F.aMinus3) {  // M = 3 (X - ZZ)(X + ZZ)
-    F.sub(t, p->x, zz);
-    F.add(m, p->x, zz);
-    F.mul(m, m, t);
-    F.add(t, m, m);
-    F.add(m, m, t);
+  f.sqr(yy, p->y);
+  f.sqr(yyyy, yy);
+  f.sqr(zz, p->z);
+  f.mul(s, p->x, yy);  // S = 4 X YY
+  f.add(s, s, s);
+  f.add(s, s, s);
+  if (f.aMinus3) {  // M = 3 (X - ZZ)(X + ZZ)
+    f.sub(t, p->x, zz);
+    f.add(m, p->x, zz);
+    f.mul(m, m, t);
+    f.add(t, m, m);
+    f.add(m, m, t);
   } else {  // M = 3 XX + a ZZ^2
-    F.sqr(xx, p->x);
-    F.add(m, xx, xx);
-    F.add(m, m, xx);
-    F.sqr(t, zz);
-    F.mul(t, t, F.a);
-    F.add(m, m, t);
+    f.sqr(xx, p->x);
+    f.add(m, xx, xx);
+    f.add(m, m, xx);
+    f.sqr(t, zz);
+    f.mul(t, t, f.a);
+    f.add(m, m, t);
   }
-  F.mul(r->z, p->y, p->z);  // Z3 = 2 Y Z
-  F.add(r->z, r->z, r->z);
-  F.sqr(r->x, m);  // X3 = M^2 - 2 S
-  F.sub(r->x, r->x, s);
-  F.sub(r->x, r->x, s);
-  F.sub(t, s, r->x);  // Y3 = M (S - X3) - 8 YYYY
-  F.mul(r->y, m, t);
-  F.add(yyyy, yyyy, yyyy);
-  F.add(yyyy, yyyy, yyyy);
-  F.add(yyyy, yyyy, yyyy);
-  F.sub(r->y, r->y, yyyy);
+  f.mul(r->z, p->y, p->z);  // Z3 = 2 Y Z
+  f.add(r->z, r->z, r->z);
+  f.sqr(r->x, m);  // X3 = M^2 - 2 S
+  f.sub(r->x, r->x, s);
+  f.sub(r->x, r->x, s);
+  f.sub(t, s, r->x);  // Y3 = M (S - X3) - 8 YYYY
+  f.mul(r->y, m, t);
+  f.add(yyyy, yyyy, yyyy);
+  f.add(yyyy, yyyy, yyyy);
+  f.add(yyyy, yyyy, yyyy);
+  f.sub(r->y, r->y, yyyy);
 }
 
 // r = p + q; q's Z may be one (a table point), which saves products.
-void jacAdd(const Field& F, Jac* r, const Jac* p, const Jac* q, bool qAffine) {
-  if (F.zero(q->z)) {
+template <class F>
+void jacAdd(const F& f, Jac* r, const Jac* p, const Jac* q, bool qAffine) {
+  if (f.zero(q->z)) {
     if (r != p) *r = *p;
     return;
   }
-  if (F.zero(p->z)) {
+  if (f.zero(p->z)) {
     if (r != q) *r = *q;
     return;
   }
   Fe z1z1, u1, u2, s1, s2, h, rr, t;
-  F.sqr(z1z1, p->z);
-  F.mul(u2, q->x, z1z1);
-  F.mul(t, z1z1, p->z);
-  F.mul(s2, q->y, t);
+  f.sqr(z1z1, p->z);
+  f.mul(u2, q->x, z1z1);
+  f.mul(t, z1z1, p->z);
+  f.mul(s2, q->y, t);
   if (qAffine) {
-    F.copy(u1, p->x);
-    F.copy(s1, p->y);
+    f.copy(u1, p->x);
+    f.copy(s1, p->y);
   } else {
     Fe z2z2;
-    F.sqr(z2z2, q->z);
-    F.mul(u1, p->x, z2z2);
-    F.mul(t, z2z2, q->z);
-    F.mul(s1, p->y, t);
+    f.sqr(z2z2, q->z);
+    f.mul(u1, p->x, z2z2);
+    f.mul(t, z2z2, q->z);
+    f.mul(s1, p->y, t);
   }
-  F.sub(h, u2, u1);
-  F.sub(rr, s2, s1);
-  if (F.zero(h)) {
-    if (F.zero(rr))
-      jacDouble(F, r, p);
+  f.sub(h, u2, u1);
+  f.sub(rr, s2, s1);
+  if (f.zero(h)) {
+    if (f.zero(rr))
+      jacDouble(f, r, p);
     else
-      jacInfinity(F, r);  // q = -p
+      jacInfinity(f, r);  // q = -p
     return;
   }
   Fe hh, hhh, v;
-  F.sqr(hh, h);
-  F.mul(hhh, hh, h);
-  F.mul(v, u1, hh);
+  f.sqr(hh, h);
+  f.mul(hhh, hh, h);
+  f.mul(v, u1, hh);
   Fe z3;
-  F.mul(z3, p->z, h);
-  if (!qAffine) F.mul(z3, z3, q->z);
-  F.sqr(t, rr);  // X3 = R^2 - HHH - 2 V
-  F.sub(t, t, hhh);
-  F.sub(t, t, v);
-  F.sub(r->x, t, v);
-  F.sub(t, v, r->x);  // Y3 = R (V - X3) - S1 HHH
-  F.mul(t, rr, t);
-  F.mul(s1, s1, hhh);
-  F.sub(r->y, t, s1);
-  F.copy(r->z, z3);
+  f.mul(z3, p->z, h);
+  if (!qAffine) f.mul(z3, z3, q->z);
+  f.sqr(t, rr);  // X3 = R^2 - HHH - 2 V
+  f.sub(t, t, hhh);
+  f.sub(t, t, v);
+  f.sub(r->x, t, v);
+  f.sub(t, v, r->x);  // Y3 = R (V - X3) - S1 HHH
+  f.mul(t, rr, t);
+  f.mul(s1, s1, hhh);
+  f.sub(r->y, t, s1);
+  f.copy(r->z, z3);
+}
+
+// k P by the sliding window, in Jacobian coordinates.
+template <class F>
+void windowMul(const F& f, Jac* acc, const BigNum* k, const EcPoint* p) {
+  // Odd multiples P, 3P, ..., 31P.
+  Jac odd[16], twoP;
+  jacFrom(f, &odd[0], p);
+  jacDouble(f, &twoP, &odd[0]);
+  for (int j = 1; j < 16; ++j) jacAdd(f, &odd[j], &odd[j - 1], &twoP, false);
+  jacInfinity(f, acc);
+  int i = BN_BitLength(k) - 1;
+  while (i >= 0) {
+    if (!BN_TestBit(k, i)) {
+      jacDouble(f, acc, acc);
+      --i;
+      continue;
+    }
+    int j = i - 4 < 0 ? 0 : i - 4;
+    while (!BN_TestBit(k, j)) ++j;
+    int w = 0;
+    for (int b = i; b >= j; --b) w = (w << 1) | BN_TestBit(k, b);
+    for (int b = i; b >= j; --b) jacDouble(f, acc, acc);
+    jacAdd(f, acc, acc, &odd[w >> 1], false);
+    i = j - 1;
+  }
 }
 
 // k P by double-and-add over the affine slots, for a modulus the word
@@ -237,9 +325,15 @@ void ECP_PointAdd(const EcCurve* c, EcPoint* r, const EcPoint* p, const EcPoint*
 }
 
 void ECP_PointMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* p) {
-  const int bits = BN_BitLength(k);
-  if (bits == 0 || EC_IsInfinity(p)) {
+  if (BN_BitLength(k) == 0 || EC_IsInfinity(p)) {
     EC_SetInfinity(r);
+    return;
+  }
+  Jac acc;
+  if (isP224(c)) {
+    const P224Field f;
+    windowMul(f, &acc, k, p);
+    jacTo(f, r, &acc);
     return;
   }
   Field F;
@@ -247,28 +341,8 @@ void ECP_PointMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* 
     plainMul(c, r, k, p);
     return;
   }
-  // Odd multiples P, 3P, ..., 31P.
-  Jac odd[16], twoP, acc;
-  jacFrom(F, &odd[0], p);
-  jacDouble(F, &twoP, &odd[0]);
-  for (int j = 1; j < 16; ++j) jacAdd(F, &odd[j], &odd[j - 1], &twoP, false);
-  jacInfinity(F, &acc);
-  int i = bits - 1;
-  while (i >= 0) {
-    if (!BN_TestBit(k, i)) {
-      jacDouble(F, &acc, &acc);
-      --i;
-      continue;
-    }
-    int j = i - 4 < 0 ? 0 : i - 4;
-    while (!BN_TestBit(k, j)) ++j;
-    int w = 0;
-    for (int b = i; b >= j; --b) w = (w << 1) | BN_TestBit(k, b);
-    for (int b = i; b >= j; --b) jacDouble(F, &acc, &acc);
-    jacAdd(F, &acc, &acc, &odd[w >> 1], false);
-    i = j - 1;
-  }
-  jacTo(F, c, r, &acc);
+  windowMul(F, &acc, k, p);
+  jacTo(F, r, &acc);
 }
 
 void ECP_BaseMulSecp160r1(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint*) {
@@ -302,5 +376,5 @@ void ECP_BaseMulSecp160r1(const EcCurve* c, EcPoint* r, const BigNum* k, const E
     jacFrom(F, &e, &pt);
     jacAdd(F, &q, &q, &e, true);
   }
-  jacTo(F, c, r, &q);
+  jacTo(F, r, &q);
 }
