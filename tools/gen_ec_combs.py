@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes engine/ec/ec_comb_tables.cpp: the fixed-base comb tables of
-K-163, c2pnb163v1 and secp160r1.  Entry e is the sum of 2^(d*i) G over the
-bits i set in e (entry 0 is (0, 0)); run it again only if a curve changes."""
+K-163, c2pnb163v1 and secp160r1 (entry e is the sum of 2^(d*i) G over the
+bits i set in e, entry 0 being (0, 0)) and P-224's fixed-base windows (entry
+16 i + j is (2 j + 1) 2^(5 i) G, in the Montgomery form of its field code).
+Run it again only if a curve changes."""
 import os
 import sys
 
@@ -90,6 +92,29 @@ def emit(name, table, n, out):
         out.append("    " + ", ".join("0x%08x" % w for w in words) + ",  // %d" % e)
     out.append("};")
 
+def windows(G, add, count, width):
+    table = []
+    base = G
+    for _ in range(count):
+        twice = add(base, base)
+        P = base
+        for j in range(1 << (width - 1)):
+            table.append(P)
+            P = add(P, twice)
+        for _ in range(width):
+            base = add(base, base)
+    return table
+
+def emit_words64(name, table, n, mont, out):
+    out.append("const uint64_t %s[%d * %d] = {" % (name, len(table), 2 * n))
+    for e, (x, y) in enumerate(table):
+        words = []
+        for v in (x, y):
+            v = v * mont[0] % mont[1]
+            words += [(v >> (64 * i)) & 0xFFFFFFFFFFFFFFFF for i in range(n)]
+        out.append("    " + ", ".join("0x%016x" % w for w in words) + ",  // %d" % e)
+    out.append("};")
+
 def main():
     k163 = dict(m=163, f=(1 << 163) | 0xC9, a=1, b=1,
                 G=(0x02FE13C0537BBC11ACAA07D793DE4E6D5E5C94EEE8, 0x0289070FB05D38FF58321F2E800536D538CCDAA3D9))
@@ -114,6 +139,11 @@ def main():
     for _ in range(160):
         P = add(P, P)
     out.append("const uint32_t kSecp160r1G160[10] = {" + ", ".join("0x%08x" % w for w in limbs(P[0], 5) + limbs(P[1], 5)) + "};")
+    p224 = 2**224 - 2**96 + 1
+    g224 = (0xB70E0CBD6BB4BF7F321390B94A03C1D356C21122343280D6115C1D21,
+            0xBD376388B5F723FB4C22DFE6CD4375A05A07476444D5819985007E34)
+    add224 = lambda P, Q: prime_add(P, Q, p224 - 3, p224)
+    emit_words64("kP224Windows", windows(g224, add224, 45, 5), 4, (2**256 % p224, p224), out)
     out += ["const EcCombTable kCombK163 = {21, 6, kK163Entries};",
             "const EcCombTable kCombC2pnb163v1 = {21, 6, kC2pnb163v1Entries};",
             "const EcCombTable kCombSecp160r1 = {20, 5, kSecp160r1Entries};", ""]

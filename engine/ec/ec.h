@@ -90,6 +90,7 @@ void ECP_PointMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* 
 void EC2M_BaseMulK163(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
 void EC2M_BaseMulC2pnb163v1(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
 void ECP_BaseMulSecp160r1(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
+void ECP_BaseMulP224(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
 // The Montgomery ladder's steps, in projective x-coordinates.
 void EC2M_LadderAdd(const EcCurve* c, BigNum* x1, BigNum* z1, const BigNum* x2, const BigNum* z2, const BigNum* x);
 void EC2M_LadderDouble(const EcCurve* c, BigNum* x, BigNum* z);
@@ -106,5 +107,10 @@ extern const EcCombTable kCombSecp160r1;
 // 2^160 G on secp160r1, for the scalars whose bit 160 is set.
 extern const uint32_t kSecp160r1G160[10];
 void EC_CombEntry(const EcCombTable* t, int e, EcPoint* p);
+// P-224's fixed-base windows: entry 16 i + j is (2 j + 1) 2^(5 i) G for
+// i < 45 and j < 16, affine x then y, each in four 64-bit words (least
+// significant first) in the Montgomery form of P-224's field code (times
+// 2^256 mod p).
+extern const uint64_t kP224Windows[720 * 8];
 // k G from a comb table, through the curve's pointAdd; k below 2^(8d).
 void EC_CombMul(const EcCurve* c, const EcCombTable* t, EcPoint* r, const BigNum* k);

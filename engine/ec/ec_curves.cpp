@@ -161,7 +161,7 @@ void EC_SetCurveC2pnb163v1(EcCurve* c) { setBinary(c, kC2pnb163v1, EC2M_BaseMulC
 void EC_SetCurveK233(EcCurve* c) { setBinary(c, kK233, EC2M_PointMul); }
 void EC_SetCurveB233(EcCurve* c) { setBinary(c, kB233, EC2M_PointMul); }
 void EC_SetCurveSecp160r1(EcCurve* c) { setPrime(c, kSecp160r1, BN_ModMul, BN_ModSquare, ECP_BaseMulSecp160r1); }
-void EC_SetCurveP224(EcCurve* c) { setPrime(c, kP224, BN_ModMulP224, BN_ModSquareP224, ECP_PointMul); }
+void EC_SetCurveP224(EcCurve* c) { setPrime(c, kP224, BN_ModMulP224, BN_ModSquareP224, ECP_BaseMulP224); }
 
 int EC_SetCurveById(EcCurve* c, int id) {
   switch (id) {

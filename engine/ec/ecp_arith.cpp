@@ -93,6 +93,10 @@ struct P224Field {
   bool zero(const uint64_t* x) const { return (x[0] | x[1] | x[2] | x[3]) == 0; }
   const uint64_t* one() const { return fp224::kOne; }
   static constexpr int words() { return 4; }
+  static const uint64_t* zeroWords() {
+    static constexpr uint64_t kZero[4] = {};
+    return kZero;
+  }
   void from(uint64_t* r, const BigNum* v) const {
     uint64_t w[4];
     toWords(w, v);
@@ -377,4 +381,67 @@ void ECP_BaseMulSecp160r1(const EcCurve* c, EcPoint* r, const BigNum* k, const E
     jacAdd(F, &q, &q, &e, true);
   }
   jacTo(F, r, &q);
+}
+
+// k G from P-224's fixed-base windows: k, made odd (n - k for an even k, the
+// result negated at the end), is written in 45 odd signed digits of five
+// bits, d_i in [-31, 31] (the top one positive), and k G = sum of d_i 2^(5 i) G
+// is 44 mixed additions and no doubling.  The digits of a secret nonce steer
+// no branch and no table address: each window is read whole and the entry
+// picked by masks, negation is a masked select.  The addition's own tests
+// for equal or opposite points are met only by scalars next to 0 or n.
+void ECP_BaseMulP224(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint*) {
+  if (BN_IsZero(k) || BN_CompareMagnitude(k, &c->order) >= 0 || !isP224(c)) {
+    EcPoint g;
+    EC_BasePoint(c, &g);
+    ECP_PointMul(c, r, k, &g);
+    return;
+  }
+  const P224Field f;
+  uint64_t kw[4], nw[4], nk[4];
+  toWords(kw, k);
+  toWords(nw, &c->order);
+  uint64_t borrow = 0;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned __int128 d = static_cast<unsigned __int128>(nw[i]) - kw[i] - borrow;
+    nk[i] = static_cast<uint64_t>(d);
+    borrow = static_cast<uint64_t>(d >> 64) & 1;
+  }
+  const uint64_t even = (kw[0] & 1) - 1;  // all ones when k is even
+  for (int i = 0; i < 4; ++i) kw[i] = (nk[i] & even) | (kw[i] & ~even);
+  // d_i = (k mod 64) - 32, then k := (k - d_i) / 32, which is (k >> 5) | 1
+  int digit[45];
+  for (int i = 0; i < 44; ++i) {
+    digit[i] = static_cast<int>(kw[0] & 63) - 32;
+    for (int w = 0; w < 3; ++w) kw[w] = (kw[w] >> 5) | (kw[w + 1] << 59);
+    kw[3] >>= 5;
+    kw[0] |= 1;
+  }
+  digit[44] = static_cast<int>(kw[0]);  // odd and at most 17
+  Jac acc, e;
+  f.copy(e.z, f.one());
+  for (int i = 44; i >= 0; --i) {
+    const uint64_t neg = 0 - static_cast<uint64_t>(static_cast<uint32_t>(digit[i]) >> 31);
+    const uint32_t mag = static_cast<uint32_t>((digit[i] ^ static_cast<int>(neg)) - static_cast<int>(neg));
+    const uint32_t idx = mag >> 1;
+    const uint64_t* win = kP224Windows + 16 * 8 * i;
+    uint64_t pt[8] = {};
+    for (uint32_t j = 0; j < 16; ++j) {
+      const uint64_t diff = j ^ idx;
+      const uint64_t hit = ((diff | (0 - diff)) >> 63) - 1;  // all ones when j = idx
+      for (int w = 0; w < 8; ++w) pt[w] |= win[8 * j + w] & hit;
+    }
+    f.copy(e.x, pt);
+    uint64_t ny[4];
+    fp224::sub(ny, f.zeroWords(), pt + 4);
+    for (int w = 0; w < 4; ++w) e.y[w] = (ny[w] & neg) | (pt[4 + w] & ~neg);
+    if (i == 44)
+      acc = e;
+    else
+      jacAdd(f, &acc, &acc, &e, true);
+  }
+  uint64_t ny[4];
+  fp224::sub(ny, f.zeroWords(), acc.y);
+  for (int w = 0; w < 4; ++w) acc.y[w] = (ny[w] & even) | (acc.y[w] & ~even);
+  jacTo(f, r, &acc);
 }

@@ -11,6 +11,7 @@
 namespace fp224 {
 
 using u128 = unsigned __int128;
+using s128 = __int128;
 
 constexpr uint64_t kP[4] = {1, 0xFFFFFFFF00000000ull, 0xFFFFFFFFFFFFFFFFull, 0x00000000FFFFFFFFull};
 constexpr uint64_t kOne[4] = {0xFFFFFFFF00000000ull, 0xFFFFFFFFFFFFFFFFull, 0, 0};  // R mod p
@@ -19,10 +20,12 @@ constexpr uint64_t kR2[4] = {0xFFFFFFFF00000001ull, 0xFFFFFFFF00000000ull, 0xFFF
 
 using ull = unsigned long long;  // the carry intrinsics' word type
 
+#define FP224_INLINE inline __attribute__((always_inline))
+
 // r := w - p when w >= p, for w < 2p, without a branch on w: subtract p,
 // then add it back under the borrow's mask (carry chains, which stay in
 // registers).
-inline void condSub(uint64_t* r, const ull* w) {
+FP224_INLINE void condSub(uint64_t* r, const ull* w) {
   ull t0, t1, t2, t3;
   unsigned char b = _subborrow_u64(0, w[0], kP[0], &t0);
   b = _subborrow_u64(b, w[1], kP[1], &t1);
@@ -39,34 +42,36 @@ inline void condSub(uint64_t* r, const ull* w) {
   r[3] = t3;
 }
 
-// r := t 2^-256 mod p for an eight-word t below p 2^256.
-inline void reduce(uint64_t* r, const uint64_t* t) {
-  ull w[8] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
-  ull top = 0;  // word 8
+// r := t 2^-256 mod p for an eight-word t below p 2^256.  Each word keeps
+// a signed 128-bit sum of what the steps add to and take from it; its carry
+// moves up only when the word is needed, so the steps do not wait on long
+// carry chains.
+FP224_INLINE void reduce(uint64_t* r, const uint64_t* t) {
+  s128 acc[9];
+  for (int i = 0; i < 8; ++i) acc[i] = t[i];
+  acc[8] = 0;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
-    // m = -t[i]: adding m clears word i and carries one unless it was zero;
-    // then + m 2^224 and - m 2^96.
-    const ull m = 0 - w[i];
-    const ull lo = m << 32, hi = m >> 32;
-    unsigned char c = _addcarry_u64(0, w[i + 1], w[i] != 0, &w[i + 1]);
-    c = _addcarry_u64(c, w[i + 2], 0, &w[i + 2]);
-    c = _addcarry_u64(c, w[i + 3], lo, &w[i + 3]);
-    c = _addcarry_u64(c, w[i + 4], hi, &w[i + 4]);
-#pragma GCC unroll 4
-    for (int j = i + 5; j < 8; ++j) c = _addcarry_u64(c, w[j], 0, &w[j]);
-    top += c;
-    unsigned char b = _subborrow_u64(0, w[i + 1], lo, &w[i + 1]);
-    b = _subborrow_u64(b, w[i + 2], hi, &w[i + 2]);
-#pragma GCC unroll 4
-    for (int j = i + 3; j < 8; ++j) b = _subborrow_u64(b, w[j], 0, &w[j]);
-    top -= b;
+    const uint64_t v = static_cast<uint64_t>(acc[i]);
+    acc[i + 1] += acc[i] >> 64;
+    // m = -v: adding m clears word i and carries one unless v was zero;
+    // then + m 2^224 - m 2^96.
+    const uint64_t m = 0 - v;
+    const uint64_t lo = m << 32, hi = m >> 32;
+    acc[i + 1] += static_cast<s128>(v != 0) - lo;
+    acc[i + 2] -= hi;
+    acc[i + 3] += lo;
+    acc[i + 4] += hi;
   }
-  // below 2p < 2^256: the top word is 0
-  condSub(r, w + 4);
+  ull w[4];  // the sum is below 2p < 2^256: nothing is left for word 8
+  for (int i = 4; i < 8; ++i) {
+    w[i - 4] = static_cast<uint64_t>(acc[i]);
+    acc[i + 1] += acc[i] >> 64;
+  }
+  condSub(r, w);
 }
 
-inline void mul(uint64_t* r, const uint64_t* a, const uint64_t* b) {
+FP224_INLINE void mul(uint64_t* r, const uint64_t* a, const uint64_t* b) {
   uint64_t t[8] = {};
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
@@ -83,7 +88,7 @@ inline void mul(uint64_t* r, const uint64_t* a, const uint64_t* b) {
 }
 
 // The six cross products once, doubled, then the four squares.
-inline void sqr(uint64_t* r, const uint64_t* a) {
+FP224_INLINE void sqr(uint64_t* r, const uint64_t* a) {
   uint64_t t[8] = {};
 #pragma GCC unroll 4
   for (int i = 0; i < 3; ++i) {

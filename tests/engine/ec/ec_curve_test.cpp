@@ -1,11 +1,12 @@
 // The six parameter sets against openssl, base-point multiplication and point
-// encoding against openssl's key pairs, the comb tables against the general
-// multiplication, and refused encodings.
+// encoding against openssl's key pairs, the comb tables and P-224's windows
+// against the general multiplication, and refused encodings.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "engine/ec/ec_testutil.h"
+#include "engine/ec/fp64.h"
 
 using namespace ectest;
 using zdtest::Bytes;
@@ -263,3 +264,25 @@ TEST(Comb, Secp160r1CoversBit160) {
 }
 
 }  // namespace
+
+TEST(Comb, P224WindowsFollowTheRule) {
+  EcCurve c;
+  EC_SetCurveP224(&c);
+  Fp64 f;
+  ASSERT_TRUE(Fp64_Init(&f, &c.modulus));
+  EcPoint G, e, want;
+  EC_BasePoint(&c, &G);
+  for (int i = 0; i < 45; ++i) {
+    for (int j = 0; j < 16; ++j) {
+      const uint64_t* w = kP224Windows + 8 * (16 * i + j);
+      uint64_t x[Fp64::kMax] = {w[0], w[1], w[2], w[3]}, y[Fp64::kMax] = {w[4], w[5], w[6], w[7]};
+      Fp64_To(&f, &e.x, x);
+      Fp64_To(&f, &e.y, y);
+      BigNum k, t;
+      BN_SetWord(&t, static_cast<uint32_t>(2 * j + 1));
+      BN_ShiftLeft(&k, &t, 5 * i);
+      ECP_PointMul(&c, &want, &k, &G);
+      ASSERT_TRUE(EC_PointEqual(&e, &want)) << "window " << i << ", entry " << j;
+    }
+  }
+}
