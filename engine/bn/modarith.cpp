@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/bn/montword.h"
 #include "platform/platform.h"
 
 namespace {
@@ -55,95 +56,9 @@ void slidingWindow(T* r, const T* base, const BigNum* e, const T* one, Mul mul) 
     start = false;
   }
   *r = acc;
-  zd::secureWipe(val, sizeof(val));
+  zd::secureWipe(val, sizeof(T) * (static_cast<size_t>(1) << (w - 1)));
   zd::secureWipe(&d, sizeof(d));
   zd::secureWipe(&acc, sizeof(acc));
-}
-
-// Montgomery multiplication over 64-bit words (R = 2^(64 k)), the work
-// horse of the exponentiation: one pass interleaving the product and the
-// reduction, with BigNum records as the containers of the words.
-struct Mont64 {
-  int k;                                  // words of the modulus
-  uint64_t n[BN_MAX_MODULUS_LIMBS / 2 + 1];
-  uint64_t n0;                            // -N^(-1) mod 2^64
-};
-
-struct Words {
-  uint64_t w[BN_MAX_MODULUS_LIMBS / 2 + 1];
-};
-
-void loadWords(uint64_t* w, const BigNum* a, int k) {
-  int used = limbsOf(a);
-  std::memset(w, 0, sizeof(uint64_t) * static_cast<size_t>(k));
-  std::memcpy(w, a->limb, sizeof(uint32_t) * static_cast<size_t>(used));  // little-endian limbs
-}
-
-void storeWords(BigNum* r, const uint64_t* w, int k) {
-  std::memcpy(r->limb, w, sizeof(uint64_t) * static_cast<size_t>(k));
-  r->used = 2 * k;
-  r->sign = 0;
-  while (r->used > 0 && r->limb[r->used - 1] == 0) --r->used;
-  if (r->used == 0) r->limb[0] = 0;
-}
-
-void mont64Init(Mont64* m, const BigNum* n) {
-  m->k = (limbsOf(n) + 1) / 2;
-  loadWords(m->n, n, m->k);
-  uint64_t inv = m->n[0];
-  for (int i = 0; i < 6; ++i) inv *= 2 - m->n[0] * inv;
-  m->n0 = 0 - inv;
-}
-
-// r = a b / R mod N for a, b < N (r may alias a or b).
-void mont64Mul(uint64_t* r, const uint64_t* a, const uint64_t* b, const Mont64* m) {
-  typedef unsigned __int128 u128;
-  const int k = m->k;
-  const uint64_t* n = m->n;
-  uint64_t t[BN_MAX_MODULUS_LIMBS / 2 + 3];
-  std::memset(t, 0, sizeof(uint64_t) * static_cast<size_t>(k + 2));
-  for (int i = 0; i < k; ++i) {
-    uint64_t bi = b[i], c = 0;
-    for (int j = 0; j < k; ++j) {
-      u128 s = static_cast<u128>(a[j]) * bi + t[j] + c;
-      t[j] = static_cast<uint64_t>(s);
-      c = static_cast<uint64_t>(s >> 64);
-    }
-    u128 s = static_cast<u128>(t[k]) + c;
-    t[k] = static_cast<uint64_t>(s);
-    t[k + 1] = static_cast<uint64_t>(s >> 64);
-    uint64_t q = t[0] * m->n0;
-    s = static_cast<u128>(q) * n[0] + t[0];
-    c = static_cast<uint64_t>(s >> 64);
-    for (int j = 1; j < k; ++j) {
-      s = static_cast<u128>(q) * n[j] + t[j] + c;
-      t[j - 1] = static_cast<uint64_t>(s);
-      c = static_cast<uint64_t>(s >> 64);
-    }
-    s = static_cast<u128>(t[k]) + c;
-    t[k - 1] = static_cast<uint64_t>(s);
-    t[k] = t[k + 1] + static_cast<uint64_t>(s >> 64);
-  }
-  // t < 2N: subtract N once when t >= N.
-  bool ge = t[k] != 0;
-  if (!ge) {
-    ge = true;
-    for (int j = k - 1; j >= 0; --j)
-      if (t[j] != n[j]) {
-        ge = t[j] > n[j];
-        break;
-      }
-  }
-  if (ge) {
-    uint64_t borrow = 0;
-    for (int j = 0; j < k; ++j) {
-      u128 d = static_cast<u128>(t[j]) - n[j] - borrow;
-      r[j] = static_cast<uint64_t>(d);
-      borrow = static_cast<uint64_t>(d >> 64) & 1;
-    }
-  } else {
-    std::memcpy(r, t, sizeof(uint64_t) * static_cast<size_t>(k));
-  }
 }
 
 // Exponent 0 gives 1 (0 modulo 1) without looking at the base.
@@ -267,10 +182,12 @@ int BN_MontInit(MontContext* ctx, const BigNum* n) {
   for (int i = 0; i < 5; ++i) inv *= 2u - n0 * inv;
   ctx->negInverse = 0u - inv;
   BN_SetWord(&ctx->wordInverse, ctx->negInverse);
-  BigNum t;
-  BN_SetWord(&t, 1);
-  BN_ShiftLeft(&t, &t, 2 * ctx->bits);
-  BN_Mod(&ctx->rSquared, &t, n);
+  // R^2 = 2^(64 nl), by a division over 64-bit words.
+  zd::bn::MontWords m;
+  zd::bn::montInit(&m, n);
+  uint64_t r2[zd::bn::kMaxWords];
+  zd::bn::powerOfTwoMod(r2, nl, &m);
+  zd::bn::fromWords(&ctx->rSquared, r2, m.k);
   return 1;
 }
 
@@ -315,32 +232,33 @@ void BN_MontMul(BigNum* r, const BigNum* a, const BigNum* b, const MontContext* 
 int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, MontContext* ctx) {
   if (e->sign || !BN_MontInit(ctx, m)) return 0;
   if (trivialExponent(r, e, m)) return 1;
-  BigNum base, r2;
+  using namespace zd::bn;
+  MontWords mw;
+  montInit(&mw, m);
+  struct Words {
+    uint64_t w[kMaxWords];
+  };
+  Words x, one;
   if (a->sign || BN_CompareMagnitude(a, m) >= 0) {
+    BigNum base;
     if (!BN_Mod(&base, a, m)) return 0;
+    toWords(x.w, &base, mw.k);
+    zd::secureWipe(&base, sizeof(uint32_t) * static_cast<size_t>(2 * mw.k + 2));
   } else {
-    BN_Copy(&base, a);
+    toWords(x.w, a, mw.k);
   }
-  Mont64 mm;
-  mont64Init(&mm, m);
-  // R^2 mod N for R = 2^(64 k), to bring the base into Montgomery form.
-  BN_SetWord(&r2, 1);
-  BN_ShiftLeft(&r2, &r2, 128 * mm.k);
-  if (!BN_Mod(&r2, &r2, m)) return 0;
-  Words x, rr, one;
-  loadWords(x.w, &base, mm.k);
-  loadWords(rr.w, &r2, mm.k);
-  std::memset(one.w, 0, sizeof(one.w));
-  one.w[0] = 1;
-  auto mul = [&mm](Words* out, const Words* p, const Words* q) { mont64Mul(out->w, p->w, q->w, &mm); };
-  mul(&x, &x, &rr);      // a R
-  mul(&rr, &one, &rr);   // R, the one of the Montgomery form
-  slidingWindow(&x, &x, e, &rr, mul);
-  mul(&x, &x, &one);     // out of the Montgomery form
-  storeWords(r, x.w, mm.k);
-  zd::secureWipe(&base, sizeof(base));
+  // R^2 mod N for R = 2^(64 k) brings the base into Montgomery form; R mod N
+  // is the one there.  With an even limb count it is the context's R^2.
+  if (ctx->bits == 64 * mw.k) toWords(one.w, &ctx->rSquared, mw.k);
+  else powerOfTwoMod(one.w, 2 * mw.k, &mw);
+  montMul(x.w, x.w, one.w, &mw);
+  montOut(one.w, one.w, &mw);
+  auto mul = [&mw](Words* out, const Words* p, const Words* q) { montMul(out->w, p->w, q->w, &mw); };
+  slidingWindow(&x, &x, e, &one, mul);
+  montOut(x.w, x.w, &mw);
+  fromWords(r, x.w, mw.k);
   zd::secureWipe(&x, sizeof(x));
-  zd::secureWipe(&mm, sizeof(mm));
+  zd::secureWipe(&mw, sizeof(mw));
   return 1;
 }
 

@@ -1,0 +1,289 @@
+#include "engine/bn/montword.h"
+
+#include <atomic>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+#include "platform/platform.h"
+
+namespace zd::bn {
+
+namespace {
+
+typedef unsigned __int128 u128;
+
+bool cpuHasAdx() {
+#if defined(__x86_64__)
+  unsigned a, b, c, d;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b & (1u << 8)) && (b & (1u << 19));  // BMI2 (mulx) and ADX
+#else
+  return false;
+#endif
+}
+
+std::atomic<bool> gUseAdx{cpuHasAdx()};
+
+// r[0..n) += a[0..n) x b; returns the word carried out of r[n - 1].
+struct PortableRow {
+  static inline uint64_t mulAdd(uint64_t* r, const uint64_t* a, int n, uint64_t b) {
+    uint64_t c = 0;
+    for (int j = 0; j < n; ++j) {
+      u128 s = static_cast<u128>(a[j]) * b + r[j] + c;
+      r[j] = static_cast<uint64_t>(s);
+      c = static_cast<uint64_t>(s >> 64);
+    }
+    return c;
+  }
+};
+
+#if defined(__x86_64__)
+// The same row with mulx: the high words of the products ride the carry
+// flag (adcx) and the old words of r the overflow flag (adox), so the two
+// additions of each word do not wait on each other.  The loop moves with
+// lea and jrcxz, which leave both flags alone.
+struct AdxRow {
+  static inline uint64_t mulAdd(uint64_t* r, const uint64_t* a, int n, uint64_t b) {
+    uint64_t lo, hi, c;
+    uint64_t blocks = static_cast<uint64_t>(n) >> 2, rest = static_cast<uint64_t>(n) & 3;
+    asm volatile(
+        "xorl %k[c], %k[c]\n\t"
+        "jrcxz 2f\n\t"
+        "1:\n\t"
+        "mulxq 0(%[a]), %[lo], %[hi]\n\t"
+        "adcxq %[c], %[lo]\n\t"
+        "adoxq 0(%[r]), %[lo]\n\t"
+        "movq %[lo], 0(%[r])\n\t"
+        "mulxq 8(%[a]), %[lo], %[c]\n\t"
+        "adcxq %[hi], %[lo]\n\t"
+        "adoxq 8(%[r]), %[lo]\n\t"
+        "movq %[lo], 8(%[r])\n\t"
+        "mulxq 16(%[a]), %[lo], %[hi]\n\t"
+        "adcxq %[c], %[lo]\n\t"
+        "adoxq 16(%[r]), %[lo]\n\t"
+        "movq %[lo], 16(%[r])\n\t"
+        "mulxq 24(%[a]), %[lo], %[c]\n\t"
+        "adcxq %[hi], %[lo]\n\t"
+        "adoxq 24(%[r]), %[lo]\n\t"
+        "movq %[lo], 24(%[r])\n\t"
+        "leaq 32(%[a]), %[a]\n\t"
+        "leaq 32(%[r]), %[r]\n\t"
+        "leaq -1(%%rcx), %%rcx\n\t"
+        "jrcxz 2f\n\t"
+        "jmp 1b\n\t"
+        "2:\n\t"
+        "movq %[rest], %%rcx\n\t"
+        "jrcxz 4f\n\t"
+        "3:\n\t"
+        "mulxq 0(%[a]), %[lo], %[hi]\n\t"
+        "adcxq %[c], %[lo]\n\t"
+        "adoxq 0(%[r]), %[lo]\n\t"
+        "movq %[lo], 0(%[r])\n\t"
+        "movq %[hi], %[c]\n\t"
+        "leaq 8(%[a]), %[a]\n\t"
+        "leaq 8(%[r]), %[r]\n\t"
+        "leaq -1(%%rcx), %%rcx\n\t"
+        "jrcxz 4f\n\t"
+        "jmp 3b\n\t"
+        "4:\n\t"
+        "movl $0, %k[lo]\n\t"
+        "adcxq %[lo], %[c]\n\t"
+        "adoxq %[lo], %[c]\n\t"
+        : [r] "+r"(r), [a] "+r"(a), [c] "=&r"(c), [lo] "=&r"(lo), [hi] "=&r"(hi), "+c"(blocks)
+        : "d"(b), [rest] "r"(rest)
+        : "cc", "memory");
+    return c;
+  }
+};
+#else
+typedef PortableRow AdxRow;
+#endif
+
+// r = t - N when t >= N, else t, for t = extra:t[0..k) < 2N; without a
+// branch on the value.
+void finalSubtract(uint64_t* r, const uint64_t* t, uint64_t extra, const uint64_t* n, int k) {
+  uint64_t d[kMaxWords];
+  uint64_t borrow = 0;
+  for (int j = 0; j < k; ++j) {
+    u128 s = static_cast<u128>(t[j]) - n[j] - borrow;
+    d[j] = static_cast<uint64_t>(s);
+    borrow = static_cast<uint64_t>(s >> 64) & 1;
+  }
+  // Take the difference unless it borrowed past a zero extra word.
+  uint64_t keep = 0 - (borrow & ~extra & 1);
+  for (int j = 0; j < k; ++j) r[j] = (t[j] & keep) | (d[j] & ~keep);
+  zd::secureWipe(d, sizeof(uint64_t) * static_cast<size_t>(k));
+}
+
+// r = t / R mod N for t of 2k words below N R: each round clears one low
+// word; the carry out of a round's top word waits in `extra` for the next.
+template <class Row>
+void reduce(uint64_t* r, uint64_t* t, const MontWords* m) {
+  const int k = m->k;
+  uint64_t extra = 0;
+  for (int i = 0; i < k; ++i) {
+    uint64_t q = t[i] * m->n0;
+    uint64_t c = Row::mulAdd(t + i, m->n, k, q);
+    u128 s = static_cast<u128>(t[i + k]) + c + extra;
+    t[i + k] = static_cast<uint64_t>(s);
+    extra = static_cast<uint64_t>(s >> 64);
+  }
+  finalSubtract(r, t + k, extra, m->n, k);
+}
+
+template <class Row>
+void mulWith(uint64_t* r, const uint64_t* a, const uint64_t* b, const MontWords* m) {
+  const int k = m->k;
+  uint64_t t[2 * kMaxWords];
+  std::memset(t, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  for (int i = 0; i < k; ++i) t[i + k] = Row::mulAdd(t + i, a, k, b[i]);
+  reduce<Row>(r, t, m);
+  zd::secureWipe(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+}
+
+// The square: each cross product a[i] a[j] (i < j) once, doubled, plus the
+// squares of the words on the diagonal.
+template <class Row>
+void sqrWith(uint64_t* r, const uint64_t* a, const MontWords* m) {
+  const int k = m->k;
+  uint64_t t[2 * kMaxWords];
+  std::memset(t, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  t[2 * k - 1] = 0;
+  for (int i = 0; i + 1 < k; ++i) t[i + k] = Row::mulAdd(t + 2 * i + 1, a + i + 1, k - 1 - i, a[i]);
+  uint64_t top = 0;
+  u128 c = 0;
+  for (int i = 0; i < k; ++i) {
+    uint64_t lo = t[2 * i], hi = t[2 * i + 1];
+    u128 sq = static_cast<u128>(a[i]) * a[i];
+    c += static_cast<u128>((lo << 1) | top) + static_cast<uint64_t>(sq);
+    t[2 * i] = static_cast<uint64_t>(c);
+    c >>= 64;
+    c += static_cast<u128>((hi << 1) | (lo >> 63)) + static_cast<uint64_t>(sq >> 64);
+    t[2 * i + 1] = static_cast<uint64_t>(c);
+    c >>= 64;
+    top = hi >> 63;
+  }
+  reduce<Row>(r, t, m);
+  zd::secureWipe(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+}
+
+}  // namespace
+
+bool adxKernel() { return gUseAdx.load(std::memory_order_relaxed); }
+
+bool setAdxKernel(bool on) {
+  bool usable = on && cpuHasAdx();
+  gUseAdx.store(usable);
+  return usable;
+}
+
+void toWords(uint64_t* w, const BigNum* a, int k) {
+  int used = a->used;
+  while (used > 0 && a->limb[used - 1] == 0) --used;
+  if (used > 2 * k) used = 2 * k;
+  std::memset(w, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  for (int i = 0; i < used; ++i) w[i / 2] |= static_cast<uint64_t>(a->limb[i]) << (32 * (i % 2));
+}
+
+void fromWords(BigNum* r, const uint64_t* w, int k) {
+  for (int i = 0; i < k; ++i) {
+    r->limb[2 * i] = static_cast<uint32_t>(w[i]);
+    r->limb[2 * i + 1] = static_cast<uint32_t>(w[i] >> 32);
+  }
+  r->used = 2 * k;
+  r->sign = 0;
+  while (r->used > 0 && r->limb[r->used - 1] == 0) --r->used;
+  if (r->used == 0) r->limb[0] = 0;
+}
+
+void montInit(MontWords* m, const BigNum* n) {
+  int used = n->used;
+  while (used > 0 && n->limb[used - 1] == 0) --used;
+  m->k = (used + 1) / 2;
+  toWords(m->n, n, m->k);
+  // Newton's iteration doubles the correct low bits of N^(-1) mod 2^64.
+  uint64_t inv = m->n[0];
+  for (int i = 0; i < 6; ++i) inv *= 2 - m->n[0] * inv;
+  m->n0 = 0 - inv;
+}
+
+void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, const MontWords* m) {
+  if (a == b) return montSqr(r, a, m);
+  if (adxKernel()) mulWith<AdxRow>(r, a, b, m);
+  else mulWith<PortableRow>(r, a, b, m);
+}
+
+void montSqr(uint64_t* r, const uint64_t* a, const MontWords* m) {
+  if (adxKernel()) sqrWith<AdxRow>(r, a, m);
+  else sqrWith<PortableRow>(r, a, m);
+}
+
+void montOut(uint64_t* r, const uint64_t* a, const MontWords* m) {
+  const int k = m->k;
+  uint64_t t[2 * kMaxWords];
+  std::memcpy(t, a, sizeof(uint64_t) * static_cast<size_t>(k));
+  std::memset(t + k, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  if (adxKernel()) reduce<AdxRow>(r, t, m);
+  else reduce<PortableRow>(r, t, m);
+  zd::secureWipe(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+}
+
+// Long division over 64-bit words with the divisor shifted so that its top
+// bit is set (Knuth's algorithm D), keeping only the remainder.
+void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int nv) {
+  uint64_t vn[kMaxWords], un[2 * kMaxWords + 1];
+  const int s = __builtin_clzll(v[nv - 1]);
+  for (int i = nv - 1; i > 0; --i) vn[i] = s ? (v[i] << s) | (v[i - 1] >> (64 - s)) : v[i];
+  vn[0] = v[0] << s;
+  un[nu] = s ? u[nu - 1] >> (64 - s) : 0;
+  for (int i = nu - 1; i > 0; --i) un[i] = s ? (u[i] << s) | (u[i - 1] >> (64 - s)) : u[i];
+  un[0] = u[0] << s;
+  const uint64_t d0 = vn[nv - 1], d1 = nv > 1 ? vn[nv - 2] : 0;
+  for (int j = nu - nv; j >= 0; --j) {
+    u128 num = (static_cast<u128>(un[j + nv]) << 64) | un[j + nv - 1];
+    u128 qhat = num / d0, rhat = num % d0;
+    uint64_t below = nv > 1 ? un[j + nv - 2] : 0;
+    while ((qhat >> 64) || static_cast<u128>(static_cast<uint64_t>(qhat)) * d1 > ((rhat << 64) | below)) {
+      --qhat;
+      rhat += d0;
+      if (rhat >> 64) break;
+    }
+    // un[j .. j+nv] -= qhat x vn
+    const uint64_t q = static_cast<uint64_t>(qhat);
+    uint64_t mulc = 0, borrow = 0;
+    for (int i = 0; i < nv; ++i) {
+      u128 p = static_cast<u128>(q) * vn[i] + mulc;
+      mulc = static_cast<uint64_t>(p >> 64);
+      u128 d = static_cast<u128>(un[i + j]) - static_cast<uint64_t>(p) - borrow;
+      un[i + j] = static_cast<uint64_t>(d);
+      borrow = static_cast<uint64_t>(d >> 64) & 1;
+    }
+    u128 d = static_cast<u128>(un[j + nv]) - mulc - borrow;
+    un[j + nv] = static_cast<uint64_t>(d);
+    if (static_cast<uint64_t>(d >> 64) & 1) {
+      // The estimate was one too large: add the divisor back.
+      uint64_t c = 0;
+      for (int i = 0; i < nv; ++i) {
+        u128 t = static_cast<u128>(un[i + j]) + vn[i] + c;
+        un[i + j] = static_cast<uint64_t>(t);
+        c = static_cast<uint64_t>(t >> 64);
+      }
+      un[j + nv] += c;
+    }
+  }
+  for (int i = 0; i < nv; ++i) rem[i] = s ? (un[i] >> s) | (un[i + 1] << (64 - s)) : un[i];
+  zd::secureWipe(un, sizeof(uint64_t) * static_cast<size_t>(nu + 1));
+}
+
+void powerOfTwoMod(uint64_t* r, int wordExponent, const MontWords* m) {
+  uint64_t u[2 * kMaxWords + 1];
+  const int nu = (wordExponent < m->k ? m->k : wordExponent) + 1;
+  std::memset(u, 0, sizeof(uint64_t) * static_cast<size_t>(nu));
+  u[wordExponent] = 1;
+  modWords(r, u, nu, m->n, m->k);
+}
+
+}  // namespace zd::bn

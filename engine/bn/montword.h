@@ -1,0 +1,48 @@
+// Montgomery arithmetic over 64-bit words, the work horse of the modular
+// exponentiation: products and dedicated squares followed by a word-by-word
+// reduction, over plain little-endian word vectors (R = 2^(64 k)).
+//
+// Two kernels compute the inner rows: a portable one with 128-bit products
+// and, where the processor has BMI2 and ADX, one with two independent carry
+// chains (mulx, adcx, adox).  Both give the same words.
+#pragma once
+#include <cstdint>
+
+#include "engine/bn/bignum.h"
+
+namespace zd::bn {
+
+constexpr int kMaxWords = BN_MAX_MODULUS_LIMBS / 2 + 1;
+
+struct MontWords {
+  int k;                  // words of the modulus
+  uint64_t n[kMaxWords];  // N, k words
+  uint64_t n0;            // -N^(-1) mod 2^64
+};
+
+// Whether the BMI2/ADX kernel is in use; tests and benchmarks switch it off
+// (or back on where the processor has it) to run the portable one.
+bool adxKernel();
+bool setAdxKernel(bool on);
+
+// Words of a non-negative BigNum into k words (zero-extended) and back.
+void toWords(uint64_t* w, const BigNum* a, int k);
+void fromWords(BigNum* r, const uint64_t* w, int k);
+
+// Fills m for an odd N of at most BN_MAX_MODULUS_LIMBS limbs.
+void montInit(MontWords* m, const BigNum* n);
+
+// r = a b / R mod N and r = a^2 / R mod N for a, b < N; r may alias a or b.
+void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, const MontWords* m);
+void montSqr(uint64_t* r, const uint64_t* a, const MontWords* m);
+// r = a / R mod N for a < N (out of the Montgomery form).
+void montOut(uint64_t* r, const uint64_t* a, const MontWords* m);
+
+// rem = u mod v for u of nu words and v of nv words (nu >= nv, v's top word
+// non-zero, nv <= kMaxWords, nu <= 2 kMaxWords); rem has nv words.
+void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int nv);
+
+// r = 2^(64 e) mod N in k words, for 0 <= e <= 2 k (R^2 mod N for e = 2 k).
+void powerOfTwoMod(uint64_t* r, int wordExponent, const MontWords* m);
+
+}  // namespace zd::bn
