@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/bn/montifma.h"
 #include "engine/bn/montword.h"
 #include "platform/platform.h"
 
@@ -186,7 +187,7 @@ int BN_MontInit(MontContext* ctx, const BigNum* n) {
   zd::bn::MontWords m;
   zd::bn::montInit(&m, n);
   uint64_t r2[zd::bn::kMaxWords];
-  zd::bn::powerOfTwoMod(r2, nl, &m);
+  zd::bn::powerOfTwoMod(r2, 64 * nl, &m);
   zd::bn::fromWords(&ctx->rSquared, r2, m.k);
   return 1;
 }
@@ -249,13 +250,24 @@ int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, 
   }
   // R^2 mod N for R = 2^(64 k) brings the base into Montgomery form; R mod N
   // is the one there.  With an even limb count it is the context's R^2.
-  if (ctx->bits == 64 * mw.k) toWords(one.w, &ctx->rSquared, mw.k);
-  else powerOfTwoMod(one.w, 2 * mw.k, &mw);
-  montMul(x.w, x.w, one.w, &mw);
-  montOut(one.w, one.w, &mw);
-  auto mul = [&mw](Words* out, const Words* p, const Words* q) { montMul(out->w, p->w, q->w, &mw); };
-  slidingWindow(&x, &x, e, &one, mul);
-  montOut(x.w, x.w, &mw);
+  IfmaContext ic;
+  if (ifmaInit(&ic, &mw)) {
+    IfmaNum y, yOne;
+    ifmaIn(&y, x.w, &ic, &mw);
+    ifmaOne(&yOne, &ic);
+    auto mul = [&ic](IfmaNum* out, const IfmaNum* p, const IfmaNum* q) { ifmaMul(out, p, q, &ic); };
+    slidingWindow(&y, &y, e, &yOne, mul);
+    ifmaOut(x.w, &y, &ic, &mw);
+    zd::secureWipe(&y, sizeof(y));
+  } else {
+    if (ctx->bits == 64 * mw.k) toWords(one.w, &ctx->rSquared, mw.k);
+    else powerOfTwoMod(one.w, 128 * mw.k, &mw);
+    montMul(x.w, x.w, one.w, &mw);
+    montOut(one.w, one.w, &mw);
+    auto mul = [&mw](Words* out, const Words* p, const Words* q) { montMul(out->w, p->w, q->w, &mw); };
+    slidingWindow(&x, &x, e, &one, mul);
+    montOut(x.w, x.w, &mw);
+  }
   fromWords(r, x.w, mw.k);
   zd::secureWipe(&x, sizeof(x));
   zd::secureWipe(&mw, sizeof(mw));

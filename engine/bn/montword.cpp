@@ -278,12 +278,15 @@ void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int n
   zd::secureWipe(un, sizeof(uint64_t) * static_cast<size_t>(nu + 1));
 }
 
-void powerOfTwoMod(uint64_t* r, int wordExponent, const MontWords* m) {
+void powerOfTwoMod(uint64_t* r, int exponent, const MontWords* m) {
   uint64_t u[2 * kMaxWords + 1];
-  const int nu = (wordExponent < m->k ? m->k : wordExponent) + 1;
+  const int top = exponent / 64;
+  const int nu = (top < m->k ? m->k : top + 1);
   std::memset(u, 0, sizeof(uint64_t) * static_cast<size_t>(nu));
-  u[wordExponent] = 1;
+  u[top] = static_cast<uint64_t>(1) << (exponent % 64);
   modWords(r, u, nu, m->n, m->k);
 }
+
+void subtractIfAbove(uint64_t* r, const uint64_t* t, const MontWords* m) { finalSubtract(r, t, 0, m->n, m->k); }
 
 }  // namespace zd::bn

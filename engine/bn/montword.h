@@ -42,7 +42,12 @@ void montOut(uint64_t* r, const uint64_t* a, const MontWords* m);
 // non-zero, nv <= kMaxWords, nu <= 2 kMaxWords); rem has nv words.
 void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int nv);
 
-// r = 2^(64 e) mod N in k words, for 0 <= e <= 2 k (R^2 mod N for e = 2 k).
-void powerOfTwoMod(uint64_t* r, int wordExponent, const MontWords* m);
+// r = 2^e mod N in k words, for 0 <= e < 64 (2 k + 2) (R^2 mod N for
+// e = 128 k).
+void powerOfTwoMod(uint64_t* r, int exponent, const MontWords* m);
+
+// r = t - N when t >= N, else t, for t of k words below 2N; without a
+// branch on the value.
+void subtractIfAbove(uint64_t* r, const uint64_t* t, const MontWords* m);
 
 }  // namespace zd::bn

@@ -1,0 +1,207 @@
+#include "engine/bn/montifma.h"
+
+#include <atomic>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
+#include "platform/platform.h"
+
+namespace zd::bn {
+
+namespace {
+
+constexpr uint64_t kMask = (static_cast<uint64_t>(1) << 52) - 1;
+
+bool cpuHasIfma() {
+#if defined(__x86_64__)
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27))) return false;  // OSXSAVE
+  // The system must save the vector and mask registers (XCR0 bits 1, 2, 5-7).
+  unsigned lo, hi;
+  __asm__ __volatile__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  if ((lo & 0xE6u) != 0xE6u) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b & (1u << 16)) && (b & (1u << 21));  // AVX512F and AVX512IFMA
+#else
+  return false;
+#endif
+}
+
+std::atomic<bool> gUseIfma{cpuHasIfma()};
+
+// Limb j of the 52-bit form holds bits 52 j .. 52 j + 51.
+void toLimbs(uint64_t* l, int L, const uint64_t* w, int k) {
+  for (int j = 0; j < L; ++j) {
+    const int bit = 52 * j, word = bit / 64, shift = bit % 64;
+    uint64_t v = word < k ? w[word] >> shift : 0;
+    if (shift > 12 && word + 1 < k) v |= w[word + 1] << (64 - shift);
+    l[j] = v & kMask;
+  }
+}
+
+void fromLimbs(uint64_t* w, int k, const uint64_t* l, int L) {
+  std::memset(w, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  for (int j = 0; j < L; ++j) {
+    const int bit = 52 * j, word = bit / 64, shift = bit % 64;
+    if (word < k) w[word] |= l[j] << shift;
+    if (shift > 12 && word + 1 < k) w[word + 1] |= l[j] >> (64 - shift);
+  }
+}
+
+#if defined(__x86_64__)
+// GCC's headers pass self-initialised "undefined" vectors to some of these
+// intrinsics, which its own -Wmaybe-uninitialized then reports.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define IFMA_TARGET __attribute__((target("avx512f,avx512ifma")))
+// The vector loops must unroll so that the vectors stay in registers.
+#define ZD_UNROLL _Pragma("GCC unroll 16")
+
+// One row per limb b[i]: X += a b[i] (low halves at their own lane, high
+// halves in Y for the lane above), then X += q N with q making lane 0 a
+// multiple of 2^52, and everything moves down one lane.  The lanes add up
+// without carrying (each stays far below 2^64); one pass carries at the end.
+//
+// The next q waits only on scalar work: lane 0 of the next row is formed in
+// general registers from the parts that do not depend on q (read from the
+// vectors before q is known) plus the q-dependent words computed directly,
+// so the vector lane 0 never needs its carry until the very end.
+template <int V>
+IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
+  typedef unsigned __int128 u128;
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i X[V], A[V], N[V];
+  ZD_UNROLL
+  for (int v = 0; v < V; ++v) {
+    X[v] = zero;
+    A[v] = _mm512_loadu_si512(a->l + 8 * v);
+    N[v] = _mm512_loadu_si512(c->n + 8 * v);
+  }
+  const uint64_t n0 = c->n0, nLow = c->n[0], n1 = c->n[1], aLow = a->l[0];
+  const int L = c->L;
+  uint64_t x0 = (aLow * b->l[0]) & kMask;  // the full value of lane 0
+  for (int i = 0; i < L; ++i) {
+    const __m512i bi = _mm512_set1_epi64(static_cast<long long>(b->l[i]));
+    __m512i Y[V];
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) {
+      X[v] = _mm512_madd52lo_epu64(X[v], A[v], bi);
+      Y[v] = _mm512_madd52hi_epu64(zero, A[v], bi);
+    }
+    // The part of the next lane 0 that does not depend on q.
+    const __m128i x01 = _mm512_castsi512_si128(X[0]);
+    const uint64_t part = static_cast<uint64_t>(_mm_extract_epi64(x01, 1)) +
+                          static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(Y[0])));
+    const uint64_t q = (x0 * n0) & kMask;
+    const __m512i qv = _mm512_set1_epi64(static_cast<long long>(q));
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) {
+      X[v] = _mm512_madd52lo_epu64(X[v], N[v], qv);
+      Y[v] = _mm512_madd52hi_epu64(Y[v], N[v], qv);
+    }
+    ZD_UNROLL
+    for (int v = 0; v + 1 < V; ++v) X[v] = _mm512_alignr_epi64(X[v + 1], X[v], 1);
+    X[V - 1] = _mm512_alignr_epi64(zero, X[V - 1], 1);
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) X[v] = _mm512_add_epi64(X[v], Y[v]);
+    const uint64_t carry = (x0 + ((nLow * q) & kMask)) >> 52;
+    const uint64_t next = i + 1 < L ? (aLow * b->l[i + 1]) & kMask : 0;
+    x0 = part + ((n1 * q) & kMask) + static_cast<uint64_t>((static_cast<u128>(nLow) * q) >> 52) + carry + next;
+  }
+  alignas(64) uint64_t t[8 * V];
+  ZD_UNROLL
+  for (int v = 0; v < V; ++v) _mm512_store_si512(t + 8 * v, X[v]);
+  t[0] = x0;
+  uint64_t carry = 0;
+  for (int j = 0; j < 8 * V; ++j) {
+    const uint64_t s = t[j] + carry;
+    r->l[j] = s & kMask;
+    carry = s >> 52;
+  }
+  zd::secureWipe(t, sizeof t);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+template <int V>
+void mulFor(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
+  if (c->V == V) mulRows<V>(r, a, b, c);
+  else if constexpr (V < kIfmaMaxVectors) mulFor<V + 1>(r, a, b, c);
+}
+#endif
+
+}  // namespace
+
+bool ifmaKernel() { return gUseIfma.load(std::memory_order_relaxed); }
+
+bool setIfmaKernel(bool on) {
+  bool usable = on && cpuHasIfma();
+  gUseIfma.store(usable);
+  return usable;
+}
+
+bool ifmaInit(IfmaContext* c, const MontWords* m) {
+  if (!ifmaKernel()) return false;
+  const int k = m->k;
+  const int bits = 64 * k - __builtin_clzll(m->n[k - 1]);
+  // R = 2^(52 L) > 4N keeps every product below 2N.
+  c->L = (bits + 2 + 51) / 52;
+  c->V = (c->L + 7) / 8;
+  if (c->V > kIfmaMaxVectors || c->V < 1) return false;
+  std::memset(c->n, 0, sizeof c->n);
+  toLimbs(c->n, c->L, m->n, k);
+  c->n0 = m->n0 & kMask;
+  uint64_t w[kMaxWords];
+  powerOfTwoMod(w, 2 * 52 * c->L, m);
+  std::memset(c->rr, 0, sizeof c->rr);
+  toLimbs(c->rr, c->L, w, k);
+  return true;
+}
+
+void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
+#if defined(__x86_64__)
+  mulFor<1>(r, a, b, c);
+#else
+  (void)r, (void)a, (void)b, (void)c;
+#endif
+}
+
+void ifmaIn(IfmaNum* r, const uint64_t* x, const IfmaContext* c, const MontWords* m) {
+  IfmaNum t, rr;
+  std::memset(&t, 0, sizeof t);
+  toLimbs(t.l, c->L, x, m->k);
+  std::memcpy(rr.l, c->rr, sizeof rr.l);
+  ifmaMul(r, &t, &rr, c);
+  zd::secureWipe(&t, sizeof t);
+}
+
+void ifmaOne(IfmaNum* r, const IfmaContext* c) {
+  IfmaNum one, rr;
+  std::memset(&one, 0, sizeof one);
+  one.l[0] = 1;
+  std::memcpy(rr.l, c->rr, sizeof rr.l);
+  ifmaMul(r, &rr, &one, c);
+}
+
+void ifmaOut(uint64_t* r, const IfmaNum* a, const IfmaContext* c, const MontWords* m) {
+  // a / R with a below 2N is at most N: one subtraction makes it a residue.
+  IfmaNum one, t;
+  std::memset(&one, 0, sizeof one);
+  one.l[0] = 1;
+  ifmaMul(&t, a, &one, c);
+  uint64_t w[kMaxWords];
+  fromLimbs(w, m->k, t.l, c->L);
+  subtractIfAbove(r, w, m);
+  zd::secureWipe(&t, sizeof t);
+  zd::secureWipe(w, sizeof w);
+}
+
+}  // namespace zd::bn

@@ -1,0 +1,45 @@
+// Montgomery products with the AVX-512 integer fused multiply-add
+// (vpmadd52luq / vpmadd52huq): numbers in 52-bit limbs, eight to a vector.
+//
+// The products are "almost" Montgomery products: with R = 2^(52 L) and
+// R > 4N, inputs below 2N give a result below 2N, so the exponentiation runs
+// without a subtraction per product and reduces once at the end.
+#pragma once
+#include <cstdint>
+
+#include "engine/bn/montword.h"
+
+namespace zd::bn {
+
+constexpr int kIfmaMaxVectors = 10;  // moduli up to 4096 bits
+constexpr int kIfmaMaxLimbs = 8 * kIfmaMaxVectors;
+
+struct IfmaContext {
+  int L;                       // 52-bit limbs of a number
+  int V;                       // vectors of eight limbs
+  uint64_t n[kIfmaMaxLimbs];   // N, zero above limb L - 1
+  uint64_t n0;                 // -N^(-1) mod 2^52
+  uint64_t rr[kIfmaMaxLimbs];  // R^2 mod N
+};
+
+struct IfmaNum {
+  uint64_t l[kIfmaMaxLimbs];
+};
+
+// Whether the kernel is in use; tests and benchmarks switch it off (or back
+// on where the processor and the system support it).
+bool ifmaKernel();
+bool setIfmaKernel(bool on);
+
+// False (nothing filled) when the kernel is off or N is out of its range.
+bool ifmaInit(IfmaContext* c, const MontWords* m);
+// x R mod N (below 2N) for x of k words below N, and back: r, k words, fully
+// reduced.
+void ifmaIn(IfmaNum* r, const uint64_t* x, const IfmaContext* c, const MontWords* m);
+void ifmaOut(uint64_t* r, const IfmaNum* a, const IfmaContext* c, const MontWords* m);
+// The one of the Montgomery form, R mod N (below 2N).
+void ifmaOne(IfmaNum* r, const IfmaContext* c);
+// r = a b / R mod N, below 2N for a, b below 2N; r may alias a or b.
+void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c);
+
+}  // namespace zd::bn
