@@ -9,6 +9,7 @@
 
 #include "common/benchutil.h"
 #include "engine/bn/modarith.h"
+#include "engine/bn/montifma.h"
 #include "engine/hash/hash.h"
 #include "engine/hash/shani.h"
 
@@ -71,6 +72,11 @@ void modexp2048() {
   BN_bn2binpad(orr, theirsOut.data(), 256);
   if (!std::equal(theirsOut.begin(), theirsOut.end(), check)) std::printf("modexp results differ!\n");
   row("modexp 2048-bit (full exponent)", ours, ssl, "op/s");
+  if (zd::bn::ifmaKernel()) {
+    zd::bn::setIfmaKernel(false);
+    row("modexp 2048-bit, 64-bit words", rate([&] { BN_ModExp(&br, &ba, &be, &bm); }, 1.0), ssl, "op/s");
+    zd::bn::setIfmaKernel(true);
+  }
   BN_free(om);
   BN_free(oa);
   BN_free(oe);

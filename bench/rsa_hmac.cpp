@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/benchutil.h"
+#include "engine/bn/montifma.h"
 #include "src/QKCrypto/QKMac.h"
 #include "src/QKCrypto/QKSign.h"
 
@@ -58,6 +59,15 @@ void rsa(int bits) {
   if (BinStr(osig.data(), static_cast<int>(osig.size())) != sig) std::printf("RSA-%d signatures differ!\n", bits);
   row("RSA-" + std::to_string(bits) + " sign (SHA-256)", ourSign, sslSign, "op/s");
   row("RSA-" + std::to_string(bits) + " verify (SHA-256)", ourVerify, sslVerify, "op/s");
+  // Processors without the vector multiply-add run the 64-bit word kernel.
+  if (zd::bn::ifmaKernel()) {
+    zd::bn::setIfmaKernel(false);
+    const double wordSign = rate([&] { s.SignData(kRsaSha256_2048, priv, data, sig); }, 1.0);
+    const double wordVerify = rate([&] { s.VerifyData(kRsaSha256_2048, pub, data, sig); }, 1.0);
+    zd::bn::setIfmaKernel(true);
+    row("RSA-" + std::to_string(bits) + " sign, 64-bit words", wordSign, sslSign, "op/s");
+    row("RSA-" + std::to_string(bits) + " verify, 64-bit words", wordVerify, sslVerify, "op/s");
+  }
   EVP_PKEY_free(key);
 }
 
