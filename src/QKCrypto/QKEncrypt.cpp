@@ -38,14 +38,33 @@ int holdBackUnit(int algId) {
   }
 }
 
-// Two-key triple DES runs as three-key triple DES with K1 K2 K1.  Returns
-// false when the key is too short to hold K1 K2.
-bool expandDesEde2(const BinStr& key, BinStr& out) {
+// The key the engine schedules for algorithm e.  Two-key triple DES runs as
+// three-key triple DES with K1 K2 K1 (e changes to match); false when the key
+// is too short to hold K1 K2.
+bool engineKey(int& e, const BinStr& key, BinStr& out) {
+  if (e != kZeftDesEde2) {
+    out = key;
+    return true;
+  }
   if (key.getLength() < 16) return false;
   out.setData(key.data(), 16);
   BinStr k1(key.data(), 8);
   out += k1;
+  e = kZeftDesEde3;
   return true;
+}
+
+// The engine's padding number; public-key modes and RC4 take none (0).
+// -1 for a padding the translation does not know.
+int enginePadding(int algId, int m, int padding) {
+  return publicKeyMode(m) || algId == kAlgRc4 ? 0 : QKCrypto::toZeftPadding(padding);
+}
+
+void neatScheduleInto(const BinStr& key, unsigned char* out) {
+  zd::NeatSubkeys subkeys;
+  zd::QK_NeatKeySchedule(&subkeys, key.data());
+  std::memcpy(out, &subkeys, sizeof subkeys);
+  zd::secureWipe(&subkeys, sizeof subkeys);
 }
 
 BinStr engineVar(bool decrypting, int e, int m, int p) {
@@ -72,6 +91,36 @@ int neatCbc(bool decrypting, const unsigned char* schedule, unsigned char* iv, i
 
 }  // namespace
 
+int QKEncrypt::engineAlgMode(const char* method, int a, int md, int& e, int& m) {
+  e = toZeftAlgId(a);
+  if (e < 0) {
+    QK_UNKNOWN_ALG(kCls, method, a, 1);
+    return 1;
+  }
+  m = toZeftMode(md);
+  if (m < 0) {
+    setErrorInfo(__FILE__, __LINE__, kCls, method, zd::errorMessage("The Mode(%d) does not supported.", md).c_str(),
+                 2, "");
+    return 2;
+  }
+  return 0;
+}
+
+int QKEncrypt::refusePadding(const char* method, int padding, int code) {
+  setErrorInfo(__FILE__, __LINE__, kCls, method,
+               zd::errorMessage("The PaddingType(%d) does not supported.", padding).c_str(), code, "");
+  return code;
+}
+
+int QKEncrypt::neatFailed(const char* method, bool decrypting, int r) {
+  setErrorInfo(__FILE__, __LINE__, kCls, method, "NEAT", 6,
+               zd::errorMessage(decrypting ? "Failed QK_DecryptNeatCBC : ErrCode = %d."
+                                           : "Failed QK_EncryptNeatCBC : ErrCode = %d.",
+                                r)
+                   .c_str());
+  return 6;
+}
+
 // ---- One-shot ----
 
 int QKEncrypt::EncryptData(int algId_, int mode_, const BinStr& key_, const BinStr& iv_, const BinStr& in,
@@ -87,26 +136,10 @@ int QKEncrypt::DecryptData(int algId_, int mode_, const BinStr& key_, const BinS
 int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const BinStr& v, const BinStr& in,
                        BinStr& out, int padding) {
   const char* method = decrypting ? "DecryptData" : "EncryptData";
-  int e = toZeftAlgId(a);
-  if (e < 0) {
-    QK_UNKNOWN_ALG(kCls, method, a, 1);
-    return 1;
-  }
-  const int m = toZeftMode(md);
-  if (m < 0) {
-    setErrorInfo(__FILE__, __LINE__, kCls, method, zd::errorMessage("The Mode(%d) does not supported.", md).c_str(),
-                 2, "");
-    return 2;
-  }
-  int p = 0;
-  if (!publicKeyMode(m) && a != kAlgRc4) {
-    p = toZeftPadding(padding);
-    if (p < 0) {
-      setErrorInfo(__FILE__, __LINE__, kCls, method,
-                   zd::errorMessage("The PaddingType(%d) does not supported.", padding).c_str(), 3, "");
-      return 3;
-    }
-  }
+  int e = 0, m = 0;
+  if (const int code = engineAlgMode(method, a, md, e, m)) return code;
+  const int p = enginePadding(a, m, padding);
+  if (p < 0) return refusePadding(method, padding, 3);
 
   if (isRsa(a)) {
     WorkArea keyCopy(k.getLength());
@@ -164,19 +197,9 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
         setErrorInfo(__FILE__, __LINE__, kCls, method, "calloc", 2, "The memory allocation is failed");
         return 2;
       }
-      zd::NeatSubkeys subkeys;
-      zd::QK_NeatKeySchedule(&subkeys, k.data());
-      std::memcpy(schedule.get(), &subkeys, sizeof subkeys);
-      zd::secureWipe(&subkeys, sizeof subkeys);
+      neatScheduleInto(k, schedule.get());
       const int r = neatCbc(decrypting, schedule.get(), ivCopy.get(), v.getLength(), in.data(), in.getLength(), area.get(), &len, padding);
-      if (r != 0) {
-        setErrorInfo(__FILE__, __LINE__, kCls, method, "NEAT", 6,
-                     zd::errorMessage(decrypting ? "Failed QK_DecryptNeatCBC : ErrCode = %d."
-                                                 : "Failed QK_EncryptNeatCBC : ErrCode = %d.",
-                                      r)
-                         .c_str());
-        return 6;
-      }
+      if (r != 0) return neatFailed(method, decrypting, r);
     } else {
       const int ssl = padding == 3 ? 1 : 0;
       unsigned char* ivp = ivCopy.get();
@@ -206,14 +229,9 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
   unsigned char ivWork[kIvWork] = {};
   std::memcpy(ivWork, v.data(), v.getLength());
   BinStr rawKey;
-  if (e == kZeftDesEde2) {
-    if (!expandDesEde2(k, rawKey)) {
-      QK_ENGINE_FAIL(kCls, method, decrypting ? "ZEFT_GenerateKey" : "ZEFT_GenerateKey error", 25, ZEFT_INVALID_DATA);
-      return 25;
-    }
-    e = kZeftDesEde3;
-  } else {
-    rawKey = k;
+  if (!engineKey(e, k, rawKey)) {
+    QK_ENGINE_FAIL(kCls, method, decrypting ? "ZEFT_GenerateKey" : "ZEFT_GenerateKey error", 25, ZEFT_INVALID_DATA);
+    return 25;
   }
   if (rawKey.getStatus() != 0) {
     setErrorInfo(__FILE__, __LINE__, kCls, method, "pKey", 24, "Memory(pKey) allocation is failed.");
@@ -265,23 +283,15 @@ int QKEncrypt::GenerateKey(int a, const BinStr& k, BinStr& schedule) {
       setErrorInfo(__FILE__, __LINE__, kCls, "GenerateKey", "calloc", 2, "The memory allocation is failed");
       return 2;
     }
-    zd::NeatSubkeys subkeys;
-    zd::QK_NeatKeySchedule(&subkeys, k.data());
-    std::memcpy(area.get(), &subkeys, sizeof subkeys);
-    zd::secureWipe(&subkeys, sizeof subkeys);
+    neatScheduleInto(k, area.get());
     schedule.setData(area.get(), kNeatSchedule);
     return 0;
   }
   // The staged path runs two-key triple DES too, as the one-shot path does.
   BinStr rawKey;
-  if (e == kZeftDesEde2) {
-    if (!expandDesEde2(k, rawKey)) {
-      QK_ENGINE_FAIL(kCls, "GenerateKey", "ZEFT_GenerateKey", 3, ZEFT_INVALID_DATA);
-      return 3;
-    }
-    e = kZeftDesEde3;
-  } else {
-    rawKey = k;
+  if (!engineKey(e, k, rawKey)) {
+    QK_ENGINE_FAIL(kCls, "GenerateKey", "ZEFT_GenerateKey", 3, ZEFT_INVALID_DATA);
+    return 3;
   }
   WorkArea area(kGenKeyMaxLen);
   int len = kGenKeyMaxLen;
@@ -317,17 +327,8 @@ int QKEncrypt::DecryptData_NoGenKey(int a, int md, BinStr& schedule, BinStr& v, 
 int QKEncrypt::noGenKey(bool decrypting, int a, int md, BinStr& schedule, BinStr& v, const unsigned char* in,
                         int inLen, BinStr& out, int padding) {
   const char* method = decrypting ? "DecryptData_NoGenKey" : "EncryptData_NoGenKey";
-  int e = toZeftAlgId(a);
-  if (e < 0) {
-    QK_UNKNOWN_ALG(kCls, method, a, 1);
-    return 1;
-  }
-  const int m = toZeftMode(md);
-  if (m < 0) {
-    setErrorInfo(__FILE__, __LINE__, kCls, method, zd::errorMessage("The Mode(%d) does not supported.", md).c_str(),
-                 2, "");
-    return 2;
-  }
+  int e = 0, m = 0;
+  if (const int code = engineAlgMode(method, a, md, e, m)) return code;
   const int scheduleLen = schedule.getLength();
   if (scheduleLen > kGenKeyMaxLen) {
     setErrorInfo(__FILE__, __LINE__, kCls, method,
@@ -352,11 +353,7 @@ int QKEncrypt::noGenKey(bool decrypting, int a, int md, BinStr& schedule, BinStr
 
   if (e == kZeftNeat) {
     const int type = toNeatPadding(padding);
-    if (type < 0) {
-      setErrorInfo(__FILE__, __LINE__, kCls, method,
-                   zd::errorMessage("The PaddingType(%d) does not supported.", padding).c_str(), 4, "");
-      return 4;
-    }
+    if (type < 0) return refusePadding(method, padding, 4);
     // Only a whole NEAT schedule is used as one.
     if (scheduleLen != kNeatSchedule) {
       setErrorInfo(__FILE__, __LINE__, kCls, method,
@@ -371,26 +368,12 @@ int QKEncrypt::noGenKey(bool decrypting, int a, int md, BinStr& schedule, BinStr
     }
     std::memcpy(neatArea.get(), schedule.data(), kNeatSchedule);
     const int r = neatCbc(decrypting, neatArea.get(), ivWork, v.getLength(), in, inLen, area.get(), &len, type);
-    if (r != 0) {
-      setErrorInfo(__FILE__, __LINE__, kCls, method, "NEAT", 6,
-                   zd::errorMessage(decrypting ? "Failed QK_DecryptNeatCBC : ErrCode = %d."
-                                               : "Failed QK_EncryptNeatCBC : ErrCode = %d.",
-                                    r)
-                       .c_str());
-      return 6;
-    }
+    if (r != 0) return neatFailed(method, decrypting, r);
     schedule.setData(neatArea.get(), kNeatSchedule);
   } else {
     if (e == kZeftDesEde2) e = kZeftDesEde3;
-    int p = 0;
-    if (!publicKeyMode(m) && a != kAlgRc4) {
-      p = toZeftPadding(padding);
-      if (p < 0) {
-        setErrorInfo(__FILE__, __LINE__, kCls, method,
-                     zd::errorMessage("The PaddingType(%d) does not supported.", padding).c_str(), 4, "");
-        return 4;
-      }
-    }
+    const int p = enginePadding(a, m, padding);
+    if (p < 0) return refusePadding(method, padding, 4);
     WorkArea keyArea(kGenKeyMaxLen);
     if (!keyArea) {
       setErrorInfo(__FILE__, __LINE__, kCls, method, "Momory allocation is failed.", 5, "");

@@ -41,6 +41,11 @@ class QKEncrypt : public QKCrypto {
   int update(bool decrypting, const BinStr& in, BinStr* out);
   int final(bool decrypting, BinStr* out, int padding);
   int makeSchedule(const char* method);
+  // The engine's algorithm and mode numbers: 0, or the code reported.
+  int engineAlgMode(const char* method, int algId, int mode, int& e, int& m);
+  // These report and return the code given (neatFailed: 6).
+  int refusePadding(const char* method, int padding, int code);
+  int neatFailed(const char* method, bool decrypting, int r);
 
   uint8_t firstCall = 0;
   int algId = 0;
