@@ -3,11 +3,9 @@
 // KCDSA-1024/SHA-1, and the provider's codes for bad signatures.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
 
+#include "common/kcdsakeys.h"
 #include "common/testutil.h"
-#include "engine/ec/scalar_random.h"
 #include "engine/kcdsa/kcdsa.h"
 #include "engine/core/zeft.h"
 #include "src/QKCrypto/QKSign.h"
@@ -19,57 +17,22 @@ namespace {
 BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
 Bytes bytesOf(const BinStr& s) { return Bytes(s.data(), s.data() + s.getLength()); }
 
-std::map<std::string, std::string> readKeyFile(const std::string& name) {
-  std::ifstream in(zdtest::vectorsDir() + "/kcdsa/" + name);
-  std::map<std::string, std::string> v;
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find(" = ");
-    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-    v[line.substr(0, eq)] = line.substr(eq + 3);
-  }
-  return v;
+zdtest::KcdsaBlobs blobsOf(const std::string& file) {
+  return zdtest::kcdsaBlobs(zdtest::kcdsaKey(zdtest::readKcdsaFile(file)));
 }
-
-void bn(BigNum* r, const std::string& h) {
-  Bytes b = zdtest::hex(h.size() % 2 ? "0" + h : h);
-  BN_FromBytes(r, b.data(), static_cast<int>(b.size()));
-}
-
-struct Blobs {
-  Bytes priv, pub;
-};
-
-Blobs blobsOf(const std::string& file) {
-  auto v = readKeyFile(file);
-  KcdsaKey k;
-  bn(&k.p, v["p"]);
-  bn(&k.q, v["q"]);
-  bn(&k.g, v["g"]);
-  bn(&k.x, v["x"]);
-  bn(&k.y, v["y"]);
-  Blobs b;
-  b.priv.resize(static_cast<size_t>(KCDSA_EncodePrivateKey(&k, nullptr)));
-  KCDSA_EncodePrivateKey(&k, b.priv.data());
-  b.pub.resize(static_cast<size_t>(KCDSA_EncodePublicKey(&k, nullptr)));
-  KCDSA_EncodePublicKey(&k, b.pub.data());
-  return b;
-}
-
-void fixedNonce(BigNum* r, const BigNum*, void* arg) { BN_Copy(r, static_cast<const BigNum*>(arg)); }
 
 TEST(QKSignKcdsa, KisaKnownAnswerThroughTheEngine) {
-  auto v = readKeyFile("kcdsa1024_has160_kisa.txt");
-  Blobs k = blobsOf("kcdsa1024_has160_kisa.txt");
+  auto v = zdtest::readKcdsaFile("kcdsa1024_has160_kisa.txt");
+  zdtest::KcdsaBlobs k = blobsOf("kcdsa1024_has160_kisa.txt");
   const std::string& m = v["M"];
   Bytes data(m.begin(), m.end());
-  BigNum nonce;
-  bn(&nonce, v["K"]);
-  RandScalarSetTestSource(fixedNonce, &nonce);
   QKSign s;
   BinStr sig;
-  const int rc = s.SignData(70, bs(k.priv), bs(data), sig);
-  RandScalarSetTestSource(nullptr, nullptr);
+  int rc;
+  {
+    zdtest::FixedNonce nonce(v["K"]);
+    rc = s.SignData(70, bs(k.priv), bs(data), sig);
+  }
   ASSERT_EQ(rc, 0) << s.getErrorMsg().c_str();
   // SEQUENCE { BIT STRING (0 unused) R, INTEGER S }
   Bytes want = zdtest::hex("302d 0315 00" + v["R"] + " 0214" + v["S"]);
@@ -86,7 +49,7 @@ class QKSignKc : public ::testing::TestWithParam<KcCase> {};
 
 TEST_P(QKSignKc, OneShotAndStaged) {
   const KcCase& c = GetParam();
-  Blobs k = blobsOf(c.file);
+  zdtest::KcdsaBlobs k = blobsOf(c.file);
   Bytes data(2500);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 31 + c.algId);
   QKSign s;
@@ -124,18 +87,16 @@ INSTANTIATE_TEST_SUITE_P(Kcdsa, QKSignKc,
                          [](const auto& info) { return "alg" + std::to_string(info.param.algId); });
 
 TEST(QKSignKcdsa, FirstFormWithLeadingZeroWitnessVerifiesOneShot) {
-  Blobs k = blobsOf("kcdsa1024_has160_kisa.txt");
+  zdtest::KcdsaBlobs k = blobsOf("kcdsa1024_has160_kisa.txt");
   Bytes data = {'w'};
-  BigNum nonce;
-  bn(&nonce, "1ff");  // g^k mod p has a leading zero octet
-  RandScalarSetTestSource(fixedNonce, &nonce);
   QKSign st;
-  ASSERT_EQ(st.SignData_Init(65, bs(k.priv)), 0);
-  ASSERT_EQ(st.SignData_Update(bs(data)), 0);
   BinStr sig;
-  const int rc = st.SignData_Final(sig);
-  RandScalarSetTestSource(nullptr, nullptr);
-  ASSERT_EQ(rc, 0);
+  {
+    zdtest::FixedNonce nonce("1ff");  // g^k mod p has a leading zero octet
+    ASSERT_EQ(st.SignData_Init(65, bs(k.priv)), 0);
+    ASSERT_EQ(st.SignData_Update(bs(data)), 0);
+    ASSERT_EQ(st.SignData_Final(sig), 0);
+  }
   QKSign s;
   EXPECT_EQ(s.VerifyData(65, bs(k.pub), bs(data), sig), 0) << s.getErrorMsg().c_str();
   // the trimmed form alone (no QKAlgID of its own) refuses it

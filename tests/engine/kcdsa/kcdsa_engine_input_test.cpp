@@ -2,9 +2,7 @@
 // than the digest, malformed signature and key blobs.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-
+#include "common/kcdsakeys.h"
 #include "common/testutil.h"
 #include "engine/core/zeft.h"
 #include "engine/kcdsa/kcdsa.h"
@@ -27,22 +25,11 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 TEST(KcdsaEngine, RefusedSignaturesAndKeys) {
-  std::ifstream in(zdtest::vectorsDir() + "/kcdsa/kcdsa1024_has160_kisa.txt");
-  std::map<std::string, std::string> v;
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find(" = ");
-    if (!line.empty() && line[0] != '#' && eq != std::string::npos) v[line.substr(0, eq)] = line.substr(eq + 3);
-  }
-  KcdsaKey k;
-  for (auto [name, bn] : {std::pair<const char*, BigNum*>{"p", &k.p}, {"q", &k.q}, {"g", &k.g}, {"x", &k.x}, {"y", &k.y}}) {
-    Bytes b = zdtest::hex(v[name]);
-    BN_FromBytes(bn, b.data(), static_cast<int>(b.size()));
-  }
-  Bytes pub(static_cast<size_t>(KCDSA_EncodePublicKey(&k, nullptr)));
-  KCDSA_EncodePublicKey(&k, pub.data());
-  Bytes priv(static_cast<size_t>(KCDSA_EncodePrivateKey(&k, nullptr)));
-  KCDSA_EncodePrivateKey(&k, priv.data());
+  auto v = zdtest::readKcdsaFile("kcdsa1024_has160_kisa.txt");
+  const KcdsaKey k = zdtest::kcdsaKey(v);
+  const zdtest::KcdsaBlobs blobs = zdtest::kcdsaBlobs(k);
+  const Bytes& pub = blobs.pub;
+  const Bytes& priv = blobs.priv;
   const Bytes msg = zdtest::bytes(v["M"]);
   auto verify = [&](const Bytes& key, const Bytes& sig) {
     static const uint8_t none = 0;

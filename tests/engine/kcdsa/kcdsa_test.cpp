@@ -2,12 +2,11 @@
 // size variants, range checks, the seed expansion and parameter checks.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 
+#include "common/kcdsakeys.h"
 #include "common/testutil.h"
 #include "engine/bn/modarith.h"
-#include "engine/ec/scalar_random.h"
 #include "engine/hash/hash.h"
 #include "engine/kcdsa/kcdsa.h"
 
@@ -15,39 +14,10 @@ using zdtest::Bytes;
 
 namespace {
 
-std::map<std::string, std::string> readKeyFile(const std::string& name) {
-  std::ifstream in(zdtest::vectorsDir() + "/kcdsa/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::map<std::string, std::string> v;
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find(" = ");
-    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-    v[line.substr(0, eq)] = line.substr(eq + 3);
-  }
-  return v;
-}
-
-void bn(BigNum* r, const std::string& h) {
-  Bytes b = zdtest::hex(h.size() % 2 ? "0" + h : h);
-  BN_FromBytes(r, b.data(), static_cast<int>(b.size()));
-  if (r->used == 0) r->used = 1, r->limb[0] = 0;
-}
-
 std::string hexOf(const BigNum* a, int width) {
   Bytes b(static_cast<size_t>(width));
   BN_ToBytesFixed(b.data(), a, width);
   return zdtest::toHex(b);
-}
-
-KcdsaKey keyFrom(std::map<std::string, std::string>& v) {
-  KcdsaKey k;
-  bn(&k.p, v["p"]);
-  bn(&k.q, v["q"]);
-  bn(&k.g, v["g"]);
-  bn(&k.x, v["x"]);
-  bn(&k.y, v["y"]);
-  return k;
 }
 
 // h = Hash(z || M)
@@ -66,20 +36,11 @@ Bytes messageHash(const KcdsaKey& key, int hashKind, const std::string& msg) {
   return h;
 }
 
-void fixedNonce(BigNum* r, const BigNum*, void* arg) { BN_Copy(r, static_cast<const BigNum*>(arg)); }
-
-struct NonceScope {
-  BigNum k;
-  explicit NonceScope(const std::string& hex) {
-    bn(&k, hex);
-    RandScalarSetTestSource(fixedNonce, &k);
-  }
-  ~NonceScope() { RandScalarSetTestSource(nullptr, nullptr); }
-};
+using zdtest::FixedNonce;
 
 TEST(Kcdsa, KisaKnownAnswer) {
-  auto v = readKeyFile("kcdsa1024_has160_kisa.txt");
-  KcdsaKey key = keyFrom(v);
+  auto v = zdtest::readKcdsaFile("kcdsa1024_has160_kisa.txt");
+  KcdsaKey key = zdtest::kcdsaKey(v);
   // y = g^(x^-1 mod q) mod p
   BigNum xi, y;
   ASSERT_EQ(BN_ModInverse(&xi, &key.x, &key.q), 1);
@@ -89,10 +50,10 @@ TEST(Kcdsa, KisaKnownAnswer) {
   Bytes h = messageHash(key, 3, v["M"]);
   EXPECT_EQ(zdtest::toHex(h), v["H"]);
   BigNum r, s, wantR, wantS;
-  bn(&wantR, v["R"]);
-  bn(&wantS, v["S"]);
+  zdtest::bnFromHex(&wantR, v["R"]);
+  zdtest::bnFromHex(&wantS, v["S"]);
   {
-    NonceScope nonce(v["K"]);
+    FixedNonce nonce(v["K"]);
     ASSERT_EQ(KCDSA_Sign(&key, 3, &r, &s, h.data(), 20), 1);
   }
   EXPECT_EQ(hexOf(&r, 20), v["R"]);
@@ -115,12 +76,12 @@ TEST(Kcdsa, KisaKnownAnswer) {
 }
 
 TEST(Kcdsa, LeadingZeroWitnessSeparatesTheForms) {
-  auto v = readKeyFile("kcdsa1024_has160_kisa.txt");
-  KcdsaKey key = keyFrom(v);
+  auto v = zdtest::readKcdsaFile("kcdsa1024_has160_kisa.txt");
+  KcdsaKey key = zdtest::kcdsaKey(v);
   Bytes h = messageHash(key, 1, "witness");
   BigNum r, s;
   {
-    NonceScope nonce("1ff");  // g^k mod p has a leading zero octet
+    FixedNonce nonce("1ff");  // g^k mod p has a leading zero octet
     ASSERT_EQ(KCDSA_Sign(&key, 1, &r, &s, h.data(), 20), 1);
   }
   EXPECT_EQ(KCDSA_Verify(&key, 1, h.data(), 20, &r, &s), 1);
@@ -133,14 +94,14 @@ TEST(Kcdsa, LeadingZeroWitnessSeparatesTheForms) {
 }
 
 TEST(Kcdsa, HashAndSizeVariants) {
-  auto small = readKeyFile("kcdsa1024_has160_kisa.txt");
-  auto big = readKeyFile("kcdsa2048_key.txt");
+  auto small = zdtest::readKcdsaFile("kcdsa1024_has160_kisa.txt");
+  auto big = zdtest::readKcdsaFile("kcdsa2048_key.txt");
   struct Case {
     std::map<std::string, std::string>* key;
     int hashKind;
   } cases[] = {{&small, 1}, {&small, 3}, {&big, 1}, {&big, 2}, {&big, 3}};
   for (auto& cs : cases) {
-    KcdsaKey key = keyFrom(*cs.key);
+    KcdsaKey key = zdtest::kcdsaKey(*cs.key);
     SCOPED_TRACE(std::to_string(BN_BitLength(&key.p)) + "/" + std::to_string(cs.hashKind));
     const int hLen = KCDSA_HashLength(cs.hashKind);
     Bytes h = messageHash(key, cs.hashKind, "variant");
@@ -178,19 +139,19 @@ TEST(Kcdsa, GeneratedParametersAndTheirChecks) {
   EXPECT_EQ(KCDSA_Verify(&key, 1, h.data(), 20, &r, &s), 1);
 
   // the 2048-bit set passes the checks; broken ones are refused by reason
-  auto big = readKeyFile("kcdsa2048_key.txt");
-  KcdsaKey k2 = keyFrom(big);
+  auto big = zdtest::readKcdsaFile("kcdsa2048_key.txt");
+  KcdsaKey k2 = zdtest::kcdsaKey(big);
   EXPECT_EQ(KCDSA_GenerateKeyFromParams(&k2), 1);
-  KcdsaKey bad = keyFrom(big);
+  KcdsaKey bad = zdtest::kcdsaKey(big);
   BN_AddWord(&bad.q, &bad.q, 2);  // q no longer prime
   EXPECT_EQ(KCDSA_GenerateKeyFromParams(&bad), -1);
-  bad = keyFrom(big);
+  bad = zdtest::kcdsaKey(big);
   BN_AddWord(&bad.g, &bad.g, 1);  // g^q != 1
   EXPECT_EQ(KCDSA_GenerateKeyFromParams(&bad), -2);
   // p - 1 not divisible by 2q: q of the 1024-bit set with the 2048-bit p
-  auto smallV = readKeyFile("kcdsa1024_has160_kisa.txt");
-  KcdsaKey mixed = keyFrom(big);
-  bn(&mixed.q, smallV["q"]);
+  auto smallV = zdtest::readKcdsaFile("kcdsa1024_has160_kisa.txt");
+  KcdsaKey mixed = zdtest::kcdsaKey(big);
+  zdtest::bnFromHex(&mixed.q, smallV["q"]);
   BN_SetWord(&mixed.g, 1);
   EXPECT_EQ(KCDSA_GenerateKeyFromParams(&mixed), -3);
 }
