@@ -97,49 +97,15 @@ openssl gendsa -out dsa.pem dsap.pem 2>/dev/null
 openssl dsa -in dsa.pem -text -noout 2>/dev/null > dsa.txt
 field() { awk -v f="$1:" 'BEGIN{p=0} $1==f{p=1;next} p&&/^[a-zA-Z]/{p=0} p{gsub(/[ :]/,"");printf "%s",$0}' dsa.txt; }
 P=$(field P); Q=$(field Q); G=$(field G); X=$(field priv); Y=$(field pub)
-cat > kcdsa_params.cnf <<CNF
-asn1 = SEQUENCE:params
-[params]
-p = INTEGER:0x$P
-q = INTEGER:0x$Q
-g = INTEGER:0x$G
-CNF
-cat > kcdsa_params_full.cnf <<CNF
-asn1 = SEQUENCE:params
-[params]
-p = INTEGER:0x$P
-q = INTEGER:0x$Q
-g = INTEGER:0x$G
-j = INTEGER:0x0102030405
-seed = FORMAT:HEX,OCTETSTRING:00112233445566778899AABBCCDDEEFF00112233
-count = INTEGER:71
-CNF
-cat > kcdsa_params_seed_count.cnf <<CNF
-asn1 = SEQUENCE:params
-[params]
-p = INTEGER:0x$P
-q = INTEGER:0x$Q
-g = INTEGER:0x$G
-seed = FORMAT:HEX,OCTETSTRING:00112233445566778899AABBCCDDEEFF00112233
-count = INTEGER:71
-CNF
-cat > kcdsa_pub.cnf <<CNF
-asn1 = SEQUENCE:key
-[key]
-p = INTEGER:0x$P
-q = INTEGER:0x$Q
-g = INTEGER:0x$G
-y = INTEGER:0x$Y
-CNF
-cat > kcdsa_priv.cnf <<CNF
-asn1 = SEQUENCE:key
-[key]
-p = INTEGER:0x$P
-q = INTEGER:0x$Q
-g = INTEGER:0x$G
-x = INTEGER:0x$X
-y = INTEGER:0x$Y
-CNF
+# Every SEQUENCE starts with p, q, g; the rest follows per file.
+pqg() { printf 'asn1 = SEQUENCE:%s\n[%s]\np = INTEGER:0x%s\nq = INTEGER:0x%s\ng = INTEGER:0x%s\n' "$1" "$1" "$P" "$Q" "$G"; }
+seed_count='seed = FORMAT:HEX,OCTETSTRING:00112233445566778899AABBCCDDEEFF00112233
+count = INTEGER:71'
+pqg params > kcdsa_params.cnf
+{ pqg params; echo "j = INTEGER:0x0102030405"; echo "$seed_count"; } > kcdsa_params_full.cnf
+{ pqg params; echo "$seed_count"; } > kcdsa_params_seed_count.cnf
+{ pqg key; echo "y = INTEGER:0x$Y"; } > kcdsa_pub.cnf
+{ pqg key; echo "x = INTEGER:0x$X"; echo "y = INTEGER:0x$Y"; } > kcdsa_priv.cnf
 echo "asn1 = INTEGER:0x$Y" > kcdsa_y.cnf
 echo "asn1 = INTEGER:0x$X" > kcdsa_x.cnf
 for c in kcdsa_params kcdsa_params_full kcdsa_params_seed_count kcdsa_pub kcdsa_priv kcdsa_y kcdsa_x; do
