@@ -2,6 +2,7 @@
 // scratch directories and a small JSON reader for the Wycheproof files.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,11 @@ Bytes hex(const std::string& text);
 std::string toHex(const uint8_t* p, size_t n);
 inline std::string toHex(const Bytes& b) { return toHex(b.data(), b.size()); }
 inline Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// DER by hand: one TLV (definite length, short or long form) and the
+// concatenation of parts.
+Bytes tlv(uint8_t tag, const Bytes& content);
+Bytes cat(std::initializer_list<Bytes> parts);
 
 Bytes readFile(const std::string& path);
 void writeFile(const std::string& path, const Bytes& data);

@@ -33,14 +33,6 @@ Bytes block(const std::string& text, const std::string& label) {
   return zdtest::hex(hex);
 }
 
-Bytes tlv(uint8_t tag, const Bytes& content) {
-  Bytes out(content.size() + 2);
-  out[0] = tag;
-  out[1] = static_cast<uint8_t>(content.size());
-  std::copy(content.begin(), content.end(), out.begin() + 2);
-  return out;
-}
-
 class QKSignEc : public ::testing::TestWithParam<EcCase> {};
 
 TEST_P(QKSignEc, OpensslBothWays) {
@@ -53,13 +45,13 @@ TEST_P(QKSignEc, OpensslBothWays) {
   Bytes d = block(text, "priv:");
   Bytes q = block(text, "pub:");
   Bytes qc = block(ctext, "pub:");
-  Bytes priv = tlv(0x04, d);
+  Bytes priv = zdtest::tlv(0x04, d);
   Bytes pubContent = {0};
   pubContent.insert(pubContent.end(), q.begin(), q.end());
-  Bytes pub = tlv(0x03, pubContent);
+  Bytes pub = zdtest::tlv(0x03, pubContent);
   Bytes pubcContent = {0};
   pubcContent.insert(pubcContent.end(), qc.begin(), qc.end());
-  Bytes pubc = tlv(0x03, pubcContent);
+  Bytes pubc = zdtest::tlv(0x03, pubcContent);
 
   Bytes data(1500);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + c.algId);

@@ -11,18 +11,8 @@ using zdtest::Bytes;
 
 namespace {
 
-Bytes der(uint8_t tag, const Bytes& content) {
-  Bytes out;
-  out.push_back(tag);
-  out.push_back(static_cast<uint8_t>(content.size()));
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
-}
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using zdtest::cat;
+using zdtest::tlv;
 
 TEST(KcdsaEngine, RefusedSignaturesAndKeys) {
   auto v = zdtest::readKcdsaFile("kcdsa1024_has160_kisa.txt");
@@ -37,7 +27,7 @@ TEST(KcdsaEngine, RefusedSignaturesAndKeys) {
                            static_cast<int>(sig.size()), msg.data(), static_cast<int>(msg.size()));
   };
   const Bytes r = zdtest::hex(v["R"]), s = zdtest::hex(v["S"]), q = zdtest::hex(v["q"]);
-  const Bytes good = der(0x30, cat({der(0x03, cat({Bytes{0}, r})), der(0x02, s)}));
+  const Bytes good = tlv(0x30, cat({tlv(0x03, cat({Bytes{0}, r})), tlv(0x02, s)}));
   ASSERT_EQ(verify(pub, good), 0);
   Bytes sig(64);
   int sigLen = 64;
@@ -47,19 +37,19 @@ TEST(KcdsaEngine, RefusedSignaturesAndKeys) {
   sig.resize(static_cast<size_t>(sigLen));
   ASSERT_EQ(verify(pub, sig), 0);
 
-  const Bytes bitR = der(0x03, cat({Bytes{0}, r}));
+  const Bytes bitR = tlv(0x03, cat({Bytes{0}, r}));
   struct Case {
     const char* what;
     Bytes sig;
     int code;
   } cases[] = {
-      {"s = 0", der(0x30, cat({bitR, der(0x02, Bytes{0})})), 3116},
-      {"s = q", der(0x30, cat({bitR, der(0x02, cat({Bytes{0}, q}))})), 3116},
-      {"r of 21 octets", der(0x30, cat({der(0x03, cat({Bytes{0, 1}, r})), der(0x02, s)})), 3116},
-      {"r with unused bits", der(0x30, cat({der(0x03, cat({Bytes{1}, r})), der(0x02, s)})), 3115},
-      {"negative s", der(0x30, cat({bitR, der(0x02, cat({Bytes{0xff}, s}))})), 3115},
-      {"s missing", der(0x30, bitR), 3115},
-      {"r as INTEGER", der(0x30, cat({der(0x02, r), der(0x02, s)})), 3115},
+      {"s = 0", tlv(0x30, cat({bitR, tlv(0x02, Bytes{0})})), 3116},
+      {"s = q", tlv(0x30, cat({bitR, tlv(0x02, cat({Bytes{0}, q}))})), 3116},
+      {"r of 21 octets", tlv(0x30, cat({tlv(0x03, cat({Bytes{0, 1}, r})), tlv(0x02, s)})), 3116},
+      {"r with unused bits", tlv(0x30, cat({tlv(0x03, cat({Bytes{1}, r})), tlv(0x02, s)})), 3115},
+      {"negative s", tlv(0x30, cat({bitR, tlv(0x02, cat({Bytes{0xff}, s}))})), 3115},
+      {"s missing", tlv(0x30, bitR), 3115},
+      {"r as INTEGER", tlv(0x30, cat({tlv(0x02, r), tlv(0x02, s)})), 3115},
       {"truncated", Bytes(good.begin(), good.end() - 1), 3115},
       {"trailing octet", cat({good, Bytes{0}}), 3115},
       {"empty", Bytes{}, 3115},
