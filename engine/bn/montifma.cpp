@@ -114,17 +114,16 @@ IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const I
     const uint64_t next = i + 1 < L ? (aLow * b->l[i + 1]) & kMask : 0;
     x0 = part + ((n1 * q) & kMask) + static_cast<uint64_t>((static_cast<u128>(nLow) * q) >> 52) + carry + next;
   }
-  alignas(64) uint64_t t[8 * V];
+  // a and b are read: the lanes may go straight to r, which may be either.
   ZD_UNROLL
-  for (int v = 0; v < V; ++v) _mm512_store_si512(t + 8 * v, X[v]);
-  t[0] = x0;
+  for (int v = 0; v < V; ++v) _mm512_storeu_si512(r->l + 8 * v, X[v]);
+  r->l[0] = x0;
   uint64_t carry = 0;
   for (int j = 0; j < 8 * V; ++j) {
-    const uint64_t s = t[j] + carry;
+    const uint64_t s = r->l[j] + carry;
     r->l[j] = s & kMask;
     carry = s >> 52;
   }
-  zd::secureWipe(t, sizeof t);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

@@ -103,19 +103,22 @@ typedef PortableRow AdxRow;
 #endif
 
 // r = t - N when t >= N, else t, for t = extra:t[0..k) < 2N; without a
-// branch on the value.
+// branch on the value: a first pass finds the borrow, a second subtracts N
+// or zero.
 void finalSubtract(uint64_t* r, const uint64_t* t, uint64_t extra, const uint64_t* n, int k) {
-  uint64_t d[kMaxWords];
   uint64_t borrow = 0;
   for (int j = 0; j < k; ++j) {
     u128 s = static_cast<u128>(t[j]) - n[j] - borrow;
-    d[j] = static_cast<uint64_t>(s);
     borrow = static_cast<uint64_t>(s >> 64) & 1;
   }
-  // Take the difference unless it borrowed past a zero extra word.
-  uint64_t keep = 0 - (borrow & ~extra & 1);
-  for (int j = 0; j < k; ++j) r[j] = (t[j] & keep) | (d[j] & ~keep);
-  zd::secureWipe(d, sizeof(uint64_t) * static_cast<size_t>(k));
+  // Subtract unless it borrowed past a zero extra word.
+  const uint64_t take = 0 - ((borrow & ~extra & 1) ^ 1);
+  borrow = 0;
+  for (int j = 0; j < k; ++j) {
+    u128 s = static_cast<u128>(t[j]) - (n[j] & take) - borrow;
+    r[j] = static_cast<uint64_t>(s);
+    borrow = static_cast<uint64_t>(s >> 64) & 1;
+  }
 }
 
 // r = t / R mod N for t of 2k words below N R: each round clears one low
@@ -135,21 +138,20 @@ void reduce(uint64_t* r, uint64_t* t, const MontWords* m) {
 }
 
 template <class Row>
-void mulWith(uint64_t* r, const uint64_t* a, const uint64_t* b, const MontWords* m) {
+void mulWith(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
   const int k = m->k;
-  uint64_t t[2 * kMaxWords];
+  uint64_t* t = m->t;
   std::memset(t, 0, sizeof(uint64_t) * static_cast<size_t>(k));
   for (int i = 0; i < k; ++i) t[i + k] = Row::mulAdd(t + i, a, k, b[i]);
   reduce<Row>(r, t, m);
-  zd::secureWipe(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
 }
 
 // The square: each cross product a[i] a[j] (i < j) once, doubled, plus the
 // squares of the words on the diagonal.
 template <class Row>
-void sqrWith(uint64_t* r, const uint64_t* a, const MontWords* m) {
+void sqrWith(uint64_t* r, const uint64_t* a, MontWords* m) {
   const int k = m->k;
-  uint64_t t[2 * kMaxWords];
+  uint64_t* t = m->t;
   std::memset(t, 0, sizeof(uint64_t) * static_cast<size_t>(k));
   t[2 * k - 1] = 0;
   for (int i = 0; i + 1 < k; ++i) t[i + k] = Row::mulAdd(t + 2 * i + 1, a + i + 1, k - 1 - i, a[i]);
@@ -167,7 +169,6 @@ void sqrWith(uint64_t* r, const uint64_t* a, const MontWords* m) {
     top = hi >> 63;
   }
   reduce<Row>(r, t, m);
-  zd::secureWipe(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
 }
 
 }  // namespace
@@ -210,25 +211,24 @@ void montInit(MontWords* m, const BigNum* n) {
   m->n0 = 0 - inv;
 }
 
-void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, const MontWords* m) {
+void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
   if (a == b) return montSqr(r, a, m);
   if (adxKernel()) mulWith<AdxRow>(r, a, b, m);
   else mulWith<PortableRow>(r, a, b, m);
 }
 
-void montSqr(uint64_t* r, const uint64_t* a, const MontWords* m) {
+void montSqr(uint64_t* r, const uint64_t* a, MontWords* m) {
   if (adxKernel()) sqrWith<AdxRow>(r, a, m);
   else sqrWith<PortableRow>(r, a, m);
 }
 
-void montOut(uint64_t* r, const uint64_t* a, const MontWords* m) {
+void montOut(uint64_t* r, const uint64_t* a, MontWords* m) {
   const int k = m->k;
-  uint64_t t[2 * kMaxWords];
-  std::memcpy(t, a, sizeof(uint64_t) * static_cast<size_t>(k));
+  uint64_t* t = m->t;
+  std::memmove(t, a, sizeof(uint64_t) * static_cast<size_t>(k));
   std::memset(t + k, 0, sizeof(uint64_t) * static_cast<size_t>(k));
   if (adxKernel()) reduce<AdxRow>(r, t, m);
   else reduce<PortableRow>(r, t, m);
-  zd::secureWipe(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
 }
 
 // Long division over 64-bit words with the divisor shifted so that its top

@@ -18,6 +18,7 @@ struct MontWords {
   int k;                  // words of the modulus
   uint64_t n[kMaxWords];  // N, k words
   uint64_t n0;            // -N^(-1) mod 2^64
+  uint64_t t[2 * kMaxWords];  // the products' scratch, wiped with the record
 };
 
 // Whether the BMI2/ADX kernel is in use; tests and benchmarks switch it off
@@ -33,10 +34,10 @@ void fromWords(BigNum* r, const uint64_t* w, int k);
 void montInit(MontWords* m, const BigNum* n);
 
 // r = a b / R mod N and r = a^2 / R mod N for a, b < N; r may alias a or b.
-void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, const MontWords* m);
-void montSqr(uint64_t* r, const uint64_t* a, const MontWords* m);
+void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m);
+void montSqr(uint64_t* r, const uint64_t* a, MontWords* m);
 // r = a / R mod N for a < N (out of the Montgomery form).
-void montOut(uint64_t* r, const uint64_t* a, const MontWords* m);
+void montOut(uint64_t* r, const uint64_t* a, MontWords* m);
 
 // rem = u mod v for u of nu words and v of nv words (nu >= nv, v's top word
 // non-zero, nv <= kMaxWords, nu <= 2 kMaxWords); rem has nv words.
