@@ -91,6 +91,8 @@ void EC2M_BaseMulK163(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoi
 void EC2M_BaseMulC2pnb163v1(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
 void ECP_BaseMulSecp160r1(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
 void ECP_BaseMulP224(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
+// u1 G + u2 Q, as baseMul, pointMul and pointAdd would give it.
+void EC_TwoMul(const EcCurve* c, EcPoint* r, const BigNum* u1, const BigNum* u2, const EcPoint* q);
 // The Montgomery ladder's steps, in projective x-coordinates.
 void EC2M_LadderAdd(const EcCurve* c, BigNum* x1, BigNum* z1, const BigNum* x2, const BigNum* z2, const BigNum* x);
 void EC2M_LadderDouble(const EcCurve* c, BigNum* x, BigNum* z);

@@ -81,11 +81,8 @@ int ECDSA_Verify(const EcCurve* c, EcKey* key, const uint8_t* digest, int digest
   if (EC_ModInversePrime(&w, s, n) != 1) return -1;
   BN_ModMul(&u1, &e, &w, n);
   BN_ModMul(&u2, r, &w, n);
-  EcPoint g, a, b, x;
-  EC_BasePoint(c, &g);
-  c->baseMul(c, &a, &u1, &g);
-  c->pointMul(c, &b, &u2, &key->q);
-  c->pointAdd(c, &x, &a, &b);
+  EcPoint x;
+  EC_TwoMul(c, &x, &u1, &u2, &key->q);
   if (EC_IsInfinity(&x)) return -1;
   BigNum v;
   x.x.sign = 0;

@@ -383,21 +383,22 @@ void ECP_BaseMulSecp160r1(const EcCurve* c, EcPoint* r, const BigNum* k, const E
   jacTo(F, r, &q);
 }
 
-// k G from P-224's fixed-base windows: k, made odd (n - k for an even k, the
-// result negated at the end), is written in 45 odd signed digits of five
-// bits, d_i in [-31, 31] (the top one positive), and k G = sum of d_i 2^(5 i) G
-// is 44 mixed additions and no doubling.  The digits of a secret nonce steer
-// no branch and no table address: each window is read whole and the entry
-// picked by masks, negation is a masked select.  The addition's own tests
-// for equal or opposite points are met only by scalars next to 0 or n.
-void ECP_BaseMulP224(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint*) {
-  if (BN_IsZero(k) || BN_CompareMagnitude(k, &c->order) >= 0 || !isP224(c)) {
-    EcPoint g;
-    EC_BasePoint(c, &g);
-    ECP_PointMul(c, r, k, &g);
-    return;
-  }
-  const P224Field f;
+namespace {
+
+// The scalars the windows take: 0 < k < n.
+bool p224Scalar(const EcCurve* c, const BigNum* k) {
+  return !BN_IsZero(k) && BN_CompareMagnitude(k, &c->order) < 0 && isP224(c);
+}
+
+// k G (Jacobian) from P-224's fixed-base windows, for 0 < k < n: k, made
+// odd (n - k for an even k, the result negated at the end), is written in 45
+// odd signed digits of five bits, d_i in [-31, 31] (the top one positive), and
+// k G = sum of d_i 2^(5 i) G is 44 mixed additions and no doubling.  The
+// digits of a secret nonce steer no branch and no table address: each window
+// is read whole and the entry picked by masks, negation is a masked select.
+// The addition's own tests for equal or opposite points are met only by
+// scalars next to 0 or n.
+void p224BaseJac(const EcCurve* c, const P224Field& f, Jac* acc, const BigNum* k) {
   uint64_t kw[4], nw[4], nk[4];
   toWords(kw, k);
   toWords(nw, &c->order);
@@ -418,7 +419,7 @@ void ECP_BaseMulP224(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoin
     kw[0] |= 1;
   }
   digit[44] = static_cast<int>(kw[0]);  // odd and at most 17
-  Jac acc, e;
+  Jac e;
   f.copy(e.z, f.one());
   for (int i = 44; i >= 0; --i) {
     const uint64_t neg = 0 - static_cast<uint64_t>(static_cast<uint32_t>(digit[i]) >> 31);
@@ -436,12 +437,46 @@ void ECP_BaseMulP224(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoin
     fp224::sub(ny, f.zeroWords(), pt + 4);
     for (int w = 0; w < 4; ++w) e.y[w] = (ny[w] & neg) | (pt[4 + w] & ~neg);
     if (i == 44)
-      acc = e;
+      *acc = e;
     else
-      jacAdd(f, &acc, &acc, &e, true);
+      jacAdd(f, acc, acc, &e, true);
   }
   uint64_t ny[4];
-  fp224::sub(ny, f.zeroWords(), acc.y);
-  for (int w = 0; w < 4; ++w) acc.y[w] = (ny[w] & even) | (acc.y[w] & ~even);
+  fp224::sub(ny, f.zeroWords(), acc->y);
+  for (int w = 0; w < 4; ++w) acc->y[w] = (ny[w] & even) | (acc->y[w] & ~even);
+}
+
+}  // namespace
+
+void ECP_BaseMulP224(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint*) {
+  if (!p224Scalar(c, k)) {
+    EcPoint g;
+    EC_BasePoint(c, &g);
+    ECP_PointMul(c, r, k, &g);
+    return;
+  }
+  const P224Field f;
+  Jac acc;
+  p224BaseJac(c, f, &acc, k);
   jacTo(f, r, &acc);
+}
+
+// u1 G + u2 Q.  On P-224 both multiples stay in Jacobian form and are added
+// there, so that one inversion serves the whole sum; elsewhere (and for a u1
+// outside (0, n)) through the slots.
+void EC_TwoMul(const EcCurve* c, EcPoint* r, const BigNum* u1, const BigNum* u2, const EcPoint* q) {
+  if (c->baseMul == ECP_BaseMulP224 && p224Scalar(c, u1) && !BN_IsZero(u2) && !EC_IsInfinity(q)) {
+    const P224Field f;
+    Jac a, b;
+    p224BaseJac(c, f, &a, u1);
+    windowMul(f, &b, u2, q);
+    jacAdd(f, &a, &a, &b, false);
+    jacTo(f, r, &a);
+    return;
+  }
+  EcPoint g, a, b;
+  EC_BasePoint(c, &g);
+  c->baseMul(c, &a, u1, &g);
+  c->pointMul(c, &b, u2, q);
+  c->pointAdd(c, r, &a, &b);
 }

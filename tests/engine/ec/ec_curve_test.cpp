@@ -153,6 +153,45 @@ TEST_P(Curve, MultiplicationEdges) {
   }
 }
 
+// u1 G + u2 Q in one go equals the two multiples added, including the sums
+// that are a doubling (Q = G, u1 = u2) or the point at infinity (u2 = n - u1).
+TEST_P(Curve, TwoMulEqualsTheSumOfTwoMultiples) {
+  EcPoint G, Q, want, got, a, b;
+  EC_BasePoint(&c_, &G);
+  std::mt19937 rng(GetParam().id + 1);
+  auto scalar = [&](BigNum* k) {
+    Bytes kb(static_cast<size_t>((BN_BitLength(&c_.order) + 7) / 8));
+    for (auto& x : kb) x = static_cast<uint8_t>(rng());
+    bnFrom(k, kb);
+    BN_Mod(k, k, &c_.order);
+  };
+  BigNum d, u1, u2;
+  scalar(&d);
+  c_.pointMul(&c_, &Q, &d, &G);
+  auto check = [&](const EcPoint* q) {
+    c_.baseMul(&c_, &a, &u1, &G);
+    c_.pointMul(&c_, &b, &u2, q);
+    c_.pointAdd(&c_, &want, &a, &b);
+    EC_TwoMul(&c_, &got, &u1, &u2, q);
+    EXPECT_TRUE(EC_PointEqual(&got, &want)) << bnHexOf(&u1) << " " << bnHexOf(&u2);
+  };
+  for (int i = 0; i < 3; ++i) {
+    scalar(&u1);
+    scalar(&u2);
+    check(&Q);
+  }
+  BN_SetWord(&u1, 0);
+  check(&Q);
+  scalar(&u1);
+  BN_Copy(&u2, &u1);
+  check(&G);  // 2 u1 G
+  BN_Sub(&u2, &c_.order, &u1);
+  if (!GetParam().binary) {  // the binary affine addition takes no P + (-P)
+    check(&G);
+    EXPECT_TRUE(EC_IsInfinity(&got));
+  }
+}
+
 TEST_P(Curve, RefusedEncodings) {
   EcPoint G, p;
   EC_BasePoint(&c_, &G);
