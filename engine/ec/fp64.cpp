@@ -60,6 +60,84 @@ void mulN(const Fp64* f, uint64_t* r, const uint64_t* a, const uint64_t* b) {
   condSubN<N>(f->p, r, t[N]);
 }
 
+// Montgomery square a^2 2^(-64 N) mod p: the cross products once, doubled,
+// the squares added, then N reduction steps over the 2N-word product.
+template <int N>
+void sqrN(const Fp64* f, uint64_t* r, const uint64_t* a) {
+  uint64_t t[2 * N + 1] = {};
+#pragma GCC unroll 5
+  for (int i = 0; i < N - 1; ++i) {
+    uint64_t c = 0;
+#pragma GCC unroll 5
+    for (int j = i + 1; j < N; ++j) {
+      const u128 s = static_cast<u128>(a[i]) * a[j] + t[i + j] + c;
+      t[i + j] = static_cast<uint64_t>(s);
+      c = static_cast<uint64_t>(s >> 64);
+    }
+    t[i + N] = c;
+  }
+  uint64_t top = 0;
+#pragma GCC unroll 10
+  for (int i = 0; i < 2 * N; ++i) {
+    const uint64_t v = t[i];
+    t[i] = (v << 1) | top;
+    top = v >> 63;
+  }
+  uint64_t c = 0;
+#pragma GCC unroll 5
+  for (int i = 0; i < N; ++i) {
+    const u128 sq = static_cast<u128>(a[i]) * a[i];
+    u128 s = static_cast<u128>(t[2 * i]) + static_cast<uint64_t>(sq) + c;
+    t[2 * i] = static_cast<uint64_t>(s);
+    s = static_cast<u128>(t[2 * i + 1]) + static_cast<uint64_t>(sq >> 64) + static_cast<uint64_t>(s >> 64);
+    t[2 * i + 1] = static_cast<uint64_t>(s);
+    c = static_cast<uint64_t>(s >> 64);
+  }
+#pragma GCC unroll 5
+  for (int i = 0; i < N; ++i) {
+    const uint64_t m = t[i] * f->pinv;
+    uint64_t cc = 0;
+#pragma GCC unroll 5
+    for (int j = 0; j < N; ++j) {
+      const u128 s = static_cast<u128>(m) * f->p[j] + t[i + j] + cc;
+      t[i + j] = static_cast<uint64_t>(s);
+      cc = static_cast<uint64_t>(s >> 64);
+    }
+#pragma GCC unroll 10
+    for (int k = i + N; k <= 2 * N; ++k) {  // carried to the top, the same work for every value
+      const u128 s = static_cast<u128>(t[k]) + cc;
+      t[k] = static_cast<uint64_t>(s);
+      cc = static_cast<uint64_t>(s >> 64);
+    }
+  }
+  for (int i = 0; i < N; ++i) r[i] = t[N + i];
+  condSubN<N>(f->p, r, t[2 * N]);
+}
+
+// a^(p - 2) by a fixed window of four bits over the public exponent.
+template <int N>
+void invN(const Fp64* f, uint64_t* r, const uint64_t* a) {
+  uint64_t e[N];
+  for (int i = 0; i < N; ++i) e[i] = f->p[i];
+  uint64_t borrow = 2;  // e = p - 2
+  for (int i = 0; i < N && borrow; ++i) {
+    const uint64_t v = e[i];
+    e[i] = v - borrow;
+    borrow = v < borrow ? 1 : 0;
+  }
+  uint64_t table[16][N];
+  for (int i = 0; i < N; ++i) table[0][i] = f->one[i], table[1][i] = a[i];
+  for (int i = 2; i < 16; ++i) mulN<N>(f, table[i], table[i - 1], a);
+  uint64_t acc[N];
+  for (int i = 0; i < N; ++i) acc[i] = f->one[i];
+  for (int w = N - 1; w >= 0; --w)
+    for (int s = 60; s >= 0; s -= 4) {
+      for (int k = 0; k < 4; ++k) sqrN<N>(f, acc, acc);
+      mulN<N>(f, acc, acc, table[(e[w] >> s) & 15]);
+    }
+  for (int i = 0; i < N; ++i) r[i] = acc[i];
+}
+
 template <int N>
 void addN(const Fp64* f, uint64_t* r, const uint64_t* a, const uint64_t* b) {
   uint64_t c = 0;
@@ -146,30 +224,7 @@ void Fp64_To(const Fp64* f, BigNum* r, const uint64_t* a) {
   while (r->used > 1 && r->limb[r->used - 1] == 0) --r->used;
 }
 
-void Fp64_Inv(const Fp64* f, uint64_t* r, const uint64_t* a) {
-  // e = p - 2
-  uint64_t e[Fp64::kMax];
-  std::memcpy(e, f->p, sizeof e);
-  uint64_t borrow = 2;
-  for (int i = 0; i < f->n && borrow; ++i) {
-    uint64_t v = e[i];
-    e[i] = v - borrow;
-    borrow = v < borrow ? 1 : 0;
-  }
-  // 4-bit fixed window
-  uint64_t table[16][Fp64::kMax];
-  std::memcpy(table[0], f->one, sizeof table[0]);
-  std::memcpy(table[1], a, sizeof(uint64_t) * static_cast<size_t>(f->n));
-  for (int i = 2; i < 16; ++i) Fp64_Mul(f, table[i], table[i - 1], a);
-  uint64_t acc[Fp64::kMax];
-  std::memcpy(acc, f->one, sizeof acc);
-  for (int w = f->n - 1; w >= 0; --w)
-    for (int s = 60; s >= 0; s -= 4) {
-      for (int k = 0; k < 4; ++k) Fp64_Mul(f, acc, acc, acc);
-      Fp64_Mul(f, acc, acc, table[(e[w] >> s) & 15]);
-    }
-  std::memcpy(r, acc, sizeof(uint64_t) * static_cast<size_t>(f->n));
-}
+void Fp64_Inv(const Fp64* f, uint64_t* r, const uint64_t* a) { FP64_DISPATCH(invN, f, r, a) }
 
 int EC_ModInversePrime(BigNum* r, const BigNum* a, const BigNum* m) {
   Fp64 f;

@@ -1,5 +1,7 @@
-// P-224's own reduction against the general Montgomery words over random
-// values and the values where carries and borrows run through every word.
+// The word arithmetic of the prime curves: P-224's own reduction against the
+// general Montgomery words over random values and the values where carries
+// and borrows run through every word, and the general words' inversion
+// against the big-number one.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -54,6 +56,36 @@ TEST(Fp224, AgreesWithGeneralMontgomery) {
       Fp64_Inv(&f, g, a5);
       fp224::inv(h, a);
       ASSERT_EQ(0, std::memcmp(g, h, 32)) << "inv " << i;
+    }
+  }
+}
+
+// The word inversion (its own Montgomery squaring inside) against the
+// big-number one, over primes of one to four words: the curve primes and
+// orders among them.
+TEST(Fp64, InverseAgreesWithBigNumber) {
+  const char* primes[] = {"1fffffffffffffff" /* 2^61 - 1 */,
+                          "7fffffffffffffffffffffffffffffff" /* 2^127 - 1 */,
+                          "ffffffffffffffffffffffffffffffff7fffffff" /* secp160r1 p */,
+                          "0100000000000000000001f4c8f927aed3ca752257" /* secp160r1 n */,
+                          "04000000000000000000020108a2e0cc0d99f8a5ef" /* K-163 n */,
+                          "ffffffffffffffffffffffffffff16a2e0b8f03e13dd29455c5c2a3d" /* P-224 n */,
+                          "8000000000000000000000000000069d5bb915bcd46efb1ad5f173abdf" /* K-233 n */,
+                          "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed" /* 2^255 - 19 */};
+  std::mt19937_64 rng(64);
+  for (size_t i = 0; i < sizeof primes / sizeof primes[0]; ++i) {
+    BigNum m, a, want, got, t;
+    ectest::bnHex(&m, primes[i]);
+    for (int round = 0; round < 8; ++round) {
+      zdtest::Bytes b(40);
+      for (auto& x : b) x = static_cast<uint8_t>(rng());
+      if (round == 0) b.assign(1, 1);
+      ectest::bnFrom(&t, b);
+      BN_Mod(&a, &t, &m);
+      if (BN_IsZero(&a)) continue;
+      ASSERT_EQ(EC_ModInversePrime(&got, &a, &m), 1);
+      BN_ModInverse(&want, &a, &m);
+      EXPECT_TRUE(BN_EqualMagnitude(&got, &want)) << primes[i] << " round " << round;
     }
   }
 }
