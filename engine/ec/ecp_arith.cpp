@@ -85,10 +85,10 @@ struct Field {
 struct P224Field {
   static constexpr bool aMinus3 = true;
   Fe a{};  // not read: a = p - 3
-  void mul(uint64_t* r, const uint64_t* x, const uint64_t* y) const { fp224::mul(r, x, y); }
-  void sqr(uint64_t* r, const uint64_t* x) const { fp224::sqr(r, x); }
-  void add(uint64_t* r, const uint64_t* x, const uint64_t* y) const { fp224::add(r, x, y); }
-  void sub(uint64_t* r, const uint64_t* x, const uint64_t* y) const { fp224::sub(r, x, y); }
+  FP224_INLINE void mul(uint64_t* r, const uint64_t* x, const uint64_t* y) const { fp224::mul(r, x, y); }
+  FP224_INLINE void sqr(uint64_t* r, const uint64_t* x) const { fp224::sqr(r, x); }
+  FP224_INLINE void add(uint64_t* r, const uint64_t* x, const uint64_t* y) const { fp224::add(r, x, y); }
+  FP224_INLINE void sub(uint64_t* r, const uint64_t* x, const uint64_t* y) const { fp224::sub(r, x, y); }
   void inv(uint64_t* r, const uint64_t* x) const { fp224::inv(r, x); }
   bool zero(const uint64_t* x) const { return (x[0] | x[1] | x[2] | x[3]) == 0; }
   const uint64_t* one() const { return fp224::kOne; }

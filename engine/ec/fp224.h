@@ -121,7 +121,7 @@ FP224_INLINE void sqr(uint64_t* r, const uint64_t* a) {
   reduce(r, t);
 }
 
-inline void add(uint64_t* r, const uint64_t* a, const uint64_t* b) {
+FP224_INLINE void add(uint64_t* r, const uint64_t* a, const uint64_t* b) {
   ull w[4];
   unsigned char c = _addcarry_u64(0, a[0], b[0], &w[0]);  // below 2^225: no carry out
   c = _addcarry_u64(c, a[1], b[1], &w[1]);
@@ -130,7 +130,7 @@ inline void add(uint64_t* r, const uint64_t* a, const uint64_t* b) {
   condSub(r, w);
 }
 
-inline void sub(uint64_t* r, const uint64_t* a, const uint64_t* b) {
+FP224_INLINE void sub(uint64_t* r, const uint64_t* a, const uint64_t* b) {
   ull w[4];
   unsigned char bw = _subborrow_u64(0, a[0], b[0], &w[0]);
   bw = _subborrow_u64(bw, a[1], b[1], &w[1]);
