@@ -24,7 +24,9 @@ TEST(RandomPool, EveryGeneratorDrawsExactlyTheLengthAsked) {
       if (len >= 20) {
         int same = 0;
         for (int i = 0; i < len; ++i) same += buf[static_cast<size_t>(i)] == 0xA5;
-        EXPECT_LT(same, len / 8) << g.name << " " << len;
+        // A few random octets equal the fill by chance (two in twenty
+        // about once in 360 draws); an unwritten buffer keeps them all.
+        EXPECT_LT(same, len / 8 + 4) << g.name << " " << len;
       }
     }
     uint8_t a[20], b[20];
