@@ -1,9 +1,7 @@
 #include "src/QKCrypto/QKRandom.h"
 
-#include <cstdlib>
-
 #include "engine/core/zeft.h"
-#include "platform/platform.h"
+#include "src/QKCrypto/WorkArea.h"
 
 namespace {
 constexpr const char* kCls = "QKRandom";
@@ -18,18 +16,16 @@ int QKRandom::GenerateRandom(int algId, int length, BinStr& out) {
   out.clear();
   if (length < 1) return 0;
   // Zeroed, so that no leftover heap contents are what the pool mixes in.
-  auto* work = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(length) + 1, 1));
+  WorkArea work(length);
   if (!work) {
     setErrorInfo(__FILE__, __LINE__, kCls, "GenerateRandom", "ucRandom", 3, "The memory allocation is failed.");
     return 3;
   }
-  const int r = ZEFT_GenerateRandom(e, work, length, nullptr, 0);
-  if (r == 0) out.setData(work, length);
-  zd::secureWipe(work, static_cast<size_t>(length) + 1);
-  std::free(work);
+  const int r = ZEFT_GenerateRandom(e, work.get(), length, nullptr, 0);
   if (r != 0) {
     QK_ENGINE_FAIL(kCls, "GenerateRandom", "ZEFT_GenerateRandom", 2, r);
     return 2;
   }
+  out.setData(work.get(), length);
   return 0;
 }

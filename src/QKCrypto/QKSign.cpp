@@ -70,7 +70,6 @@ int QKSign::stagedInit(bool signing, int algId, const BinStr& key) {
     QK_ENGINE_FAIL(kCls, method, signing ? "ZEFT_SignDataInit" : "ZEFT_VerifyDataInit", 3, m_pZEFTCtx->result);
     return 3;
   }
-  m_zeftAlgId = e;
   m_key = key;
   m_ready = true;
   return 0;
@@ -82,6 +81,14 @@ bool QKSign::staged(bool signing, const char* method) {
   setErrorInfo(__FILE__, __LINE__, kCls, method, "m_pZEFTCtx", 1,
                signing ? "At first, You must init(SignData_Init)." : "At first, You must init(VerifyData_Init).");
   return false;
+}
+
+// A finished staged operation leaves neither context nor key behind.
+void QKSign::endStaged() {
+  ZEFT_FreeContext(m_pZEFTCtx);
+  m_pZEFTCtx = nullptr;
+  m_ready = false;
+  m_key.clear();
 }
 
 int QKSign::stagedUpdate(bool signing, const BinStr& data) {
@@ -109,10 +116,7 @@ int QKSign::SignData_Final(BinStr& sig) {
     QK_ENGINE_FAIL(kCls, "SignData_Final", "ZEFT_SignDataFinal", 2, m_pZEFTCtx->result);
     return 2;
   }
-  ZEFT_FreeContext(m_pZEFTCtx);
-  m_pZEFTCtx = nullptr;
-  m_ready = false;
-  m_key.clear();
+  endStaged();
   sig.setData(area, len);
   return 0;
 }
@@ -123,9 +127,6 @@ int QKSign::VerifyData_Final(const BinStr& sig) {
     QK_ENGINE_FAIL(kCls, "VerifyData_Final", "ZEFT_VerifyDataFinal", 2, m_pZEFTCtx->result);
     return 2;
   }
-  ZEFT_FreeContext(m_pZEFTCtx);
-  m_pZEFTCtx = nullptr;
-  m_ready = false;
-  m_key.clear();
+  endStaged();
   return 0;
 }

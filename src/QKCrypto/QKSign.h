@@ -26,9 +26,9 @@ class QKSign : public QKCrypto {
   int stagedInit(bool signing, int algId, const BinStr& key);
   int stagedUpdate(bool signing, const BinStr& data);
   bool staged(bool signing, const char* method);
+  void endStaged();
 
   ZeftContext* m_pZEFTCtx = nullptr;
-  int m_zeftAlgId = 0;
   BinStr m_key;
   bool m_ready = false;  // Init succeeded: the context holds a loaded key
 };
