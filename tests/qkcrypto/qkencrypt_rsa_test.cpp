@@ -2,15 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "common/rsakeys.h"
+#include "common/binstr.h"
 #include "common/testutil.h"
 #include "src/QKCrypto/QKEncrypt.h"
 
 using zdtest::Bytes;
+using zdtest::bin;
+using zdtest::bytesOf;
 
 namespace {
 
-BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
-Bytes bytesOf(const BinStr& s) { return Bytes(s.data(), s.data() + s.getLength()); }
 
 struct RsaCase {
   int algId;
@@ -41,7 +42,7 @@ TEST_P(QKEncryptRsa, BothWaysWithOpenssl) {
     QKEncrypt q;
     BinStr ct, pt;
     // API mode 2: the public key; mode 1: the private key.
-    ASSERT_EQ(q.EncryptData(c.algId, 2, bs(key.publicDer), BinStr(), bs(msg), ct, 0), 0) << q.getErrorMsg().c_str();
+    ASSERT_EQ(q.EncryptData(c.algId, 2, bin(key.publicDer), BinStr(), bin(msg), ct, 0), 0) << q.getErrorMsg().c_str();
     EXPECT_EQ(ct.getLength(), c.bits / 8);
     const std::string ctPath = zdtest::scratchFile("rsa_ct" + tag, bytesOf(ct));
     zdtest::openssl("pkeyutl -decrypt -inkey " + key.pemPath + " " + c.pkeyopt + " -in " + ctPath + " -out " + ctPath +
@@ -51,14 +52,14 @@ TEST_P(QKEncryptRsa, BothWaysWithOpenssl) {
     const std::string msgPath = zdtest::scratchFile("rsa_msg" + tag, msg);
     zdtest::openssl("pkeyutl -encrypt -pubin -inkey " + key.pubPath + " " + c.pkeyopt + " -in " + msgPath + " -out " +
                     msgPath + ".ct");
-    ASSERT_EQ(q.DecryptData(c.algId, 1, bs(key.privateDer), BinStr(), bs(zdtest::readFile(msgPath + ".ct")), pt, 0), 0)
+    ASSERT_EQ(q.DecryptData(c.algId, 1, bin(key.privateDer), BinStr(), bin(zdtest::readFile(msgPath + ".ct")), pt, 0), 0)
         << q.getErrorMsg().c_str();
     EXPECT_EQ(bytesOf(pt), msg) << len;
 
     // Staged: everything waits for Final.
     QKEncrypt s;
     BinStr out;
-    ASSERT_EQ(s.Init(c.algId, 1, bs(key.privateDer), BinStr()), 0);
+    ASSERT_EQ(s.Init(c.algId, 1, bin(key.privateDer), BinStr()), 0);
     ASSERT_EQ(s.DecryptData_Update(ct, &out), 0);
     EXPECT_EQ(out.getLength(), 0);
     ASSERT_EQ(s.DecryptData_Final(&out, 0), 0) << s.getErrorMsg().c_str();
@@ -67,12 +68,12 @@ TEST_P(QKEncryptRsa, BothWaysWithOpenssl) {
   // One octet more than the scheme carries is refused.
   QKEncrypt q;
   BinStr ct;
-  EXPECT_EQ(q.EncryptData(c.algId, 2, bs(key.publicDer), BinStr(), bs(Bytes(c.maxMessage + 1, 1)), ct, 0), 16);
+  EXPECT_EQ(q.EncryptData(c.algId, 2, bin(key.publicDer), BinStr(), bin(Bytes(c.maxMessage + 1, 1)), ct, 0), 16);
   // A changed ciphertext does not decrypt.
-  ASSERT_EQ(q.EncryptData(c.algId, 2, bs(key.publicDer), BinStr(), BinStr("secret"), ct, 0), 0);
+  ASSERT_EQ(q.EncryptData(c.algId, 2, bin(key.publicDer), BinStr(), BinStr("secret"), ct, 0), 0);
   ct.setAt(5, static_cast<unsigned char>(ct.data()[5] ^ 0x40));
   BinStr pt;
-  EXPECT_EQ(q.DecryptData(c.algId, 1, bs(key.privateDer), BinStr(), ct, pt, 0), 9);
+  EXPECT_EQ(q.DecryptData(c.algId, 1, bin(key.privateDer), BinStr(), ct, pt, 0), 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Openssl, QKEncryptRsa, ::testing::ValuesIn(kCases), [](const auto& info) {

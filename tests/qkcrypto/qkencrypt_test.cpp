@@ -3,15 +3,16 @@
 // and the provider's codes.
 #include <gtest/gtest.h>
 
+#include "common/binstr.h"
 #include "common/testutil.h"
 #include "src/QKCrypto/QKEncrypt.h"
 
 using zdtest::Bytes;
+using zdtest::bin;
+using zdtest::bytesOf;
 
 namespace {
 
-BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
-Bytes bytesOf(const BinStr& s) { return Bytes(s.data(), s.data() + s.getLength()); }
 
 Bytes pattern(size_t n, int seed) {
   Bytes b(n);
@@ -80,7 +81,7 @@ TEST(QKEncryptOpenssl, EveryCipherModeAndPadding) {
         const Bytes data = pattern(padding == 0 ? 48 : 37, padding);
         QKEncrypt q;
         BinStr ct, pt;
-        ASSERT_EQ(q.EncryptData(c.algId, mode, bs(key), bs(iv), bs(data), ct, padding), 0)
+        ASSERT_EQ(q.EncryptData(c.algId, mode, bin(key), bin(iv), bin(data), ct, padding), 0)
             << c.algId << "/" << mode << "/" << padding << " " << q.getErrorMsg().c_str();
         const std::string name = c.names[mode - 3];
         if (!name.empty()) {
@@ -88,7 +89,7 @@ TEST(QKEncryptOpenssl, EveryCipherModeAndPadding) {
               << name << " padding " << padding;
           ++oracles;
         }
-        ASSERT_EQ(q.DecryptData(c.algId, mode, bs(key), bs(iv), ct, pt, padding), 0) << q.getErrorMsg().c_str();
+        ASSERT_EQ(q.DecryptData(c.algId, mode, bin(key), bin(iv), ct, pt, padding), 0) << q.getErrorMsg().c_str();
         // Zero padding stays in the plaintext.
         EXPECT_EQ(bytesOf(pt), padding == 1 ? padded(data, 1, c.block) : data) << c.algId << "/" << mode;
       }
@@ -101,12 +102,12 @@ TEST(QKEncryptOpenssl, Rc4IgnoresPadding) {
   const Bytes key = pattern(16, 3), data = pattern(1000, 5);
   QKEncrypt q;
   BinStr ct, pt;
-  ASSERT_EQ(q.EncryptData(28, 3, bs(key), BinStr(), bs(data), ct, 9), 0) << q.getErrorMsg().c_str();
+  ASSERT_EQ(q.EncryptData(28, 3, bin(key), BinStr(), bin(data), ct, 9), 0) << q.getErrorMsg().c_str();
   EXPECT_EQ(bytesOf(ct), opensslEnc("rc4", key, {}, data, false));
-  ASSERT_EQ(q.DecryptData(28, 3, bs(key), BinStr(), ct, pt, 9), 0);
+  ASSERT_EQ(q.DecryptData(28, 3, bin(key), BinStr(), ct, pt, 9), 0);
   EXPECT_EQ(bytesOf(pt), data);
-  EXPECT_EQ(q.EncryptData(28, 1, bs(key), BinStr(), bs(data), ct, 0), 27);
-  EXPECT_EQ(q.EncryptData(28, 2, bs(key), BinStr(), bs(data), ct, 0), 27);
+  EXPECT_EQ(q.EncryptData(28, 1, bin(key), BinStr(), bin(data), ct, 0), 27);
+  EXPECT_EQ(q.EncryptData(28, 2, bin(key), BinStr(), bin(data), ct, 0), 27);
 }
 
 struct Staged {
@@ -127,13 +128,13 @@ TEST(QKEncryptStaged, EqualsOneShotForEveryChunkSize) {
     BinStr expected;
     // NEAT's staged path runs CBC whatever mode it is given.
     const int oneShotMode = s.algId == 18 ? 4 : s.mode;
-    ASSERT_EQ(one.EncryptData(s.algId, oneShotMode, bs(key), bs(iv), bs(data), expected, s.padding), 0)
+    ASSERT_EQ(one.EncryptData(s.algId, oneShotMode, bin(key), bin(iv), bin(data), expected, s.padding), 0)
         << s.algId << " " << one.getErrorMsg().c_str();
     for (int chunk : {1, 15, 16, 17, 1000, 1023, 1024, 1025, 4096}) {
       for (bool decrypting : {false, true}) {
         const Bytes& input = decrypting ? bytesOf(expected) : data;
         QKEncrypt q;
-        ASSERT_EQ(q.Init(s.algId, s.mode, bs(key), bs(iv)), 0);
+        ASSERT_EQ(q.Init(s.algId, s.mode, bin(key), bin(iv)), 0);
         Bytes got;
         for (size_t off = 0; off < input.size(); off += chunk) {
           const size_t n = std::min(input.size() - off, static_cast<size_t>(chunk));
@@ -159,7 +160,7 @@ TEST(QKEncryptStaged, EqualsOneShotForEveryChunkSize) {
 TEST(QKEncryptStaged, SeedChunksOfAThousand) {
   const Bytes key = pattern(16, 1), iv = pattern(16, 2), data = pattern(3000, 3);
   QKEncrypt q;
-  ASSERT_EQ(q.Init(17, 4, bs(key), bs(iv)), 0);
+  ASSERT_EQ(q.Init(17, 4, bin(key), bin(iv)), 0);
   const int expected[] = {0, 1968, 992};
   Bytes got;
   for (int i = 0; i < 3; ++i) {
@@ -173,12 +174,12 @@ TEST(QKEncryptStaged, SeedChunksOfAThousand) {
   EXPECT_EQ(out.getLength(), 48);
   got.insert(got.end(), out.data(), out.data() + out.getLength());
   BinStr one;
-  ASSERT_EQ(q.EncryptData(17, 4, bs(key), bs(iv), bs(data), one, 2), 0);
+  ASSERT_EQ(q.EncryptData(17, 4, bin(key), bin(iv), bin(data), one, 2), 0);
   EXPECT_EQ(got, bytesOf(one));
 
   // Init then Final: the key is scheduled and one block of padding comes out.
   QKEncrypt e;
-  ASSERT_EQ(e.Init(17, 4, bs(key), bs(iv)), 0);
+  ASSERT_EQ(e.Init(17, 4, bin(key), bin(iv)), 0);
   ASSERT_EQ(e.EncryptData_Final(&out, 2), 0);
   EXPECT_EQ(out.getLength(), 16);
 }
@@ -192,9 +193,9 @@ TEST(QKEncryptNesNeat, RoundTripWithTheirPaddings) {
     const Bytes key = pattern(c.keyLen, 4), iv = pattern(c.ivLen, 5), data = pattern(c.length, 6);
     QKEncrypt q;
     BinStr ct, pt;
-    ASSERT_EQ(q.EncryptData(c.algId, 4, bs(key), bs(iv), bs(data), ct, c.padding), 0) << q.getErrorMsg().c_str();
+    ASSERT_EQ(q.EncryptData(c.algId, 4, bin(key), bin(iv), bin(data), ct, c.padding), 0) << q.getErrorMsg().c_str();
     EXPECT_NE(bytesOf(ct), data);
-    ASSERT_EQ(q.DecryptData(c.algId, 4, bs(key), bs(iv), ct, pt, c.padding), 0) << q.getErrorMsg().c_str();
+    ASSERT_EQ(q.DecryptData(c.algId, 4, bin(key), bin(iv), ct, pt, c.padding), 0) << q.getErrorMsg().c_str();
     const int block = c.algId == 18 ? 16 : 32;
     EXPECT_EQ(bytesOf(pt), c.padding == 1 ? padded(data, 1, block) : data) << c.algId << "/" << c.padding;
   }
@@ -234,8 +235,8 @@ TEST(QKEncryptErrors, CodesOfTheOneShotMethods) {
   for (const ErrorCase& c : cases) {
     QKEncrypt q;
     BinStr out("unchanged");
-    const int r = c.decrypt ? q.DecryptData(c.algId, c.mode, bs(c.key), bs(c.iv), bs(c.data), out, c.padding)
-                            : q.EncryptData(c.algId, c.mode, bs(c.key), bs(c.iv), bs(c.data), out, c.padding);
+    const int r = c.decrypt ? q.DecryptData(c.algId, c.mode, bin(c.key), bin(c.iv), bin(c.data), out, c.padding)
+                            : q.EncryptData(c.algId, c.mode, bin(c.key), bin(c.iv), bin(c.data), out, c.padding);
     EXPECT_EQ(r, c.code) << c.what;
     EXPECT_NE(std::string(q.getErrorMsg().c_str()).find(c.inTrail), std::string::npos)
         << c.what << ": " << q.getErrorMsg().c_str();
@@ -245,44 +246,44 @@ TEST(QKEncryptErrors, CodesOfTheOneShotMethods) {
   // DES-CBC with PKCS#5 over 16 octets gives 24.
   QKEncrypt q;
   BinStr out, ede2, ede3;
-  ASSERT_EQ(q.EncryptData(14, 4, bs(k8), bs(iv8), bs(d16), out, 2), 0);
+  ASSERT_EQ(q.EncryptData(14, 4, bin(k8), bin(iv8), bin(d16), out, 2), 0);
   EXPECT_EQ(out.getLength(), 24);
   // Two-key triple DES is three-key triple DES with K1 K2 K1.
   Bytes k121 = k16;
   k121.insert(k121.end(), k16.begin(), k16.begin() + 8);
-  ASSERT_EQ(q.EncryptData(15, 4, bs(k16), bs(iv8), bs(d16), ede2, 2), 0);
-  ASSERT_EQ(q.EncryptData(16, 4, bs(k121), bs(iv8), bs(d16), ede3, 2), 0);
+  ASSERT_EQ(q.EncryptData(15, 4, bin(k16), bin(iv8), bin(d16), ede2, 2), 0);
+  ASSERT_EQ(q.EncryptData(16, 4, bin(k121), bin(iv8), bin(d16), ede3, 2), 0);
   EXPECT_TRUE(ede2 == ede3);
 }
 
 TEST(QKEncryptErrors, CodesOfTheStagedMethods) {
   const Bytes k8 = pattern(8, 1), iv8 = pattern(8, 2);
   QKEncrypt q;
-  ASSERT_EQ(q.Init(14, 4, bs(k8), bs(iv8)), 0);
-  EXPECT_EQ(q.EncryptData_Update(bs(pattern(100, 1)), nullptr), 0);  // nothing due yet
-  EXPECT_EQ(q.EncryptData_Update(bs(pattern(1000, 1)), nullptr), 2);
+  ASSERT_EQ(q.Init(14, 4, bin(k8), bin(iv8)), 0);
+  EXPECT_EQ(q.EncryptData_Update(bin(pattern(100, 1)), nullptr), 0);  // nothing due yet
+  EXPECT_EQ(q.EncryptData_Update(bin(pattern(1000, 1)), nullptr), 2);
   EXPECT_NE(std::string(q.getErrorMsg().c_str()).find("pOutput is NULL(2)"), std::string::npos);
 
-  ASSERT_EQ(q.Init(14, 4, Bytes(8, 0x01).empty() ? BinStr() : bs(Bytes(8, 0x01)), bs(iv8)), 0);
+  ASSERT_EQ(q.Init(14, 4, Bytes(8, 0x01).empty() ? BinStr() : bin(Bytes(8, 0x01)), bin(iv8)), 0);
   BinStr out;
-  EXPECT_EQ(q.EncryptData_Update(bs(pattern(10, 1)), &out), 1);
+  EXPECT_EQ(q.EncryptData_Update(bin(pattern(10, 1)), &out), 1);
   // The trail keeps the inner report beneath the outer one.
   const std::string trail = q.getErrorMsg().c_str();
   EXPECT_NE(trail.find("QKEncrypt::EncryptData_Update-this(1),"), std::string::npos) << trail;
   EXPECT_NE(trail.find("QKEncrypt::GenerateKey-ZEFT_GenerateKey(3)"), std::string::npos) << trail;
 
   // NES has no staged path: its number reaches the engine, which refuses it.
-  ASSERT_EQ(q.Init(19, 4, bs(pattern(32, 1)), bs(pattern(32, 2))), 0);
-  EXPECT_EQ(q.EncryptData_Update(bs(pattern(10, 1)), &out), 1);
+  ASSERT_EQ(q.Init(19, 4, bin(pattern(32, 1)), bin(pattern(32, 2))), 0);
+  EXPECT_EQ(q.EncryptData_Update(bin(pattern(10, 1)), &out), 1);
 
   // A NoGenKey schedule longer than any engine schedule is refused.
   BinStr sched(pattern(1201, 1).data(), 1201), iv(iv8.data(), 8);
-  EXPECT_EQ(q.EncryptData_NoGenKey(14, 4, sched, iv, bs(pattern(16, 1)), out, 2), 3);
+  EXPECT_EQ(q.EncryptData_NoGenKey(14, 4, sched, iv, bin(pattern(16, 1)), out, 2), 3);
   EXPECT_NE(std::string(q.getErrorMsg().c_str()).find("The key(1201) is longer than GENKEY_MAX_LEN(1200)."),
             std::string::npos);
   // ... and so is a NEAT schedule that is not 256 octets.
   BinStr shortSched(pattern(200, 1).data(), 200), iv16(pattern(16, 2).data(), 16);
-  EXPECT_EQ(q.EncryptData_NoGenKey(18, 4, shortSched, iv16, bs(pattern(16, 1)), out, 2), 3);
+  EXPECT_EQ(q.EncryptData_NoGenKey(18, 4, shortSched, iv16, bin(pattern(16, 1)), out, 2), 3);
 }
 
 }  // namespace

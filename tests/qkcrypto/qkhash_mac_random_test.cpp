@@ -4,17 +4,18 @@
 
 #include <regex>
 
+#include "common/binstr.h"
 #include "common/testutil.h"
 #include "src/QKCrypto/QKHash.h"
 #include "src/QKCrypto/QKMac.h"
 #include "src/QKCrypto/QKRandom.h"
 
 using zdtest::Bytes;
+using zdtest::bin;
+using zdtest::hexOf;
 
 namespace {
 
-BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
-std::string hexOf(const BinStr& s) { return zdtest::toHex(s.data(), s.getLength()); }
 
 std::string opensslHex(const std::string& args, const Bytes& data) {
   static int seq = 0;
@@ -37,7 +38,7 @@ TEST(QKHashOpenssl, EveryDigestNumber) {
   for (const auto& [algId, name] : table) {
     QKHash h;
     BinStr out;
-    ASSERT_EQ(h.DigestData(algId, bs(kData), out), 0) << h.getErrorMsg().c_str();
+    ASSERT_EQ(h.DigestData(algId, bin(kData), out), 0) << h.getErrorMsg().c_str();
     EXPECT_EQ(hexOf(out), opensslHex(std::string("dgst -") + name, kData)) << name;
     // Staged over uneven chunks gives the same digest.
     ASSERT_EQ(h.DigestData_Init(algId), 0);
@@ -95,30 +96,30 @@ TEST(QKMacOpenssl, EveryMacNumber) {
   for (const auto& [algId, name] : table) {
     QKMac m;
     BinStr mac;
-    ASSERT_EQ(m.GenerateMAC(algId, bs(key), bs(kData), mac), 0) << m.getErrorMsg().c_str();
+    ASSERT_EQ(m.GenerateMAC(algId, bin(key), bin(kData), mac), 0) << m.getErrorMsg().c_str();
     EXPECT_EQ(hexOf(mac), opensslHex(std::string("dgst -") + name + " -mac HMAC -macopt hexkey:" + zdtest::toHex(key), kData));
-    EXPECT_EQ(m.VerifyMAC(algId, bs(key), bs(kData), mac), 0);
+    EXPECT_EQ(m.VerifyMAC(algId, bin(key), bin(kData), mac), 0);
     BinStr shorter(mac.data(), mac.getLength() - 1);
-    EXPECT_EQ(m.VerifyMAC(algId, bs(key), bs(kData), shorter), 2);
+    EXPECT_EQ(m.VerifyMAC(algId, bin(key), bin(kData), shorter), 2);
     EXPECT_NE(std::string(m.getErrorMsg().c_str()).find("ZEFT_VerifyMAC(2),Final stage; Invalid input or output data.(3101)"),
               std::string::npos)
         << m.getErrorMsg().c_str();
     BinStr changed(mac);
     changed.setAt(0, static_cast<unsigned char>(mac.data()[0] ^ 1));
-    EXPECT_EQ(m.VerifyMAC(algId, bs(key), bs(kData), changed), 2);
+    EXPECT_EQ(m.VerifyMAC(algId, bin(key), bin(kData), changed), 2);
   }
   // DES CBC-MAC (42) reaches the engine's binding: the last CBC block of the zero-padded data.
   QKMac m;
   BinStr mac;
   const Bytes desKey = zdtest::hex("0123456789abcdef"), data(24, 0x41);
-  ASSERT_EQ(m.GenerateMAC(42, bs(desKey), bs(data), mac), 0) << m.getErrorMsg().c_str();
+  ASSERT_EQ(m.GenerateMAC(42, bin(desKey), bin(data), mac), 0) << m.getErrorMsg().c_str();
   const std::string path = zdtest::scratchDir() + "/desmac";
   zdtest::writeFile(path, data);
   zdtest::openssl("enc -des-cbc -nopad -K 0123456789abcdef -iv 0000000000000000 -in " + path + " -out " + path +
                   ".ct -provider legacy -provider default");
   const Bytes ct = zdtest::readFile(path + ".ct");
   EXPECT_EQ(hexOf(mac), zdtest::toHex(Bytes(ct.end() - 8, ct.end())));
-  EXPECT_EQ(m.GenerateMAC(43, bs(desKey), bs(data), mac), 1);
+  EXPECT_EQ(m.GenerateMAC(43, bin(desKey), bin(data), mac), 1);
 }
 
 TEST(QKRandom, LengthsAndCodes) {

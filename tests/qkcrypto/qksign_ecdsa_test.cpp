@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "common/rsakeys.h"
+#include "common/binstr.h"
 #include "common/testutil.h"
 #include "src/QKCrypto/QKSign.h"
 
 using zdtest::Bytes;
+using zdtest::bin;
+using zdtest::bytesOf;
 
 namespace {
 
-BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
-Bytes bytesOf(const BinStr& s) { return Bytes(s.data(), s.data() + s.getLength()); }
 
 struct EcCase {
   int algId;
@@ -59,47 +60,47 @@ TEST_P(QKSignEc, OpensslBothWays) {
 
   QKSign s;
   BinStr sig;
-  ASSERT_EQ(s.SignData(c.algId, bs(priv), bs(data), sig), 0) << s.getErrorMsg().c_str();
+  ASSERT_EQ(s.SignData(c.algId, bin(priv), bin(data), sig), 0) << s.getErrorMsg().c_str();
   const std::string ours = zdtest::scratchFile(std::string(c.curve) + ".sig", bytesOf(sig));
   EXPECT_NE(zdtest::openssl(std::string("dgst -") + c.digest + " -verify " + base + ".pub -signature " + ours + " " +
                             dataPath)
                 .find("Verified OK"),
             std::string::npos);
-  EXPECT_EQ(s.VerifyData(c.algId, bs(pub), bs(data), sig), 0) << s.getErrorMsg().c_str();
-  EXPECT_EQ(s.VerifyData(c.algId, bs(pubc), bs(data), sig), 0) << s.getErrorMsg().c_str();
+  EXPECT_EQ(s.VerifyData(c.algId, bin(pub), bin(data), sig), 0) << s.getErrorMsg().c_str();
+  EXPECT_EQ(s.VerifyData(c.algId, bin(pubc), bin(data), sig), 0) << s.getErrorMsg().c_str();
 
   const std::string theirs = base + ".osig";
   zdtest::openssl(std::string("dgst -") + c.digest + " -sign " + base + ".pem -out " + theirs + " " + dataPath);
   Bytes osig = zdtest::readFile(theirs);
-  EXPECT_EQ(s.VerifyData(c.algId, bs(pub), bs(data), bs(osig)), 0) << s.getErrorMsg().c_str();
+  EXPECT_EQ(s.VerifyData(c.algId, bin(pub), bin(data), bin(osig)), 0) << s.getErrorMsg().c_str();
 
   // staged, in chunks
   QKSign st;
-  ASSERT_EQ(st.SignData_Init(c.algId, bs(priv)), 0) << st.getErrorMsg().c_str();
+  ASSERT_EQ(st.SignData_Init(c.algId, bin(priv)), 0) << st.getErrorMsg().c_str();
   for (size_t off = 0; off < data.size(); off += 500) ASSERT_EQ(st.SignData_Update(BinStr(data.data() + off, 500)), 0);
   BinStr staged;
   ASSERT_EQ(st.SignData_Final(staged), 0) << st.getErrorMsg().c_str();
-  ASSERT_EQ(st.VerifyData_Init(c.algId, bs(pub)), 0);
-  ASSERT_EQ(st.VerifyData_Update(bs(data)), 0);
+  ASSERT_EQ(st.VerifyData_Init(c.algId, bin(pub)), 0);
+  ASSERT_EQ(st.VerifyData_Update(bin(data)), 0);
   EXPECT_EQ(st.VerifyData_Final(staged), 0) << st.getErrorMsg().c_str();
 
   // a changed signature octet, a changed message, a malformed signature
   Bytes bad = osig;
   bad[bad.size() - 1] ^= 1;
-  EXPECT_EQ(s.VerifyData(c.algId, bs(pub), bs(data), bs(bad)), 15);
+  EXPECT_EQ(s.VerifyData(c.algId, bin(pub), bin(data), bin(bad)), 15);
   EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("(3116)"), std::string::npos);
   Bytes data2 = data;
   data2[0] ^= 1;
-  EXPECT_EQ(s.VerifyData(c.algId, bs(pub), bs(data2), bs(osig)), 15);
+  EXPECT_EQ(s.VerifyData(c.algId, bin(pub), bin(data2), bin(osig)), 15);
   Bytes trunc(osig.begin(), osig.end() - 1);
-  EXPECT_EQ(s.VerifyData(c.algId, bs(pub), bs(data), bs(trunc)), 15);
+  EXPECT_EQ(s.VerifyData(c.algId, bin(pub), bin(data), bin(trunc)), 15);
   EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("(3115)"), std::string::npos) << s.getErrorMsg().c_str();
   // a public key off the curve, a truncated key blob
   Bytes off = pub;
   off.back() ^= 1;
-  EXPECT_EQ(s.VerifyData(c.algId, bs(off), bs(data), bs(osig)), 15);
+  EXPECT_EQ(s.VerifyData(c.algId, bin(off), bin(data), bin(osig)), 15);
   Bytes shortKey(pub.begin(), pub.end() - 1);
-  EXPECT_EQ(s.VerifyData(c.algId, bs(shortKey), bs(data), bs(osig)), 15);
+  EXPECT_EQ(s.VerifyData(c.algId, bin(shortKey), bin(data), bin(osig)), 15);
   EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("(1107)"), std::string::npos) << s.getErrorMsg().c_str();
 }
 

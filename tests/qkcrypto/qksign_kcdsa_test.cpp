@@ -5,17 +5,18 @@
 
 
 #include "common/kcdsakeys.h"
+#include "common/binstr.h"
 #include "common/testutil.h"
 #include "engine/kcdsa/kcdsa.h"
 #include "engine/core/zeft.h"
 #include "src/QKCrypto/QKSign.h"
 
 using zdtest::Bytes;
+using zdtest::bin;
+using zdtest::bytesOf;
 
 namespace {
 
-BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
-Bytes bytesOf(const BinStr& s) { return Bytes(s.data(), s.data() + s.getLength()); }
 
 zdtest::KcdsaBlobs blobsOf(const std::string& file) {
   return zdtest::kcdsaBlobs(zdtest::kcdsaKey(zdtest::readKcdsaFile(file)));
@@ -31,13 +32,13 @@ TEST(QKSignKcdsa, KisaKnownAnswerThroughTheEngine) {
   int rc;
   {
     zdtest::FixedNonce nonce(v["K"]);
-    rc = s.SignData(70, bs(k.priv), bs(data), sig);
+    rc = s.SignData(70, bin(k.priv), bin(data), sig);
   }
   ASSERT_EQ(rc, 0) << s.getErrorMsg().c_str();
   // SEQUENCE { BIT STRING (0 unused) R, INTEGER S }
   Bytes want = zdtest::hex("302d 0315 00" + v["R"] + " 0214" + v["S"]);
   EXPECT_EQ(zdtest::toHex(bytesOf(sig)), zdtest::toHex(want));
-  EXPECT_EQ(s.VerifyData(70, bs(k.pub), bs(data), bs(want)), 0) << s.getErrorMsg().c_str();
+  EXPECT_EQ(s.VerifyData(70, bin(k.pub), bin(data), bin(want)), 0) << s.getErrorMsg().c_str();
 }
 
 struct KcCase {
@@ -54,29 +55,29 @@ TEST_P(QKSignKc, OneShotAndStaged) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 31 + c.algId);
   QKSign s;
   BinStr sig;
-  ASSERT_EQ(s.SignData(c.algId, bs(k.priv), bs(data), sig), 0) << s.getErrorMsg().c_str();
-  EXPECT_EQ(s.VerifyData(c.algId, bs(k.pub), bs(data), sig), 0) << s.getErrorMsg().c_str();
+  ASSERT_EQ(s.SignData(c.algId, bin(k.priv), bin(data), sig), 0) << s.getErrorMsg().c_str();
+  EXPECT_EQ(s.VerifyData(c.algId, bin(k.pub), bin(data), sig), 0) << s.getErrorMsg().c_str();
 
   QKSign st;
-  ASSERT_EQ(st.SignData_Init(c.algId, bs(k.priv)), 0) << st.getErrorMsg().c_str();
+  ASSERT_EQ(st.SignData_Init(c.algId, bin(k.priv)), 0) << st.getErrorMsg().c_str();
   for (size_t off = 0; off < data.size(); off += 500) ASSERT_EQ(st.SignData_Update(BinStr(data.data() + off, 500)), 0);
   BinStr staged;
   ASSERT_EQ(st.SignData_Final(staged), 0) << st.getErrorMsg().c_str();
-  EXPECT_EQ(s.VerifyData(c.algId, bs(k.pub), bs(data), staged), 0) << s.getErrorMsg().c_str();
-  ASSERT_EQ(st.VerifyData_Init(c.algId, bs(k.pub)), 0);
-  ASSERT_EQ(st.VerifyData_Update(bs(data)), 0);
+  EXPECT_EQ(s.VerifyData(c.algId, bin(k.pub), bin(data), staged), 0) << s.getErrorMsg().c_str();
+  ASSERT_EQ(st.VerifyData_Init(c.algId, bin(k.pub)), 0);
+  ASSERT_EQ(st.VerifyData_Update(bin(data)), 0);
   EXPECT_EQ(st.VerifyData_Final(sig), 0) << st.getErrorMsg().c_str();
 
   // A corrupted signature: 14 for KCDSA-1024/SHA-1 (both forms tried), else 15.
   Bytes bad = bytesOf(sig);
   bad[6] ^= 0x40;
-  EXPECT_EQ(s.VerifyData(c.algId, bs(k.pub), bs(data), bs(bad)), c.algId == 65 ? 14 : 15);
+  EXPECT_EQ(s.VerifyData(c.algId, bin(k.pub), bin(data), bin(bad)), c.algId == 65 ? 14 : 15);
   EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("(3116)"), std::string::npos) << s.getErrorMsg().c_str();
   Bytes cut(bad.begin(), bad.end() - 1);
-  EXPECT_NE(s.VerifyData(c.algId, bs(k.pub), bs(data), bs(cut)), 0);
+  EXPECT_NE(s.VerifyData(c.algId, bin(k.pub), bin(data), bin(cut)), 0);
   EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("(3115)"), std::string::npos) << s.getErrorMsg().c_str();
   Bytes shortKey(k.pub.begin(), k.pub.end() - 3);
-  EXPECT_NE(s.VerifyData(c.algId, bs(shortKey), bs(data), sig), 0);
+  EXPECT_NE(s.VerifyData(c.algId, bin(shortKey), bin(data), sig), 0);
   EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("(1107)"), std::string::npos) << s.getErrorMsg().c_str();
 }
 
@@ -93,17 +94,17 @@ TEST(QKSignKcdsa, FirstFormWithLeadingZeroWitnessVerifiesOneShot) {
   BinStr sig;
   {
     zdtest::FixedNonce nonce("1ff");  // g^k mod p has a leading zero octet
-    ASSERT_EQ(st.SignData_Init(65, bs(k.priv)), 0);
-    ASSERT_EQ(st.SignData_Update(bs(data)), 0);
+    ASSERT_EQ(st.SignData_Init(65, bin(k.priv)), 0);
+    ASSERT_EQ(st.SignData_Update(bin(data)), 0);
     ASSERT_EQ(st.SignData_Final(sig), 0);
   }
   QKSign s;
-  EXPECT_EQ(s.VerifyData(65, bs(k.pub), bs(data), sig), 0) << s.getErrorMsg().c_str();
+  EXPECT_EQ(s.VerifyData(65, bin(k.pub), bin(data), sig), 0) << s.getErrorMsg().c_str();
   // the trimmed form alone (no QKAlgID of its own) refuses it
   EXPECT_NE(ZEFT_VerifyData(k.pub.data(), static_cast<int>(k.pub.size()), 141403, sig.data(), sig.getLength(),
                             data.data(), 1),
             0);
-  EXPECT_EQ(s.SignData(52, bs(k.priv), bs(data), sig), 1);
+  EXPECT_EQ(s.SignData(52, bin(k.priv), bin(data), sig), 1);
 }
 
 }  // namespace

@@ -5,15 +5,16 @@
 #include <regex>
 
 #include "common/rsakeys.h"
+#include "common/binstr.h"
 #include "common/testutil.h"
 #include "src/QKCrypto/QKSign.h"
 
 using zdtest::Bytes;
+using zdtest::bin;
+using zdtest::bytesOf;
 
 namespace {
 
-BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
-Bytes bytesOf(const BinStr& s) { return Bytes(s.data(), s.data() + s.getLength()); }
 
 struct SignCase {
   int algId;
@@ -40,7 +41,7 @@ TEST_P(QKSignOpenssl, SignatureEqualsOpensslAndVerifiesBothWays) {
 
   QKSign s;
   BinStr sig;
-  ASSERT_EQ(s.SignData(c.algId, bs(key.privateDer), bs(data), sig), 0) << s.getErrorMsg().c_str();
+  ASSERT_EQ(s.SignData(c.algId, bin(key.privateDer), bin(data), sig), 0) << s.getErrorMsg().c_str();
   const std::string ours = zdtest::scratchFile("sig" + std::to_string(c.algId) + "_" + std::to_string(c.bits), bytesOf(sig));
   const std::string theirs = ours + ".openssl";
   zdtest::openssl(std::string("dgst -") + c.digest + " -sign " + key.pemPath + " -out " + theirs + " " + dataPath);
@@ -49,19 +50,19 @@ TEST_P(QKSignOpenssl, SignatureEqualsOpensslAndVerifiesBothWays) {
                             " " + dataPath)
                 .find("Verified OK"),
             std::string::npos);
-  EXPECT_EQ(s.VerifyData(c.algId, bs(key.publicDer), bs(data), sig), 0) << s.getErrorMsg().c_str();
+  EXPECT_EQ(s.VerifyData(c.algId, bin(key.publicDer), bin(data), sig), 0) << s.getErrorMsg().c_str();
 
   // Staged, chunk by chunk, gives the same (deterministic) signature.
   QKSign st;
-  ASSERT_EQ(st.SignData_Init(c.algId, bs(key.privateDer)), 0) << st.getErrorMsg().c_str();
+  ASSERT_EQ(st.SignData_Init(c.algId, bin(key.privateDer)), 0) << st.getErrorMsg().c_str();
   for (size_t off = 0; off < data.size(); off += 1000) {
     ASSERT_EQ(st.SignData_Update(BinStr(data.data() + off, 1000)), 0);
   }
   BinStr staged;
   ASSERT_EQ(st.SignData_Final(staged), 0) << st.getErrorMsg().c_str();
   EXPECT_TRUE(staged == sig);
-  ASSERT_EQ(st.VerifyData_Init(c.algId, bs(key.publicDer)), 0);
-  ASSERT_EQ(st.VerifyData_Update(bs(data)), 0);
+  ASSERT_EQ(st.VerifyData_Init(c.algId, bin(key.publicDer)), 0);
+  ASSERT_EQ(st.VerifyData_Update(bin(data)), 0);
   EXPECT_EQ(st.VerifyData_Final(sig), 0) << st.getErrorMsg().c_str();
 
   // One changed octet anywhere is a failed verification.
@@ -69,7 +70,7 @@ TEST_P(QKSignOpenssl, SignatureEqualsOpensslAndVerifiesBothWays) {
   unsigned char b0 = 0;
   bad.getAt(sig.getLength() / 2, &b0);
   bad.setAt(sig.getLength() / 2, static_cast<unsigned char>(b0 ^ 0x01));
-  EXPECT_EQ(s.VerifyData(c.algId, bs(key.publicDer), bs(data), bad), 15);
+  EXPECT_EQ(s.VerifyData(c.algId, bin(key.publicDer), bin(data), bad), 15);
   EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("Final stage; Verification of signature or MAC failed.(3116)"),
             std::string::npos)
       << s.getErrorMsg().c_str();
@@ -92,13 +93,13 @@ TEST(QKSignErrors, CodesAndTrail) {
   const BinStr data("abc");
   BinStr sig;
   QKSign s;
-  EXPECT_EQ(s.SignData(52, bs(key.privateDer), data, sig), 1);
+  EXPECT_EQ(s.SignData(52, bin(key.privateDer), data, sig), 1);
   expectTrail(s, "SignData", "The AlgID(52) does not supported.", 1, "");
-  EXPECT_EQ(s.VerifyData(78, bs(key.publicDer), data, sig), 1);
+  EXPECT_EQ(s.VerifyData(78, bin(key.publicDer), data, sig), 1);
   expectTrail(s, "VerifyData", "The AlgID(78) does not supported.", 1, "");
 
   const Bytes cut(key.privateDer.begin(), key.privateDer.end() - 10);
-  EXPECT_EQ(s.SignData(56, bs(cut), data, sig), 11);
+  EXPECT_EQ(s.SignData(56, bin(cut), data, sig), 11);
   expectTrail(s, "SignData", "ZEFT_SignData", 11, "Init stage; Invalid key value.(1107)");
 
   EXPECT_EQ(s.SignData_Update(data), 1);
@@ -108,12 +109,12 @@ TEST(QKSignErrors, CodesAndTrail) {
   EXPECT_EQ(s.VerifyData_Final(sig), 1);
   expectTrail(s, "VerifyData_Final", "m_pZEFTCtx", 1, "At first, You must init(VerifyData_Init).");
 
-  EXPECT_EQ(s.SignData_Init(52, bs(key.privateDer)), 2);
+  EXPECT_EQ(s.SignData_Init(52, bin(key.privateDer)), 2);
   EXPECT_EQ(s.SignData_Update(data), 1);  // the failed Init left no operation
-  EXPECT_EQ(s.SignData_Init(56, bs(cut)), 3);
+  EXPECT_EQ(s.SignData_Init(56, bin(cut)), 3);
   expectTrail(s, "SignData_Init", "ZEFT_SignDataInit", 3, " Invalid key value.(107)");
 
-  ASSERT_EQ(s.SignData_Init(56, bs(key.privateDer)), 0);
+  ASSERT_EQ(s.SignData_Init(56, bin(key.privateDer)), 0);
   ASSERT_EQ(s.SignData_Update(data), 0);
   ASSERT_EQ(s.SignData_Final(sig), 0);
   EXPECT_EQ(s.SignData_Final(sig), 1);  // a second Final after a successful one
@@ -122,9 +123,9 @@ TEST(QKSignErrors, CodesAndTrail) {
   QKSign v;
   const Bytes& pub = key.publicDer;
   const Bytes n(pub.begin() + 8, pub.begin() + 8 + 128);  // 30 81 89 02 81 81 00 <n>
-  EXPECT_EQ(v.VerifyData(56, bs(pub), data, bs(n)), 15);
+  EXPECT_EQ(v.VerifyData(56, bin(pub), data, bin(n)), 15);
   Bytes all(128, 0xff);
-  EXPECT_EQ(v.VerifyData(56, bs(pub), data, bs(all)), 15);
+  EXPECT_EQ(v.VerifyData(56, bin(pub), data, bin(all)), 15);
 }
 
 }  // namespace

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <memory>
 
+#include "common/binstr.h"
 #include "common/testutil.h"
 #include "src/ASN1/ASN1String.h"
 
+using zdtest::bin;
 using zdtest::hex;
+using zdtest::hexOf;
 using zdtest::toHex;
 
 namespace {
-
-BinStr binOf(const zdtest::Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
-std::string hexOf(const BinStr& s) { return toHex(s.data(), static_cast<size_t>(s.getLength())); }
 
 struct Type {
   const char* name;
@@ -56,12 +56,12 @@ TEST_P(StringTypes, EncodeDecodeAndTagCheck) {
   ASSERT_EQ(back->fromASN1Object(der), 0);
   EXPECT_TRUE(back->getValue() == "123");
   // [1] IMPLICIT takes the class's own tag.
-  EXPECT_EQ(back->fromASN1Object(binOf(hex("81 01 41"))), 0);
+  EXPECT_EQ(back->fromASN1Object(bin(hex("81 01 41"))), 0);
   EXPECT_EQ(back->getPrimitiveTag(), t.tag);
   // Another universal tag is refused with the class's text.
-  EXPECT_EQ(back->fromASN1Object(binOf(hex("04 01 41"))), 2);
+  EXPECT_EQ(back->fromASN1Object(bin(hex("04 01 41"))), 2);
   EXPECT_NE(std::string(back->getErrorMessage().c_str()).find("m_ucPrimitiveTag(2)"), std::string::npos);
-  EXPECT_EQ(back->fromASN1Object(binOf(hex("0c"))), 1);
+  EXPECT_EQ(back->fromASN1Object(bin(hex("0c"))), 1);
 }
 
 TEST_P(StringTypes, CharacterSetOnEverySetter) {
@@ -97,12 +97,12 @@ INSTANTIATE_TEST_SUITE_P(String, StringTypes, ::testing::ValuesIn(kTypes),
                          [](const ::testing::TestParamInfo<Type>& i) { return std::string(i.param.name); });
 
 TEST(StringTypes, ConstructorsFromDer) {
-  ASN1UTF8String u(binOf(hex("0c 02 c3 a9")));
+  ASN1UTF8String u(bin(hex("0c 02 c3 a9")));
   EXPECT_EQ(u.getStatus(), 0);
   EXPECT_EQ(hexOf(u.getValue()), "c3a9");
-  ASN1IA5String bad(binOf(hex("16 05 61")));
+  ASN1IA5String bad(bin(hex("16 05 61")));
   EXPECT_NE(bad.getStatus(), 0);
-  ASN1UTF8String wrong(binOf(hex("13 01 41")));
+  ASN1UTF8String wrong(bin(hex("13 01 41")));
   EXPECT_EQ(wrong.getStatus(), 2);
   EXPECT_NE(std::string(wrong.getErrorMessage().c_str()).find("Tag(132d) is not ASN1_TAG_UTF8STRING"),
             std::string::npos);
@@ -121,7 +121,7 @@ TEST(StringTypes, Utf8ValueAsUcs2) {
   };
   for (const Row& r : rows) {
     ASN1UTF8String s;
-    s.setValue(binOf(hex(r.utf8)));
+    s.setValue(bin(hex(r.utf8)));
     EXPECT_EQ(hexOf(s.getValueAsUCS2()), toHex(hex(r.ucs2))) << r.utf8;
   }
 }

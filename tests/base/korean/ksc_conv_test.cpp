@@ -8,16 +8,16 @@
 
 #include <functional>
 
+#include "common/binstr.h"
 #include "common/testutil.h"
 
+using zdtest::bin;
 using zdtest::Bytes;
+using zdtest::bytesOf;
 using zdtest::hex;
 using zdtest::toHex;
 
 namespace {
-
-Bytes bytesOf(const BinStr& s) { return Bytes(s.data(), s.data() + s.getLength()); }
-BinStr binOf(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
 
 // One conversion through glibc's iconv; false when iconv refuses it.
 class Iconv {
@@ -61,7 +61,7 @@ TEST(KscTable, EveryCodeOfTheRangeConvertsAsIconvSays) {
       ++defined;
     }
     BinStr out;
-    ASSERT_EQ(KscToUcs2(binOf(in), out), 0) << std::hex << code;
+    ASSERT_EQ(KscToUcs2(bin(in), out), 0) << std::hex << code;
     ASSERT_EQ(toHex(bytesOf(out)), toHex(want)) << std::hex << code;
   }
   EXPECT_GT(defined, 12000);  // the table is not mostly empty
@@ -81,9 +81,9 @@ TEST(KscTable, HangulSyllablesBothWaysAsIconvSays) {
     ksc.insert(ksc.end(), one.begin(), one.end());
   }
   BinStr gotKsc, gotUcs;
-  ASSERT_EQ(Ucs2ToKsc(binOf(ucs), gotKsc), 0);
+  ASSERT_EQ(Ucs2ToKsc(bin(ucs), gotKsc), 0);
   EXPECT_TRUE(bytesOf(gotKsc) == ksc);
-  ASSERT_EQ(KscToUcs2(binOf(ksc), gotUcs), 0);
+  ASSERT_EQ(KscToUcs2(bin(ksc), gotUcs), 0);
   EXPECT_TRUE(bytesOf(gotUcs) == ucs);
 }
 
@@ -95,7 +95,7 @@ TEST(KscUtf8, EveryUnitEncodesAsIconvSaysAndHangulRoundTrips) {
     Bytes want;
     ASSERT_TRUE(toUtf8.convert(unitLE(u), &want));
     BinStr out;
-    ASSERT_EQ(Ucs2ToUtf8(binOf(unitLE(u)), out), 0);
+    ASSERT_EQ(Ucs2ToUtf8(bin(unitLE(u)), out), 0);
     ASSERT_EQ(toHex(bytesOf(out)), toHex(want)) << std::hex << u;
     // Back to UCS-2: ASCII and Hangul survive, anything else is one "?" per
     // UTF-8 byte.
@@ -127,7 +127,7 @@ class KscCases : public ::testing::TestWithParam<Case> {};
 TEST_P(KscCases, Converts) {
   const Case& c = GetParam();
   BinStr out("previous");
-  EXPECT_EQ(c.fn(binOf(hex(c.in)), out), c.rc);
+  EXPECT_EQ(c.fn(bin(hex(c.in)), out), c.rc);
   if (c.out) {
     EXPECT_EQ(toHex(bytesOf(out)), toHex(hex(c.out)));
   } else {

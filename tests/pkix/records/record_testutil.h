@@ -1,18 +1,13 @@
-// Helpers of the record tests: byte conversions between the test's byte
-// vectors and BinStr, and the walk over the certificate corpus.
+// Helpers of the record tests: the walk over the certificate corpus (and,
+// through binstr.h, the conversions between byte vectors and BinStr).
 #pragma once
-#include "base/BinStr.h"
-#include "common/testutil.h"
+#include "common/binstr.h"
 
 #include <string>
 #include <vector>
 
 namespace zdtest {
 
-inline BinStr bin(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
-inline BinStr binHex(const std::string& h) { return bin(hex(h)); }
-inline Bytes bytesOf(const BinStr& s) { return Bytes(s.data(), s.data() + s.getLength()); }
-inline std::string hexOf(const BinStr& s) { return toHex(s.data(), static_cast<size_t>(s.getLength())); }
 std::string upperHex(const Bytes& b);
 inline std::string upperHex(const BinStr& s) { return upperHex(bytesOf(s)); }
 
