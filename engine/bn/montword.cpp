@@ -41,6 +41,28 @@ struct PortableRow {
 };
 
 #if defined(__x86_64__)
+// Four words of a row: the high word of each product waits in hi or c for
+// the next word's adcx; the pointers move by lea, which leaves the flags.
+#define ZD_ADX_BLOCK4                   \
+  "mulxq 0(%[a]), %[lo], %[hi]\n\t"    \
+  "adcxq %[c], %[lo]\n\t"              \
+  "adoxq 0(%[r]), %[lo]\n\t"           \
+  "movq %[lo], 0(%[r])\n\t"            \
+  "mulxq 8(%[a]), %[lo], %[c]\n\t"     \
+  "adcxq %[hi], %[lo]\n\t"             \
+  "adoxq 8(%[r]), %[lo]\n\t"           \
+  "movq %[lo], 8(%[r])\n\t"            \
+  "mulxq 16(%[a]), %[lo], %[hi]\n\t"   \
+  "adcxq %[c], %[lo]\n\t"              \
+  "adoxq 16(%[r]), %[lo]\n\t"          \
+  "movq %[lo], 16(%[r])\n\t"           \
+  "mulxq 24(%[a]), %[lo], %[c]\n\t"    \
+  "adcxq %[hi], %[lo]\n\t"             \
+  "adoxq 24(%[r]), %[lo]\n\t"          \
+  "movq %[lo], 24(%[r])\n\t"           \
+  "leaq 32(%[a]), %[a]\n\t"            \
+  "leaq 32(%[r]), %[r]\n\t"
+
 // The same row with mulx: the high words of the products ride the carry
 // flag (adcx) and the old words of r the overflow flag (adox), so the two
 // additions of each word do not wait on each other.  The loop moves with
@@ -53,24 +75,7 @@ struct AdxRow {
         "xorl %k[c], %k[c]\n\t"
         "jrcxz 2f\n\t"
         "1:\n\t"
-        "mulxq 0(%[a]), %[lo], %[hi]\n\t"
-        "adcxq %[c], %[lo]\n\t"
-        "adoxq 0(%[r]), %[lo]\n\t"
-        "movq %[lo], 0(%[r])\n\t"
-        "mulxq 8(%[a]), %[lo], %[c]\n\t"
-        "adcxq %[hi], %[lo]\n\t"
-        "adoxq 8(%[r]), %[lo]\n\t"
-        "movq %[lo], 8(%[r])\n\t"
-        "mulxq 16(%[a]), %[lo], %[hi]\n\t"
-        "adcxq %[c], %[lo]\n\t"
-        "adoxq 16(%[r]), %[lo]\n\t"
-        "movq %[lo], 16(%[r])\n\t"
-        "mulxq 24(%[a]), %[lo], %[c]\n\t"
-        "adcxq %[hi], %[lo]\n\t"
-        "adoxq 24(%[r]), %[lo]\n\t"
-        "movq %[lo], 24(%[r])\n\t"
-        "leaq 32(%[a]), %[a]\n\t"
-        "leaq 32(%[r]), %[r]\n\t"
+        ZD_ADX_BLOCK4
         "leaq -1(%%rcx), %%rcx\n\t"
         "jrcxz 2f\n\t"
         "jmp 1b\n\t"
@@ -98,8 +103,32 @@ struct AdxRow {
     return c;
   }
 };
+
+// The same row for a length fixed at compile time (a multiple of four): the
+// assembler repeats the four-word block, so no loop control runs at all.
+template <int N>
+struct AdxFixedRow {
+  static_assert(N % 4 == 0, "whole blocks of four words");
+  static inline uint64_t mulAdd(uint64_t* r, const uint64_t* a, int, uint64_t b) {
+    uint64_t lo, hi, c;
+    asm volatile(
+        "xorl %k[c], %k[c]\n\t"
+        ".rept %c[blocks]\n\t"
+        ZD_ADX_BLOCK4
+        ".endr\n\t"
+        "movl $0, %k[lo]\n\t"
+        "adcxq %[lo], %[c]\n\t"
+        "adoxq %[lo], %[c]\n\t"
+        : [r] "+r"(r), [a] "+r"(a), [c] "=&r"(c), [lo] "=&r"(lo), [hi] "=&r"(hi)
+        : "d"(b), [blocks] "i"(N / 4)
+        : "cc", "memory");
+    return c;
+  }
+};
 #else
 typedef PortableRow AdxRow;
+template <int N>
+using AdxFixedRow = PortableRow;
 #endif
 
 // r = t - N when t >= N, else t, for t = extra:t[0..k) < 2N; without a
@@ -148,7 +177,7 @@ void mulWith(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
 
 // The square: each cross product a[i] a[j] (i < j) once, doubled, plus the
 // squares of the words on the diagonal.
-template <class Row>
+template <class Row, class FullRow = Row>
 void sqrWith(uint64_t* r, const uint64_t* a, MontWords* m) {
   const int k = m->k;
   uint64_t* t = m->t;
@@ -168,7 +197,7 @@ void sqrWith(uint64_t* r, const uint64_t* a, MontWords* m) {
     c >>= 64;
     top = hi >> 63;
   }
-  reduce<Row>(r, t, m);
+  reduce<FullRow>(r, t, m);
 }
 
 }  // namespace
@@ -211,15 +240,27 @@ void montInit(MontWords* m, const BigNum* n) {
   m->n0 = 0 - inv;
 }
 
+// The RSA sizes (1024-, 2048- and 4096-bit moduli and primes) get rows of
+// their length fixed at compile time.
 void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
   if (a == b) return montSqr(r, a, m);
-  if (adxKernel()) mulWith<AdxRow>(r, a, b, m);
-  else mulWith<PortableRow>(r, a, b, m);
+  if (!adxKernel()) return mulWith<PortableRow>(r, a, b, m);
+  switch (m->k) {
+    case 16: return mulWith<AdxFixedRow<16>>(r, a, b, m);
+    case 32: return mulWith<AdxFixedRow<32>>(r, a, b, m);
+    case 64: return mulWith<AdxFixedRow<64>>(r, a, b, m);
+    default: return mulWith<AdxRow>(r, a, b, m);
+  }
 }
 
 void montSqr(uint64_t* r, const uint64_t* a, MontWords* m) {
-  if (adxKernel()) sqrWith<AdxRow>(r, a, m);
-  else sqrWith<PortableRow>(r, a, m);
+  if (!adxKernel()) return sqrWith<PortableRow>(r, a, m);
+  switch (m->k) {
+    case 16: return sqrWith<AdxRow, AdxFixedRow<16>>(r, a, m);
+    case 32: return sqrWith<AdxRow, AdxFixedRow<32>>(r, a, m);
+    case 64: return sqrWith<AdxRow, AdxFixedRow<64>>(r, a, m);
+    default: return sqrWith<AdxRow>(r, a, m);
+  }
 }
 
 void montOut(uint64_t* r, const uint64_t* a, MontWords* m) {
