@@ -63,21 +63,20 @@ int copyKey(ZeftContext* ctx, void* area, const unsigned char* blob, int blobLen
 
 // ---- The ciphers ----
 
-const BlockCipher<zd::DesKeySchedule> kDes = {zd::DES_EncryptECB,   zd::DES_DecryptECB,   zd::DES_EncryptCBC,
-                                              zd::DES_DecryptCBC,   zd::DES_EncryptCFB64, zd::DES_DecryptCFB64,
-                                              zd::DES_CryptOFB};
-const BlockCipher<zd::Des3KeySchedule> kDes3 = {zd::DES3_EncryptECB,   zd::DES3_DecryptECB, zd::DES3_EncryptCBC,
-                                                zd::DES3_DecryptCBC,   zd::DES3_EncryptCFB64, zd::DES3_DecryptCFB64,
-                                                nullptr};
-const BlockCipher<zd::Rc2KeySchedule> kRc2 = {zd::RC2_EncryptECB,   zd::RC2_DecryptECB,   zd::RC2_EncryptCBC,
-                                              zd::RC2_DecryptCBC,   zd::RC2_EncryptCFB64, zd::RC2_DecryptCFB64,
-                                              nullptr};
-const BlockCipher<zd::SeedRoundKeys> kSeed = {zd::SEED_EncryptECB,   zd::SEED_DecryptECB,   zd::SEED_EncryptCBC,
-                                              zd::SEED_DecryptCBC,   zd::SEED_EncryptCFB64, zd::SEED_DecryptCFB64,
-                                              nullptr};
-const BlockCipher<zd::AriaKeySchedule> kAria = {zd::ARIA_EncryptECB, zd::ARIA_DecryptECB, zd::ARIA_EncryptCBC,
-                                                zd::ARIA_DecryptCBC, nullptr,            nullptr,
-                                                nullptr};
+constexpr BlockCipher<zd::DesKeySchedule> kDes = {
+    zd::DES_EncryptECB, zd::DES_DecryptECB, zd::DES_EncryptCBC, zd::DES_DecryptCBC,
+    zd::DES_EncryptCFB64, zd::DES_DecryptCFB64, zd::DES_CryptOFB};
+constexpr BlockCipher<zd::Des3KeySchedule> kDes3 = {
+    zd::DES3_EncryptECB, zd::DES3_DecryptECB, zd::DES3_EncryptCBC, zd::DES3_DecryptCBC,
+    zd::DES3_EncryptCFB64, zd::DES3_DecryptCFB64, nullptr};
+constexpr BlockCipher<zd::Rc2KeySchedule> kRc2 = {
+    zd::RC2_EncryptECB, zd::RC2_DecryptECB, zd::RC2_EncryptCBC, zd::RC2_DecryptCBC,
+    zd::RC2_EncryptCFB64, zd::RC2_DecryptCFB64, nullptr};
+constexpr BlockCipher<zd::SeedRoundKeys> kSeed = {
+    zd::SEED_EncryptECB, zd::SEED_DecryptECB, zd::SEED_EncryptCBC, zd::SEED_DecryptCBC,
+    zd::SEED_EncryptCFB64, zd::SEED_DecryptCFB64, nullptr};
+constexpr BlockCipher<zd::AriaKeySchedule> kAria = {
+    zd::ARIA_EncryptECB, zd::ARIA_DecryptECB, zd::ARIA_EncryptCBC, zd::ARIA_DecryptCBC, nullptr, nullptr, nullptr};
 
 // Schedule makers: a local schedule, copied out only when the key was accepted.
 template <class S, int (*Make)(ZeftContext*, S*, const unsigned char*, int)>
@@ -127,13 +126,11 @@ struct CipherRow {
   ZeftCryptFn encrypt, decrypt;
 };
 
-template <class S, const BlockCipher<S>& C>
-constexpr ZeftCryptFn enc() {
-  return crypt<S, C, false>;
-}
-template <class S, const BlockCipher<S>& C>
-constexpr ZeftCryptFn dec() {
-  return crypt<S, C, true>;
+// A block cipher's row: the modes it offers follow from its functions.
+template <class S, const BlockCipher<S>& C, int (*Make)(ZeftContext*, S*, const unsigned char*, int)>
+constexpr CipherRow blockRow(int alg, int keyBlobLen, int rawKeyLen, int block, int rounds) {
+  return {alg, keyBlobLen, rawKeyLen, block, rounds, C.cfbEncrypt != nullptr, C.ofb != nullptr,
+          makeSchedule<S, Make>, crypt<S, C, false>, crypt<S, C, true>};
 }
 
 using zd::AriaKeySchedule;
@@ -144,28 +141,17 @@ using zd::Rc4State;
 using zd::SeedRoundKeys;
 
 const CipherRow kCiphers[] = {
-    {11001, 128, 8, 8, 0, true, true, makeSchedule<DesKeySchedule, makeDes>, enc<DesKeySchedule, kDes>(),
-     dec<DesKeySchedule, kDes>()},
-    {11003, 384, 24, 8, 0, true, false, makeSchedule<Des3KeySchedule, makeDes3>, enc<Des3KeySchedule, kDes3>(),
-     dec<Des3KeySchedule, kDes3>()},
-    {11240, 128, 5, 8, 0, true, false, makeSchedule<Rc2KeySchedule, makeRc2>, enc<Rc2KeySchedule, kRc2>(),
-     dec<Rc2KeySchedule, kRc2>()},
-    {11264, 128, 8, 8, 0, true, false, makeSchedule<Rc2KeySchedule, makeRc2>, enc<Rc2KeySchedule, kRc2>(),
-     dec<Rc2KeySchedule, kRc2>()},
-    {11228, 128, 16, 8, 0, true, false, makeSchedule<Rc2KeySchedule, makeRc2>, enc<Rc2KeySchedule, kRc2>(),
-     dec<Rc2KeySchedule, kRc2>()},
-    {11292, 128, 24, 8, 0, true, false, makeSchedule<Rc2KeySchedule, makeRc2>, enc<Rc2KeySchedule, kRc2>(),
-     dec<Rc2KeySchedule, kRc2>()},
-    {11256, 128, 32, 8, 0, true, false, makeSchedule<Rc2KeySchedule, makeRc2>, enc<Rc2KeySchedule, kRc2>(),
-     dec<Rc2KeySchedule, kRc2>()},
-    {11110, 128, 16, 16, 0, true, false, makeSchedule<SeedRoundKeys, makeSeed>, enc<SeedRoundKeys, kSeed>(),
-     dec<SeedRoundKeys, kSeed>()},
-    {11828, 548, 16, 16, 12, false, false, makeSchedule<AriaKeySchedule, makeAria>, enc<AriaKeySchedule, kAria>(),
-     dec<AriaKeySchedule, kAria>()},
-    {11892, 548, 24, 16, 14, false, false, makeSchedule<AriaKeySchedule, makeAria>, enc<AriaKeySchedule, kAria>(),
-     dec<AriaKeySchedule, kAria>()},
-    {11856, 548, 32, 16, 16, false, false, makeSchedule<AriaKeySchedule, makeAria>, enc<AriaKeySchedule, kAria>(),
-     dec<AriaKeySchedule, kAria>()},
+    blockRow<DesKeySchedule, kDes, makeDes>(11001, 128, 8, 8, 0),
+    blockRow<Des3KeySchedule, kDes3, makeDes3>(11003, 384, 24, 8, 0),
+    blockRow<Rc2KeySchedule, kRc2, makeRc2>(11240, 128, 5, 8, 0),
+    blockRow<Rc2KeySchedule, kRc2, makeRc2>(11264, 128, 8, 8, 0),
+    blockRow<Rc2KeySchedule, kRc2, makeRc2>(11228, 128, 16, 8, 0),
+    blockRow<Rc2KeySchedule, kRc2, makeRc2>(11292, 128, 24, 8, 0),
+    blockRow<Rc2KeySchedule, kRc2, makeRc2>(11256, 128, 32, 8, 0),
+    blockRow<SeedRoundKeys, kSeed, makeSeed>(11110, 128, 16, 16, 0),
+    blockRow<AriaKeySchedule, kAria, makeAria>(11828, 548, 16, 16, 12),
+    blockRow<AriaKeySchedule, kAria, makeAria>(11892, 548, 24, 16, 14),
+    blockRow<AriaKeySchedule, kAria, makeAria>(11856, 548, 32, 16, 16),
     {11400, 1032, 0, 1, 0, false, false, makeSchedule<Rc4State, makeRc4>, rc4Crypt, rc4Crypt},
 };
 
