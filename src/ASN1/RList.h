@@ -37,16 +37,7 @@ class RList : public RObject {
     }
     return 0;
   }
-  BinStr& get(int i) {
-    m_nStatus = 0;
-    m_bsResult = m_SEQ.getComponent(i);
-    if (m_SEQ.getStatus() != 0) {
-      ZD_REPORT(m_cls, "get", m_member, 1, m_SEQ.getErrorMessage());
-      m_nStatus = 1;
-      m_bsResult.clear();
-    }
-    return m_bsResult;
-  }
+  BinStr& get(int i) { return element(i, "get"); }
   int getCount() const { return m_SEQ.getComponentCount(); }
 
   const BinStr& toASN1Object() {
@@ -70,6 +61,18 @@ class RList : public RObject {
   }
 
  protected:
+  // get(i) for a list whose getter has a name of its own (the reports name it).
+  BinStr& element(int i, const char* method) {
+    m_nStatus = 0;
+    m_bsResult = m_SEQ.getComponent(i);
+    if (m_SEQ.getStatus() != 0) {
+      ZD_REPORT(m_cls, method, m_member, 1, m_SEQ.getErrorMessage());
+      m_nStatus = 1;
+      m_bsResult.clear();
+    }
+    return m_bsResult;
+  }
+
   Container m_SEQ;
   const char* m_cls;
   const char* m_member;

@@ -285,30 +285,6 @@ BinStr& RBuiltInDomainDefinedAttribute::getValue() {
   return m_bsResult;
 }
 
-namespace {
-// Element i of a list record, for the getExtAttr getters.
-template <class List>
-BinStr& element(List& list, ASN1Sequence& seq, BinStr& result, int32_t& status, int i, const char* cls,
-                const char* var) {
-  status = 0;
-  result = seq.getComponent(i);
-  if (seq.getStatus() != 0) {
-    list.setErrorInfo(__FILE__, __LINE__, cls, "getExtAttr", var, 1, seq.getErrorMessage().c_str());
-    status = 1;
-    result.clear();
-  }
-  return result;
-}
-}  // namespace
-
-BinStr& RBuiltInDomainDefinedAttributes::getExtAttr(int i) {
-  return element(*this, m_SEQ, m_bsResult, m_nStatus, i, "RBuiltInDomainDefinedAttributes",
-                 "m_builtInDomainDefinedAttributes");
-}
-BinStr& RExtensionAttributes::getExtAttr(int i) {
-  return element(*this, m_SEQ, m_bsResult, m_nStatus, i, "RExtensionAttributes", "m_extensionAttributes");
-}
-
 const zd::rec::RecordLayout& RExtensionAttribute::layout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RExtensionAttribute, m_extension_attribute_type)

@@ -147,7 +147,7 @@ class RBuiltInDomainDefinedAttribute : public RObject {
 class RBuiltInDomainDefinedAttributes : public zd::rec::RList<ASN1Sequence> {
  public:
   RBuiltInDomainDefinedAttributes() : RList("RBuiltInDomainDefinedAttributes", "m_builtInDomainDefinedAttributes") {}
-  BinStr& getExtAttr(int i);
+  BinStr& getExtAttr(int i) { return element(i, "getExtAttr"); }
 };
 
 // SEQUENCE { extension-attribute-type [0] INTEGER,
@@ -170,7 +170,7 @@ class RExtensionAttribute : public RObject {
 class RExtensionAttributes : public zd::rec::RList<ASN1Set> {
  public:
   RExtensionAttributes() : RList("RExtensionAttributes", "m_extensionAttributes") {}
-  BinStr& getExtAttr(int i);
+  BinStr& getExtAttr(int i) { return element(i, "getExtAttr"); }
 };
 
 // ORAddress ::= SEQUENCE { built-in-standard-attributes,
