@@ -4,19 +4,12 @@
 #pragma once
 #include <string>
 
-#include "base/BinStr.h"
-#include "common/testutil.h"
+#include "common/binstr.h"
 
 namespace asn1test {
 
-inline BinStr bin(const std::string& hexText) {
-  zdtest::Bytes b = zdtest::hex(hexText);
-  return BinStr(b.data(), static_cast<int>(b.size()));
-}
-
-inline std::string hexOf(const BinStr& b) {
-  return zdtest::toHex(b.data(), static_cast<size_t>(b.getLength()));
-}
+inline BinStr bin(const std::string& hexText) { return zdtest::binHex(hexText); }
+using zdtest::hexOf;
 
 // "[a.cpp:12]X::m-v(1),[b.cpp:3]Y::n-w(2),text" -> "X::m-v(1),Y::n-w(2),text"
 inline std::string withoutSites(const BinStr& text) {
