@@ -48,7 +48,23 @@ BinStr& RPrivateKeyInfo::getPrivateKey() {
 }
 
 int RPrivateKeyInfo::setAttributes(const RPKCS12Attributes& attrs) {
-  return ZD_SET_MEMBER(kClass, "setAttributes", attrs, m_attributes, 1);
+  RPKCS12Attributes copy(attrs);
+  const BinStr& der = copy.toASN1Object();
+  if (copy.getStatus() != 0) {
+    ZD_REPORT(kClass, "setAttributes", "data", 1, copy.getErrorMessage());
+    return 1;
+  }
+  // The list of a decoded key carries its [0] IMPLICIT tagging, and its A0
+  // identifier would read as [0] EXPLICIT and swallow the first attribute's
+  // SEQUENCE: it is read back as the SEQUENCE it stands for.
+  BinStr list(der);
+  if (copy.getTaggedType() == ASN1Object::kImplicit) list.setAt(0, 0x30);
+  if (m_attributes.fromASN1Object(list) != 0) {
+    ZD_REPORT(kClass, "setAttributes", "m_attributes", 2, m_attributes.getErrorMessage());
+    return 2;
+  }
+  m_ucBitMask = static_cast<uint8_t>(m_ucBitMask | 1);
+  return 0;
 }
 
 RPKCS12Attributes& RPrivateKeyInfo::getAttributes() {

@@ -171,6 +171,11 @@ TEST(KeyRecords, PrivateKeyInfoAttributesAndVersion) {
   EXPECT_EQ(1, withAttrs.getBitMask() & 1);
   EXPECT_EQ(1, withAttrs.getAttributes().getCount());
   EXPECT_EQ("3013020100300306010004010" "0a006300406022a03", hexOf(BinStr(withAttrs.toASN1Object())));
+  // The attributes of a decoded key, set on another key, stay whole.
+  RPrivateKeyInfo copied(zdtest::binHex("30 0B 02 01 00 30 03 06 01 00 04 01 00"));
+  ASSERT_EQ(0, copied.setAttributes(withAttrs.getAttributes()));
+  EXPECT_EQ(1, copied.getBitMask() & 1);
+  EXPECT_EQ(hexOf(BinStr(withAttrs.toASN1Object())), hexOf(BinStr(copied.toASN1Object())));
   RPrivateKeyInfo otherTag(zdtest::binHex("30 0D 02 01 00 30 03 06 01 00 04 01 00 A1 00"));
   ASSERT_EQ(0, otherTag.getStatus());
   EXPECT_EQ(0, otherTag.getBitMask() & 1);
