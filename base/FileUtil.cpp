@@ -58,11 +58,15 @@ int writeWholeFile(const char* path, const BinStr& data) {
   if (!path || !*path) return 1;
   std::unique_ptr<char[]> temp(new (std::nothrow) char[zd::tempPathSize(path)]);
   if (!temp) return 6;
-  zd::File f = zd::createBeside(path, temp.get());
+  // The new file is put in place by rename, which would also replace a file
+  // that may not be written; such a file fails the create as it would when
+  // written in place.
+  auto create = [&]() { return zd::writableOrAbsent(path) ? zd::createBeside(path, temp.get()) : zd::File(); };
+  zd::File f = create();
   if (!f.isOpen()) {
     if (std::strlen(path) >= kLongPath) return 3;
     if (!makeParents(path)) return 5;
-    f = zd::createBeside(path, temp.get());
+    f = create();
     if (!f.isOpen()) return 5;
   }
   int mode = zd::regularFileMode(path);

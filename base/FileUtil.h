@@ -15,7 +15,7 @@ int readWholeFile(const char* path, BinStr& out);
 // Replaces the file by exactly the bytes of data.  The bytes go to a new file
 // beside the target that is renamed over it only once complete, so a failed
 // write never damages the old file.  New files get mode 0600; a replaced
-// file keeps its mode.
+// file keeps its mode, and one that may not be written is not replaced.
 // 0; 1 empty path; 3 cannot create and the path has 512 characters or more;
 // 5 no directory part to create, or still cannot create (or put in place)
 // the file after making its directories; 6 the write fails.

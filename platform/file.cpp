@@ -89,6 +89,17 @@ File createBeside(const char* target, char* tempPath) {
   return fd < 0 ? File() : File(fd);
 }
 
+bool writableOrAbsent(const char* path) {
+  // No O_TRUNC and no O_CREAT: the probe changes nothing.  O_NONBLOCK keeps
+  // a FIFO without reader from blocking.
+  int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  return errno == ENOENT;
+}
+
 bool renameOver(const char* from, const char* to) { return ::rename(from, to) == 0; }
 
 void removeFile(const char* path) { ::unlink(path); }

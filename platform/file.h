@@ -44,6 +44,11 @@ File openForRead(const char* path);
 // which holds at least tempPathSize(target) bytes.
 File createBeside(const char* target, char* tempPath);
 size_t tempPathSize(const char* target);
+// False when the path names something that cannot be opened for writing
+// (a read-only file, a directory, a name too long); true when it can be, or
+// when nothing is there yet.  A replacement by rename needs no write access
+// to the old file, so writers ask this first.
+bool writableOrAbsent(const char* path);
 // Atomically puts `from` in the place of `to`.
 bool renameOver(const char* from, const char* to);
 void removeFile(const char* path);

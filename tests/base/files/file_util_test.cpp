@@ -2,8 +2,10 @@
 #include "base/FileUtil.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,22 @@ std::vector<std::string> entries(const std::string& d) {
   size_t b = 0;
   for (size_t e; (e = out.find('\n', b)) != std::string::npos; b = e + 1) names.push_back(out.substr(b, e - b));
   return names;
+}
+
+void limitFileSize() {
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit rl = {1000, 1000};
+  setrlimit(RLIMIT_FSIZE, &rl);
+}
+
+// Root passes every permission check through CAP_DAC_OVERRIDE; without it
+// the mode bits of its own files apply.
+void dropDacOverride() {
+  __user_cap_header_struct head = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2] = {};
+  if (syscall(SYS_capget, &head, caps) != 0) return;
+  caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+  syscall(SYS_capset, &head, caps);
 }
 
 }  // namespace
@@ -99,8 +117,10 @@ TEST(FileUtil, WriteFailures) {
   EXPECT_EQ(writeWholeFile(nullptr, BinStr("x")), 1);
   // A bare name whose create fails: no directory part to make.
   EXPECT_EQ(writeWholeFile(std::string(300, 'n').c_str(), BinStr("x")), 5);
-  // A long path whose create fails.
+  // A long path whose create fails: in a missing directory, or a name too
+  // long for the directory that exists.
   EXPECT_EQ(writeWholeFile((d + "/" + std::string(600, 'p') + "/x").c_str(), BinStr("x")), 3);
+  EXPECT_EQ(writeWholeFile((d + "/" + std::string(600, 'q')).c_str(), BinStr("x")), 3);
   // A directory in the file's place stays a directory.
   ASSERT_EQ(mkdir((d + "/dir").c_str(), 0755), 0);
   EXPECT_EQ(writeWholeFile((d + "/dir").c_str(), BinStr("x")), 5);
@@ -112,24 +132,38 @@ TEST(FileUtil, WriteFailures) {
 }
 
 TEST(FileUtil, FailedWriteLeavesTheOldFileIntact) {
-  const std::string d = dirOf("intact");
-  const std::string f = d + "/keep";
-  zdtest::writeFile(f, zdtest::bytes("old contents"));
-  // The child may write no more than 1000 bytes per file, so the write of
-  // 5000 fails halfway.
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit rl = {1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &rl);
-    std::string big(5000, 'z');
-    _exit(writeWholeFile(f.c_str(), BinStr(big.data(), 5000)));
+  // Each row makes the write fail in a child process: the child may write no
+  // more than 1000 bytes per file, so the write of 5000 fails halfway; or the
+  // old file is read-only (root is made to meet the mode bits as anyone else
+  // does), which a rename beside it must not get round.
+  struct Row {
+    const char* name;
+    int mode;
+    void (*restrict)();
+    int rc;
+  } rows[] = {
+      {"halfway", 0644, limitFileSize, 6},
+      {"read_only", 0444, dropDacOverride, 5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string d = dirOf(std::string("intact-") + r.name);
+    const std::string f = d + "/keep";
+    zdtest::writeFile(f, zdtest::bytes("old contents"));
+    ASSERT_EQ(chmod(f.c_str(), static_cast<mode_t>(r.mode)), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      r.restrict();
+      std::string big(5000, 'z');
+      _exit(writeWholeFile(f.c_str(), BinStr(big.data(), 5000)));
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), r.rc);
+    EXPECT_EQ(zdtest::readFile(f), zdtest::bytes("old contents"));
+    EXPECT_EQ(modeOf(f), r.mode);
+    EXPECT_EQ(entries(d), (std::vector<std::string>{"keep"}));
   }
-  int st = 0;
-  ASSERT_EQ(waitpid(pid, &st, 0), pid);
-  ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 6);
-  EXPECT_EQ(zdtest::readFile(f), zdtest::bytes("old contents"));
-  EXPECT_EQ(entries(d), (std::vector<std::string>{"keep"}));
 }
