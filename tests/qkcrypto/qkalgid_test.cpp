@@ -37,4 +37,56 @@ TEST(QKAlgId, ModesAndPaddings) {
   for (int p = -1; p <= 5; ++p) EXPECT_EQ(QKCrypto::toNeatPadding(p), p >= 0 && p <= 4 ? p : -1) << p;
 }
 
+// Callers use the getters instead of literals, so a getter must name the
+// number (and through it the engine number) its algorithm has.
+TEST(QKAlgId, GettersNameTheirNumbers) {
+  struct Getter {
+    int (*get)();
+    int algId;
+    int zeftAlgId;
+  };
+  const Getter getters[] = {
+      {QKCrypto::algId_MD5, 3, 1200},
+      {QKCrypto::algId_SHA1, 5, 1400},
+      {QKCrypto::algId_SHA256, 6, 1500},
+      {QKCrypto::algId_HAS160, 9, 1800},
+      {QKCrypto::algId_RANDOM, 13, 3420},
+      {QKCrypto::algId_DES, 14, 11001},
+      {QKCrypto::algId_DES_EDE2, 15, 11002},
+      {QKCrypto::algId_3DES, 16, 11003},
+      {QKCrypto::algId_SEED, 17, 11110},
+      {QKCrypto::algId_NEAT, 18, 118},
+      {QKCrypto::algId_NES, 19, 120},
+      {QKCrypto::algId_ARIA, 20, 11828},
+      {QKCrypto::algId_RC2_40, 23, 11240},
+      {QKCrypto::algId_RC2_64, 24, 11264},
+      {QKCrypto::algId_RC2_128, 25, 11228},
+      {QKCrypto::algId_RC2_256, 27, 11256},
+      {QKCrypto::algId_RC4, 28, 11400},
+      {QKCrypto::algId_RSA512, 36, 12000},
+      {QKCrypto::algId_RSA1024, 37, 12001},
+      {QKCrypto::algId_RSA2048, 38, 12002},
+      {QKCrypto::algId_RSAOAEP1024, 40, 13101},
+      {QKCrypto::algId_RSAOAEP2048, 41, 13102},
+      {QKCrypto::algId_HMAC_SHA1, 44, 31400},
+      {QKCrypto::algId_HMAC_SHA256, 45, 31500},
+      {QKCrypto::algId_KCDSA1024_SHA1, 65, 141401},
+      {QKCrypto::algId_KCDSA2048_SHA1, 66, 141402},
+      {QKCrypto::algId_KCDSA2048_SHA256, 68, 141502},
+      {QKCrypto::algId_KCDSA1024_HAS160, 70, 141801},
+      {QKCrypto::algId_KCDSA2048_HAS160, 71, 141802},
+      {QKCrypto::algId_ECDSA_K163_SHA1, 72, 171401},
+      {QKCrypto::algId_ECDSA_C2PNB163V1_SHA1, 73, 171404},
+      {QKCrypto::algId_ECDSA_SECP160R1_SHA1, 74, 171402},
+      {QKCrypto::algId_ECDSA_K233_SHA256, 75, 171410},
+      {QKCrypto::algId_ECDSA_B233_SHA256, 76, 171411},
+      {QKCrypto::algId_ECDSA_P224_SHA256, 77, 171412},
+  };
+  static_assert(sizeof(getters) / sizeof(getters[0]) == 35, "one row per getter");
+  for (const Getter& g : getters) {
+    EXPECT_EQ(g.get(), g.algId);
+    EXPECT_EQ(QKCrypto::toZeftAlgId(g.get()), g.zeftAlgId) << g.algId;
+  }
+}
+
 }  // namespace
