@@ -1,3 +1,4 @@
+#include <cstdint>
 #include "base/KscConv.h"
 
 #include "base/KscTables.h"
@@ -126,6 +127,7 @@ int Ucs2ToUtf8(const BinStr& ucs2le, BinStr& utf8) {
       o[w++] = static_cast<uint8_t>(0x80 | (u & 0x3F));
     }
   }
+  if (w > static_cast<size_t>(INT32_MAX)) return 3;  // more than a BinStr can hold
   return utf8.setData(o, static_cast<int>(w)) == 0 ? 0 : 3;
 }
 
@@ -155,6 +157,7 @@ int Utf8ToUcs2(const BinStr& utf8, BinStr& ucs2le) {
     o[w++] = static_cast<uint8_t>(u >> 8);
     i += used;
   }
+  if (w > static_cast<size_t>(INT32_MAX)) return 3;  // more than a BinStr can hold
   return ucs2le.setData(o, static_cast<int>(w)) == 0 ? 0 : 3;
 }
 
