@@ -37,7 +37,9 @@ int QKShare::Decode(const BinStr shares[], int count, BinStr& secret) {
   }
   BinStr all;
   for (int i = 0; i < count; ++i) all += shares[i];
-  WorkArea out(shares[0].getLength());
+  // The engine cuts the concatenation into equal parts, so a first share
+  // shorter than the others does not bound what it recovers; the part does.
+  WorkArea out(all.getLength() / count);
   if (!out) {
     setErrorInfo(__FILE__, __LINE__, kCls, "Decode", "pOutKey", 1, "The memory allocation is failed.");
     return 1;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/share/shamir.h"
 #include "src/QKCrypto/QKShare.h"
 
 namespace {
@@ -50,6 +51,17 @@ TEST(QKShare, RefusedSharesAndCounts) {
   EXPECT_NE(std::string(q.getErrorMsg().c_str()).find("ZEFT_SecretShareDecode"), std::string::npos);
   EXPECT_NE(std::string(q.getErrorMsg().c_str()).find("Incompletely terminated.(1)"), std::string::npos)
       << q.getErrorMsg().c_str();
+  // Shares of 2 and 10 octets: 12 in all, cut into two of 6, give three
+  // octets, more than the first share's length.
+  BinStr lopsided[2] = {BinStr("\x01\x05", 2), BinStr("\x03\x07\x01\x02\x03\x04\x05\x06\x07\x08", 10)};
+  BinStr cat = lopsided[0];
+  cat += lopsided[1];
+  unsigned char direct[12];
+  int directLen = 0;
+  ASSERT_EQ(ZEFT_SecretShareDecode(direct, &directLen, cat.data(), cat.getLength(), 2), 0);
+  ASSERT_EQ(directLen, 3);
+  ASSERT_EQ(q.Decode(lopsided, 2, back), 0);
+  EXPECT_TRUE(back == BinStr(direct, directLen));
   BinStr twice[2] = {shares[2], shares[2]};
   EXPECT_EQ(q.Decode(twice, 2, back), 2);
   EXPECT_EQ(q.Decode(shares, 0, back), 2);
