@@ -315,7 +315,9 @@ int SHARE_Decode(const ShareBuffer shares[], int count, ShareBuffer* out) {
 int ZEFT_SecretShareEncode(unsigned char* out, int* totalLen, int* shareLen, const unsigned char* secret,
                            int len, int n, int t) {
   if (!out || !totalLen || !shareLen || len < 0 || (len > 0 && !secret)) return 1;
-  if (n < 1 || n > kShareMaxShares || t < 1 || t > n || len > (1 << 28)) return 1;
+  if (n < 1 || n > kShareMaxShares || t < 1 || t > n) return 1;
+  // All n shares, and the total length reported, must fit an int.
+  if ((2 * static_cast<int64_t>(len) + 1) * n > INT32_MAX) return 1;
   ShareBuffer shares[kShareMaxShares] = {};
   const size_t room = 2 * static_cast<size_t>(len) + 1;
   int rc = 1;

@@ -1,5 +1,7 @@
 #include "src/QKCrypto/QKShare.h"
 
+#include <cstdint>
+
 #include "engine/share/shamir.h"
 #include "src/QKCrypto/WorkArea.h"
 
@@ -16,8 +18,11 @@ int QKShare::Encode(const BinStr& secret, BinStr shares[], int n, int t) {
     return 2;
   }
   const int len = secret.getLength();
-  WorkArea work((2 * len + 1) * n);
-  if (!work) {
+  // n shares of 2 * len + 1 octets each: a size an int cannot hold is no
+  // work area we can have.
+  const int64_t room = (2 * static_cast<int64_t>(len) + 1) * n;
+  WorkArea work(room <= INT32_MAX ? static_cast<int>(room) : -1);
+  if (room > INT32_MAX || !work) {
     setErrorInfo(__FILE__, __LINE__, kCls, "Encode", "pOutKey", 1, "The memory allocation is failed.");
     return 1;
   }

@@ -71,6 +71,13 @@ TEST(QKShare, RefusedSharesAndCounts) {
   } bad[] = {{0, 0}, {5, 0}, {5, 6}, {65, 3}, {-2, 1}};
   for (auto c : bad) EXPECT_EQ(q.Encode(secret, many, c.n, c.t), 2) << c.n << "/" << c.t;
   EXPECT_EQ(q.Decode(many, 65, back), 2);
+
+  // 64 shares of a 16 MiB secret need more octets than an int counts.
+  BinStr huge;
+  ASSERT_EQ(huge.setData(std::string(1 << 24, 'k').data(), 1 << 24), 0);
+  EXPECT_EQ(q.Encode(huge, many, 64, 2), 1);
+  EXPECT_NE(std::string(q.getErrorMsg().c_str()).find("The memory allocation is failed."), std::string::npos)
+      << q.getErrorMsg().c_str();
 }
 
 }  // namespace

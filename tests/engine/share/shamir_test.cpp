@@ -136,6 +136,10 @@ TEST(Shamir, BadCountsAndSharesAreRefused) {
     split(secret, c.n, c.t, &rc);
     EXPECT_EQ(rc, 1) << c.n << "/" << c.t;
   }
+  // 64 shares of 2^24 octets each twice over: more than an int counts.
+  Bytes out(1), big(1 << 24, 7);
+  int total = 0, each = 0;
+  EXPECT_EQ(ZEFT_SecretShareEncode(out.data(), &total, &each, big.data(), 1 << 24, 64, 2), 1);
   auto shares = split(secret, 3, 2);
   Bytes got;
   // different lengths
@@ -143,7 +147,7 @@ TEST(Shamir, BadCountsAndSharesAreRefused) {
   // the same share twice: equal x values
   EXPECT_EQ(combine({shares[0], shares[0]}, &got), 1);
   // no shares at all
-  Bytes out(4);
+  out.resize(4);
   int len = 0;
   EXPECT_EQ(ZEFT_SecretShareDecode(out.data(), &len, out.data(), 0, 0), 1);
   // more shares than any split can make
