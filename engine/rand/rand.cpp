@@ -128,7 +128,9 @@ int poolBytesLocked(unsigned char* out, int len) {
       zd::secureWipe(out, static_cast<size_t>(len));
       return 0;
     }
-    for (int i = 0, k = start; i < n; ++i, k = (k + 1) % L) SHA1_Update(&c, &p.pool[k], 1);
+    // A block may start at the filled end (start == L): its octets are read
+    // from 0, where the block below stirs them, never from past that end.
+    for (int i = 0, k = start % L; i < n; ++i, k = (k + 1) % L) SHA1_Update(&c, &p.pool[k], 1);
     SHA1_Final(&c, p.lastDigest);
     for (int i = 0; i < n; ++i) {
       if (start >= L) start = 0;
