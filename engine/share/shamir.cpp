@@ -84,8 +84,8 @@ void POLY_Add(Gf256Poly* out, const Gf256Poly* a, const Gf256Poly* b) {
   const Gf256Poly* small = big == a ? b : a;
   Gf256Poly r;
   POLY_Assign(&r, big);
+  // The copy keeps its degree even when the top coefficients cancel.
   for (int32_t i = 0; i <= small->degree; ++i) r.coefficient[i] = a->coefficient[i] ^ b->coefficient[i];
-  POLY_FixDegree(&r);
   POLY_Assign(out, &r);
 }
 

@@ -43,6 +43,31 @@ TEST(Gf256, FieldLaws) {
   }
 }
 
+Gf256Poly poly(std::vector<uint32_t> c) {
+  Gf256Poly p;
+  POLY_Init(&p, static_cast<int32_t>(c.size()) - 1);
+  for (size_t i = 0; i < c.size(); ++i) p.coefficient[i] = c[i];
+  p.degree = static_cast<int32_t>(c.size()) - 1;
+  return p;
+}
+
+TEST(Gf256, PolynomialSumIsACopyOfTheLargerOperand) {
+  struct Case {
+    std::vector<uint32_t> a, b, sum;  // coefficients from X^0 up; sum's size gives its degree
+  } cases[] = {
+      {{1, 3}, {5, 3}, {4, 0}},        // equal degrees whose tops cancel keep the degree
+      {{1, 2, 3}, {7}, {6, 2, 3}},     // a is larger
+      {{9}, {9}, {0}},                 // constants
+      {{0x80, 1}, {1, 2, 4}, {0x81, 3, 4}},  // b is larger
+  };
+  for (const auto& c : cases) {
+    Gf256Poly a = poly(c.a), b = poly(c.b), out;
+    POLY_Add(&out, &a, &b);
+    ASSERT_EQ(out.degree, static_cast<int32_t>(c.sum.size()) - 1);
+    for (size_t i = 0; i < c.sum.size(); ++i) EXPECT_EQ(out.coefficient[i], c.sum[i]) << i;
+  }
+}
+
 std::vector<Bytes> split(const Bytes& secret, int n, int t, int* rc = nullptr) {
   std::vector<uint8_t> out(static_cast<size_t>(std::max(n, 1)) * (2 * secret.size() + 1) + 1);
   int total = -1, each = -1;
