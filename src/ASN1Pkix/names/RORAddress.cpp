@@ -83,10 +83,12 @@ int RPersonalName::fromASN1Object(const BinStr& der) {
                             {&m_generation_qualifier, "m_generation_qualifier", kGenerationQualifier}};
   bool surname = false;
   for (int i = 0; i < asnSet.getComponentCount(); ++i) {
-    const int tag = asnSet.getComponentTag(i);
-    const int n = tag == -2 ? asnSet.getComponentOptionTagNo(i) : -1;
+    // The raw tag entry: a tagged component's number, or minus the
+    // universal tag; the report names the tag number either way.
+    const int entry = asnSet.getComponentOptionTagNo(i);
+    const int n = asnSet.getComponentTag(i) == -2 ? entry : -1;
     if (n < 0 || n > 3) {
-      ZD_REPORT(cls, method, "asnSet", 11, zd::errorMessage("Unknown optionNumber(%d).", n >= 0 ? n : -tag));
+      ZD_REPORT(cls, method, "asnSet", 11, zd::errorMessage("Unknown optionNumber(%d).", entry >= 0 ? entry : -entry));
       return 11;
     }
     const Member& m = members[n];

@@ -151,6 +151,8 @@ TEST(X400Address, BuiltInStandardAttributesAndTheirCodes) {
       {"personal name without surname", tlv(0x30, tlv(0xA5, tlv(0x81, "Gil"))), 22, "surname component does not exist."},
       {"personal name with [4]", tlv(0x30, tlv(0xA5, cat({tlv(0x80, "H"), tlv(0x84, "x")}))), 22,
        "Unknown optionNumber(4)."},
+      {"personal name with a bare PrintableString", tlv(0x30, tlv(0xA5, cat({tlv(0x80, "H"), tlv(0x13, "x")}))), 22,
+       "Unknown optionNumber(19)."},
       {"country name IA5String", tlv(0x30, tlv(0x61, tlv(0x16, "KR"))), 6, "Unknown string(22) chosen."},
   };
   for (const Case& c : cases) {
