@@ -216,16 +216,19 @@ struct KeyedValue {
   BinStr value;
 };
 
-// 0, 2 (bad key) or notInTable (a key outside the attribute table).
+// 0, 2 (bad key) or notInTable (a key outside the attribute table),
+// whichever the items meet first.
 int readKeyedValues(const BinStr& text, int notInTable, std::vector<KeyedValue>& out) {
   std::vector<Item> items;
-  if (readItems(text, items) != 0) return 2;
+  // The items before a bad key are read all the same: a key outside the
+  // table among them is met first.
+  const int badKey = readItems(text, items);
   for (const Item& it : items) {
     int code = keyCode(slice(text, it.keyStart, it.keyEnd));
     if (code < 0) return notInTable;
     out.push_back({code, comparableItemValue(text, it)});
   }
-  return 0;
+  return badKey != 0 ? 2 : 0;
 }
 
 // The one attribute of RDN i of name, for the name comparisons.  Codes, in

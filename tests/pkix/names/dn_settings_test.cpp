@@ -79,6 +79,10 @@ TEST(DnText, CompareDNStringMatchesItemsOneToOne) {
       {"  =x", "CN=x", 2},
       {"XX=x", "CN=x", 3},
       {"CN=x", "XX=x", 4},
+      // Each code as the items meet it, in order.
+      {"XX=x,ABCDEFGHIJKLMNOP=y", "CN=x", 3},
+      {"CN=x", "XX=x,ABCDEFGHIJKLMNOP=y", 4},
+      {"CN=x,ABCDEFGHIJKLMNOP=y", "XX=x", 2},
       // Escaped separators belong to the value.
       {"cn=x\\,o\\=Other,c=KR", "cn=x,o=Other,c=KR", 1},
       {"cn=x\\,o=Other,c=KR", "cn=x,o=Other,c=KR", 3},  // a bare "=" in a value
