@@ -11,7 +11,7 @@
 class RCertificatePolicies : public zd::rec::RList<ASN1Sequence> {
  public:
   RCertificatePolicies() : RList("RCertificatePolicies", "m_SEQ") {}
-  BinStr& getPolicyInformation(int i) { return get(i); }
+  BinStr& getPolicyInformation(int i) { return element(i, "getPolicyInformation"); }
 };
 
 // SEQUENCE { policyIdentifier OBJECT IDENTIFIER,

@@ -150,6 +150,14 @@ TEST(ConstraintRecords, MembersBitsAndRefusals) {
 
 TEST(PolicyRecords, MembersBitsAndRefusals) {
   const Bytes anyPolicy = hex("06 04 55 1D 20 00");
+  RCertificatePolicies policies;
+  ASSERT_EQ(0, policies.fromASN1Object(bin(tlv(0x30, tlv(0x30, anyPolicy)))));
+  EXPECT_EQ(toHex(tlv(0x30, anyPolicy)), hexOf(policies.getPolicyInformation(0)));
+  EXPECT_TRUE(policies.getPolicyInformation(1).isEmpty());
+  EXPECT_EQ(1, policies.getStatus());
+  EXPECT_NE(nullptr, std::strstr(policies.getErrorMessage().c_str(), "RCertificatePolicies::getPolicyInformation-m_SEQ(1)"))
+      << policies.getErrorMessage().c_str();
+
   RPolicyInformation info;
   ASSERT_EQ(0, info.fromASN1Object(bin(tlv(0x30, anyPolicy))));
   EXPECT_EQ(0, info.getBitMask());
