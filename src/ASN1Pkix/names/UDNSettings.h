@@ -39,8 +39,9 @@ class UDNSettings {
   static int DNStr2LdapDN(const BinStr& text, BinStr& ldapDN);
 
   // Helpers of the operations above.
-  // Copies len bytes to dst (room for 2 * len), a backslash before each
-  // RFC 4514 special that is not escaped already; returns the bytes written.
+  // Copies len bytes to dst, a backslash before each RFC 4514 special that
+  // is not escaped already; dst needs room for 3 * len (a zero octet is
+  // written as \00).  Returns the bytes written.
   static int EscapeDNValue(const char* src, int len, char* dst);
   // Upper-cases value when all its bytes are PrintableString characters.
   static void UpperIfPrintable(BinStr& value);
