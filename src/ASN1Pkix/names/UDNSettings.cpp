@@ -52,29 +52,21 @@ const Attribute* byOid(const BinStr& oid) {
   return nullptr;
 }
 
-// The code of a key of DN text, upper-cased; -1 outside the table.
-int keyCode(const BinStr& key) {
-  char up[kMaxKey + 1];
-  int n = key.getLength();
-  if (n > kMaxKey) return -1;
-  for (int i = 0; i < n; ++i) {
-    char c = key.c_str()[i];
-    up[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  }
-  up[n] = 0;
-  if (std::strcmp(up, "ST") == 0) return 7;
-  for (const Attribute& a : kAttributes) {
-    char name[24];
-    size_t k = 0;
-    for (; a.shortName[k]; ++k) {
-      char c = a.shortName[k];
-      name[k] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    }
-    name[k] = 0;
-    if (std::strcmp(up, name) == 0) return a.code;
-  }
+// The code of a key of DN text, compared without case; -1 outside the table.
+int keyCode(const unsigned char* key, int n) {
+  auto upper = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; };
+  auto is = [&](const char* name) {
+    int k = 0;
+    for (; k < n && name[k]; ++k)
+      if (upper(key[k]) != upper(static_cast<unsigned char>(name[k]))) return false;
+    return k == n && name[k] == 0;
+  };
+  if (is("ST")) return 7;
+  for (const Attribute& a : kAttributes)
+    if (is(a.shortName)) return a.code;
   return -1;
 }
+int keyCode(const BinStr& key) { return keyCode(key.data(), key.getLength()); }
 
 // Appends a value to DN text with the RFC 4514 escapes; control
 // characters as \HH so that no rendered name can break a line or a field.
@@ -103,7 +95,8 @@ struct Item {
 
 // Reads the items of DN text (up to its first zero byte).  Only unescaped
 // "=", "," and "+" separate; a backslash takes the next byte, or two hex
-// digits, with it.  2 for a key longer than 15 bytes or made of blanks.
+// digits, with it.  2 for a key made of blanks, or longer than 15 bytes and
+// none of the table.
 int readItems(const BinStr& text, std::vector<Item>& items) {
   const unsigned char* t = text.data();
   const int n = static_cast<int>(strnlen(text.c_str(), static_cast<size_t>(text.getLength())));
@@ -135,7 +128,10 @@ int readItems(const BinStr& text, std::vector<Item>& items) {
     it.keyStart = pos;
     while (it.keyStart < eq && isBlank(t[it.keyStart])) ++it.keyStart;
     it.keyEnd = trimEnd(it.keyStart, eq);
-    if (eq != pos && (it.keyEnd == it.keyStart || it.keyEnd - it.keyStart > kMaxKey)) return 2;
+    // Keys are short, but for the longest names of the table itself
+    // ("businessCategory", "generationQualifier"), which RDN2Str writes.
+    const int keyLen = it.keyEnd - it.keyStart;
+    if (eq != pos && (keyLen == 0 || (keyLen > kMaxKey && keyCode(t + it.keyStart, keyLen) < 0))) return 2;
     int vs = eq + 1;
     while (vs < n && plain[vs] && isBlank(t[vs])) ++vs;
     it.valStart = vs;

@@ -75,6 +75,10 @@ TEST(DnText, CompareDNStringMatchesItemsOneToOne) {
       {"CN=x", "", 1},
       {"abc", "xyz", 0},
       {"ABCDEFGHIJKLMNOP=x", "CN=x", 2},
+      // The table's own long names are keys all the same.
+      {"businessCategory=Private Organization,cn=x", "BUSINESSCATEGORY=private organization, CN=X", 0},
+      {"generationQualifier=Jr", "GENERATIONQUALIFIER=JR", 0},
+      {"GENERATIONQUALIFIERS=Jr", "generationQualifier=Jr", 2},
       {"CN=x", "ABCDEFGHIJKLMNOP=x", 2},
       {"  =x", "CN=x", 2},
       {"XX=x", "CN=x", 3},
@@ -180,6 +184,7 @@ TEST(DnText, LdapFormEscapesAndConvertsValues) {
       {"cn=#x;y<z>\"q\"", "cn=\\#x\\;y\\<z\\>\\\"q\\\"", 0},
       {"no equals sign", "", 0},
       {"ABCDEFGHIJKLMNOP=x", "unchanged", 2},
+      {"businessCategory=a,generationQualifier=b", "businessCategory=a,generationQualifier=b", 0},
       {"", "unchanged", 1},
   };
   for (const Case& c : cases) {
