@@ -57,18 +57,18 @@ int RDSAPublicKey::setKey(const BinStr& yDer) {
   return 0;
 }
 
-BinStr& RDSAPublicKey::magnitude(ASN1Integer& v, const char* var, const char* negative) {
+BinStr& RDSAPublicKey::magnitude(ASN1Integer& v, const char* method, const char* var, const char* negative) {
   m_nStatus = 0;
   if (v.getBigInteger(m_bsResult, false) < 0) {
-    ZD_REPORT("RDSAPublicKey", "getParam", var, 1, negative);
+    ZD_REPORT("RDSAPublicKey", method, var, 1, negative);
     m_nStatus = 1;
   }
   return m_bsResult;
 }
 
-BinStr& RDSAPublicKey::getParam_p() { return magnitude(m_p, "m_p", "p is negative."); }
-BinStr& RDSAPublicKey::getParam_q() { return magnitude(m_q, "m_q", "q is negative."); }
-BinStr& RDSAPublicKey::getParam_g() { return magnitude(m_g, "m_g", "g is negative."); }
+BinStr& RDSAPublicKey::getParam_p() { return magnitude(m_p, "getParam_p", "m_p", "p is negative."); }
+BinStr& RDSAPublicKey::getParam_q() { return magnitude(m_q, "getParam_q", "m_q", "q is negative."); }
+BinStr& RDSAPublicKey::getParam_g() { return magnitude(m_g, "getParam_g", "m_g", "g is negative."); }
 
 BinStr& RDSAPublicKey::getParam() { return const_cast<BinStr&>(encodeRecord(paramLayout(), true)); }
 

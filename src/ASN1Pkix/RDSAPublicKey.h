@@ -39,6 +39,6 @@ class RDSAPublicKey : public RKCDSADomain {
  private:
   static const zd::rec::RecordLayout& layout();
   static const zd::rec::RecordLayout& paramLayout();
-  BinStr& magnitude(ASN1Integer& v, const char* var, const char* negative);
+  BinStr& magnitude(ASN1Integer& v, const char* method, const char* var, const char* negative);
   ASN1Integer m_y;
 };

@@ -16,25 +16,25 @@ const zd::rec::RecordLayout& RECDSA_Sig_Value::layout() {
   return s;
 }
 
-int RECDSA_Sig_Value::setParam_r(const BinStr& magnitude) { return setMagnitude(m_r, "m_r", magnitude); }
-int RECDSA_Sig_Value::setParam_s(const BinStr& magnitude) { return setMagnitude(m_s, "m_s", magnitude); }
+int RECDSA_Sig_Value::setParam_r(const BinStr& magnitude) { return setMagnitude(m_r, "setParam_r", "m_r", magnitude); }
+int RECDSA_Sig_Value::setParam_s(const BinStr& magnitude) { return setMagnitude(m_s, "setParam_s", "m_s", magnitude); }
 
-int RECDSA_Sig_Value::setMagnitude(ASN1Integer& v, const char* var, const BinStr& magnitude) {
+int RECDSA_Sig_Value::setMagnitude(ASN1Integer& v, const char* method, const char* var, const BinStr& magnitude) {
   if (v.setBigInteger(magnitude, 0) != 0) {
-    ZD_REPORT(kClass, "setParam", var, 1, v.getErrorMessage());
+    ZD_REPORT(kClass, method, var, 1, v.getErrorMessage());
     return 1;
   }
   return 0;
 }
 
-BinStr& RECDSA_Sig_Value::magnitude(ASN1Integer& v, const char* var, const char* negative) {
+BinStr& RECDSA_Sig_Value::magnitude(ASN1Integer& v, const char* method, const char* var, const char* negative) {
   m_nStatus = 0;
   if (v.getBigInteger(m_bsResult, false) < 0) {
-    ZD_REPORT(kClass, "getParam", var, 1, negative);
+    ZD_REPORT(kClass, method, var, 1, negative);
     m_nStatus = 1;
   }
   return m_bsResult;
 }
 
-BinStr& RECDSA_Sig_Value::getParam_r() { return magnitude(m_r, "m_r", "r is negative."); }
-BinStr& RECDSA_Sig_Value::getParam_s() { return magnitude(m_s, "m_s", "s is negative."); }
+BinStr& RECDSA_Sig_Value::getParam_r() { return magnitude(m_r, "getParam_r", "m_r", "r is negative."); }
+BinStr& RECDSA_Sig_Value::getParam_s() { return magnitude(m_s, "getParam_s", "m_s", "s is negative."); }

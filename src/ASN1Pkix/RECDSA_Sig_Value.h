@@ -17,8 +17,8 @@ class RECDSA_Sig_Value : public RObject {
 
  private:
   static const zd::rec::RecordLayout& layout();
-  int setMagnitude(ASN1Integer& v, const char* var, const BinStr& magnitude);
-  BinStr& magnitude(ASN1Integer& v, const char* var, const char* negative);
+  int setMagnitude(ASN1Integer& v, const char* method, const char* var, const BinStr& magnitude);
+  BinStr& magnitude(ASN1Integer& v, const char* method, const char* var, const char* negative);
   ASN1Integer m_r;
   ASN1Integer m_s;
 };

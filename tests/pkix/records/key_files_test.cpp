@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 namespace {
@@ -292,6 +293,40 @@ TEST(KeyRecords, KcdsaParametersAndKeyBlobs) {
   ASSERT_EQ(0, priv.setKey(zdtest::bin(key("kcdsa_x.der")), zdtest::bin(key("kcdsa_y.der"))));
   EXPECT_EQ(zdtest::toHex(key("kcdsa_priv.der")), hexOf(BinStr(priv.toASN1Object())));
   EXPECT_EQ(2, priv.setKey(zdtest::bin(key("kcdsa_x.der")), zdtest::binHex("04 00")));
+}
+
+// A negative value is reported under the getter that met it (the three
+// KCDSA parameter getters share one name), with the variable and the text.
+TEST(KeyRecords, NegativeValuesReportedByTheirGetter) {
+  const BinStr pqgy = zdtest::binHex("30 0C 02 01 85 02 01 86 02 01 87 02 01 01");
+  const BinStr rs = zdtest::binHex("30 06 02 01 85 02 01 86");
+  RKCDSAParameters kcdsa;
+  ASSERT_EQ(0, kcdsa.fromASN1Object(zdtest::binHex("30 09 02 01 85 02 01 86 02 01 87")));
+  RDSAPublicKey pub;
+  ASSERT_EQ(0, pub.fromASN1Object(pqgy));
+  RECDSA_Sig_Value sig;
+  ASSERT_EQ(0, sig.fromASN1Object(rs));
+  struct Case {
+    RObject* record;
+    std::function<void()> get;
+    const char* report;
+  } cases[] = {
+      {&kcdsa, [&] { kcdsa.getOddPrime(); }, "RKCDSAParameters::getOddPrime-m_p(1),OddPrime(P) is negative."},
+      {&kcdsa, [&] { kcdsa.getOddPrimeQ(); }, "RKCDSAParameters::getOddPrime-m_q(1),OddPrime(Q) is negative."},
+      {&kcdsa, [&] { kcdsa.getGenerator(); }, "RKCDSAParameters::getOddPrime-m_g(1),Generator(G) is negative."},
+      {&pub, [&] { pub.getParam_p(); }, "RDSAPublicKey::getParam_p-m_p(1),p is negative."},
+      {&pub, [&] { pub.getParam_q(); }, "RDSAPublicKey::getParam_q-m_q(1),q is negative."},
+      {&pub, [&] { pub.getParam_g(); }, "RDSAPublicKey::getParam_g-m_g(1),g is negative."},
+      {&sig, [&] { sig.getParam_r(); }, "RECDSA_Sig_Value::getParam_r-m_r(1),r is negative."},
+      {&sig, [&] { sig.getParam_s(); }, "RECDSA_Sig_Value::getParam_s-m_s(1),s is negative."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    c.get();
+    EXPECT_EQ(1, c.record->getStatus());
+    EXPECT_NE(std::string::npos, std::string(c.record->getErrorMessage().c_str()).find(c.report))
+        << c.record->getErrorMessage().c_str();
+  }
 }
 
 }  // namespace
