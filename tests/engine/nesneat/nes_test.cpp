@@ -173,22 +173,55 @@ TEST(NesCbc, ArgumentAndCapacityErrorsWriteNothing) {
         {31, 32, 32, 1, 1}, {32, 31, 32, 1, 1}, {32, 32, -32, 1, 1},
         {32, 32, 33, 0, 1},  // decryption wants whole blocks
     };
+    const Bytes zeroIv(32, 0), fresh(64, 0xA5);
     for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.keyLen) + "/" + std::to_string(k.ivLen) + "/" +
+                     std::to_string(k.inLen));
+        std::memset(iv, 0, sizeof iv);
         len = 64 + 32;
         uint8_t big[96] = {};
         EXPECT_EQ(zd::EncryptNesCBC(c.key.data(), k.keyLen, iv, k.ivLen, buf, k.inLen, big, &len, 0),
                   k.encRc);
+        if (k.encRc == 1) {
+            EXPECT_EQ(len, 96);
+            EXPECT_EQ(Bytes(big, big + 96), Bytes(96, 0));
+            EXPECT_EQ(Bytes(iv, iv + 32), zeroIv);
+        }
+        std::memset(iv, 0, sizeof iv);
+        std::memset(buf, 0xA5, sizeof buf);
         len = 5;
         EXPECT_EQ(zd::DecryptNesCBC(c.key.data(), k.keyLen, iv, k.ivLen, big, k.inLen, buf, &len, 0),
                   k.decRc);
         if (k.decRc == 1) {
             EXPECT_EQ(len, 5);
+            EXPECT_EQ(Bytes(buf, buf + 64), fresh);
+            EXPECT_EQ(Bytes(iv, iv + 32), zeroIv);
         }
+        std::memset(buf, 0, sizeof buf);
     }
-    // An empty ciphertext has no padding byte.
+    // Too small an output area leaves the capacity as it was.
+    len = 31;
+    uint8_t small[32];
+    EXPECT_EQ(zd::EncryptNesCBC(c.key.data(), 32, iv, 32, buf, 1, small, &len, 0), 2);
+    EXPECT_EQ(len, 31);
+    // An empty ciphertext has no padding byte; neither out nor the IV change.
+    std::memset(iv, 0, sizeof iv);
+    std::memset(buf, 0xA5, sizeof buf);
     len = 5;
     EXPECT_EQ(zd::DecryptNesCBC(c.key.data(), 32, iv, 32, buf, 0, buf, &len, 0), 2);
     EXPECT_EQ(len, 0);
+    EXPECT_EQ(Bytes(buf, buf + 64), fresh);
+    EXPECT_EQ(Bytes(iv, iv + 32), zeroIv);
+    // The chaining loops do nothing for an empty input (encryption) or a
+    // part block (decryption): not even the IV is rewritten.
+    zd::NesRoundKeys rk;
+    zd::NesKeySetup(&rk, c.key.data());
+    Bytes v = c.iv, part(64, 0xA5);
+    zd::NesCBCEncrypt(&rk, part.data(), buf, 0, v.data());
+    EXPECT_EQ(v, c.iv);
+    zd::NesCBCDecrypt(&rk, part.data(), buf, 33, v.data());
+    EXPECT_EQ(v, c.iv);
+    EXPECT_EQ(part, fresh);
 }
 
 TEST(NesCbc, DamagedPaddingIsReportedAndLeavesTheDecryptedBytes) {
