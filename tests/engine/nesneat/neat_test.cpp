@@ -251,6 +251,7 @@ TEST(NeatCbc, DamagedPaddingAndPartBlocks) {
     int len = 99;
     EXPECT_EQ(zd::QK_DecryptNeatCBC(&c.s, c.lastIv.data(), 16, ct.data(), 17, buf.data(), &len, 0), 103);
     EXPECT_EQ(len, 99);
+    EXPECT_EQ(c.lastIv, Bytes(ct.begin(), ct.begin() + 16)) << "the last whole block";
     Bytes want(16, 0x07);
     want.push_back(0xAB);
     EXPECT_EQ(buf, want);
