@@ -82,7 +82,8 @@ int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
   BigNum& blinded = s.v[3];
   for (int tries = 0;; ++tries) {
     if (tries == 8) return -1;
-    if (!RandBigNum(&r, 160, 0, 0)) return -1;
+    // Reduced so that a modulus shorter than the blinding value still works.
+    if (!RandBigNum(&r, 160, 0, 0) || !BN_Mod(&r, &r, &key->n)) return -1;
     if (BN_ModInverse(&rInv, &r, &key->n) == 1) break;
   }
   if (RSA_Public(&t, &r, key) < 0 || !BN_ModMul(&blinded, c, &t, &key->n)) return -1;

@@ -160,6 +160,28 @@ TEST(RsaKeyBlobs, ZeroCoefficientUsesThePrivateExponent) {
   EXPECT_EQ(RSA_Public(&a, &key.n, &key), -1);
 }
 
+TEST(RsaKeyBlobs, BlindedOperationsWorkBelowTheBlindingSize) {
+  // A 128-bit key: the 160-bit blinding value exceeds its modulus.
+  static RsaKey key;
+  const char* fields[8] = {"fecf0242468972c6f030789858bcf517", "010001", "155fd50f2d2e93778cce0912732287a5",
+                           "ff817d7d0558ff6d", "ff4d2c65f06a0013", "ba9dde8500f1e6e5", "4157f95326139b6d",
+                           "5e9e6b5fa4d222e6"};
+  BigNum* slots[8] = {&key.n, &key.e, &key.d, &key.p, &key.q, &key.dP, &key.dQ, &key.qInv};
+  key.primeCount = 2;
+  for (int i = 0; i < 8; ++i) {
+    const Bytes b = hex(fields[i]);
+    ASSERT_EQ(BN_FromBytes(slots[i], b.data(), static_cast<int>(b.size())), 1);
+  }
+  const Bytes msg = hex("0102030405");
+  uint8_t c[16], back[16];
+  ASSERT_EQ(RSA_PrivateEncryptPKCS1(&key, c, msg.data(), 5), 16);
+  ASSERT_EQ(RSA_PublicDecryptPKCS1(&key, back, c, 16), 5);
+  EXPECT_EQ(Bytes(back, back + 5), msg);
+  ASSERT_EQ(RSA_EncryptPKCS1(&key, c, msg.data(), 5), 16);
+  ASSERT_EQ(RSA_DecryptPKCS1(&key, back, c, 16), 5);
+  EXPECT_EQ(Bytes(back, back + 5), msg);
+}
+
 TEST(RsaKeyBlobs, FaultyCrtResultNeverLeaves) {
   const auto& t = zdtest::rsaTestKey(1024);
   static RsaKey key;
