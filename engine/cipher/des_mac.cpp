@@ -26,6 +26,7 @@ int DESMAC_Init(DesMacContext* ctx, const uint8_t key[8]) {
 }
 
 void DESMAC_Update(DesMacContext* ctx, const uint8_t* data, size_t len) {
+  if (len == 0) return;  // an empty piece may come without a buffer
   if (ctx->count != 0) {
     size_t need = 8 - static_cast<size_t>(ctx->count);
     if (len < need) {

@@ -67,6 +67,15 @@ TEST(DesMac, EdgeValues) {
   zd::DESMAC_Final(&ctx, a);
   EXPECT_EQ(toHex(a, 8), "3fa40e8a984d4815");
 
+  // An empty update, even with no buffer behind it, adds nothing.
+  ASSERT_EQ(zd::DESMAC_Init(&ctx, kKey.data()), 1);
+  zd::DESMAC_Update(&ctx, nullptr, 0);
+  zd::DESMAC_Update(&ctx, block.data(), 3);
+  zd::DESMAC_Update(&ctx, nullptr, 0);
+  zd::DESMAC_Update(&ctx, block.data() + 3, 5);
+  zd::DESMAC_Final(&ctx, a);
+  EXPECT_EQ(toHex(a, 8), "3fa40e8a984d4815");
+
   EXPECT_EQ(zd::DESMAC_Init(&ctx, hex("0101010101010101").data()), -2);
 }
 
