@@ -46,9 +46,10 @@ int KCDSA_GenerateKeyFromParams(KcdsaKey* key);
 
 // DER blobs (private SEQUENCE {p, q, g, x, y}; public SEQUENCE {p, q, g, y}
 // or one INTEGER y; parameters SEQUENCE {p, q, g}; signature SEQUENCE
-// {r BIT STRING, s INTEGER}).  Decoders: 1, or -1 for a malformed blob or one
-// that does not end where len ends.  Encoders: the length (only the length
-// when out is null), -1 when a value does not fit.
+// {r BIT STRING, s INTEGER}).  Decoders: 1, or -1 for a malformed blob; a
+// key or parameter blob is read up to the end of its own SEQUENCE (or
+// INTEGER) and octets after it are ignored, while a signature must end where
+// len ends.  Encoders: the length (only the length when out is null).
 int KCDSA_DecodePrivateKey(KcdsaKey* key, const uint8_t* der, int len);
 int KCDSA_DecodePublicKey(KcdsaKey* key, const uint8_t* der, int len);
 int KCDSA_DecodeParams(KcdsaKey* key, const uint8_t* der, int len);
