@@ -162,7 +162,13 @@ void crypt(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
   store32be(out + 12, lastSub(t3 ^ rk[7]) ^ rk[11]);
 }
 
-inline int roundsOf(const AriaKeySchedule* ks) { return static_cast<int>((ks->w[136] + 256) / 32); }
+// A schedule can come from a caller rather than from ARIA_KeySetup, so the
+// key length word is read as one of the three sizes: anything else counts as
+// 128 bits and can never take the rounds past the round keys.
+inline int roundsOf(const AriaKeySchedule* ks) {
+  const uint32_t bits = ks->w[136];
+  return bits == 256 ? 16 : bits == 192 ? 14 : 12;
+}
 
 // 128-bit rotation right by n (0 < n < 128) of four big-endian words.
 State rotr128(const State& x, int n) {

@@ -147,6 +147,21 @@ TEST(AriaKey, RoundCountsAndRefusedSizes) {
   EXPECT_EQ(ks.w[136], 0x5a5a5a5au);
 }
 
+// A damaged key-length word in a caller's schedule never drives the rounds
+// past the round keys: it reads as a 128-bit schedule.
+TEST(AriaKey, DamagedLengthWordReadsAs128Bits) {
+  Bytes key(16, 0x42), block(16, 0x17), good(16), damaged(16);
+  zd::AriaKeySchedule ks;
+  ASSERT_EQ(zd::ARIA_KeySetup(&ks, key.data(), 128), 12);
+  zd::ARIA_EncryptBlock(&ks, block.data(), good.data());
+  for (uint32_t bits : {0u, 1000u, 0x7fffffffu, 0xffffffffu}) {
+    ks.w[136] = bits;
+    zd::ARIA_EncryptBlock(&ks, block.data(), damaged.data());
+    EXPECT_EQ(toHex(damaged), toHex(good)) << bits;
+    zd::ARIA_DecryptBlock(&ks, damaged.data(), damaged.data());
+  }
+}
+
 // A key of all zeros is an ordinary SEED key; the block functions invert
 // each other in place.
 TEST(SeedKey, AnyKeyRoundTrips) {
