@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 
@@ -64,6 +65,35 @@ Bytes opensslCert(const std::string& extSection, const std::string& subj) {
   openssl("req -x509 -new -key " + shellQuote(key) + " -config " + shellQuote(cfg) + " -extensions ext -subj " +
           shellQuote(subj) + " -utf8 -days 30 -set_serial 4660 -outform DER -out " + shellQuote(out));
   return readFile(out);
+}
+
+std::string cp949(const std::string& utf8) {
+  const std::string in = scratchDir() + "/iconv.in";
+  writeFile(in, bytes(utf8));
+  std::string out;
+  EXPECT_EQ(0, run("iconv -f UTF-8 -t CP949 " + shellQuote(in), &out)) << utf8;
+  return out;
+}
+
+Bytes extensionValue(const Bytes& certDer, const std::string& dottedOid) {
+  const Bytes id = oidDer(dottedOid);
+  const Bytes der = certDer;
+  // The extnID TLV followed by an optional BOOLEAN and the OCTET STRING.
+  for (size_t i = 0; i + id.size() < der.size(); ++i) {
+    if (!std::equal(id.begin(), id.end(), der.begin() + static_cast<long>(i))) continue;
+    size_t p = i + id.size();
+    if (der[p] == 0x01) p += 3;
+    if (der[p] != 0x04) continue;
+    size_t len = der[p + 1], hdr = 2;
+    if (len & 0x80) {
+      size_t n = len & 0x7F;
+      len = 0;
+      for (size_t k = 0; k < n; ++k) len = (len << 8) | der[p + 2 + k];
+      hdr = 2 + n;
+    }
+    return Bytes(der.begin() + static_cast<long>(p + hdr), der.begin() + static_cast<long>(p + hdr + len));
+  }
+  return {};
 }
 
 }  // namespace zdtest
