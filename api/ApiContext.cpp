@@ -1,5 +1,6 @@
 #include "api/ApiContext.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,20 @@ int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinSt
   }
   return rc;
 }
+
+namespace {
+std::atomic<time_t> g_fixedNow{0};
+}
+
+time_t now() {
+  time_t fixed = g_fixedNow.load(std::memory_order_relaxed);
+  if (fixed) return fixed;
+  DateTime dt;
+  dt.setNowUTC();
+  return dt.toTime();
+}
+
+void setNowForTests(time_t t) { g_fixedNow.store(t, std::memory_order_relaxed); }
 
 BinStr fromBin(const TAVO_BINSTR* p) {
   if (isEmpty(p)) return BinStr();

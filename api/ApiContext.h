@@ -14,6 +14,7 @@
 #include "base/BinStr.h"
 
 class PObject;
+class PCertUtil;
 
 struct TAVO_CTX {
   char* pszWorkDir;
@@ -25,7 +26,7 @@ struct TAVO_CTX {
   int nZizTimeOut;
   int nHsmTokenKind;
   void* pCryptoki;     // PKCS#11 session; ended by the caller, not by Finish
-  PObject* pLoadedCert;  // PCertUtil of the certificate exports
+  PCertUtil* pLoadedCert;  // the certificate of the inspection exports
   void* hDynLib;       // loaded module; unloaded by the caller, not by Finish
   PObject* pSignedData;  // PSignedData kept between the two signing steps
   BinStr* pTrustedCerts;
@@ -45,6 +46,7 @@ struct TAVO_CTX {
   int nTsaTimeOut;
   int nLdapTimeOut;
   int nHashAlg;  // QKAlgID, 0: from the certificate
+  int nLoadedCertStatus;  // parse result of pLoadedCert (its getters need it)
 };
 
 namespace zd::api {
@@ -98,6 +100,11 @@ inline int copyOut(TAVO_CTX* ctx, const char* funcName, const char* paramName, c
 // A binary result into a TAVO_BINSTR through TAVO_BINSTR_SetData; a failure
 // is stored as "TAVO_BINSTR_SetData : <outName>".
 int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);
+
+// The current time of the exports (seconds since 1970 UTC).  Tests may fix
+// it; 0 gives the clock back.
+time_t now();
+void setNowForTests(time_t t);
 
 // A caller's TAVO_BINSTR as a byte string (null or empty give an empty one).
 BinStr fromBin(const TAVO_BINSTR* p);

@@ -6,6 +6,7 @@
 #include "api/ApiContext.h"
 #include "platform/platform.h"
 #include "src/ASN1/PObject.h"
+#include "src/QKProcess/cert/PCertUtil.h"
 
 using namespace zd::api;
 

@@ -13,22 +13,13 @@
 
 #include "api/ApiContext.h"
 #include "api/ErrorTable.h"
-#include "api/zadadod_ed.h"
 #include "common/testutil.h"
+#include "tests/api/api_ctx.h"
 
 using zdtest::cp949;
 
 namespace {
 
-struct Ctx {
-  TAVO_CTX* p = nullptr;
-  Ctx() { EXPECT_EQ(TAVO_API_Init(&p, "/tmp/work/"), 0); }
-  ~Ctx() { TAVO_API_Finish(&p); }
-  std::string err() const {
-    char buf[4096];
-    return TAVO_API_GetErrInfo(p, sizeof buf, buf) == 0 ? std::string(buf) : std::string();
-  }
-};
 
 std::string text(const TAVO_BINSTR& b) { return std::string(reinterpret_cast<char*>(b.pData), b.nDataLen); }
 
