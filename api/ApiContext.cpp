@@ -10,6 +10,9 @@
 #include "base/DateTime.h"
 #include "base/ErrorTrail.h"
 #include "base/KscConv.h"
+#include "src/ASN1Pkix/RCertificate.h"
+#include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
+#include "src/QKProcess/cert/PCertUtil.h"
 
 namespace zd::api {
 
@@ -216,5 +219,42 @@ int apiSetSessionKey(TAVO_CTX* ctx, const char* funcName, int alg, int mode, con
   ctx->nSessionMode = mode;
   *ctx->pSessionKey = key;
   *ctx->pSessionIv = iv;
+  return 0;
+}
+
+int apiGetSignHashAlg(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, int* pHashAlg) {
+  if (ctx->nHashAlg != 0) {
+    *pHashAlg = ctx->nHashAlg;
+    return 0;
+  }
+  RCertificate record;
+  if (record.fromASN1Object(cert) != 0) {
+    return zd::api::failLib(ctx, 1200, funcName, "잘못된 인증서 입니다.", record.getErrorMessage().c_str());
+  }
+  RAlgorithmIdentifier& signAlg = record.getSignatureAlgorithm();
+  if (record.getStatus() != 0) {
+    return zd::api::failLib(ctx, 1200, funcName, "잘못된 인증서 입니다.", record.getErrorMessage().c_str());
+  }
+  PAlgorithmUtil algs;
+  int hash = 0;
+  if (algs.getHashAlgFromSignAlg(signAlg, hash) != 0) {
+    return zd::api::failLib(ctx, 1803, funcName, "지원되지 않는 HASH 알고리즘입니다.", algs.getErrorMessage().c_str());
+  }
+  *pHashAlg = hash;
+  return 0;
+}
+
+int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinStr& cert) {
+  PCertUtil inspector;
+  if (inspector.parseCertificate(cert) != 0) return zd::api::fail(ctx, 1245, funcName, "인증서가 아닙니다.");
+  unsigned int unused = 0;
+  BinStr bits = inspector.get_KeyUsage_value(&unused);
+  if (inspector.getStatus() == 4096) return 0;
+  if (inspector.getStatus() != 0) {
+    return zd::api::failLib(ctx, 1200, funcName, "잘못된 인증서 입니다.", inspector.getErrorMessage().c_str());
+  }
+  const unsigned first = bits.getLength() > 0 ? bits.data()[0] : 0;
+  if (usage == 1 && !(first & 0x80)) return zd::api::fail(ctx, 1510, funcName, "서명용 인증서가 아닙니다.");
+  if (usage == 2 && !(first & 0x28)) return zd::api::fail(ctx, 1511, funcName, "암호화용 인증서가 아닙니다.");
   return 0;
 }

@@ -70,6 +70,13 @@ void SetApiError(TAVO_CTX* ctx, int code, int kind, const char* funcName, const 
 int ConvertStrToTime(TAVO_CTX* ctx, const char* funcName, const char* text, time_t* out, bool shortYear,
                      bool local);
 int apiSetSessionKey(TAVO_CTX* ctx, const char* funcName, int alg, int mode, const BinStr& key, const BinStr& iv);
+// The signing hash: the context's, or the one of the certificate's own
+// signature algorithm.  0, 1200 or 1803.
+int apiGetSignHashAlg(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, int* pHashAlg);
+// Whether the certificate's keyUsage allows usage 1 (signing:
+// digitalSignature) or 2 (encryption: keyEncipherment or keyAgreement); a
+// certificate without keyUsage allows both.  0, 1200, 1245, 1510 or 1511.
+int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinStr& cert);
 
 namespace zd::api {
 

@@ -311,3 +311,30 @@ TEST_F(CertExportsKnown, CertificateLists) {
   EXPECT_EQ(TAVO_CERT_GetCertCount(c.p, &bad, &n), 1247);
   for (TAVO_BINSTR* b : {&cert, &list, &one, &bad}) TAVO_BINSTR_Delete(b);
 }
+
+// The shared helpers of the signing and enveloping exports.
+TEST_F(CertExportsKnown, SigningHashAndCertificateUsage) {
+  Ctx c;
+  const BinStr cert(der_.data(), static_cast<int>(der_.size()));
+  int hash = 0;
+  ASSERT_EQ(apiGetSignHashAlg(c.p, "f", cert, &hash), 0);
+  EXPECT_EQ(hash, 6);  // sha256WithRSAEncryption
+  ASSERT_EQ(TAVO_API_SetHashAlgo(c.p, TAVO_HASH_MD5), 0);
+  ASSERT_EQ(apiGetSignHashAlg(c.p, "f", cert, &hash), 0);
+  EXPECT_EQ(hash, 3);
+  Ctx d;
+  EXPECT_EQ(apiGetSignHashAlg(d.p, "f", BinStr("\x30\x00", 2), &hash), 1200);
+
+  EXPECT_EQ(apiCheckCertUsage(c.p, "f", 1, cert), 0);
+  EXPECT_EQ(apiCheckCertUsage(c.p, "f", 2, cert), 1511);
+  EXPECT_EQ(c.err(), "[f] " + cp949("암호화용 인증서가 아닙니다."));
+  EXPECT_EQ(apiCheckCertUsage(c.p, "f", 3, cert), 0);
+  EXPECT_EQ(apiCheckCertUsage(c.p, "f", 1, BinStr("\x30\x03\x02\x01\x01", 5)), 1245);
+  // A certificate without keyUsage allows every use.
+  const std::string cfg = dir_ + "/plain.cnf";
+  zdtest::writeFile(cfg, zdtest::bytes("[req]\ndistinguished_name=dn\n[dn]\n[ext]\nsubjectKeyIdentifier=hash\n"));
+  zdtest::openssl("req -x509 -key " + dir_ + "/k.pem -config " + cfg + " -extensions ext -subj /CN=plain -days 3 -outform DER -out " +
+                  dir_ + "/plain.der");
+  zdtest::Bytes plain = zdtest::readFile(dir_ + "/plain.der");
+  EXPECT_EQ(apiCheckCertUsage(c.p, "f", 2, BinStr(plain.data(), static_cast<int>(plain.size()))), 0);
+}
