@@ -67,14 +67,6 @@ Bytes opensslCert(const std::string& extSection, const std::string& subj) {
   return readFile(out);
 }
 
-std::string cp949(const std::string& utf8) {
-  const std::string in = scratchDir() + "/iconv.in";
-  writeFile(in, bytes(utf8));
-  std::string out;
-  EXPECT_EQ(0, run("iconv -f UTF-8 -t CP949 " + shellQuote(in), &out)) << utf8;
-  return out;
-}
-
 Bytes extensionValue(const Bytes& certDer, const std::string& dottedOid) {
   const Bytes id = oidDer(dottedOid);
   const Bytes der = certDer;

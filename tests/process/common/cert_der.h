@@ -38,9 +38,6 @@ Bytes buildCert(const CertSpec& spec);
 // subj is the -subj argument.  Fails the test when openssl refuses.
 Bytes opensslCert(const std::string& extSection, const std::string& subj = "/CN=Test/O=Org/C=KR");
 
-// The CP949 bytes of a UTF-8 text, converted by iconv.
-std::string cp949(const std::string& utf8);
-
 // The extnValue of the first extension of that dotted OID; empty when the
 // certificate has none.
 Bytes extensionValue(const Bytes& certDer, const std::string& dottedOid);
