@@ -161,28 +161,16 @@ int RSignedData::setDigestAlgorithms(const RDigestAlgorithmIdentifiers& algs) {
   return ZD_SET_MEMBER(kSignedData, "setDigestAlgorithms", algs, m_digestAlgorithms, 0);
 }
 
-template <class V>
-int RSignedData::setContent(const char* method, const V& value, V& member, const char* memberName, uint8_t kind) {
-  V copy(value);
-  const BinStr& der = copy.toASN1Object();
-  if (copy.getStatus() != 0) {
-    ZD_REPORT(kSignedData, method, "data", 2, copy.getErrorMessage());
-    return 2;
-  }
-  if (member.fromASN1Object(der) != 0) {
-    ZD_REPORT(kSignedData, method, memberName, 3, member.getErrorMessage());
-    return 3;
-  }
-  m_ucContentKind = kind;
-  return 0;
-}
-
 int RSignedData::setEncapContentInfo(const REncapsulatedContentInfo& encap) {
-  return setContent("setEncapContentInfo", encap, m_encapContentInfo, "m_encapContentInfo", kCms);
+  int rc = ZD_SET_MEMBER_CODES(kSignedData, "setEncapContentInfo", encap, m_encapContentInfo, 0, 2, 3);
+  if (rc == 0) m_ucContentKind = kCms;
+  return rc;
 }
 
 int RSignedData::setContentInfo(const RContentInfo& contentInfo) {
-  return setContent("setContentInfo", contentInfo, m_contentInfo, "m_contentInfo", kPkcs7);
+  int rc = ZD_SET_MEMBER_CODES(kSignedData, "setContentInfo", contentInfo, m_contentInfo, 0, 2, 3);
+  if (rc == 0) m_ucContentKind = kPkcs7;
+  return rc;
 }
 
 int RSignedData::setCertificates(const RCertificateSet& certs) {
