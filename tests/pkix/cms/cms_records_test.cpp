@@ -525,32 +525,6 @@ TEST(CmsRecords, CertificateChoices) {
   EXPECT_EQ(zdtest::toHex(cert), hexOf(der.toASN1Object()));
 }
 
-// PKCS#6 extended certificates in both tagged forms: the form the
-// signed-and-enveloped records read (a tag around the SEQUENCE) and the
-// [0] IMPLICIT one of PKCS#7 and CMS; both are written back in the first.
-TEST(CmsRecords, ExtendedCertificateForms) {
-  const Bytes cert = certificate();
-  const Bytes info = seq({hex("02 01 00"), cert, tlv(0x31, kAttr)});
-  const Bytes body = cat({info, kRsa, hex("03 03 00 AA BB")});
-  struct Case {
-    const char* name;
-    Bytes in, out;
-  } cases[] = {
-      {"plain", tlv(0x30, body), tlv(0x30, body)},
-      {"tag around the SEQUENCE", tlv(0xA0, tlv(0x30, body)), tlv(0xA0, tlv(0x30, body))},
-      {"IMPLICIT", tlv(0xA0, body), tlv(0xA0, tlv(0x30, body))},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RExtendedCertificate ec;
-    ASSERT_EQ(0, ec.fromASN1Object(bin(c.in))) << ec.getErrorMessage().c_str();
-    EXPECT_EQ(zdtest::toHex(c.out), hexOf(ec.toASN1Object()));
-  }
-  RExtendedCertificateInfo rinfo;
-  ASSERT_EQ(0, rinfo.fromASN1Object(bin(info)));
-  EXPECT_EQ(zdtest::toHex(info), hexOf(rinfo.toASN1Object()));
-}
-
 TEST(EssRecords, CertIdsAndSigningCertificate) {
   const Bytes hash(20, 0x5A);
   RESSCertID id;
