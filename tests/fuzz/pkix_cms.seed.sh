@@ -3,7 +3,7 @@
 # without attributes, by key identifier, detached, streamed (BER), PKCS#7,
 # a certificates-only message and a time-stamp token's form.
 set -euo pipefail
-out=$1
+out=$(cd "$1" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp"
