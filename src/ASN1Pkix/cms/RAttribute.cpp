@@ -59,10 +59,10 @@ int RAttributes::fromASN1Object(const BinStr& der) {
   return rc;
 }
 
-BinStr RAttributes::untaggedSet() {
-  ASN1Set set;
-  for (int i = 0; i < m_SEQ.getComponentCount(); ++i) set.addComponent(BinStr(m_SEQ.getComponent(i)), -1);
-  return set.toASN1Object();
+BinStr RAttributes::untaggedSet() const {
+  RAttributes plain(*this);
+  plain.dropTagging();
+  return plain.RList::toASN1Object();
 }
 
 const BinStr& RAttributes::getSetEncoding() {

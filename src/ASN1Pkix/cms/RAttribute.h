@@ -45,6 +45,6 @@ class RAttributes : public zd::rec::RList<ASN1Set> {
   int fromASN1Object(const BinStr& der);
 
  private:
-  BinStr untaggedSet();
+  BinStr untaggedSet() const;
   ReceivedDer m_received;
 };

@@ -173,14 +173,20 @@ int RSignedData::setContentInfo(const RContentInfo& contentInfo) {
   return rc;
 }
 
+// Lists read from another SignedData carry its [0] or [1]; the member takes
+// its own field's tag, so only the elements are copied.
 int RSignedData::setCertificates(const RCertificateSet& certs) {
-  int rc = ZD_SET_MEMBER(kSignedData, "setCertificates", certs, m_certificates, kCertificates);
+  RCertificateSet plain(certs);
+  plain.dropTagging();
+  int rc = ZD_SET_MEMBER(kSignedData, "setCertificates", plain, m_certificates, kCertificates);
   if (rc == 0) m_certificates.setImplicit(0, ASN1Object::kContextClass);
   return rc;
 }
 
 int RSignedData::setCrls(const RCertificateRevocationLists& crls) {
-  int rc = ZD_SET_MEMBER(kSignedData, "setCrls", crls, m_crls, kCrls);
+  RCertificateRevocationLists plain(crls);
+  plain.dropTagging();
+  int rc = ZD_SET_MEMBER(kSignedData, "setCrls", plain, m_crls, kCrls);
   if (rc == 0) m_crls.setImplicit(1, ASN1Object::kContextClass);
   return rc;
 }

@@ -45,6 +45,7 @@ class CmsMessages : public ::testing::Test {
     selfSigned("extra", "rsa:2048", "/CN=Extra certificate");
     openssl("crl -in " +
             shellQuote(zdtest::cryptoVectorsDir() + "/x509/custom/crl_all_reasons.pem") + " -out " + q("crl.pem"));
+    openssl("crl -in " + q("crl.pem") + " -outform DER -out " + q("crl.der"));
   }
 
   // Signs data.txt with the given options into name.der.
@@ -461,6 +462,37 @@ TEST_F(CmsMessages, TruncationsAndWrongTagsAtEveryLevel) {
       at += hl + len;
     }
   }
+}
+
+// openssl 3.0 signs without CRLs, so the CRLs of a degenerate message are
+// put into a signed one through the setters: openssl then lists them, and
+// the signature, which does not cover them, still verifies.
+TEST_F(CmsMessages, CrlsSetIntoASignedMessage) {
+  Read crlsOnly, signedMsg;
+  readMessage(make("crl_source", "crl2pkcs7 -outform DER -in " + q("crl.pem")), crlsOnly);
+  readMessage(make("crl_target", cmsSign("-nodetach " + signer("ec") + " -certfile " + q("extra.crt"))), signedMsg);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(0, signedMsg.sd.setCrls(crlsOnly.sd.getCrls()));
+  EXPECT_EQ(RSignedData::kCertificates | RSignedData::kCrls, signedMsg.sd.getOptionalFlags());
+  RContentInfo out;
+  ASSERT_EQ(0, out.setContentType(kSignedDataOid));
+  out.setContent(signedMsg.sd.toASN1Object());
+  zdtest::writeFile(path("with_crls.der"), zdtest::bytesOf(out.toASN1Object()));
+  ASSERT_EQ(0, out.getStatus());
+
+  Read back;
+  readMessage(zdtest::readFile(path("with_crls.der")), back);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(1, back.sd.getCrls().getCount());
+  EXPECT_EQ(2, back.sd.getCertificates().getCount());
+  Bytes crl = zdtest::readFile(path("crl.der"));
+  EXPECT_EQ(zdtest::toHex(crl), hexOf(back.sd.getCrls().getCertificateRevocationList(0)));
+  std::string print = openssl("cms -cmsout -print -inform DER -in " + q("with_crls.der"));
+  EXPECT_EQ(std::string::npos, print.find("crls:\n      <ABSENT>")) << print;
+  EXPECT_NE(std::string::npos, print.find("d.crl:")) << print;
+  std::string verify = openssl("cms -verify -inform DER -in " + q("with_crls.der") + " -CAfile " + q("ec.crt") +
+                               " -out " + q("with_crls.txt"));
+  EXPECT_NE(std::string::npos, verify.find("Verification successful")) << verify;
 }
 
 }  // namespace

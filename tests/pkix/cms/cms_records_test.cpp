@@ -342,6 +342,22 @@ TEST(CmsRecords, SignerInfoLayouts) {
       ASSERT_EQ(1, si.getSignedAttrs().getCount());
       EXPECT_EQ(zdtest::toHex(tlv(0x31, kAttr)), hexOf(si.getSignedAttrs().getSetEncoding()));
     }
+    // Copied field by field into a fresh signer info, the attribute lists
+    // still tagged as fields of the first: the same bytes.
+    if (si.getVersion() > 4) continue;
+    RSignerInfo copy;
+    ASSERT_EQ(0, copy.setVersion(si.getVersion()));
+    ASSERT_EQ(0, copy.setSid(si.getSid()));
+    ASSERT_EQ(0, copy.setDigestAlgorithm(si.getDigestAlgorithm()));
+    if (c.bits & RSignerInfo::kSignedAttrs) {
+      ASSERT_EQ(0, copy.setSignedAttres(si.getSignedAttrs()));
+    }
+    ASSERT_EQ(0, copy.setSignatureAlgorithm(si.getSignatureAlgorithm()));
+    ASSERT_EQ(0, copy.setSignature(si.getSignature()));
+    if (c.bits & RSignerInfo::kUnsignedAttrs) {
+      ASSERT_EQ(0, copy.setUnsignedAttrs(si.getUnsignedAttrs()));
+    }
+    EXPECT_EQ(zdtest::toHex(c.in), hexOf(copy.toASN1Object()));
   }
   EXPECT_EQ(5, RSignerInfo(bin(cases[4].in)).getVersion());
 
@@ -480,6 +496,11 @@ TEST(CmsRecords, SignedDataLayouts) {
   ASSERT_EQ(0, infos.addSignerInfo(RSignerInfo(bin(seq({kInt1, kIsn, kSha256, kRsa, kSig})))));
   ASSERT_EQ(0, built.setSignerInfos(infos));
   EXPECT_EQ(zdtest::toHex(cases[2].in), hexOf(built.toASN1Object()));
+  RSignedData copied;
+  ASSERT_EQ(0, copied.fromASN1Object(bin(cases[0].in)));
+  ASSERT_EQ(0, copied.setCertificates(built.getCertificates()));
+  ASSERT_EQ(0, copied.setCrls(built.getCrls()));
+  EXPECT_EQ(zdtest::toHex(cases[2].in), hexOf(copied.toASN1Object()));
   RContentInfo other;
   ASSERT_EQ(0, other.fromASN1Object(bin(seq({kOidTst, tlv(0xA0, seq({kInt1}))}))));
   ASSERT_EQ(0, built.setContentInfo(other));
