@@ -361,6 +361,17 @@ TEST(CmsRecords, SignerInfoLayouts) {
   }
   EXPECT_EQ(5, RSignerInfo(bin(cases[4].in)).getVersion());
 
+  // Signed attributes sent with an indefinite length: the signature covers
+  // them as sent (re-tagged as a SET); the signer info is written in DER.
+  const Bytes berAttrs = cat({hex("A0 80"), kAttr, hex("00 00")});
+  RSignerInfo ber(bin(cat({hex("30 80"), kInt1, kIsn, kSha256, berAttrs, kRsa, kSig, hex("00 00")})));
+  ASSERT_EQ(0, ber.getStatus()) << ber.getErrorMessage().c_str();
+  EXPECT_EQ(zdtest::toHex(cat({hex("31 80"), kAttr, hex("00 00")})), hexOf(ber.getSignedAttrs().getSetEncoding()));
+  EXPECT_EQ(zdtest::toHex(cases[1].in), hexOf(ber.toASN1Object()));
+  // Once the attributes change, the bytes covered are their DER.
+  ASSERT_EQ(0, ber.getSignedAttrs().add(bin(kAttr)));
+  EXPECT_EQ(zdtest::toHex(tlv(0x31, cat({kAttr, kAttr}))), hexOf(ber.getSignedAttrs().getSetEncoding()));
+
   // Built by the setters: the same bytes as the fourth case.
   RRDNSequence name;
   ASSERT_EQ(0, name.fromASN1Object(bin(kName)));
