@@ -5,10 +5,8 @@
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RDSAPublicKey.h"
 #include "src/ASN1Pkix/RECDSA_Sig_Value.h"
-#include "src/ASN1Pkix/RKCDSAParameters.h"
 #include "src/ASN1Pkix/RRSAPublicKey.h"
 #include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
-#include "src/ASN1Pkix/RecpkParameters.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/keys/KeyAlgorithms.h"
 #include "src/ASN1Pkix/wtls/WCertUtil.h"
@@ -62,16 +60,12 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
   }
 
   if (isKcdsaOid(oid)) {
-    RKCDSAParameters params;
-    if (params.fromASN1Object(parametersDer) != 0) {
-      ZD_REPORT(kClass, method, "kcdsaParameters", 5, params.getErrorMessage());
+    BinStr pqg, err;
+    int pBytes = 0;
+    if (!readKcdsaDomain(parametersDer, pqg, pBytes, err)) {
+      ZD_REPORT(kClass, method, "kcdsaParameters", 5, err);
       return 5;
     }
-    RKCDSAParameters pqg;
-    pqg.setOddPrime(params.getOddPrime());
-    pqg.setOddPrimeQ(params.getOddPrimeQ());
-    pqg.setGenerator(params.getGenerator());
-    const int pBytes = params.getOddPrime().getLength();
     const KcdsaNumbers* k = kcdsaNumbers(pBytes);
     // A p of 64 octets has no provider number: refused like a hash the
     // size does not take.
@@ -88,7 +82,7 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
       return refusal;
     }
     RDSAPublicKey blob;
-    if (blob.setParam(pqg.toASN1Object()) != 0) {
+    if (blob.setParam(pqg) != 0) {
       ZD_REPORT(kClass, method, "dsaPublicKey", 12, blob.getErrorMessage());
       return 12;
     }
@@ -107,15 +101,10 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
   }
 
   if (isEcFamilyOid(oid)) {
-    RecpkParameters params;
-    if (params.fromASN1Object(parametersDer) != 0) {
-      ZD_REPORT(kClass, method, "ecpkParameters", 32, params.getErrorMessage());
-      return 32;
-    }
-    BinStr curveOid = params.getNamedCurve();
-    if (params.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "ecpkParameters", 33, params.getErrorMessage());
-      return 33;
+    BinStr curveOid, err;
+    if (int rc = readNamedCurve(parametersDer, curveOid, err)) {
+      ZD_REPORT(kClass, method, "ecpkParameters", 31 + rc, err);
+      return 31 + rc;
     }
     if (curveOid.isEmpty()) {
       ZD_REPORT(kClass, method, "bsNamedCurve", 34, "bsNamedCurve length error.");
