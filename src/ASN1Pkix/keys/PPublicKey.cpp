@@ -2,7 +2,6 @@
 
 #include "src/ASN1/ASN1BitString.h"
 #include "src/ASN1/ASN1Sequence.h"
-#include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RDSAPublicKey.h"
 #include "src/ASN1Pkix/RECDSA_Sig_Value.h"
 #include "src/ASN1Pkix/RRSAPublicKey.h"
@@ -445,15 +444,31 @@ int PPublicKey::getPublicKeyInfoFromCert(const BinStr& cert, BinStr& subjectPubl
   const char* method = "getPublicKeyInfoFromCert";
   const unsigned char kind = cert.isEmpty() ? 0 : cert.data()[0];
   if (kind == 0x30) {
-    RCertificate x509;
+    // Only the way to the key is walked: Certificate ::= SEQUENCE {
+    // tbsCertificate, signatureAlgorithm, signature }, and the key is the
+    // sixth field of the tbsCertificate (seventh after an explicit
+    // version).  It is handed on as it stands in the certificate.  A full
+    // decoding of the certificate would cost several times the RSA
+    // verification it serves.
+    ASN1Sequence x509;
     if (x509.fromASN1Object(cert) != 0) {
       ZD_REPORT(kClass, method, "cert", 1, x509.getErrorMessage());
       return 1;
     }
-    RSubjectPublicKeyInfo& spki = x509.getTBSCertificate().getSubjectPublicKeyInfo();
-    const BinStr& der = spki.toASN1Object();
-    if (spki.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "pSubjectPublicKeyInfo", 2, spki.getErrorMessage());
+    if (x509.getComponentCount() != 3 || x509.getComponentTag(0) != 16) {
+      ZD_REPORT(kClass, method, "cert", 1, "The certificate is not a SEQUENCE of 3 components.");
+      return 1;
+    }
+    ASN1Sequence tbs;
+    if (tbs.fromASN1Object(x509.getComponent(0)) != 0) {
+      ZD_REPORT(kClass, method, "cert", 1, tbs.getErrorMessage());
+      return 1;
+    }
+    const int at = tbs.getComponentTag(0) == -2 && tbs.getComponentOptionTagNo(0) == 0 ? 6 : 5;
+    // Whoever uses the key decodes it; here it only has to be there.
+    const BinStr& der = tbs.getComponent(at);
+    if (tbs.getStatus() != 0 || tbs.getComponentTag(at) != 16) {
+      ZD_REPORT(kClass, method, "pSubjectPublicKeyInfo", 2, "The tbsCertificate has no subjectPublicKeyInfo.");
       return 2;
     }
     subjectPublicKeyInfo = der;
