@@ -226,33 +226,47 @@ int TTBSCertList::isRevoked(const BinStr& serial, bool* revoked, BinStr* entry, 
   if (revoked) *revoked = false;
   if (!(m_ucBitMask & kRevokedCertificates) || m_revokedCertificates.isEmpty()) return 0;
 
-  // The key is the INTEGER TLV as it stands at the start of an entry.
-  BinStr octets;
-  if (!contentsOctets && !serial.isEmpty() && serial.data()[0] >= 0x80) octets = BinStr("\x00", 1);
-  octets += serial;
-  const uint32_t n = static_cast<uint32_t>(octets.getLength());
-  unsigned char head[6] = {0x02};
-  int headLen = 1;
-  if (n < 0x80) {
-    head[headLen++] = static_cast<unsigned char>(n);
-  } else {
-    int bytes = n > 0xFFFFFF ? 4 : n > 0xFFFF ? 3 : n > 0xFF ? 2 : 1;
-    head[headLen++] = static_cast<unsigned char>(0x80 | bytes);
-    for (int k = bytes - 1; k >= 0; --k) head[headLen++] = static_cast<unsigned char>(n >> (8 * k));
+  // The key is the INTEGER TLV as it stands at the start of an entry's
+  // contents: 02, the DER length (long form from 128 octets on), the octets.
+  const bool sign = !contentsOctets && !serial.isEmpty() && serial.data()[0] >= 0x80;
+  const uint64_t n = static_cast<uint64_t>(serial.getLength()) + (sign ? 1 : 0);
+  unsigned char small[64];
+  std::vector<unsigned char> large;
+  unsigned char* key = small;
+  if (n + 6 > sizeof small) {
+    large.resize(static_cast<size_t>(n + 6));
+    key = large.data();
   }
-  BinStr key(head, headLen);
-  key += octets;
+  uint32_t kn = 0;
+  key[kn++] = 0x02;
+  if (n < 0x80) {
+    key[kn++] = static_cast<unsigned char>(n);
+  } else {
+    const int bytes = n > 0xFFFFFF ? 4 : n > 0xFFFF ? 3 : n > 0xFF ? 2 : 1;
+    key[kn++] = static_cast<unsigned char>(0x80 | bytes);
+    for (int k = bytes - 1; k >= 0; --k) key[kn++] = static_cast<unsigned char>(n >> (8 * k));
+  }
+  if (sign) key[kn++] = 0x00;
+  if (!serial.isEmpty()) std::memcpy(key + kn, serial.data(), static_cast<size_t>(serial.getLength()));
+  kn += static_cast<uint32_t>(serial.getLength());
 
   int rc = buildIndex();
   if (rc != 0) return rc;
 
+  // Most steps of the search are decided by the heads alone: the key's head
+  // against the entry's, masked to the key's length when the key is short.
   const unsigned char* base = m_revokedCertificates.data();
-  const unsigned char* k = key.data();
-  const uint32_t kn = static_cast<uint32_t>(key.getLength());
+  const uint64_t keyHead = headOf(key, kn);
+  const uint64_t mask = kn >= 8 ? ~uint64_t(0) : ~uint64_t(0) << (8 * (8 - kn));
   // <0 entry orders before the key, 0 its contents begin with the key.
   auto order = [&](const Entry& e) {
-    const int r = std::memcmp(base + e.start + e.hdr, k, std::min(e.length, kn));
-    if (r != 0) return r;
+    const uint64_t h = e.head & mask;
+    if (h != keyHead) return h < keyHead ? -1 : 1;
+    if (kn > 8) {
+      const uint32_t m = std::min(e.length, kn);
+      const int r = m > 8 ? std::memcmp(base + e.start + e.hdr + 8, key + 8, m - 8) : 0;
+      if (r != 0) return r;
+    }
     return e.length < kn ? -1 : 0;
   };
   auto it = std::partition_point(m_index.begin(), m_index.end(), [&](const Entry& e) { return order(e) < 0; });
