@@ -23,17 +23,10 @@ namespace {
 constexpr int kEntries = 50000;
 constexpr int kLookups = 10000;
 
-BinStr derOf(X509* x) {
+template <class T>
+BinStr derOf(const T* x, int (*i2d)(const T*, unsigned char**)) {
   unsigned char* p = nullptr;
-  const int n = i2d_X509(x, &p);
-  BinStr out(p, n);
-  OPENSSL_free(p);
-  return out;
-}
-
-BinStr derOf(X509_CRL* c) {
-  unsigned char* p = nullptr;
-  const int n = i2d_X509_CRL(c, &p);
+  const int n = i2d(x, &p);
   BinStr out(p, n);
   OPENSSL_free(p);
   return out;
@@ -108,7 +101,7 @@ int main() {
     ASN1_INTEGER_free(s);
   }
   X509_CRL_sign(crl, key, EVP_sha256());
-  const BinStr crlDer = derOf(crl), caDer = derOf(ca);
+  const BinStr crlDer = derOf(crl, i2d_X509_CRL), caDer = derOf(ca, i2d_X509);
   X509_CRL_free(crl);
   std::printf("CRL of %d entries, %d bytes, RSA-2048 with SHA-256\n", kEntries, crlDer.getLength());
 
