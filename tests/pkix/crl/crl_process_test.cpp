@@ -184,3 +184,19 @@ TEST(CrlProcess, SixteenthRecordedValueFails) {
   for (int k = 0; k < 15; ++k) fifteen += "2.5.29." + std::string(k, '0') + "20=DER:02:01:01\n";
   EXPECT_EQ(validate(ca.crl(kOne, fifteen, 30, false), ca.certificate()).code, 0);
 }
+
+// The issuer's DN text keeps control characters of a name escaped, so no
+// name can forge a line of a report built from it.
+TEST(CrlProcess, IssuerDnTextEscapesControlCharacters) {
+  const Bytes cn = tlv(0x0c, bytes("evil\r\nCN=forged"));
+  const Bytes name = tlv(0x30, tlv(0x31, tlv(0x30, cat({hex("06 03 55 04 03"), cn}))));
+  const Bytes alg = hex("30 0d 06 09 2a 86 48 86 f7 0d 01 01 0b 05 00");
+  const Bytes tbs = tlv(0x30, cat({hex("02 01 01"), alg, name, tlv(0x17, bytes("250101000000Z"))}));
+  const Bytes crl = tlv(0x30, cat({tbs, alg, hex("03 02 00 00")}));
+  TCertListProcess p;
+  EXPECT_EQ(p.parseCertList(bin(crl), nullptr, nullptr), 25) << p.getErrorMessage().c_str();
+  const std::string dn = p.getIssuerDN().c_str();
+  EXPECT_EQ(dn.find('\r'), std::string::npos) << dn;
+  EXPECT_EQ(dn.find('\n'), std::string::npos) << dn;
+  EXPECT_NE(dn.find("evil"), std::string::npos) << dn;
+}

@@ -306,3 +306,25 @@ TEST(CrlIssuingDistributionPoint, DistributionPointNames) {
   EXPECT_EQ(bad.fromASN1Object(binHex("30 06 a0 04 a2 02 05 00")), 4);
   EXPECT_EQ(bad.fromASN1Object(binHex("31 00")), 1);
 }
+
+// thisUpdate and nextUpdate across the years a 32-bit time cannot hold and
+// both sides of the UTCTime/GeneralizedTime boundary: read as 64-bit
+// seconds and written back in the type they came in.
+TEST(CrlTbs, TimesBefore1970AfterY2038AndAfter2049) {
+  struct Case {
+    Bytes thisUpdate, nextUpdate;
+    int64_t tThis, tNext;
+  } cases[] = {
+      {tlv(0x17, bytes("600101000000Z")), tlv(0x17, bytes("380119031408Z")), -315619200, 2147483648LL},
+      {tlv(0x17, bytes("491231235959Z")), tlv(0x18, bytes("20500101000000Z")), 2524607999LL, 2524608000LL},
+      {tlv(0x18, bytes("20380119031408Z")), tlv(0x18, bytes("21060207062816Z")), 2147483648LL, 4294967296LL},
+  };
+  for (const Case& c : cases) {
+    const Bytes der = seq({hex("02 01 01"), kAlg, kName, c.thisUpdate, c.nextUpdate, seq({entry("01")})});
+    TTBSCertList t;
+    ASSERT_EQ(t.fromASN1Object(bin(der)), 0) << t.getErrorMessage().c_str();
+    EXPECT_EQ(t.getThisUpdate().getTime(), c.tThis);
+    EXPECT_EQ(t.getNextUpdate().getTime(), c.tNext);
+    EXPECT_EQ(hexOf(t.toASN1Object()), toHex(der));
+  }
+}
