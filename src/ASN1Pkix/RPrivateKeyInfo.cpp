@@ -59,10 +59,13 @@ int RPrivateKeyInfo::setAttributes(const RPKCS12Attributes& attrs) {
   // SEQUENCE: it is read back as the SEQUENCE it stands for.
   BinStr list(der);
   if (copy.getTaggedType() == ASN1Object::kImplicit) list.setAt(0, 0x30);
-  if (m_attributes.fromASN1Object(list) != 0) {
-    ZD_REPORT(kClass, "setAttributes", "m_attributes", 2, m_attributes.getErrorMessage());
+  // Read into a copy: a failed setter leaves the key info as it was.
+  RPKCS12Attributes fresh;
+  if (fresh.fromASN1Object(list) != 0) {
+    ZD_REPORT(kClass, "setAttributes", "m_attributes", 2, fresh.getErrorMessage());
     return 2;
   }
+  m_attributes = fresh;
   m_ucBitMask = static_cast<uint8_t>(m_ucBitMask | 1);
   return 0;
 }
