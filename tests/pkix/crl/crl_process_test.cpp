@@ -186,7 +186,8 @@ TEST(CrlProcess, SixteenthRecordedValueFails) {
 }
 
 // The issuer's DN text keeps control characters of a name escaped, so no
-// name can forge a line of a report built from it.
+// name can forge a line of a report built from it.  (The CRL has no
+// nextUpdate: the getter gives 0.)
 TEST(CrlProcess, IssuerDnTextEscapesControlCharacters) {
   const Bytes cn = tlv(0x0c, bytes("evil\r\nCN=forged"));
   const Bytes name = tlv(0x30, tlv(0x31, tlv(0x30, cat({hex("06 03 55 04 03"), cn}))));
@@ -199,4 +200,9 @@ TEST(CrlProcess, IssuerDnTextEscapesControlCharacters) {
   EXPECT_EQ(dn.find('\r'), std::string::npos) << dn;
   EXPECT_EQ(dn.find('\n'), std::string::npos) << dn;
   EXPECT_NE(dn.find("evil"), std::string::npos) << dn;
+  time_t t = -1;
+  p.getNextUpdate(t);
+  EXPECT_EQ(t, 0);
+  p.getThisUpdate(t);
+  EXPECT_EQ(t, 1735689600);
 }
