@@ -240,6 +240,12 @@ TEST(CertUtil, BeforeAndAfterAFailedParse) {
     u.getSubjectAltNames();
     EXPECT_EQ(4096, u.getStatus());
     EXPECT_EQ(0, u.getNotBefore());
+    // Not the algorithm or signature of the certificate parsed before.
+    BinStr alg;
+    EXPECT_TRUE(u.getCertSignatureAlgorithmValue(alg).isEmpty());
+    EXPECT_EQ(1, u.getStatus());
+    EXPECT_TRUE(u.getCertSignatureValue().isEmpty());
+    EXPECT_EQ(1, u.getStatus());
   }
 }
 
