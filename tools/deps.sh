@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ libgtest-dev openssl ca-certificates python3 python3-cryptography-vectors pkgconf)
 if [ "${1:-}" = "--test" ]; then
-  pkgs+=(clang libclang-rt-14-dev libc-bin libssl-dev libldap-dev)
+  pkgs+=(clang libclang-rt-14-dev libc-bin libssl-dev libldap-dev tzdata)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
