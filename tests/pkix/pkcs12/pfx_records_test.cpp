@@ -189,8 +189,55 @@ TEST(PfxRecords, OpensslMade) {
     Walk w = walkPfx(bin(zdtest::readFile(out)), "pw", m.opts);
     EXPECT_EQ(w.encryptedSafes, m.encryptedSafes) << m.opts;
     EXPECT_EQ(w.certs, m.certs) << m.opts;
-    if (std::string(m.opts).find("-keypbe NONE") == std::string::npos) EXPECT_EQ(w.keys, 1) << m.opts;
-    if (std::string(m.opts).find("-legacy") != std::string::npos) EXPECT_TRUE(w.macChecked) << m.opts;
+    if (std::string(m.opts).find("-keypbe NONE") == std::string::npos) {
+      EXPECT_EQ(w.keys, 1) << m.opts;
+    }
+    if (std::string(m.opts).find("-legacy") != std::string::npos) {
+      EXPECT_TRUE(w.macChecked) << m.opts;
+    }
+  }
+}
+
+// The records of a PFX, walked without asserting: for damaged input.
+int walkQuietly(const BinStr& der) {
+  RPFX pfx;
+  if (int rc = pfx.fromASN1Object(der)) return rc;
+  pfx.toASN1Object();
+  RAuthenticatedSafe as;
+  ASN1OctetString o;
+  if (o.fromASN1Object(pfx.getAuthSafe().getContent()) != 0 || as.fromASN1Object(o.getValue()) != 0) return 0;
+  for (int i = 0; i < as.getCount(); ++i) {
+    RContentInfo ci;
+    RSafeContents sc;
+    if (ci.fromASN1Object(BinStr(as.get(i))) != 0 || o.fromASN1Object(ci.getContent()) != 0 ||
+        sc.fromASN1Object(o.getValue()) != 0)
+      continue;
+    for (int j = 0; j < sc.getCount(); ++j) {
+      RSafeBag bag;
+      RCertBag cb;
+      if (bag.fromASN1Object(BinStr(sc.get(j))) == 0 && cb.fromASN1Object(bag.getBagValue()) == 0) cb.getCertValue();
+    }
+  }
+  return 0;
+}
+
+// Every truncation of a PFX fails at its outer record; every changed octet
+// decodes or fails with a code, at whatever level it lands.
+TEST(PfxRecords, DamagedInput) {
+  const std::string dir = zdtest::scratchDir();
+  zdtest::openssl("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=cut -days 2 -keyout " +
+                  dir + "/k.pem -out " + dir + "/c.pem");
+  zdtest::openssl("pkcs12 -export -keypbe NONE -certpbe NONE -inkey " + dir + "/k.pem -in " + dir +
+                  "/c.pem -passout pass:pw -out " + dir + "/x.p12");
+  const BinStr der = bin(zdtest::readFile(dir + "/x.p12"));
+  ASSERT_EQ(walkQuietly(der), 0);
+  for (int n = 0; n < der.getLength(); ++n) EXPECT_NE(walkQuietly(BinStr(der.data(), n)), 0) << "cut at " << n;
+  for (int i = 0; i < der.getLength(); ++i) {
+    for (unsigned char x : {0x01, 0x80, 0xff}) {
+      BinStr bad(der);
+      bad.setAt(i, static_cast<unsigned char>(der.data()[i] ^ x));
+      walkQuietly(bad);
+    }
   }
 }
 
