@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/platform.h"
 #include "src/QKCrypto/QKEncrypt.h"
 #include "src/QKCrypto/QKHash.h"
 #include "src/QKCrypto/QKMac.h"
@@ -186,6 +187,7 @@ int PPKCS12::keyGenUni(const BinStr& uniPassword, const BinStr& salt, uint8_t id
         carry = sum >> 8;
       }
     }
+    zd::secureWipe(b, sizeof b);
   }
   if (result.getStatus() != 0) {
     ZD_REPORT(kCls, "keyGenUni", "out", 1, "new failed.");

@@ -25,14 +25,14 @@ constexpr int kPkcs5Padding = 2;
 constexpr int kSaltLen = 8;
 constexpr int kKept = 0;  // the scheme leaves the hash as it was
 
-const char* const kPbes2 = "1 2 840 113549 1 5 13";
-const char* const kPbkdf2 = "1 2 840 113549 1 5 12";
-const char* const kRc2Cbc = "1 2 840 113549 3 2";
-const char* const kRc5Cbc = "1 2 840 113549 3 9";
-const char* const kHmacSha1 = "1 2 840 113549 2 7";
-const char* const kHmacSha256 = "1 2 840 113549 2 9";
+constexpr const char* kPbes2 = "1 2 840 113549 1 5 13";
+constexpr const char* kPbkdf2 = "1 2 840 113549 1 5 12";
+constexpr const char* kRc2Cbc = "1 2 840 113549 3 2";
+constexpr const char* kRc5Cbc = "1 2 840 113549 3 9";
+constexpr const char* kHmacSha1 = "1 2 840 113549 2 7";
+constexpr const char* kHmacSha256 = "1 2 840 113549 2 9";
 // The IV of scheme 8, as its files have it.
-const char* const kFixedIv = "5190374628153046";
+constexpr const char* kFixedIv = "5190374628153046";
 
 enum class Kdf : uint8_t { Pbkdf1, Pbkdf1TailIv, Pkcs12, Pbkdf2 };
 
