@@ -46,6 +46,16 @@ class RList : public RObject {
   BinStr& get(int i) { return element(i, "get"); }
   int getCount() const { return m_SEQ.getComponentCount(); }
 
+  // Takes off the tagging the list carries as a field of another record
+  // (as read, or as last written), so it encodes as its own universal SET
+  // OF / SEQUENCE OF again.
+  void dropTagging() {
+    m_ucTaggedType = ASN1Object::kUntagged;
+    Container plain;
+    for (int i = 0; i < m_SEQ.getComponentCount(); ++i) plain.addComponent(BinStr(m_SEQ.getComponent(i)), -1);
+    m_SEQ = plain;
+  }
+
   const BinStr& toASN1Object() {
     m_nStatus = 0;
     giveTagging(m_SEQ);

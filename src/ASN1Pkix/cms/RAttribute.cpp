@@ -50,18 +50,6 @@ BinStr& RAttribute::getAttrValue(int i) {
   return m_bsResult;
 }
 
-int RAttributes::add(const BinStr& attributeDer) {
-  if (attributeDer.isEmpty()) {
-    ZD_REPORT(m_cls, "add", "data", 1, "The attribute is empty.");
-    return 1;
-  }
-  if (m_SEQ.addComponent(attributeDer, -1) != 0) {
-    ZD_REPORT(m_cls, "add", m_member, 2, m_SEQ.getErrorMessage());
-    return 2;
-  }
-  return 0;
-}
-
 int RAttributes::fromASN1Object(const BinStr& der) {
   m_received.forget();
   int rc = RList::fromASN1Object(der);
@@ -71,10 +59,10 @@ int RAttributes::fromASN1Object(const BinStr& der) {
   return rc;
 }
 
-BinStr RAttributes::untaggedSet() {
-  ASN1Set set;
-  for (int i = 0; i < m_SEQ.getComponentCount(); ++i) set.addComponent(BinStr(m_SEQ.getComponent(i)), -1);
-  return set.toASN1Object();
+BinStr RAttributes::untaggedSet() const {
+  RAttributes plain(*this);
+  plain.dropTagging();
+  return plain.RList::toASN1Object();
 }
 
 const BinStr& RAttributes::getSetEncoding() {

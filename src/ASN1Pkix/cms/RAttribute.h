@@ -33,9 +33,8 @@ class RAttribute : public RObject {
 class RAttributes : public zd::rec::RList<ASN1Set> {
  public:
   RAttributes() : RList("RAttributes", "m_SET") {}
-
-  // Appends one Attribute's DER as it stands; 1 ("data") when it is empty.
-  int add(const BinStr& attributeDer);
+  // add(der) appends one Attribute's DER as it stands (an empty one is
+  // refused), add(attribute) its encoding.
 
   // The list as an untagged SET OF, whatever tagging the record carries: the
   // bytes a signature over signed attributes covers.  A list decoded and not
@@ -46,6 +45,6 @@ class RAttributes : public zd::rec::RList<ASN1Set> {
   int fromASN1Object(const BinStr& der);
 
  private:
-  BinStr untaggedSet();
+  BinStr untaggedSet() const;
   ReceivedDer m_received;
 };

@@ -1,7 +1,5 @@
 #include "src/ASN1Pkix/cms/RContentInfo.h"
 
-#include "src/ASN1/ASN1Sequence.h"
-
 static const char* const kContentInfo = "RContentInfo";
 static const char* const kEncap = "REncapsulatedContentInfo";
 
@@ -29,100 +27,35 @@ BinStr& RContentInfo::getContent() {
   return m_content;
 }
 
+const zd::rec::RecordLayout& RContentInfo::layout() {
+  using zd::rec::Tag;
+  static const zd::rec::Field fields[] = {
+      ZD_FIELD(RContentInfo, m_contentType).universal(Tag::kOid)
+          .check(5, "contentType component is not ASN1_TAG_OID.", "m_contentType").decodeCodes(3, 4).encodeCode(1),
+      // A second component, whatever it is, must be the [0] wrapper.
+      ZD_FIELD(RContentInfo, m_content).explicitAny(0, "asnSeqContent").byCount().optional(kContent)
+          .check(10, "content option number is not 0.").decodeCodes(6, 7)
+          .wrapperCount(8, "asnSeqContent does not have 1 component.").encodeCode(2),
+  };
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kContentInfo, fields)
+      .atLeast(1, 2, "At least 1 component is required.", "asnSeq").taggingAfterCount().encodeCode(3);
+  return s;
+}
+
 const BinStr& RContentInfo::toASN1Object() {
-  m_nStatus = 0;
-  m_bsResult.clear();
-  ASN1Sequence asnSeq;
-  const BinStr& type = m_contentType.toASN1Object();
-  if (m_contentType.getStatus() != 0) {
-    ZD_REPORT(kContentInfo, "toASN1Object", "m_contentType", 1, m_contentType.getErrorMessage());
-    m_nStatus = 1;
+  // An empty content would be written A0 00, which no reader takes back.
+  if ((m_ucBitMask & kContent) && m_content.isEmpty()) {
+    m_bsResult.clear();
+    ZD_REPORT(kContentInfo, "toASN1Object", "asnSeqContent", 2, "The content is empty.");
+    m_nStatus = 2;
     return m_bsResult;
   }
-  asnSeq.addComponent(type, -1);
-  if (m_ucBitMask & kContent) {
-    // [0] EXPLICIT around a value kept as received: a SEQUENCE holding the
-    // value, written under [0] IMPLICIT, gives A0 len TLV.
-    ASN1Sequence asnSeqContent;
-    asnSeqContent.addComponent(m_content, -1);
-    asnSeqContent.setImplicit(0, ASN1Object::kContextClass);
-    const BinStr& wrapped = asnSeqContent.toASN1Object();
-    if (asnSeqContent.getStatus() != 0 || m_content.isEmpty()) {
-      ZD_REPORT(kContentInfo, "toASN1Object", "asnSeqContent", 2,
-                m_content.isEmpty() ? "The content is empty." : asnSeqContent.getErrorMessage().c_str());
-      m_nStatus = 2;
-      return m_bsResult;
-    }
-    asnSeq.addComponent(wrapped, -1);
-  }
-  giveTagging(asnSeq);
-  m_bsResult = asnSeq.toASN1Object();
-  if (asnSeq.getStatus() != 0) {
-    ZD_REPORT(kContentInfo, "toASN1Object", "asnSeq", 3, asnSeq.getErrorMessage());
-    m_nStatus = 3;
-    m_bsResult.clear();
-  }
-  return m_bsResult;
+  return encodeRecord(layout());
 }
 
 int RContentInfo::fromASN1Object(const BinStr& der) {
-  const char* m = "fromASN1Object";
-  m_ucBitMask = 0;
   m_content.clear();
-  ASN1Sequence asnSeq;
-  if (asnSeq.fromASN1Object(der) != 0) {
-    ZD_REPORT(kContentInfo, m, "asnSeq", 1, asnSeq.getErrorMessage());
-    return 1;
-  }
-  if (asnSeq.getComponentCount() < 1) {
-    ZD_REPORT(kContentInfo, m, "asnSeq", 2, "At least 1 component is required.");
-    return 2;
-  }
-  takeTagging(asnSeq);
-  if (asnSeq.getComponentTag(0) != zd::rec::Tag::kOid) {
-    ZD_REPORT(kContentInfo, m, "m_contentType", 5, "contentType component is not ASN1_TAG_OID.");
-    return 5;
-  }
-  const BinStr& type = asnSeq.getComponent(0);
-  if (asnSeq.getStatus() != 0) {
-    ZD_REPORT(kContentInfo, m, "asnSeq", 3, asnSeq.getErrorMessage());
-    return 3;
-  }
-  if (m_contentType.fromASN1Object(type) != 0) {
-    ZD_REPORT(kContentInfo, m, "m_contentType", 4, m_contentType.getErrorMessage());
-    return 4;
-  }
-  if (asnSeq.getComponentCount() < 2) return 0;
-
-  if (asnSeq.getComponentTag(1) != -2 || asnSeq.getComponentOptionTagNo(1) != 0) {
-    ZD_REPORT(kContentInfo, m, "asnSeq", 10, "content option number is not 0.");
-    return 10;
-  }
-  BinStr wrapper(asnSeq.getComponent(1));
-  if (asnSeq.getStatus() != 0) {
-    ZD_REPORT(kContentInfo, m, "asnSeq", 6, asnSeq.getErrorMessage());
-    return 6;
-  }
-  // The wrapper is read as the SEQUENCE it would be untagged; its one
-  // component is the content, kept whole.
-  wrapper.setAt(0, 0x30);
-  ASN1Sequence asnSeqContent;
-  if (asnSeqContent.fromASN1Object(wrapper) != 0) {
-    ZD_REPORT(kContentInfo, m, "asnSeqContent", 7, asnSeqContent.getErrorMessage());
-    return 7;
-  }
-  if (asnSeqContent.getComponentCount() != 1) {
-    ZD_REPORT(kContentInfo, m, "asnSeqContent", 8, "asnSeqContent does not have 1 component.");
-    return 8;
-  }
-  const BinStr& content = asnSeqContent.getComponent(0);
-  if (asnSeqContent.getStatus() != 0) {
-    ZD_REPORT(kContentInfo, m, "asnSeqContent", 9, asnSeqContent.getErrorMessage());
-    return 9;
-  }
-  m_content = content;
-  m_ucBitMask |= kContent;
-  return 0;
+  return decodeRecord(layout(), der);
 }
 
 const zd::rec::RecordLayout& REncapsulatedContentInfo::layout() {

@@ -26,6 +26,7 @@ class RContentInfo : public RObject {
   int fromASN1Object(const BinStr& der);
 
  private:
+  static const zd::rec::RecordLayout& layout();
   ASN1ObjectIdentifier m_contentType;
   BinStr m_content;
 };

@@ -161,38 +161,32 @@ int RSignedData::setDigestAlgorithms(const RDigestAlgorithmIdentifiers& algs) {
   return ZD_SET_MEMBER(kSignedData, "setDigestAlgorithms", algs, m_digestAlgorithms, 0);
 }
 
-template <class V>
-int RSignedData::setContent(const char* method, const V& value, V& member, const char* memberName, uint8_t kind) {
-  V copy(value);
-  const BinStr& der = copy.toASN1Object();
-  if (copy.getStatus() != 0) {
-    ZD_REPORT(kSignedData, method, "data", 2, copy.getErrorMessage());
-    return 2;
-  }
-  if (member.fromASN1Object(der) != 0) {
-    ZD_REPORT(kSignedData, method, memberName, 3, member.getErrorMessage());
-    return 3;
-  }
-  m_ucContentKind = kind;
-  return 0;
-}
-
 int RSignedData::setEncapContentInfo(const REncapsulatedContentInfo& encap) {
-  return setContent("setEncapContentInfo", encap, m_encapContentInfo, "m_encapContentInfo", kCms);
+  int rc = ZD_SET_MEMBER_CODES(kSignedData, "setEncapContentInfo", encap, m_encapContentInfo, 0, 2, 3);
+  if (rc == 0) m_ucContentKind = kCms;
+  return rc;
 }
 
 int RSignedData::setContentInfo(const RContentInfo& contentInfo) {
-  return setContent("setContentInfo", contentInfo, m_contentInfo, "m_contentInfo", kPkcs7);
+  int rc = ZD_SET_MEMBER_CODES(kSignedData, "setContentInfo", contentInfo, m_contentInfo, 0, 2, 3);
+  if (rc == 0) m_ucContentKind = kPkcs7;
+  return rc;
 }
 
+// Lists read from another SignedData carry its [0] or [1]; the member takes
+// its own field's tag, so only the elements are copied.
 int RSignedData::setCertificates(const RCertificateSet& certs) {
-  int rc = ZD_SET_MEMBER(kSignedData, "setCertificates", certs, m_certificates, kCertificates);
+  RCertificateSet plain(certs);
+  plain.dropTagging();
+  int rc = ZD_SET_MEMBER(kSignedData, "setCertificates", plain, m_certificates, kCertificates);
   if (rc == 0) m_certificates.setImplicit(0, ASN1Object::kContextClass);
   return rc;
 }
 
 int RSignedData::setCrls(const RCertificateRevocationLists& crls) {
-  int rc = ZD_SET_MEMBER(kSignedData, "setCrls", crls, m_crls, kCrls);
+  RCertificateRevocationLists plain(crls);
+  plain.dropTagging();
+  int rc = ZD_SET_MEMBER(kSignedData, "setCrls", plain, m_crls, kCrls);
   if (rc == 0) m_crls.setImplicit(1, ASN1Object::kContextClass);
   return rc;
 }

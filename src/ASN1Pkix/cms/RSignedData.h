@@ -113,10 +113,6 @@ class RSignedData : public RObject {
  private:
   static const zd::rec::RecordLayout& cmsLayout();
   static const zd::rec::RecordLayout& pkcs7Layout();
-  // A content record set through DER, and the kind it makes.
-  template <class V>
-  int setContent(const char* method, const V& value, V& member, const char* memberName, uint8_t kind);
-
   // The presence bits of certificates and crls live in the base's byte.
   uint8_t m_ucContentKind = kCms;
   ASN1Integer m_version;

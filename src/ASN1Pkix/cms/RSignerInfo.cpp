@@ -223,8 +223,12 @@ int RSignerInfo::setDigestAlgorithm(const RAlgorithmIdentifier& alg) {
   return ZD_SET_MEMBER(kSignerInfo, "setDigestAlgorithm", alg, m_digestAlgorithm, 0);
 }
 
+// Attributes read from another signer info carry its [0] or [1]; the member
+// takes its own field's tag, so only the attributes are copied.
 int RSignerInfo::setSignedAttres(const RAttributes& attrs) {
-  int rc = ZD_SET_MEMBER(kSignerInfo, "setSignedAttres", attrs, m_signedAttrs, kSignedAttrs);
+  RAttributes plain(attrs);
+  plain.dropTagging();
+  int rc = ZD_SET_MEMBER(kSignerInfo, "setSignedAttres", plain, m_signedAttrs, kSignedAttrs);
   if (rc == 0) m_signedAttrs.setImplicit(0, ASN1Object::kContextClass);
   return rc;
 }
@@ -239,7 +243,9 @@ int RSignerInfo::setSignature(const BinStr& octets) {
 }
 
 int RSignerInfo::setUnsignedAttrs(const RAttributes& attrs) {
-  int rc = ZD_SET_MEMBER(kSignerInfo, "setUnsignedAttrs", attrs, m_unsignedAttrs, kUnsignedAttrs);
+  RAttributes plain(attrs);
+  plain.dropTagging();
+  int rc = ZD_SET_MEMBER(kSignerInfo, "setUnsignedAttrs", plain, m_unsignedAttrs, kUnsignedAttrs);
   if (rc == 0) m_unsignedAttrs.setImplicit(1, ASN1Object::kContextClass);
   return rc;
 }

@@ -3,6 +3,7 @@
 // (DER inputs), and shows the fields `openssl cms -cmsout -print` shows.
 #include "src/ASN1/ASN1ObjectIdentifier.h"
 #include "src/ASN1Pkix/cms/RContentInfo.h"
+#include "src/ASN1Pkix/cms/RExtendedCertificate.h"
 #include "src/ASN1Pkix/cms/RSignedData.h"
 #include "src/ASN1Pkix/ess/RSigningCertificate.h"
 #include "tests/common/binstr.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -43,6 +45,7 @@ class CmsMessages : public ::testing::Test {
     selfSigned("extra", "rsa:2048", "/CN=Extra certificate");
     openssl("crl -in " +
             shellQuote(zdtest::cryptoVectorsDir() + "/x509/custom/crl_all_reasons.pem") + " -out " + q("crl.pem"));
+    openssl("crl -in " + q("crl.pem") + " -outform DER -out " + q("crl.der"));
   }
 
   // Signs data.txt with the given options into name.der.
@@ -352,6 +355,144 @@ TEST_F(CmsMessages, TimeStampTokenSigningCertificate) {
       EXPECT_EQ(hexOf(BinStr(sc.getCerts(i))), hexOf(id.toASN1Object()));
     }
   }
+}
+
+// PKCS#6 extended certificates made by openssl's generator, in the form the
+// signed-and-enveloped records read (a tag around the whole SEQUENCE) and in
+// the [0] IMPLICIT form of RFC 2315; both read, both written in the first.
+TEST_F(CmsMessages, ExtendedCertificatesInBothTaggedForms) {
+  const std::string body =
+      "[extcert]\ninfo=SEQUENCE:info\nalg=SEQUENCE:rsaalg\nsig=FORMAT:HEX,BITSTRING:AABB\n"
+      "[info]\nversion=INTEGER:0\ncert=SEQUENCE:cert\nattrs=SET:attrset\n"
+      "[attrset]\na1=SEQUENCE:attr\n[attr]\ntype=OID:contentType\nvals=SET:vals\n[vals]\nv=OID:pkcs7-data\n"
+      "[cert]\ntbs=SEQUENCE:tbs\nalg=SEQUENCE:rsaalg\nsig=FORMAT:HEX,BITSTRING:00\n"
+      "[tbs]\nver=EXPLICIT:0,INTEGER:2\nserial=INTEGER:1\nalg=SEQUENCE:rsaalg\nissuer=SEQUENCE:name\n"
+      "validity=SEQUENCE:validity\nsubject=SEQUENCE:name\nspki=SEQUENCE:spki\n"
+      "[rsaalg]\noid=OID:rsaEncryption\np=NULL\n[name]\nrdn=SET:rdn\n[rdn]\ncn=SEQUENCE:cn\n"
+      "[cn]\nt=OID:commonName\nv=UTF8:Test\n[validity]\nnb=UTCTIME:260101000000Z\nna=UTCTIME:270101000000Z\n"
+      "[spki]\nalg=SEQUENCE:rsaalg\nkey=FORMAT:HEX,BITSTRING:3006020101020103\n";
+  std::map<std::string, Bytes> made;
+  for (const char* form : {"SEQUENCE", "EXPLICIT:0,SEQUENCE", "IMPLICIT:0,SEQUENCE"}) {
+    zdtest::writeFile(path("ext.cnf"), zdtest::bytes(std::string("asn1=") + form + ":extcert\n" + body));
+    openssl("asn1parse -genconf " + q("ext.cnf") + " -noout -out " + q("ext.der"));
+    made[form] = zdtest::readFile(path("ext.der"));
+  }
+  const Bytes& plain = made["SEQUENCE"];
+  const Bytes& around = made["EXPLICIT:0,SEQUENCE"];
+  const Bytes& implicitForm = made["IMPLICIT:0,SEQUENCE"];
+  ASSERT_EQ(0xA0, implicitForm[0]);
+  ASSERT_EQ(0x30, implicitForm[3]);  // the ExtendedCertificateInfo right inside the tag
+  for (const auto& [form, der] : made) {
+    SCOPED_TRACE(form);
+    RExtendedCertificate ec;
+    ASSERT_EQ(0, ec.fromASN1Object(bin(der))) << ec.getErrorMessage().c_str();
+    EXPECT_EQ(zdtest::toHex(der == plain ? plain : around), hexOf(ec.toASN1Object()));
+    if (der == plain) continue;
+    // As a certificate choice of a SignedData: kept as received, handed out
+    // as the plain SEQUENCE.
+    RCertificateChoices choice(bin(der));
+    ASSERT_EQ(0, choice.getStatus());
+    EXPECT_EQ(RCertificateChoices::kExtendedCertificate, choice.getBitMask());
+    EXPECT_EQ(zdtest::toHex(der), hexOf(choice.toASN1Object()));
+    EXPECT_EQ(zdtest::toHex(plain), hexOf(choice.getExtendedCertificate()));
+  }
+}
+
+// Every prefix of every record of a real message fails to decode, and a
+// component given a wrong tag fails at the step that reads it.
+TEST_F(CmsMessages, TruncationsAndWrongTagsAtEveryLevel) {
+  Bytes der = make("levels", cmsSign("-nodetach " + signer("rsa")));
+  Read r;
+  readMessage(der, r);
+  if (HasFatalFailure()) return;
+  const Bytes signedData = zdtest::bytesOf(r.ci.getContent());
+  const Bytes signerInfo = zdtest::bytesOf(BinStr(r.sd.getSignerInfos().getSignerInfo(0)));
+  RSignerInfo si(bin(signerInfo));
+  const Bytes attribute = zdtest::bytesOf(BinStr(si.getSignedAttrs().get(0)));
+  const Bytes encap = zdtest::bytesOf(BinStr(r.sd.getEncapContentInfo().toASN1Object()));
+  auto decodeWith = [](const std::string& level, const Bytes& in) -> int {
+    const BinStr b = bin(in);
+    if (level == "ContentInfo") return RContentInfo().fromASN1Object(b);
+    if (level == "SignedData") return RSignedData().fromASN1Object(b);
+    if (level == "EncapsulatedContentInfo") return REncapsulatedContentInfo().fromASN1Object(b);
+    if (level == "SignerInfo") return RSignerInfo().fromASN1Object(b);
+    return RAttribute().fromASN1Object(b);
+  };
+  const std::pair<std::string, Bytes> levels[] = {{"ContentInfo", der},
+                                                  {"SignedData", signedData},
+                                                  {"EncapsulatedContentInfo", encap},
+                                                  {"SignerInfo", signerInfo},
+                                                  {"Attribute", attribute}};
+  for (const auto& [level, full] : levels) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(0, decodeWith(level, full));
+    for (size_t n = 0; n < full.size(); ++n) {
+      EXPECT_NE(0, decodeWith(level, Bytes(full.begin(), full.begin() + n))) << n << " octets";
+    }
+  }
+
+  // The components of each level, in order, with the code a NULL of the same
+  // length in that place gives.
+  struct Level {
+    const char* level;
+    Bytes der;
+    std::vector<int> codes;
+  } wrongTags[] = {
+      {"ContentInfo", der, {5, 10}},
+      {"SignedData", signedData, {5, 8, 11, 18, 18}},  // version, digests, content, certificates, signers
+      {"SignerInfo", signerInfo, {5, 7, 10, 15, 15, 18}},
+      {"Attribute", attribute, {5, 7}},
+  };
+  for (const Level& l : wrongTags) {
+    SCOPED_TRACE(l.level);
+    size_t header = l.der[1] & 0x80 ? 2 + (l.der[1] & 0x7F) : 2;
+    size_t at = header;
+    for (size_t k = 0; k < l.codes.size(); ++k) {
+      ASSERT_LT(at, l.der.size());
+      Bytes changed = l.der;
+      changed[at] = 0x05;
+      EXPECT_EQ(l.codes[k], decodeWith(l.level, changed)) << "component " << k;
+      size_t len = l.der[at + 1], hl = 2;
+      if (len & 0x80) {
+        size_t n = len & 0x7F;
+        len = 0;
+        for (size_t i = 0; i < n; ++i) len = (len << 8) | l.der[at + 2 + i];
+        hl += n;
+      }
+      at += hl + len;
+    }
+  }
+}
+
+// openssl 3.0 signs without CRLs, so the CRLs of a degenerate message are
+// put into a signed one through the setters: openssl then lists them, and
+// the signature, which does not cover them, still verifies.
+TEST_F(CmsMessages, CrlsSetIntoASignedMessage) {
+  Read crlsOnly, signedMsg;
+  readMessage(make("crl_source", "crl2pkcs7 -outform DER -in " + q("crl.pem")), crlsOnly);
+  readMessage(make("crl_target", cmsSign("-nodetach " + signer("ec") + " -certfile " + q("extra.crt"))), signedMsg);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(0, signedMsg.sd.setCrls(crlsOnly.sd.getCrls()));
+  EXPECT_EQ(RSignedData::kCertificates | RSignedData::kCrls, signedMsg.sd.getOptionalFlags());
+  RContentInfo out;
+  ASSERT_EQ(0, out.setContentType(kSignedDataOid));
+  out.setContent(signedMsg.sd.toASN1Object());
+  zdtest::writeFile(path("with_crls.der"), zdtest::bytesOf(out.toASN1Object()));
+  ASSERT_EQ(0, out.getStatus());
+
+  Read back;
+  readMessage(zdtest::readFile(path("with_crls.der")), back);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(1, back.sd.getCrls().getCount());
+  EXPECT_EQ(2, back.sd.getCertificates().getCount());
+  Bytes crl = zdtest::readFile(path("crl.der"));
+  EXPECT_EQ(zdtest::toHex(crl), hexOf(back.sd.getCrls().getCertificateRevocationList(0)));
+  std::string print = openssl("cms -cmsout -print -inform DER -in " + q("with_crls.der"));
+  EXPECT_EQ(std::string::npos, print.find("crls:\n      <ABSENT>")) << print;
+  EXPECT_NE(std::string::npos, print.find("d.crl:")) << print;
+  std::string verify = openssl("cms -verify -inform DER -in " + q("with_crls.der") + " -CAfile " + q("ec.crt") +
+                               " -out " + q("with_crls.txt"));
+  EXPECT_NE(std::string::npos, verify.find("Verification successful")) << verify;
 }
 
 }  // namespace
