@@ -20,11 +20,7 @@ const zd::rec::RecordLayout& RCertBag::layout() {
 }
 
 int RCertBag::setCertId(const char* oidText) {
-  if (m_certId.setOID(oidText) != 0) {
-    ZD_REPORT(kCertBag, "setCertId", "m_certId", 1, m_certId.getErrorMessage());
-    return 1;
-  }
-  return 0;
+  return ZD_SET_OID(kCertBag, "setCertId", m_certId, oidText);
 }
 
 BinStr& RCertBag::getCertId() { return ZD_MEMBER_RESULT(kCertBag, "getCertId", m_certId, m_certId.getOID(' ')); }
@@ -49,11 +45,7 @@ const zd::rec::RecordLayout& RCRLBag::layout() {
 }
 
 int RCRLBag::setCrlId(const char* oidText) {
-  if (m_crlId.setOID(oidText) != 0) {
-    ZD_REPORT(kCrlBag, "setCrlId", "m_crlId", 1, m_crlId.getErrorMessage());
-    return 1;
-  }
-  return 0;
+  return ZD_SET_OID(kCrlBag, "setCrlId", m_crlId, oidText);
 }
 
 BinStr& RCRLBag::getCrlId() { return ZD_MEMBER_RESULT(kCrlBag, "getCrlId", m_crlId, m_crlId.getOID(' ')); }

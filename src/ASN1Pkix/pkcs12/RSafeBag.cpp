@@ -19,11 +19,7 @@ const zd::rec::RecordLayout& RSafeBag::layout() {
 }
 
 int RSafeBag::setBagId(const char* oidText) {
-  if (m_bagId.setOID(oidText) != 0) {
-    ZD_REPORT(kClass, "setBagId", "m_bagId", 1, m_bagId.getErrorMessage());
-    return 1;
-  }
-  return 0;
+  return ZD_SET_OID(kClass, "setBagId", m_bagId, oidText);
 }
 
 int RSafeBag::addBagAttributes(const RAttribute& attribute) {
