@@ -56,6 +56,23 @@ TEST(QKMacChain, Rfc6070) {
   }
 }
 
+// PBKDF2-HMAC-SHA256's first block against `openssl kdf PBKDF2`.
+TEST(QKMacChain, Sha256AgainstOpenssl) {
+  for (int iter : {1, 2, 1000, 4096}) {
+    QKMac m;
+    BinStr f;
+    BinStr data("NaCl salt");
+    data += binHex("00000001");
+    ASSERT_EQ(m.GenerateMACChain(45, BinStr("pass word"), data, iter, f), 0);
+    std::string out = zdtest::openssl("kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt 'pass:pass word' "
+                                      "-kdfopt 'salt:NaCl salt' -kdfopt iter:" + std::to_string(iter) + " PBKDF2");
+    std::string expect;
+    for (char c : out)
+      if (std::isxdigit(static_cast<unsigned char>(c))) expect += static_cast<char>(std::tolower(c));
+    EXPECT_EQ(hexOf(f), expect) << iter;
+  }
+}
+
 // HMAC-SHA1 and HMAC-SHA256 chains, keys shorter and longer than a block.
 TEST(QKMacChain, EqualsLoopedMac) {
   const std::string longKey(100, 'k');
