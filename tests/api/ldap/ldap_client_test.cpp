@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "api/ApiContext.h"
 #include "api/ldap/LdapClient.h"
@@ -16,138 +16,16 @@
 #include "common/testutil.h"
 #include "src/QKProcess/cert/PCertUtil2.h"
 #include "tests/api/api_ctx.h"
+#include "tests/api/ldap/ldap_fixture.h"
 
 using zdtest::Bytes;
 using zdtest::cp949;
 
 namespace {
 
-struct Pki {
-  std::string dir;
-  Bytes root, sub, signer, encrypter, bothCrlPoints, crl, arl;
-};
+using zdtest::LdapPki;
 
-std::string q(const std::string& s) { return zdtest::shellQuote(s); }
-
-// A CRLDistributionPoints value of full names ([6] URI or [4] directory
-// name DER), one point each; openssl's configuration splits URLs at their
-// commas, so the test writes the DER itself.
-std::string crlPoints(const std::vector<Bytes>& names) {
-  Bytes points;
-  for (const auto& n : names) {
-    points = zdtest::cat({points, zdtest::tlv(0x30, zdtest::tlv(0xa0, zdtest::tlv(0xa0, n)))});
-  }
-  return "crlDistributionPoints=DER:" + zdtest::toHex(zdtest::tlv(0x30, points));
-}
-
-Bytes uriName(const std::string& uri) { return zdtest::tlv(0x86, zdtest::bytes(uri)); }
-
-// The subject Name DER of a certificate.
-Bytes subjectOf(const Bytes& cert) {
-  PCertUtil2 util;
-  const BinStr subject = util.getSubject(BinStr(cert.data(), static_cast<int>(cert.size())));
-  EXPECT_EQ(util.getStatus(), 0);
-  return Bytes(subject.data(), subject.data() + subject.getLength());
-}
-
-// A CA-signed (or self-signed) certificate with the extension lines given.
-Bytes makeCert(const std::string& dir, const std::string& name, const std::string& subj, const std::string& ext,
-               const std::string& issuer) {
-  const std::string key = dir + "/" + name + ".key";
-  const std::string cfg = dir + "/" + name + ".cnf";
-  zdtest::writeFile(cfg, zdtest::bytes("[req]\ndistinguished_name=dn\n[dn]\n[ext]\n" + ext + "\n"));
-  zdtest::openssl("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out " + q(key));
-  if (issuer.empty()) {
-    zdtest::openssl("req -x509 -new -key " + q(key) + " -config " + q(cfg) + " -extensions ext -subj " + q(subj) +
-                    " -days 30 -set_serial 1 -out " + q(dir + "/" + name + ".pem"));
-  } else {
-    zdtest::openssl("req -new -key " + q(key) + " -config " + q(cfg) + " -subj " + q(subj) + " -out " +
-                    q(dir + "/" + name + ".csr"));
-    zdtest::openssl("x509 -req -in " + q(dir + "/" + name + ".csr") + " -CA " + q(dir + "/" + issuer + ".pem") +
-                    " -CAkey " + q(dir + "/" + issuer + ".key") + " -extfile " + q(cfg) +
-                    " -extensions ext -days 20 -set_serial 0x" + std::to_string(name.size()) + "77 -out " +
-                    q(dir + "/" + name + ".pem"));
-  }
-  zdtest::openssl("x509 -in " + q(dir + "/" + name + ".pem") + " -outform DER -out " + q(dir + "/" + name + ".der"));
-  return zdtest::readFile(dir + "/" + name + ".der");
-}
-
-Bytes makeCrl(const std::string& dir, const std::string& ca) {
-  const std::string cadir = dir + "/ca-" + ca;
-  zdtest::run("mkdir -p " + q(cadir) + " && : > " + q(cadir + "/index.txt") + " && echo 01 > " + q(cadir + "/crlnumber"));
-  const std::string cnf = cadir + "/ca.cnf";
-  zdtest::writeFile(cnf, zdtest::bytes("[ca]\ndefault_ca=c\n[c]\ndatabase=" + cadir + "/index.txt\ncrlnumber=" + cadir +
-                                       "/crlnumber\ndefault_md=sha256\ndefault_crl_days=5\n"));
-  zdtest::openssl("ca -gencrl -config " + q(cnf) + " -keyfile " + q(dir + "/" + ca + ".key") + " -cert " +
-                  q(dir + "/" + ca + ".pem") + " -out " + q(cadir + "/crl.pem"));
-  zdtest::openssl("crl -in " + q(cadir + "/crl.pem") + " -outform DER -out " + q(cadir + "/crl.der"));
-  return zdtest::readFile(cadir + "/crl.der");
-}
-
-class LdapTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ldap_ = new zdtest::Slapd("c=KR", {ZD_SOURCE_DIR "/tests/vectors/ldap/zadadod-test.schema"});
-    ASSERT_TRUE(ldap_->running());
-    pki_ = new Pki;
-    Pki& p = *pki_;
-    p.dir = zdtest::scratchDir() + "/pki";
-    zdtest::run("mkdir -p " + q(p.dir));
-    const std::string ca = "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign";
-    p.root = makeCert(p.dir, "root", "/C=KR/O=Test/CN=Root CA", ca, "");
-    p.sub = makeCert(p.dir, "sub", "/C=KR/O=Test/CN=Sub CA", ca, "root");
-    const std::string dp = "ldap://127.0.0.1:" + std::to_string(ldap_->port()) + "/cn=Sub CA,o=Test,c=KR";
-    p.signer = makeCert(p.dir, "signer", "/C=KR/O=Test/CN=Signer",
-                        "keyUsage=critical,digitalSignature\n" + crlPoints({uriName(dp + "?certificateRevocationList")}),
-                        "sub");
-    p.encrypter = makeCert(p.dir, "enc", "/C=KR/O=Test/CN=Encrypter", "keyUsage=critical,keyEncipherment", "sub");
-    // The first point a bare directory name, the second a URL of the
-    // directory that serves it.
-    p.bothCrlPoints = makeCert(p.dir, "bare", "/C=KR/O=Test/CN=Bare",
-                               "keyUsage=digitalSignature\n" + crlPoints({zdtest::tlv(0xa4, subjectOf(p.sub))}), "sub");
-    p.crl = makeCrl(p.dir, "sub");
-    p.arl = makeCrl(p.dir, "root");
-    std::string ldif =
-        "dn: c=KR\nobjectClass: country\nc: KR\n\n"
-        "dn: o=Test,c=KR\nobjectClass: organization\no: Test\n\n"
-        "dn: cn=Root CA,o=Test,c=KR\nobjectClass: applicationProcess\nobjectClass: zdTestPki\ncn: Root CA\n" +
-        zdtest::ldifBinary("cACertificate;binary", p.root) + zdtest::ldifBinary("authorityRevocationList;binary", p.arl) +
-        "\n"
-        "dn: cn=Sub CA,o=Test,c=KR\nobjectClass: applicationProcess\nobjectClass: zdTestPki\ncn: Sub CA\n" +
-        zdtest::ldifBinary("cACertificate;binary", p.sub) +
-        zdtest::ldifBinary("certificateRevocationList;binary", p.crl) + "\n"
-        "dn: cn=Both,o=Test,c=KR\nobjectClass: applicationProcess\nobjectClass: zdTestPki\ncn: Both\n" +
-        zdtest::ldifBinary("userCertificate;binary", p.encrypter) +
-        zdtest::ldifBinary("signCertificate;binary", p.signer) + "\n"
-        "dn: cn=EncOnly,o=Test,c=KR\nobjectClass: applicationProcess\nobjectClass: zdTestPki\ncn: EncOnly\n" +
-        zdtest::ldifBinary("userCertificate;binary", p.encrypter) + "\n"
-        "dn: cn=Lists,o=Test,c=KR\nobjectClass: applicationProcess\nobjectClass: zdTestPki\ncn: Lists\n" +
-        zdtest::ldifBinary("certificateTrustList", zdtest::bytes("NULL")) +
-        zdtest::ldifBinary("certificateTrustList", zdtest::bytes("\x30\x03\x02\x01\x07")) + "\n"
-        "dn: cn=Hong\\2C Gildong,o=Test,c=KR\nobjectClass: applicationProcess\ncn: Hong, Gildong\n\n";
-    std::string out;
-    ASSERT_TRUE(ldap_->add(ldif, &out)) << out;
-  }
-  static void TearDownTestSuite() {
-    delete ldap_;
-    delete pki_;
-  }
-
-  static int fetch(TAVO_CTX* ctx, int type, const std::string& dn, Bytes* out) {
-    const std::string url = ldap_->url() + "/" + dn;
-    TAVO_BINSTR b{};
-    int rc = TAVO_LDAP_GetDataByURL(ctx, type, url.c_str(), &b);
-    if (rc == 0 && out) *out = Bytes(b.pData, b.pData + b.nDataLen);
-    TAVO_BINSTR_Delete(&b);
-    return rc;
-  }
-
-  static zdtest::Slapd* ldap_;
-  static Pki* pki_;
-};
-
-zdtest::Slapd* LdapTest::ldap_ = nullptr;
-Pki* LdapTest::pki_ = nullptr;
+class LdapTest : public LdapPki {};
 
 }  // namespace
 
@@ -267,10 +145,11 @@ TEST_F(LdapTest, BareDirectoryNameTakesTheNextPointsServer) {
   Ctx c;
   // Points: the Sub CA's name, then a URL of the directory (its own path
   // names nothing that exists).
-  const std::string ext = crlPoints({zdtest::tlv(0xa4, subjectOf(pki_->sub)),
-                                     uriName("ldap://127.0.0.1:" + std::to_string(ldap_->port()) +
-                                             "/cn=Missing,o=Test,c=KR")});
-  Bytes cert = makeCert(pki_->dir, "twopoints", "/C=KR/O=Test/CN=Two", "keyUsage=digitalSignature\n" + ext, "sub");
+  const std::string ext = zdtest::crlPoints(
+      {zdtest::tlv(0xa4, zdtest::subjectOf(pki_->sub)),
+       zdtest::uriName("ldap://127.0.0.1:" + std::to_string(ldap_->port()) + "/cn=Missing,o=Test,c=KR")});
+  Bytes cert =
+      zdtest::makeCert(pki_->dir, "twopoints", "/C=KR/O=Test/CN=Two", "keyUsage=digitalSignature\n" + ext, "sub");
   TAVO_BINSTR in{}, out{};
   TAVO_BINSTR_SetData(cert.data(), static_cast<int>(cert.size()), &in);
   ASSERT_EQ(TAVO_LDAP_GetCRLByCert(c.p, &in, &out), 0) << c.err();
@@ -284,8 +163,11 @@ TEST_F(LdapTest, CertificatePathFromTheDirectory) {
   const std::string conf = zdtest::scratchDir() + "/path.ini";
   const std::string url = ldap_->url();
   zdtest::writeFile(conf, zdtest::bytes("[VALIDATOIN_OPTION]\nLDAP_INFO_COUNT = 2\n"
-                                        "[LDAP_INFO1]\nDN = cn=Sub CA,o=Test,c=KR\nURL = " + url + "\n"
-                                        "[LDAP_INFO2]\nDN = cn=Root CA,o=Test,c=KR\nURL = " + url + "\n"));
+                                        "[LDAP_INFO1]\nDN = cn=Sub CA,o=Test,c=KR\nURL = " +
+                                        url +
+                                        "\n"
+                                        "[LDAP_INFO2]\nDN = cn=Root CA,o=Test,c=KR\nURL = " +
+                                        url + "\n"));
   TAVO_BINSTR cert{}, path{};
   TAVO_BINSTR_SetData(pki_->signer.data(), static_cast<int>(pki_->signer.size()), &cert);
   ASSERT_EQ(TAVO_LDAP_GetCertPath(c.p, &cert, conf.c_str(), &path), 0) << c.err();
@@ -296,7 +178,8 @@ TEST_F(LdapTest, CertificatePathFromTheDirectory) {
   EXPECT_EQ(Bytes(got.end() - expected.size(), got.end()), expected);
   // An issuer the settings do not know.
   const std::string other = zdtest::scratchDir() + "/other.ini";
-  zdtest::writeFile(other, zdtest::bytes("[VALIDATOIN_OPTION]\nLDAP_INFO_COUNT = 1\n[LDAP_INFO1]\nDN = cn=X,c=KR\nURL = " +
+  zdtest::writeFile(other, zdtest::bytes("[VALIDATOIN_OPTION]\nLDAP_INFO_COUNT = "
+                                         "1\n[LDAP_INFO1]\nDN = cn=X,c=KR\nURL = " +
                                          url + "\n"));
   EXPECT_EQ(TAVO_LDAP_GetCertPath(c.p, &cert, other.c_str(), &path), 2011);
   EXPECT_EQ(TAVO_LDAP_GetCertPath(c.p, &cert, (zdtest::scratchDir() + "/none.ini").c_str(), &path), 1226);
@@ -328,6 +211,7 @@ TEST(LdapUnreachable, HungAndStoppedServers) {
   gone.stop();
   EXPECT_EQ(TAVO_LDAP_GetDataByURL(c.p, 1, ("ldap://127.0.0.1:" + std::to_string(gonePort) + "/c=KR").c_str(), &b),
             2005);
-  EXPECT_NE(c.err().find(cp949("LDAP 함수 ldap_simple_bind_s 실패") + " <ldaplib> errcode=0xffffffff"), std::string::npos)
+  EXPECT_NE(c.err().find(cp949("LDAP 함수 ldap_simple_bind_s 실패") + " <ldaplib> errcode=0xffffffff"),
+            std::string::npos)
       << c.err();
 }
