@@ -51,12 +51,16 @@ Bytes makeCert(const std::string& dir, const std::string& name, const std::strin
   return readFile(dir + "/" + name + ".der");
 }
 
-Bytes makeCrl(const std::string& dir, const std::string& ca) {
+Bytes makeCrl(const std::string& dir, const std::string& ca, const std::vector<Revoked>& revoked) {
   const std::string cadir = dir + "/ca-" + ca;
   run("mkdir -p " + q(cadir) + " && : > " + q(cadir + "/index.txt") + " && echo 01 > " + q(cadir + "/crlnumber"));
   const std::string cnf = cadir + "/ca.cnf";
   writeFile(cnf, bytes("[ca]\ndefault_ca=c\n[c]\ndatabase=" + cadir + "/index.txt\ncrlnumber=" + cadir +
                        "/crlnumber\ndefault_md=sha256\ndefault_crl_days=5\n"));
+  for (const auto& r : revoked) {
+    openssl("ca -config " + q(cnf) + " -keyfile " + q(dir + "/" + ca + ".key") + " -cert " + q(dir + "/" + ca + ".pem") +
+            " -revoke " + q(dir + "/" + r.name + ".pem") + " " + r.how);
+  }
   openssl("ca -gencrl -config " + q(cnf) + " -keyfile " + q(dir + "/" + ca + ".key") + " -cert " +
           q(dir + "/" + ca + ".pem") + " -out " + q(cadir + "/crl.pem"));
   openssl("crl -in " + q(cadir + "/crl.pem") + " -outform DER -out " + q(cadir + "/crl.der"));
@@ -84,8 +88,13 @@ void LdapPki::SetUpTestSuite() {
   // directory that serves it.
   p.bothCrlPoints = makeCert(p.dir, "bare", "/C=KR/O=Test/CN=Bare",
                              "keyUsage=digitalSignature\n" + crlPoints({tlv(0xa4, subjectOf(p.sub))}), "sub");
-  p.crl = makeCrl(p.dir, "sub");
-  p.arl = makeCrl(p.dir, "root");
+  const std::string subDp = crlPoints({uriName(dp + "?certificateRevocationList")});
+  p.revoked = makeCert(p.dir, "revoked", "/C=KR/O=Test/CN=Revoked", "keyUsage=digitalSignature\n" + subDp, "sub");
+  p.held = makeCert(p.dir, "held", "/C=KR/O=Test/CN=Held", "keyUsage=digitalSignature\n" + subDp, "sub");
+  p.noReason = makeCert(p.dir, "noreason", "/C=KR/O=Test/CN=No Reason", "keyUsage=digitalSignature\n" + subDp, "sub");
+  p.crl = makeCrl(p.dir, "sub",
+                  {{"revoked", "-crl_reason keyCompromise"}, {"held", "-crl_hold 1.2.840.10040.2.1"}, {"noreason", ""}});
+  p.arl = makeCrl(p.dir, "root", {});
   std::string ldif =
       "dn: c=KR\nobjectClass: country\nc: KR\n\n"
       "dn: o=Test,c=KR\nobjectClass: organization\no: Test\n\n"

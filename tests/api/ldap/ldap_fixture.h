@@ -16,14 +16,24 @@ namespace zdtest {
 struct Pki {
   std::string dir;
   Bytes root, sub, signer, encrypter, bothCrlPoints, crl, arl;
+  // On the Sub CA's CRL: revoked for key compromise, on hold, revoked
+  // without a reason.
+  Bytes revoked, held, noReason;
+};
+
+// A certificate to put on a CRL (by its name in makeCert) and how
+// (openssl ca's -crl_reason or -crl_hold argument, or nothing).
+struct Revoked {
+  std::string name;
+  std::string how;
 };
 
 // A CA-signed (issuer: the name of an earlier certificate) or self-signed
 // certificate with the extension lines given.
 Bytes makeCert(const std::string& dir, const std::string& name, const std::string& subj, const std::string& ext,
                const std::string& issuer);
-// An empty CRL of the CA of that name.
-Bytes makeCrl(const std::string& dir, const std::string& ca);
+// The CRL of the CA of that name, listing the certificates given.
+Bytes makeCrl(const std::string& dir, const std::string& ca, const std::vector<Revoked>& revoked);
 // A crlDistributionPoints line of full names ([6] URI or [4] directory name
 // DER), one point each.
 std::string crlPoints(const std::vector<Bytes>& names);
