@@ -12,6 +12,8 @@
 //   list.add(extension);            // 1 when the element does not encode
 //   list.get(0);                    // status 1 when out of range
 #pragma once
+#include <type_traits>
+
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1/RObject.h"
 
@@ -24,11 +26,24 @@ class RList : public RObject {
 
   // Appends the element's encoding; an element that does not encode (or
   // encodes to nothing) is not appended.
-  template <class Element>
+  template <class Element, class = std::enable_if_t<!std::is_same_v<std::decay_t<Element>, BinStr>>>
   int add(Element& element) {
     const BinStr& der = element.toASN1Object();
     if (element.getStatus() != 0 || der.isEmpty()) {
       ZD_REPORT(m_cls, "add", "data", 1, element.getErrorMessage());
+      return 1;
+    }
+    if (m_SEQ.addComponent(der, -1) != 0) {
+      ZD_REPORT(m_cls, "add", m_member, 2, m_SEQ.getErrorMessage());
+      return 2;
+    }
+    return 0;
+  }
+  // Appends an element's DER as it stands, unchecked; only an empty one
+  // is refused, so no list ever holds an element of no bytes.
+  int add(const BinStr& der) {
+    if (der.isEmpty()) {
+      ZD_REPORT(m_cls, "add", "data", 1, "The data is empty.");
       return 1;
     }
     if (m_SEQ.addComponent(der, -1) != 0) {
