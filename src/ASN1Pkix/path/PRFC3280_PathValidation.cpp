@@ -170,6 +170,7 @@ int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& c
     if (UDNSettings::CompareByName(ctbs.getIssuer(), akiIssuer) != 0) return 0;
     if (ctbs.getSerialNumber(false) != serial) return 0;
   }
+  bool keyMatched = false;
   if (!keyId.isEmpty()) {
     RExtension skiExt;
     const int skiFound = findExtension(candidate, "2 5 29 14", skiExt);
@@ -184,11 +185,44 @@ int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& c
         return 7;
       }
       if (ski.getValue() != keyId) return 0;
+      keyMatched = true;
     }
   }
+  // Without a key identifier to match, a candidate is the issuer only when
+  // its subject is the name the subject was issued by: otherwise the first
+  // CA of the bundle without a subjectKeyIdentifier would be taken for the
+  // issuer of everything, and a valid path behind it never found.
+  if (!keyMatched && UDNSettings::CompareByName(ctbs.getSubject(), subject.getTBSCertificate().getIssuer()) != 0)
+    return 0;
   isIssuer = true;
   return 0;
 }
+
+namespace {
+
+// The keyIdentifier of cert's authorityKeyIdentifier; empty when it has
+// none (or the extension does not decode: the issuer test reports that).
+BinStr authorityKeyId(RCertificate& cert) {
+  RExtension ext;
+  RAuthorityKeyIdentifier aki;
+  if (findExtension(cert, "2 5 29 35", ext) != 0 || aki.fromASN1Object(ext.getExtensionValue()) != 0 ||
+      !(aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier))
+    return BinStr();
+  return BinStr(aki.getKeyIdentifier());
+}
+
+// Whether the candidate may carry keyId as its subjectKeyIdentifier, judged
+// on its bytes: a certificate that holds a subjectKeyIdentifier extension
+// but nowhere the key identifier's octets cannot be the issuer, and is
+// passed over without being decoded.  Bundles hold a hundred CAs and more.
+bool mayHoldKeyId(const zd::ByteReader& candidateDer, const BinStr& keyId, signed char& hasSki) {
+  static const unsigned char kSkiOid[] = {0x06, 0x03, 0x55, 0x1D, 0x0E};
+  if (keyId.isEmpty() || candidateDer.contains(keyId.data(), static_cast<size_t>(keyId.getLength()))) return true;
+  if (hasSki < 0) hasSki = candidateDer.contains(kSkiOid, sizeof kSkiOid);
+  return !hasSki;
+}
+
+}  // namespace
 
 int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const BinStr& caPubsDer) {
   RPCaPubs caPubs;
@@ -203,6 +237,10 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   }
   std::vector<BinStr> path{endEntityDer};
   const int count = caPubs.getCount();
+  // Each bundle certificate is decoded once, when first examined.
+  std::vector<std::unique_ptr<RCertificate>> decoded(count);
+  std::vector<signed char> hasSki(count, -1);
+  BinStr keyId = authorityKeyId(subject);
   bool root = false;
   // Nothing remembers which candidates were taken: a loop among the bundle's
   // certificates ends through the examination budget.
@@ -211,12 +249,21 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
       return 3;
     }
-    BinStr candDer(caPubs.get(k));
-    RCertificate candidate;
-    if (candidate.fromASN1Object(candDer) != 0) {
-      ZD_REPORT(kCls, "composeCertPath", "issuer", 4, candidate.getErrorMessage());
-      return 4;
+    if (!mayHoldKeyId(caPubs.view(k), keyId, hasSki[k])) {
+      ++k;
+      ++e;
+      continue;
     }
+    const BinStr candDer(caPubs.get(k));
+    if (!decoded[k]) {
+      decoded[k].reset(new (std::nothrow) RCertificate);
+      if (!decoded[k] || decoded[k]->fromASN1Object(candDer) != 0) {
+        ZD_REPORT(kCls, "composeCertPath", "issuer", 4, decoded[k] ? decoded[k]->getErrorMessage().c_str() : "");
+        decoded[k].reset();
+        return 4;
+      }
+    }
+    RCertificate& candidate = *decoded[k];
     bool issued = false;
     if (isIssuerCert(subject, candidate, issued) != 0) {
       BinStr inner(m_bsErrorText);
@@ -234,6 +281,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
         ZD_REPORT(kCls, "composeCertPath", "subject", 6, subject.getErrorMessage());
         return 6;
       }
+      keyId = authorityKeyId(subject);
       k = 0;
       ++e;
       continue;

@@ -354,8 +354,12 @@ TEST_F(Chains, KeyUsageByCertificateKind) {
     s.kind = c.kind;
     const Outcome o = validate(*pki, ee, {"kca", "root"}, s);
     EXPECT_EQ(c.code, o.code) << o.trail.c_str();
-    if (c.text) EXPECT_EQ(o.message, cp949(c.text));
-    if (c.opensslSame) EXPECT_EQ(c.code == 0, opensslAccepts(*pki, ee, {"kca"}));
+    if (c.text) {
+      EXPECT_EQ(o.message, cp949(c.text));
+    }
+    if (c.opensslSame) {
+      EXPECT_EQ(c.code == 0, opensslAccepts(*pki, ee, {"kca"}));
+    }
   }
   // An intermediate without keyCertSign.
   pki->issue("knocs", "/C=KR/O=Gov/CN=NoCertSign", 3, "root",
