@@ -236,6 +236,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     return 2;
   }
   std::vector<BinStr> path{endEntityDer};
+  std::vector<int> pathIndex{-1};  // bundle position of each path entry
   const int count = caPubs.getCount();
   // Each bundle certificate is decoded once, when first examined.
   std::vector<std::unique_ptr<RCertificate>> decoded(count);
@@ -272,6 +273,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     }
     if (issued) {
       path.push_back(candDer);
+      pathIndex.push_back(k);
       BinStr spki(candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object()), why;
       if (isSelfIssued(candidate) && verifySignedBy(spki, candDer, why) == 0) {
         root = true;
@@ -301,7 +303,13 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
     return 8;
   }
-  for (int j = 0; j < n; ++j) m_pCertInfo[j].m_bsCert = path[n - 1 - j];
+  m_decoded.clear();
+  m_decoded.resize(n);
+  for (int j = 0; j < n; ++j) {
+    m_pCertInfo[j].m_bsCert = path[n - 1 - j];
+    const int k = pathIndex[n - 1 - j];
+    if (k >= 0 && decoded[k]) m_decoded[j] = std::move(decoded[k]);
+  }
   m_nCertCount = n;
   return 0;
 }
@@ -376,6 +384,26 @@ BinStr& PRFC3280_PathValidation::getOCSPURL(int i) {
 
 // ---- the validation run -------------------------------------------------
 
+// The certificate at position i, decoded once per path (path building hands
+// over what it decoded); null with the record's text when it does not
+// decode.
+RCertificate* PRFC3280_PathValidation::certAt(int i, BinStr& why) {
+  std::unique_ptr<RCertificate>& slot = m_decoded[i];
+  if (!slot) {
+    slot.reset(new (std::nothrow) RCertificate);
+    if (!slot) {
+      why = "The memory allocation is failed.";
+      return nullptr;
+    }
+    if (slot->fromASN1Object(m_pCertInfo[i].m_bsCert) != 0) {
+      why = slot->getErrorMessage();
+      slot.reset();
+      return nullptr;
+    }
+  }
+  return slot.get();
+}
+
 int PRFC3280_PathValidation::verifyCert(int mode) {
   if (!m_pCertInfo) {
     ZD_REPORT(kCls, "verifyCert", "m_pCertInfo", 1, "First, Compose Cert path");
@@ -445,11 +473,13 @@ int PRFC3280_PathValidation::initialization() {
   explicit_policy = (m_ucOption & kInitialExplicitPolicy) ? 0 : n + 1;
   policy_mapping = n + 1;
   inhibit_anyPolicy = n + 1;
-  RCertificate cert;
-  if (cert.fromASN1Object(current().m_bsCert) != 0) {
-    ZD_REPORT(kCls, "initialization", "cert", 1, cert.getErrorMessage());
+  BinStr why;
+  RCertificate* decoded = certAt(m_nIndex, why);
+  if (!decoded) {
+    ZD_REPORT(kCls, "initialization", "cert", 1, why);
     return 1;
   }
+  RCertificate& cert = *decoded;
   RTBSCertificate& tbs = cert.getTBSCertificate();
   RSubjectPublicKeyInfo& spki = tbs.getSubjectPublicKeyInfo();
   m_bsWorkingPublicKey = spki.toASN1Object();
@@ -505,11 +535,13 @@ int PRFC3280_PathValidation::basicCertProcess() {
   const int n = m_nCertCount;
   const bool reduced = m_nMode == 2 && m_nIndex < n - 1;
   PathCertInfo& info = current();
-  RCertificate cert;
-  if (cert.fromASN1Object(info.m_bsCert) != 0) {
-    ZD_REPORT(kCls, "basicCertProcess", "cert", 1, cert.getErrorMessage());
+  BinStr why;
+  RCertificate* decoded = certAt(m_nIndex, why);
+  if (!decoded) {
+    ZD_REPORT(kCls, "basicCertProcess", "cert", 1, why);
     return 1;
   }
+  RCertificate& cert = *decoded;
   RTBSCertificate& tbs = cert.getTBSCertificate();
   if (!reduced) {
     BinStr why;
@@ -648,11 +680,13 @@ int PRFC3280_PathValidation::basicCertProcess() {
 
 int PRFC3280_PathValidation::prepareForTheNextCert() {
   PathCertInfo& info = current();
-  RCertificate cert;
-  if (cert.fromASN1Object(info.m_bsCert) != 0) {
-    ZD_REPORT(kCls, "prepareForTheNextCert", "cert", 1, cert.getErrorMessage());
+  BinStr why;
+  RCertificate* decoded = certAt(m_nIndex, why);
+  if (!decoded) {
+    ZD_REPORT(kCls, "prepareForTheNextCert", "cert", 1, why);
     return 1;
   }
+  RCertificate& cert = *decoded;
   if (m_nMode != 2 && !info.m_bsPolicyMappings.isEmpty() && validatePolicyMappings() != 0) {
     m_nResultCode = kPolicy;
     BinStr inner(m_bsErrorText);
@@ -728,11 +762,13 @@ int PRFC3280_PathValidation::prepareForTheNextCert() {
 
 int PRFC3280_PathValidation::wrapUp() {
   PathCertInfo& info = current();
-  RCertificate cert;
-  if (cert.fromASN1Object(info.m_bsCert) != 0) {
-    ZD_REPORT(kCls, "wrapUp", "cert", 1, cert.getErrorMessage());
+  BinStr why;
+  RCertificate* decoded = certAt(m_nIndex, why);
+  if (!decoded) {
+    ZD_REPORT(kCls, "wrapUp", "cert", 1, why);
     return 1;
   }
+  RCertificate& cert = *decoded;
   if (m_nMode != 2) {
     if (!isSelfIssued(cert) && explicit_policy != 0) --explicit_policy;
     // A requireExplicitPolicy of 0 in the end-entity certificate itself

@@ -133,6 +133,7 @@ class PRFC3280_PathValidation : public PObject {
   bool isCAPosition() const { return m_nIndex < m_nCertCount - 1 || m_nMode == 1; }
   bool isLastPosition() const { return m_nIndex == m_nCertCount - 1; }
   PathCertInfo& current() { return m_pCertInfo[m_nIndex]; }
+  RCertificate* certAt(int i, BinStr& why);
   // 0 when cert's signature verifies with the SubjectPublicKeyInfo spki;
   // err := the reason otherwise.
   static int verifySignedBy(const BinStr& spki, const BinStr& cert, BinStr& err);
@@ -161,5 +162,6 @@ class PRFC3280_PathValidation : public PObject {
   std::unique_ptr<RRDNSequence> m_pWorking_issuer_name;
   BinStr m_bsWorkingPublicKey;
   std::unique_ptr<PathCertInfo[]> m_pCertInfo;
+  std::vector<std::unique_ptr<RCertificate>> m_decoded;  // per position, decoded on first use
   PathCertInfo m_emptyInfo;
 };

@@ -293,6 +293,29 @@ TEST_F(Chains, PolicyConstraintsMappingsAndInhibitAnyPolicy) {
   EXPECT_EQ(o.message, cp949("허용되지 않는 인증서 정책의 인증서입니다."));
 }
 
+// Mappings that give every node ten expected policies, under CAs asserting
+// anyPolicy, multiply the tree tenfold per CA: the third CA would take it
+// past 10,000 nodes, and the path fails on policy instead.
+TEST_F(Chains, CraftedPolicyMappingsStopAtTheTreeBound) {
+  auto oid = [](int i) { return "1.2.410.200004.98." + std::to_string(i); };
+  std::string policies = "certificatePolicies=", mapsAll = "policyMappings=", mapsTen = "policyMappings=";
+  for (int i = 1; i <= 100; ++i) policies += (i > 1 ? "," : "") + oid(i);
+  for (int i = 1; i <= 100; ++i)
+    for (int j = 1; j <= 10; ++j) mapsAll += (i + j > 2 ? "," : "") + oid(i) + ":" + oid(j);
+  for (int i = 1; i <= 10; ++i)
+    for (int j = 1; j <= 10; ++j) mapsTen += (i + j > 2 ? "," : "") + oid(i) + ":" + oid(j);
+  pki->issue("g1", "/C=KR/O=Gov/CN=G1", 1, "root", std::string(kCaExt) + policies + "\n" + mapsAll);
+  pki->issue("g2", "/C=KR/O=Gov/CN=G2", 3, "g1", std::string(kCaExt) + "certificatePolicies=2.5.29.32.0\n" + mapsTen);
+  pki->issue("g3", "/C=KR/O=Gov/CN=G3", 4, "g2", std::string(kCaExt) + "certificatePolicies=2.5.29.32.0");
+  pki->issue("gee", "/C=KR/O=Gov/CN=GE", 2, "g3", std::string(kEeExt) + "certificatePolicies=2.5.29.32.0");
+  const Outcome o = validate(*pki, "gee", {"g1", "g2", "g3", "root"});
+  EXPECT_EQ(4104, o.code);
+  EXPECT_NE(o.trail.find("10000 nodes"), -1) << o.trail.c_str();
+  // The same CAs with an end-entity naming one policy stay inside the bound.
+  pki->issue("gee2", "/C=KR/O=Gov/CN=GE2", 2, "g2", std::string(kEeExt) + "certificatePolicies=" + oid(1));
+  EXPECT_EQ(0, validate(*pki, "gee2", {"g1", "g2", "root"}).code);
+}
+
 TEST_F(Chains, UnknownCriticalExtensionAndPathLength) {
   pki->issue("uca", "/C=KR/O=Gov/CN=U", 1, "root", kCaExt);
   pki->issue("uee", "/C=KR/O=Gov/CN=UE", 2, "uca", std::string(kEeExt) + "1.2.3.4=critical,DER:05:00");
@@ -447,6 +470,91 @@ TEST_F(Chains, BuildingEndsAndTrustIsRequired) {
   v.setValidationTime(kNow);
   EXPECT_EQ(0, v.verifyCert(0));
   EXPECT_EQ(0, v.verifyCert(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Chains, ModesSettersGettersAndBadInput) {
+  PRFC3280_PathValidation fresh;
+  EXPECT_EQ(1, fresh.verifyCert(0));
+  fresh.getCert(0);
+  EXPECT_EQ(1, fresh.getStatus());
+  EXPECT_EQ(2, fresh.composeCertPath(BinStr("not a certificate"), ASN1Sequence().toASN1Object()));
+  EXPECT_EQ(1, fresh.composeCertPath(pki->der("root"), BinStr("\x04\x01\x00", 3)));
+
+  pki->issue("mca", "/C=KR/O=Gov/CN=M", 1, "root", kCaExt, "20200101000000Z", "20250101000000Z");
+  pki->issue("mee", "/C=KR/O=Gov/CN=ME", 2, "mca", std::string(kEeExt) +
+             "crlDistributionPoints=URI:http://crl.example/m.crl\n"
+             "authorityInfoAccess=caIssuers;URI:http://ca.example/m.crt,OCSP;URI:http://ocsp.example/\n"
+             "policyConstraints=requireExplicitPolicy:3",
+             "20200101000000Z", "20240101000000Z");
+  ASN1Sequence bundle;
+  bundle.addComponent(pki->der("mca"));
+  bundle.addComponent(pki->der("root"));
+  const BinStr bundleDer(bundle.toASN1Object());
+  auto run = [&](int mode, time_t when, bool strict, bool explicitPolicy, PRFC3280_PathValidation& v) {
+    EXPECT_EQ(0, v.composeCertPath(pki->der("mee"), bundleDer));
+    v.addTrustAnchor(pki->der("root"));
+    if (explicitPolicy) v.setInitialExplicitPolicy();
+    if (strict) v.setStrictProfile();
+    v.setValidationTime(when);
+    return v.verifyCert(mode);
+  };
+  const time_t in2023 = 1672531200;
+  {
+    PRFC3280_PathValidation v;
+    EXPECT_EQ(0, run(0, in2023, false, false, v)) << v.getErrorMessage().c_str();
+    EXPECT_EQ(BinStr("http://ocsp.example/"), v.getOCSPURL(2));
+    EXPECT_NE(v.getCRLDPs(2).find("http://crl.example/m.crl"), -1);
+    EXPECT_TRUE(v.getOCSPURL(1).isEmpty());
+    v.getOCSPURL(3);
+    EXPECT_EQ(2, v.getStatus());
+  }
+  {
+    // The strict end-entity profile refuses CA-only extensions.
+    PRFC3280_PathValidation v;
+    EXPECT_EQ(7, run(0, in2023, true, false, v));
+    EXPECT_NE(v.getErrorMessage().find("policy constraints"), -1);
+  }
+  {
+    // Explicit policy and no policies: 4104; the strict profile set after it
+    // clears the explicit-policy bit.
+    PRFC3280_PathValidation a;
+    EXPECT_EQ(4104, run(0, in2023, false, true, a));
+    PRFC3280_PathValidation c;
+    c.setInitialExplicitPolicy();
+    c.setStrictProfile();
+    EXPECT_EQ(0, c.composeCertPath(pki->der("mee"), bundleDer));
+    c.addTrustAnchor(pki->der("root"));
+    c.setValidationTime(in2023);
+    EXPECT_EQ(7, c.verifyCert(0));  // strict, not 4104
+  }
+  {
+    // Mode 2 looks at the end-entity certificate's dates only: an expired CA
+    // passes, an expired end-entity certificate does not.
+    const time_t in2024 = 1717200000;  // 2024-06-01: the CA still valid, the EE expired
+    const time_t in2026 = 1767225600;  // 2026-01-01: both expired
+    PRFC3280_PathValidation v, w, x;
+    EXPECT_EQ(4100, run(2, in2024, false, false, v));
+    EXPECT_EQ(4119, run(0, in2026, false, false, w));
+    EXPECT_EQ(4100, run(2, in2026, false, false, x));
+  }
+  {
+    // Mode 1: the last certificate is a CA.
+    ASN1Sequence rootOnly;
+    rootOnly.addComponent(pki->der("root"));
+    PRFC3280_PathValidation v, w;
+    ASSERT_EQ(0, v.composeCertPath(pki->der("mca"), rootOnly.toASN1Object()));
+    v.addTrustAnchor(pki->der("root"));
+    v.setValidationTime(in2023);
+    EXPECT_EQ(0, v.verifyCert(1));
+    ASSERT_EQ(0, w.composeCertPath(pki->der("mca"), rootOnly.toASN1Object()));
+    w.addTrustAnchor(pki->der("root"));
+    w.setValidationTime(in2023);
+    EXPECT_EQ(4102, w.verifyCert(0));  // as an end entity it may not assert cA
+  }
 }
 
 }  // namespace
