@@ -116,6 +116,12 @@ int main() {
   std::sort(ratios.begin(), ratios.end());
   zdbench::row("build + validate 3-cert RSA-2048 path", oursSum / 9, theirsSum / 9, "op/s");
   std::printf("median ratio of the slices: %.3f\n", ratios[ratios.size() / 2]);
+  // Where our time goes: building alone.
+  const double build = zdbench::rate([&] {
+    PRFC3280_PathValidation v;
+    v.composeCertPath(eeDer, bundleDer);
+  });
+  zdbench::row("  of which path building", build, 0, "op/s");
 
   X509_STORE_free(store);
   for (X509* c : certs) X509_free(c);

@@ -4,8 +4,9 @@
 // composeCertPath codes: 1 the bundle does not decode, 2 the end-entity
 // certificate does not, 3 the examination budget (10 x bundle + 1) is spent
 // (a loop of cross-certificates), 4 a bundle certificate does not decode,
-// 5 the issuer test failed, 6 a taken certificate does not decode, 7 no
-// self-signed root was reached, 8 no memory.
+// 5 the issuer test failed, 7 no self-signed root was reached, 8 no memory.
+// (6, a taken certificate that does not decode, cannot arise: every
+// certificate taken was decoded to be examined.)
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
 
 #include <new>
@@ -230,9 +231,9 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     ZD_REPORT(kCls, "composeCertPath", "caPubs", 1, caPubs.getErrorMessage());
     return 1;
   }
-  RCertificate subject;
-  if (subject.fromASN1Object(endEntityDer) != 0) {
-    ZD_REPORT(kCls, "composeCertPath", "subject", 2, subject.getErrorMessage());
+  RCertificate endEntity;
+  if (endEntity.fromASN1Object(endEntityDer) != 0) {
+    ZD_REPORT(kCls, "composeCertPath", "subject", 2, endEntity.getErrorMessage());
     return 2;
   }
   std::vector<BinStr> path{endEntityDer};
@@ -241,7 +242,10 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   // Each bundle certificate is decoded once, when first examined.
   std::vector<std::unique_ptr<RCertificate>> decoded(count);
   std::vector<signed char> hasSki(count, -1);
-  BinStr keyId = authorityKeyId(subject);
+  // The current subject: the end-entity certificate, then each certificate
+  // taken, which is already decoded.
+  RCertificate* subject = &endEntity;
+  BinStr keyId = authorityKeyId(*subject);
   bool root = false;
   // Nothing remembers which candidates were taken: a loop among the bundle's
   // certificates ends through the examination budget.
@@ -266,7 +270,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     }
     RCertificate& candidate = *decoded[k];
     bool issued = false;
-    if (isIssuerCert(subject, candidate, issued) != 0) {
+    if (isIssuerCert(*subject, candidate, issued) != 0) {
       BinStr inner(m_bsErrorText);
       ZD_REPORT(kCls, "composeCertPath", "this", 5, inner);
       return 5;
@@ -279,11 +283,8 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
         root = true;
         break;
       }
-      if (subject.fromASN1Object(candDer) != 0) {
-        ZD_REPORT(kCls, "composeCertPath", "subject", 6, subject.getErrorMessage());
-        return 6;
-      }
-      keyId = authorityKeyId(subject);
+      subject = &candidate;
+      keyId = authorityKeyId(*subject);
       k = 0;
       ++e;
       continue;

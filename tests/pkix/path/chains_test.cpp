@@ -483,6 +483,15 @@ TEST_F(Chains, ModesSettersGettersAndBadInput) {
   EXPECT_EQ(1, fresh.getStatus());
   EXPECT_EQ(2, fresh.composeCertPath(BinStr("not a certificate"), ASN1Sequence().toASN1Object()));
   EXPECT_EQ(1, fresh.composeCertPath(pki->der("root"), BinStr("\x04\x01\x00", 3)));
+  {
+    // A bundle element that is no certificate stops building when examined.
+    ASN1Sequence junk;
+    junk.addComponent(BinStr("\x30\x03\x02\x01\x00", 5));
+    junk.addComponent(pki->der("root"));
+    PRFC3280_PathValidation v;
+    pki->issue("jee", "/C=KR/O=Gov/CN=J", 2, "root", kEeExt);
+    EXPECT_EQ(4, v.composeCertPath(pki->der("jee"), junk.toASN1Object()));
+  }
 
   pki->issue("mca", "/C=KR/O=Gov/CN=M", 1, "root", kCaExt, "20200101000000Z", "20250101000000Z");
   pki->issue("mee", "/C=KR/O=Gov/CN=ME", 2, "mca", std::string(kEeExt) +
