@@ -3,6 +3,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "src/ASN1Pkix/RKCDSAParameters.h"
+#include "src/ASN1Pkix/RecpkParameters.h"
+
 namespace zd::keys {
 
 namespace {
@@ -78,5 +81,35 @@ int curveNumber(const Curve& c, int hash) {
 }
 
 bool isRsaEncryption(int alg) { return (alg >= 36 && alg <= 38) || alg == 40 || alg == 41; }
+
+bool readKcdsaDomain(const BinStr& parameters, BinStr& pqgDer, int& pBytes, BinStr& err) {
+  RKCDSAParameters kcdsa;
+  if (kcdsa.fromASN1Object(parameters) != 0) {
+    err = kcdsa.getErrorMessage();
+    return false;
+  }
+  RKCDSAParameters pqg;
+  pqg.setOddPrime(kcdsa.getOddPrime());
+  pqg.setOddPrimeQ(kcdsa.getOddPrimeQ());
+  pqg.setGenerator(kcdsa.getGenerator());
+  pBytes = kcdsa.getOddPrime().getLength();
+  pqgDer = pqg.toASN1Object();
+  return true;
+}
+
+int readNamedCurve(const BinStr& parameters, BinStr& curveOid, BinStr& err) {
+  RecpkParameters ec;
+  if (ec.fromASN1Object(parameters) != 0) {
+    err = ec.getErrorMessage();
+    return 1;
+  }
+  BinStr oid = ec.getNamedCurve();
+  if (ec.getStatus() != 0) {
+    err = ec.getErrorMessage();
+    return 2;
+  }
+  curveOid = oid;
+  return 0;
+}
 
 }  // namespace zd::keys

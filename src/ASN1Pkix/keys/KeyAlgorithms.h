@@ -2,6 +2,7 @@
 // the key OIDs, the provider numbers by RSA modulus size and KCDSA prime
 // size, and the named curves with their ECDSA numbers.  Internal to keys/.
 #pragma once
+#include "base/BinStr.h"
 
 namespace zd::keys {
 
@@ -54,5 +55,12 @@ const Curve* curveByAlg(int alg);
 int curveNumber(const Curve& c, int hash);  // 0: none for that hash
 
 bool isRsaEncryption(int alg);  // 36, 37, 38, 40, 41
+
+// KCDSA parameters: the DER of a SEQUENCE of their p, q and g alone, and
+// the octets of p; false (err := the record's text) when they do not decode.
+bool readKcdsaDomain(const BinStr& parameters, BinStr& pqgDer, int& pBytes, BinStr& err);
+// EC parameters: their named curve's OID text; 0, 1 when they do not
+// decode, 2 when they name no curve (err := the record's text).
+int readNamedCurve(const BinStr& parameters, BinStr& curveOid, BinStr& err);
 
 }  // namespace zd::keys

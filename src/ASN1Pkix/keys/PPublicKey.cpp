@@ -2,13 +2,10 @@
 
 #include "src/ASN1/ASN1BitString.h"
 #include "src/ASN1/ASN1Sequence.h"
-#include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RDSAPublicKey.h"
 #include "src/ASN1Pkix/RECDSA_Sig_Value.h"
-#include "src/ASN1Pkix/RKCDSAParameters.h"
 #include "src/ASN1Pkix/RRSAPublicKey.h"
 #include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
-#include "src/ASN1Pkix/RecpkParameters.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/keys/KeyAlgorithms.h"
 #include "src/ASN1Pkix/wtls/WCertUtil.h"
@@ -62,16 +59,12 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
   }
 
   if (isKcdsaOid(oid)) {
-    RKCDSAParameters params;
-    if (params.fromASN1Object(parametersDer) != 0) {
-      ZD_REPORT(kClass, method, "kcdsaParameters", 5, params.getErrorMessage());
+    BinStr pqg, err;
+    int pBytes = 0;
+    if (!readKcdsaDomain(parametersDer, pqg, pBytes, err)) {
+      ZD_REPORT(kClass, method, "kcdsaParameters", 5, err);
       return 5;
     }
-    RKCDSAParameters pqg;
-    pqg.setOddPrime(params.getOddPrime());
-    pqg.setOddPrimeQ(params.getOddPrimeQ());
-    pqg.setGenerator(params.getGenerator());
-    const int pBytes = params.getOddPrime().getLength();
     const KcdsaNumbers* k = kcdsaNumbers(pBytes);
     // A p of 64 octets has no provider number: refused like a hash the
     // size does not take.
@@ -88,7 +81,7 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
       return refusal;
     }
     RDSAPublicKey blob;
-    if (blob.setParam(pqg.toASN1Object()) != 0) {
+    if (blob.setParam(pqg) != 0) {
       ZD_REPORT(kClass, method, "dsaPublicKey", 12, blob.getErrorMessage());
       return 12;
     }
@@ -107,15 +100,10 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
   }
 
   if (isEcFamilyOid(oid)) {
-    RecpkParameters params;
-    if (params.fromASN1Object(parametersDer) != 0) {
-      ZD_REPORT(kClass, method, "ecpkParameters", 32, params.getErrorMessage());
-      return 32;
-    }
-    BinStr curveOid = params.getNamedCurve();
-    if (params.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "ecpkParameters", 33, params.getErrorMessage());
-      return 33;
+    BinStr curveOid, err;
+    if (int rc = readNamedCurve(parametersDer, curveOid, err)) {
+      ZD_REPORT(kClass, method, "ecpkParameters", 31 + rc, err);
+      return 31 + rc;
     }
     if (curveOid.isEmpty()) {
       ZD_REPORT(kClass, method, "bsNamedCurve", 34, "bsNamedCurve length error.");
@@ -456,15 +444,31 @@ int PPublicKey::getPublicKeyInfoFromCert(const BinStr& cert, BinStr& subjectPubl
   const char* method = "getPublicKeyInfoFromCert";
   const unsigned char kind = cert.isEmpty() ? 0 : cert.data()[0];
   if (kind == 0x30) {
-    RCertificate x509;
+    // Only the way to the key is walked: Certificate ::= SEQUENCE {
+    // tbsCertificate, signatureAlgorithm, signature }, and the key is the
+    // sixth field of the tbsCertificate (seventh after an explicit
+    // version).  It is handed on as it stands in the certificate.  A full
+    // decoding of the certificate would cost several times the RSA
+    // verification it serves.
+    ASN1Sequence x509;
     if (x509.fromASN1Object(cert) != 0) {
       ZD_REPORT(kClass, method, "cert", 1, x509.getErrorMessage());
       return 1;
     }
-    RSubjectPublicKeyInfo& spki = x509.getTBSCertificate().getSubjectPublicKeyInfo();
-    const BinStr& der = spki.toASN1Object();
-    if (spki.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "pSubjectPublicKeyInfo", 2, spki.getErrorMessage());
+    if (x509.getComponentCount() != 3 || x509.getComponentTag(0) != 16) {
+      ZD_REPORT(kClass, method, "cert", 1, "The certificate is not a SEQUENCE of 3 components.");
+      return 1;
+    }
+    ASN1Sequence tbs;
+    if (tbs.fromASN1Object(x509.getComponent(0)) != 0) {
+      ZD_REPORT(kClass, method, "cert", 1, tbs.getErrorMessage());
+      return 1;
+    }
+    const int at = tbs.getComponentTag(0) == -2 && tbs.getComponentOptionTagNo(0) == 0 ? 6 : 5;
+    // Whoever uses the key decodes it; here it only has to be there.
+    const BinStr& der = tbs.getComponent(at);
+    if (tbs.getStatus() != 0 || tbs.getComponentTag(at) != 16) {
+      ZD_REPORT(kClass, method, "pSubjectPublicKeyInfo", 2, "The tbsCertificate has no subjectPublicKeyInfo.");
       return 2;
     }
     subjectPublicKeyInfo = der;

@@ -347,6 +347,21 @@ TEST(RecordCodec, RecordSettersCopyThroughDerAndFailWithoutChange) {
   EXPECT_EQ(hexOf(v.toASN1Object()), "300d06032a0304a106020103040171");
 }
 
+TEST(RecordCodec, OidAndVersionSetters) {
+  TWrapped w;
+  ASSERT_EQ(w.setType("1 2 840 113549 1 7 1"), 0);
+  EXPECT_EQ(hexOf(w.toASN1Object()), "300b06092a864886f70d010701");
+  EXPECT_EQ(w.setType("1"), 1);
+  EXPECT_EQ(std::string(withoutSites(w.getErrorMessage())).rfind("TWrapped::setType-m_type(1),ASN1ObjectIdentifier", 0), 0u);
+  EXPECT_EQ(hexOf(w.toASN1Object()), "300b06092a864886f70d010701");
+  ASSERT_EQ(w.setVersion(4), 0);
+  for (int bad : {-1, 5, 256}) {
+    EXPECT_EQ(w.setVersion(bad), 1);
+    EXPECT_EQ(withoutSites(w.getErrorMessage()), "TWrapped::setVersion-version(1),Data version is incorrect.");
+  }
+  EXPECT_EQ(w.getVersion(), 4);
+}
+
 TEST(RecordCodec, EmptyListsAndElementsInOrder) {
   TSetList set;
   EXPECT_EQ(hexOf(set.toASN1Object()), "3100");

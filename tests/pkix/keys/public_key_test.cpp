@@ -354,6 +354,46 @@ TEST(PPublicKeyOpenssl, BadKeyInfoAndCertificateBlobs) {
   EXPECT_EQ(bytesOf(spki), k.spki);
 }
 
+// A WTLS certificate's RSA key comes out as the X.509 SubjectPublicKeyInfo
+// openssl writes for the same key, and verifies WTLS-form signatures.
+TEST(PPublicKeyOpenssl, WtlsCertificateKey) {
+  const KeyMaterial& k = opensslKey("rsa:1024");
+  RCertificate x509;
+  ASSERT_EQ(x509.fromASN1Object(bin(k.cert)), 0);
+  PPublicKeyUtil util;
+  BinStr n, e;
+  ASSERT_EQ(util.parseRSAPubKey(x509.getTBSCertificate().getSubjectPublicKeyInfo().getSubjectPublicKey(), n, e), 0);
+  auto u16 = [](Bytes& out, size_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+  };
+  // version 1, rsa_sha, issuer and subject texts, validity, rsa key with
+  // parameter index 0, exponent, modulus, signature.
+  Bytes wtls = {1, 2, 1, 0, 4, 2, uint8_t('C'), uint8_t('A')};
+  for (uint8_t b : zdtest::hex("000003e8000007d0")) wtls.push_back(b);
+  for (uint8_t b : Bytes{1, 0, 4, 2, uint8_t('E'), uint8_t('E'), 2, 0}) wtls.push_back(b);
+  u16(wtls, static_cast<size_t>(e.getLength()));
+  wtls.insert(wtls.end(), e.data(), e.data() + e.getLength());
+  u16(wtls, static_cast<size_t>(n.getLength()));
+  wtls.insert(wtls.end(), n.data(), n.data() + n.getLength());
+  u16(wtls, 4);
+  for (uint8_t b : Bytes{1, 2, 3, 4}) wtls.push_back(b);
+  PPublicKey pub;
+  BinStr spki;
+  ASSERT_EQ(pub.getPublicKeyInfoFromCert(bin(wtls), spki), 0) << trail(pub);
+  EXPECT_EQ(bytesOf(spki), k.spki);
+  QKHash hash;
+  BinStr digest;
+  ASSERT_EQ(hash.DigestData(5, bin(kData), digest), 0);
+  const std::string sigPath = zdtest::scratchDir() + "/wtls_cert.sig";
+  zdtest::openssl("pkeyutl -sign -inkey " + k.keyPem + " -in " + zdtest::scratchPath("d.bin", bytesOf(digest)) +
+                  " -out " + sigPath);
+  EXPECT_EQ(pub.verifyWTLSSignatureWithCert(bin(wtls), bin(kData), bin(zdtest::readFile(sigPath)), 0), 0)
+      << trail(pub);
+  wtls.pop_back();
+  EXPECT_EQ(pub.getPublicKeyInfoFromCert(bin(wtls), spki), 3);
+}
+
 TEST(PPublicKeyUtil, SplitsKeysIntoNumbers) {
   const KeyMaterial& k = opensslKey("rsa:1024");
   std::string out = zdtest::openssl("rsa -in " + k.keyPem + " -noout -modulus");
