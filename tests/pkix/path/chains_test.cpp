@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/KscConv.h"
 #include "common/testutil.h"
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
@@ -136,10 +135,11 @@ bool opensslAccepts(Pki& pki, const std::string& ee, const std::vector<std::stri
   return zdtest::run(cmd + " " + pki.pem(ee) + " >/dev/null 2>&1") == 0;
 }
 
+// The CP949 bytes of a UTF-8 text, by iconv.
 BinStr cp949(const char* utf8) {
-  BinStr out;
-  Utf8ToKsc(BinStr(utf8), out);
-  return out;
+  std::string out;
+  zdtest::run("printf '%s' " + zdtest::shellQuote(utf8) + " | iconv -f UTF-8 -t CP949", &out);
+  return BinStr(out.data(), static_cast<int>(out.size()));
 }
 
 class Chains : public ::testing::Test {
