@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes tests/vectors/pkits/paths.txt: for every PKITS test of sections 4.1
-to 4.13 and 4.16 the end-entity certificate and the CA certificates of its
-path (below the trust anchor), found by issuer name and key identifier in
-cryptography-vectors' x509/PKITS_data/certs.  Run once; the test reads the
-file.  The settings and expected verdicts (last columns) are kept by hand."""
-import os, re, sys
+"""Prints the first four columns of tests/vectors/pkits/paths.txt: for every
+PKITS test of sections 4.1 to 4.13 and 4.16 the end-entity certificate and
+the CA certificates of its path (below the trust anchor), found by issuer
+name and key identifier in cryptography-vectors' x509/PKITS_data/certs.
+Needs Debian's python3-cryptography.  Run once; the settings and expected
+verdicts (the last columns) are kept by hand in the table."""
+import os
 from cryptography import x509
 
 D = "/usr/lib/python3/dist-packages/cryptography_vectors/x509/PKITS_data/certs"
