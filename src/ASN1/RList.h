@@ -28,16 +28,7 @@ class RList : public RObject {
   // encodes to nothing) is not appended.
   template <class Element, class = std::enable_if_t<!std::is_same_v<std::decay_t<Element>, BinStr>>>
   int add(Element& element) {
-    const BinStr& der = element.toASN1Object();
-    if (element.getStatus() != 0 || der.isEmpty()) {
-      ZD_REPORT(m_cls, "add", "data", 1, element.getErrorMessage());
-      return 1;
-    }
-    if (m_SEQ.addComponent(der, -1) != 0) {
-      ZD_REPORT(m_cls, "add", m_member, 2, m_SEQ.getErrorMessage());
-      return 2;
-    }
-    return 0;
+    return append(element, "add");
   }
   // Appends an element's DER as it stands, unchecked; only an empty one
   // is refused, so no list ever holds an element of no bytes.
@@ -54,6 +45,16 @@ class RList : public RObject {
   }
   BinStr& get(int i) { return element(i, "get"); }
   int getCount() const { return m_SEQ.getComponentCount(); }
+
+  // Takes off the tagging the list carries as a field of another record
+  // (as read, or as last written), so it encodes as its own universal SET
+  // OF / SEQUENCE OF again.
+  void dropTagging() {
+    m_ucTaggedType = ASN1Object::kUntagged;
+    Container plain;
+    for (int i = 0; i < m_SEQ.getComponentCount(); ++i) plain.addComponent(BinStr(m_SEQ.getComponent(i)), -1);
+    m_SEQ = plain;
+  }
 
   const BinStr& toASN1Object() {
     m_nStatus = 0;
@@ -76,6 +77,20 @@ class RList : public RObject {
   }
 
  protected:
+  // add() for a list whose adder has a name of its own (the reports name it).
+  template <class Element>
+  int append(Element& element, const char* method) {
+    const BinStr& der = element.toASN1Object();
+    if (element.getStatus() != 0 || der.isEmpty()) {
+      ZD_REPORT(m_cls, method, "data", 1, element.getErrorMessage());
+      return 1;
+    }
+    if (m_SEQ.addComponent(der, -1) != 0) {
+      ZD_REPORT(m_cls, method, m_member, 2, m_SEQ.getErrorMessage());
+      return 2;
+    }
+    return 0;
+  }
   // get(i) for a list whose getter has a name of its own (the reports name it).
   BinStr& element(int i, const char* method) {
     m_nStatus = 0;
