@@ -173,7 +173,10 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
       setErrorInfo(f.file, f.line, layout.cls, method, f.tagVar, f.tagCode, f.tagText);
       return f.tagCode;
     }
-    BinStr component = seq->getComponent(i);
+    // The sequence's own copy of the component (valid until its next
+    // call), rewritten in place where a tag must be: the input stays as
+    // it was.
+    BinStr& component = seq->getComponent(i);
     if (seq->getStatus() != 0) {
       setErrorInfo(f.file, f.line, layout.cls, method, "asnSeq", f.copyCode, seq->getErrorMessage().c_str());
       return f.copyCode;
