@@ -98,6 +98,12 @@ int ASN1Sequence::addComponent(const BinStr& tlv, int tagEntry) {
   return 0;
 }
 
+zd::ByteReader ASN1Sequence::viewComponent(int i) const {
+  if (!m_pComponentInfo || i < 0 || i >= m_nCount) return zd::ByteReader();
+  const ComponentInfo& e = m_pComponentInfo[i];
+  return zd::ByteReader(m_bsValue).slice(e.offset, e.length);
+}
+
 BinStr& ASN1Sequence::getComponent(int i) {
   const char* cls = m_ucPrimitiveTag == 17 ? "ASN1Set" : "ASN1Sequence";
   if (!m_pComponentInfo) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/ByteReader.h"
 #include "src/ASN1/ASN1Object.h"
 
 struct ComponentInfo {
@@ -30,6 +31,9 @@ class ASN1Sequence : public ASN1Object {
   // A copy of component i, valid until the next getComponent or
   // toASN1Object; status 2 and an empty result when i is out of range.
   BinStr& getComponent(int i);
+  // Component i's TLV in place, without a copy; empty when out of range.
+  // Valid while the sequence is unchanged.
+  zd::ByteReader viewComponent(int i) const;
   int getComponentCount() const { return m_nCount; }
   // The universal tag of component i; -2 for a tagged one; -1 out of range.
   int getComponentTag(int i) const;

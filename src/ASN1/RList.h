@@ -44,6 +44,8 @@ class RList : public RObject {
     return 0;
   }
   BinStr& get(int i) { return element(i, "get"); }
+  // Element i's DER in place (no copy, no report); empty when out of range.
+  zd::ByteReader view(int i) const { return m_SEQ.viewComponent(i); }
   int getCount() const { return m_SEQ.getComponentCount(); }
 
   // Takes off the tagging the list carries as a field of another record
