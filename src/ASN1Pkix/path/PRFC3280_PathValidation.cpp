@@ -276,6 +276,14 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       return 5;
     }
     if (issued) {
+      // Candidates are chosen the same way every time, so a subject met twice
+      // starts a loop that never reaches a root: a path longer than the
+      // bundle has certificates is one, and ends here rather than growing
+      // until the examination budget is spent.
+      if (static_cast<int>(path.size()) > count) {
+        ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
+        return 3;
+      }
       path.push_back(candDer);
       pathIndex.push_back(k);
       BinStr spki(candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object()), why;
@@ -449,11 +457,6 @@ int PRFC3280_PathValidation::verifyCert(int mode) {
   for (int i = 1; i < m_nCertCount; ++i) {
     m_nIndex = i;
     const bool last = i == m_nCertCount - 1;
-    BinStr var;
-    if (last)
-      var = "userCertificate";
-    else
-      var.format("%dth CA Certificate", i);
     int code = 0;
     if (basicCertProcess() != 0)
       code = last ? 6 : 4;
@@ -461,6 +464,11 @@ int PRFC3280_PathValidation::verifyCert(int mode) {
       code = last ? 7 : 5;
     if (code != 0) {
       if (m_nResultCode) code = m_nResultCode;
+      BinStr var;
+      if (last)
+        var = "userCertificate";
+      else
+        var.format("%dth CA Certificate", i);
       BinStr inner(m_bsErrorText);
       ZD_REPORT(kCls, "verifyCert", var.c_str(), code, inner);
       return code;
