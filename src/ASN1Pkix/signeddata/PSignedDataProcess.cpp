@@ -78,6 +78,17 @@ int keyIdentifier(RCertificate& cert, BinStr& keyId, BinStr& err) {
   return 0;
 }
 
+// Names match by their decoded values, or, written in other string types,
+// by their DN text, as long as that text lost no character on the way (a
+// character CP949 lacks shows as '?', and two different names would render
+// alike).  A name that cannot be rendered matches only by value.
+bool sameName(const RRDNSequence& a, const RRDNSequence& b) {
+  if (UDNSettings::CompareByName(a, b) == 0) return true;
+  BinStr ta, tb;
+  if (UDNSettings::RDN2Str(a, ta) != 0 || UDNSettings::RDN2Str(b, tb) != 0) return false;
+  return !ta.isEmpty() && ta == tb && ta.find("?") < 0;
+}
+
 }  // namespace
 
 PSignedDataProcess::PSignedDataProcess() = default;
@@ -606,10 +617,9 @@ int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& i
       }
       match = !wantedKeyId.isEmpty() && keyId == wantedKeyId;
     } else {
-      // Names compare by their decoded values (another string type for the
-      // same text still matches); serials by every contents octet.
+      // Serials compare by every contents octet.
       RTBSCertificate& pTBSCert = cert.getTBSCertificate();
-      if (UDNSettings::CompareByName(wantedIssuer, pTBSCert.getIssuer()) == 0) {
+      if (sameName(wantedIssuer, pTBSCert.getIssuer())) {
         const BinStr serial = pTBSCert.getSerialNumber(true);
         if (pTBSCert.getStatus() != 0) {
           ZD_REPORT(kCls, method, "pTBSCert", 10, pTBSCert.getErrorMessage());
