@@ -89,6 +89,27 @@ bool sameName(const RRDNSequence& a, const RRDNSequence& b) {
   return !ta.isEmpty() && ta == tb && ta.find("?") < 0;
 }
 
+// Attribute a of list: its type text and first value.  0, or the step that
+// failed (0-based: decoding, type, value) + 1, with its text in err.
+int readAttribute(RAttributes& list, int a, BinStr& type, BinStr& value, BinStr& err) {
+  RAttribute attribute;
+  if (attribute.fromASN1Object(BinStr(list.get(a))) != 0) {
+    err = list.getStatus() != 0 ? list.getErrorMessage() : attribute.getErrorMessage();
+    return 1;
+  }
+  type = attribute.getAttrType();
+  if (attribute.getStatus() != 0) {
+    err = attribute.getErrorMessage();
+    return 2;
+  }
+  value = attribute.getAttrValue(0);
+  if (attribute.getStatus() != 0) {
+    err = attribute.getErrorMessage();
+    return 3;
+  }
+  return 0;
+}
+
 }  // namespace
 
 PSignedDataProcess::PSignedDataProcess() = default;
@@ -462,20 +483,10 @@ int PSignedDataProcess::processSignerInfos() {
         }
         bool sawDigest = false;
         for (int a = 0; a < pSignedAttrs.getCount(); ++a) {
-          RAttribute attribute;
-          if (attribute.fromASN1Object(BinStr(pSignedAttrs.get(a))) != 0) {
-            ZD_REPORT(kCls, method, "attribute", 17, attribute.getErrorMessage());
-            return 17;
-          }
-          const BinStr type = attribute.getAttrType();
-          if (attribute.getStatus() != 0) {
-            ZD_REPORT(kCls, method, "attribute", 18, attribute.getErrorMessage());
-            return 18;
-          }
-          const BinStr value = attribute.getAttrValue(0);
-          if (attribute.getStatus() != 0) {
-            ZD_REPORT(kCls, method, "attribute", 19, attribute.getErrorMessage());
-            return 19;
+          BinStr type, value, err;
+          if (int step = readAttribute(pSignedAttrs, a, type, value, err)) {
+            ZD_REPORT(kCls, method, "attribute", 16 + step, err);
+            return 16 + step;
           }
           if (type == kContentTypeAttr) {
             ASN1ObjectIdentifier asnOid;
@@ -687,20 +698,10 @@ int PSignedDataProcess::processCounterSignature(const BinStr& counterSignatureIn
       }
       bool sawDigest = false;
       for (int a = 0; a < pSignedAttrs.getCount(); ++a) {
-        RAttribute attribute;
-        if (attribute.fromASN1Object(BinStr(pSignedAttrs.get(a))) != 0) {
-          ZD_REPORT(kCls, method, "attribute", 7, attribute.getErrorMessage());
-          return 7;
-        }
-        const BinStr type = attribute.getAttrType();
-        if (attribute.getStatus() != 0) {
-          ZD_REPORT(kCls, method, "attribute", 8, attribute.getErrorMessage());
-          return 8;
-        }
-        const BinStr value = attribute.getAttrValue(0);
-        if (attribute.getStatus() != 0) {
-          ZD_REPORT(kCls, method, "attribute", 9, attribute.getErrorMessage());
-          return 9;
+        BinStr type, value, err;
+        if (int step = readAttribute(pSignedAttrs, a, type, value, err)) {
+          ZD_REPORT(kCls, method, "attribute", 6 + step, err);
+          return 6 + step;
         }
         if (type == kContentTypeAttr) {
           ZD_REPORT(kCls, method, "asnOid", 10,
@@ -805,25 +806,10 @@ int PSignedDataProcess::getSignerAttribute(bool signedAttrs, int i, int j, int* 
     *count = pAttrs.getCount();
     return 0;
   }
-  const BinStr der(pAttrs.get(j));
-  if (pAttrs.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pAttrs", 4, pAttrs.getErrorMessage());
-    return 4;
-  }
-  RAttribute attr;
-  if (attr.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, method, "attr", 5, attr.getErrorMessage());
-    return 5;
-  }
-  const BinStr t = attr.getAttrType();
-  if (attr.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "attr", 6, attr.getErrorMessage());
-    return 6;
-  }
-  const BinStr v = attr.getAttrValue(0);
-  if (attr.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "attr", 7, attr.getErrorMessage());
-    return 7;
+  BinStr t, v, err;
+  if (int step = readAttribute(pAttrs, j, t, v, err)) {
+    ZD_REPORT(kCls, method, step == 1 ? "pAttrs" : "attr", 3 + step, err);
+    return 3 + step;
   }
   type = t;
   value = v;
