@@ -9,6 +9,9 @@
 #include "src/ASN1Pkix/names/UDNSettings.h"
 #include "src/QKProcess/cert/PCertUtil2.h"
 #include "src/QKProcess/list/PPlainText.h"
+#include "base/DateTime.h"
+#include "src/QKCrypto/QKHash.h"
+#include "src/QKProcess/ctl/PCertificateTrustListsProcess.h"
 
 using namespace zd::api;
 
@@ -95,4 +98,71 @@ int FetchCTL(TAVO_CTX* ctx, const BinStr& dnText, bool bNoCache, BinStr& ctlOut,
     return failLib(ctx, 1228, kVerify, "CTL을 획득 실패", values.getErrorMessage().c_str());
   }
   return 0;
+}
+
+namespace {
+
+BinStr localText(time_t t) {
+  DateTime dt;
+  dt.setTime(t, true);
+  return dt.format("%Y-%m-%d %H:%M:%S");
+}
+
+// hash of data by a provider hash number; 0, or 1811 recorded.
+int digest(TAVO_CTX* ctx, int alg, const BinStr& data, BinStr& out) {
+  QKHash hash;
+  if (hash.DigestData(alg, data, out) != 0) {
+    return failLib(ctx, 1811, kVerify, "메시지 다이제스트를 생성하는데 실패하였습니다.", hash.getErrorMsg().c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int VerifyCTL(TAVO_CTX* ctx, const BinStr& ctl, const BinStr& pathRoot, const BinStr& trustedRoot) {
+  PCertificateTrustListsProcess list;
+  if (list.addSignerCert(trustedRoot) != 0) {
+    // The text goes as it stands, its "%s" unfilled.
+    SetApiError(ctx, 1003, kClassLib, kVerify, ksc("메모리를(%s) 할당하는데 실패하였습니다.").c_str(), nullptr, 0,
+                list.getErrorMessage().c_str());
+    return 1003;
+  }
+  int rc = list.parseCTL(ctl);
+  if (rc == PCertificateTrustListsProcess::kNotSignedCtl) return fail(ctx, 1246, kVerify, "신뢰 인증서 목록이 아닙니다.");
+  if (rc != 0) return failLib(ctx, 1230, kVerify, "잘못된 신뢰 인증서 목록입니다.", list.getErrorMessage().c_str());
+  const time_t t = ctx->tVerifyTime ? ctx->tVerifyTime : zd::api::now();
+  if (t < list.getThisUpdate()) {
+    return failf(ctx, 1250, kVerify, "인증서 신뢰 목록 발급 시간(%s)이 현재 시간(%s)이 보다 이후입니다.",
+                 localText(list.getThisUpdate()).c_str(), localText(t).c_str());
+  }
+  if (list.getNextUpdate() != 0 && t > list.getNextUpdate()) {
+    return failf(ctx, 1249, kVerify, "이미 유효기간이 지난 CTL 입니다.(현재 시간 : %s, 다음 갱신 시간 : %s)",
+                 localText(t).c_str(), localText(list.getNextUpdate()).c_str());
+  }
+  if (list.getSignerCert().isEmpty()) {
+    return fail(ctx, 1210, kVerify, "CTL 서명자의 인증서 정보가 없어서 CTL의 서명을 검증할 수 없습니다.");
+  }
+  BinStr signerHash, rootHash;
+  if (digest(ctx, 5, list.getSignerCert(), signerHash) != 0 || digest(ctx, 5, trustedRoot, rootHash) != 0) {
+    return 1811;
+  }
+  if (signerHash != rootHash) return fail(ctx, 1231, kVerify, "CTL 발급자를 신뢰할 수 없습니다.");
+  const BinStr& alg = list.getSubjectAlgorithm();
+  int hashAlg = 0;
+  if (alg == "1 3 14 3 2 26") {
+    hashAlg = 5;
+  } else if (alg == "1 2 840 113549 2 5") {
+    hashAlg = 3;
+  } else if (alg == "1 2 410 200004 1 2") {
+    hashAlg = 9;
+  } else {
+    return fail(ctx, 1803, kVerify, "지원되지 않는 HASH 알고리즘입니다.");
+  }
+  BinStr rootDigest;
+  if (digest(ctx, hashAlg, pathRoot, rootDigest) != 0) return 1811;
+  for (int i = 0; i < list.getTrustedSubjectCount(); ++i) {
+    BinStr h = list.getTrustedCertHash(i);
+    if (list.getStatus() == 0 && h == rootDigest) return 0;
+  }
+  return 1232;
 }

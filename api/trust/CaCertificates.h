@@ -12,3 +12,7 @@ int GetCaPubsForCert(TAVO_CTX* ctx, const char* funcName, int nCertType, const B
 // index in/out: -1 asks for the number of values (set, and value 0 given);
 // another value selects that value of the directory attribute.
 int FetchCTL(TAVO_CTX* ctx, const BinStr& dnText, bool bNoCache, BinStr& ctlOut, bool* fromCacheOut, int* index);
+// 0 when pathRoot is listed in ctl and ctl is current and signed by
+// trustedRoot; 1232 (nothing recorded) when it is sound but does not list
+// the root; otherwise a recorded code.
+int VerifyCTL(TAVO_CTX* ctx, const BinStr& ctl, const BinStr& pathRoot, const BinStr& trustedRoot);

@@ -18,3 +18,8 @@ int CheckCertInCRL(TAVO_CTX* ctx, const BinStr& crl, const BinStr& cert, const B
 // the certificate's CRL distribution points; an ARL when bIsCA.
 int CheckRevocationByCRL(TAVO_CTX* ctx, bool bIsCA, const BinStr& crlDistPoints, const BinStr& issuer,
                          const BinStr& cert, BinStr& revTimeOut, int* reasonOut);
+
+// 0 good, 1214, 1215, or a recorded failure of the OCSP exchange at url.
+int CheckRevocationByOCSP(TAVO_CTX* ctx, const BinStr& url, const BinStr& cert, const BinStr& issuer,
+                          int bSignOcspRequest, const BinStr& myCert, const BinStr& myPriKey, BinStr* responderCertOut,
+                          BinStr* revTimeOut, int* reasonOut);

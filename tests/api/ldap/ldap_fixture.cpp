@@ -44,7 +44,7 @@ Bytes makeCert(const std::string& dir, const std::string& name, const std::strin
     openssl("req -new -key " + q(key) + " -config " + q(cfg) + " -subj " + q(subj) + " -out " +
             q(dir + "/" + name + ".csr"));
     openssl("x509 -req -in " + q(dir + "/" + name + ".csr") + " -CA " + q(dir + "/" + issuer + ".pem") + " -CAkey " +
-            q(dir + "/" + issuer + ".key") + " -extfile " + q(cfg) + " -extensions ext -days 20 -set_serial 0x" +
+            q(dir + "/" + issuer + ".key") + " -extfile " + q(cfg) + " -extensions ext -days " + std::string(issuer == "root" ? "25" : "10") + " -set_serial 0x" +
             std::to_string(name.size()) + "77 -out " + q(dir + "/" + name + ".pem"));
   }
   openssl("x509 -in " + q(dir + "/" + name + ".pem") + " -outform DER -out " + q(dir + "/" + name + ".der"));
@@ -136,6 +136,13 @@ int LdapPki::fetch(TAVO_CTX* ctx, int type, const std::string& dn, Bytes* out) {
   if (rc == 0 && out) *out = Bytes(b.pData, b.pData + b.nDataLen);
   TAVO_BINSTR_Delete(&b);
   return rc;
+}
+
+void LdapPki::writeSettings(const std::string& path, const std::string& more) {
+  const std::string url = ldap_->url();
+  writeFile(path, bytes("[VALIDATOIN_OPTION]\nLDAP_INFO_COUNT = " + std::string(more.empty() ? "2" : "3") +
+                        "\n[LDAP_INFO1]\nDN = cn=Sub CA,o=Test,c=KR\nURL = " + url +
+                        "\n[LDAP_INFO2]\nDN = cn=Root CA,o=Test,c=KR\nURL = " + url + "\n" + more));
 }
 
 Slapd* LdapPki::ldap_ = nullptr;

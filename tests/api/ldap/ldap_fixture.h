@@ -40,8 +40,20 @@ std::string crlPoints(const std::vector<Bytes>& names);
 Bytes uriName(const std::string& uri);
 Bytes subjectOf(const Bytes& cert);
 
+// A TAVO_BINSTR holding a copy of the bytes, deleted when it goes.
+struct Bin {
+  TAVO_BINSTR b{};
+  explicit Bin(const Bytes& d) { TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b); }
+  ~Bin() { TAVO_BINSTR_Delete(&b); }
+  Bin(const Bin&) = delete;
+  Bin& operator=(const Bin&) = delete;
+};
+
 class LdapPki : public ::testing::Test {
  protected:
+  // A settings file naming the directory entries of the Sub CA and the
+  // root (and more sections, appended as they stand).
+  static void writeSettings(const std::string& path, const std::string& more = "");
   static void SetUpTestSuite();
   static void TearDownTestSuite();
   static int fetch(TAVO_CTX* ctx, int type, const std::string& dn, Bytes* out);

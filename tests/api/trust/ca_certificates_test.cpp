@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "api/ApiContext.h"
 #include "api/trust/CaCertificates.h"
@@ -138,4 +139,101 @@ TEST_F(CaCertificatesTest, TrustListFromTheDirectory) {
   EXPECT_EQ(ctl, BinStr("cached", 6));
   ASSERT_EQ(FetchCTL(c.p, root, true, ctl, &cached, &index), 0);
   EXPECT_FALSE(cached);
+}
+
+namespace {
+
+std::string q(const std::string& s) { return zdtest::shellQuote(s); }
+
+// A certificate trust list listing the SHA-1 hashes given, signed by the
+// named certificate's key with openssl cms.
+Bytes makeCtl(const std::string& dir, const std::string& signer, const std::vector<std::string>& sha1Hex,
+              const std::string& thisUpdate, const std::string& nextUpdate) {
+  static int n = 0;
+  const std::string base = dir + "/ctl" + std::to_string(n++);
+  std::string conf = "asn1=SEQUENCE:ctl\n[ctl]\nversion=INTEGER:1\nusage=SEQUENCE:usage\nid=FORMAT:HEX,OCTETSTRING:0102\n"
+                     "seq=INTEGER:7\nthis=UTCTIME:" + thisUpdate + "\nnext=UTCTIME:" + nextUpdate +
+                     "\nalg=SEQUENCE:sha1\nsubjects=SEQUENCE:subjects\n[usage]\nu=OID:serverAuth\n"
+                     "[sha1]\noid=OID:sha1\nnull=NULL\n[subjects]\n";
+  for (size_t i = 0; i < sha1Hex.size(); ++i) conf += "s" + std::to_string(i) + "=SEQUENCE:s" + std::to_string(i) + "\n";
+  for (size_t i = 0; i < sha1Hex.size(); ++i) {
+    conf += "[s" + std::to_string(i) + "]\nhash=FORMAT:HEX,OCTETSTRING:" + sha1Hex[i] + "\n";
+  }
+  zdtest::writeFile(base + ".cnf", zdtest::bytes(conf));
+  zdtest::openssl("asn1parse -genconf " + q(base + ".cnf") + " -out " + q(base + ".der") + " -noout");
+  zdtest::openssl("cms -sign -binary -nodetach -outform DER -econtent_type 1.3.6.1.4.1.311.10.1 -in " + q(base + ".der") +
+                  " -signer " + q(dir + "/" + signer + ".pem") + " -inkey " + q(dir + "/" + signer + ".key") +
+                  " -out " + q(base + ".p7"));
+  return zdtest::readFile(base + ".p7");
+}
+
+std::string sha1Of(const Bytes& der) {
+  const std::string f = zdtest::scratchDir() + "/h.der";
+  zdtest::writeFile(f, der);
+  std::string out;
+  zdtest::run("openssl dgst -sha1 -r " + q(f) + " | cut -d' ' -f1", &out);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+TEST_F(CaCertificatesTest, TrustListsSignedByATrustedRoot) {
+  const std::string& d = pki_->dir;
+  const Bytes other = zdtest::makeCert(d, "other", "/C=KR/O=Other/CN=Other Root",
+                                       "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign", "");
+  const std::string rootHash = sha1Of(pki_->root);
+  const Bytes good = makeCtl(d, "other", {"00112233445566778899aabbccddeeff00112233", rootHash}, "200101000000Z", "491231000000Z");
+  WorkCtx c(ldap_->url(), "ctlverify");
+  EXPECT_EQ(VerifyCTL(c.p, bin(good), bin(pki_->root), bin(other)), 0) << c.p->pszErrMsg;
+  // Not listed.
+  EXPECT_EQ(VerifyCTL(c.p, bin(good), bin(pki_->sub), bin(other)), 1232);
+  // Signed by another key than the trusted root's.
+  EXPECT_EQ(VerifyCTL(c.p, bin(good), bin(pki_->root), bin(pki_->root)), 1231);
+  // Stale, and not yet issued.
+  c.p->tVerifyTime = 2524608000;  // 2050
+  EXPECT_EQ(VerifyCTL(c.p, bin(good), bin(pki_->root), bin(other)), 1249);
+  c.p->tVerifyTime = 946684800;  // 2000
+  EXPECT_EQ(VerifyCTL(c.p, bin(good), bin(pki_->root), bin(other)), 1250);
+  c.p->tVerifyTime = 0;
+  // A changed octet in the signed list.
+  Bytes bad = good;
+  bad[bad.size() / 2] ^= 0x01;
+  EXPECT_NE(VerifyCTL(c.p, bin(bad), bin(pki_->root), bin(other)), 0);
+  EXPECT_EQ(VerifyCTL(c.p, bin(pki_->root), bin(pki_->root), bin(other)), 1246);
+
+  // Through TAVO_CERT_Verify: only the other root is trusted, and the trust
+  // list it signed, published in the directory, lists our root.
+  std::string out;
+  ASSERT_TRUE(ldap_->add("dn: cn=Other Lists,o=Test,c=KR\nobjectClass: applicationProcess\nobjectClass: zdTestPki\n"
+                         "cn: Other Lists\n" + zdtest::ldifBinary("certificateTrustList", good) + "\n",
+                         &out))
+      << out;
+  const std::string conf = c.work + "/trust.ini";
+  zdtest::writeFile(conf, zdtest::bytes("[VALIDATOIN_OPTION]\nLDAP_INFO_COUNT = 3\n"
+                                        "[LDAP_INFO1]\nDN = cn=Sub CA,o=Test,c=KR\nURL = " + ldap_->url() + "\n"
+                                        "[LDAP_INFO2]\nDN = cn=Root CA,o=Test,c=KR\nURL = " + ldap_->url() + "\n"
+                                        "[LDAP_INFO3]\nDN = cn=Other Root,o=Other,c=KR\nURL = " + ldap_->url() +
+                                        "\nCTL = cn=Other Lists,o=Test,c=KR\n"));
+  TAVO_BINSTR anchor{}, cert{};
+  TAVO_BINSTR_SetData(other.data(), static_cast<int>(other.size()), &anchor);
+  TAVO_BINSTR_SetData(pki_->signer.data(), static_cast<int>(pki_->signer.size()), &cert);
+  ASSERT_EQ(TAVO_CERT_AddTrustedCert(c.p, &anchor), 0);
+  ASSERT_EQ(TAVO_CERT_SetVerifyEnv(c.p, 1, 16, 1, nullptr, nullptr), 0);
+  EXPECT_EQ(TAVO_CERT_Verify(c.p, &cert, 1, nullptr, conf.c_str(), 0, nullptr, nullptr), 0) << c.p->pszErrMsg;
+  // The verified list went to the cache under the trusted root's name.
+  EXPECT_TRUE(exists(c.work + "/cache/CTL/cn=Other Root,o=Other,c=KR.stl"));
+  // A root no list names.
+  WorkCtx d2(ldap_->url(), "ctlnone");
+  ASSERT_EQ(TAVO_CERT_AddTrustedCert(d2.p, &anchor), 0);
+  ASSERT_EQ(TAVO_CERT_SetVerifyEnv(d2.p, 1, 16, 1, nullptr, nullptr), 0);
+  const std::string conf2 = d2.work + "/trust.ini";
+  zdtest::writeFile(conf2, zdtest::bytes("[VALIDATOIN_OPTION]\nLDAP_INFO_COUNT = 3\n"
+                                         "[LDAP_INFO1]\nDN = cn=Sub CA,o=Test,c=KR\nURL = " + ldap_->url() + "\n"
+                                         "[LDAP_INFO2]\nDN = cn=Root CA,o=Test,c=KR\nURL = " + ldap_->url() + "\n"
+                                         "[LDAP_INFO3]\nDN = cn=Other Root,o=Other,c=KR\nURL = " + ldap_->url() +
+                                         "\nCTL = cn=Lists,o=Test,c=KR\n"));
+  EXPECT_NE(TAVO_CERT_Verify(d2.p, &cert, 1, nullptr, conf2.c_str(), 0, nullptr, nullptr), 0);
+  TAVO_BINSTR_Delete(&anchor);
+  TAVO_BINSTR_Delete(&cert);
 }
