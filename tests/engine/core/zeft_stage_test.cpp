@@ -141,6 +141,56 @@ TEST(ZeftStages, StagedFeedingEqualsOneShot) {
   ZEFT_FreeContext(ctx);
 }
 
+// No ciphertext is empty: an RSA one is one modulus long, and a padded
+// symmetric one holds at least the padding.  The input is a real (non-null)
+// pointer with length 0, as every caller holding an empty buffer passes it.
+TEST(ZeftStages, EmptyCiphertextIsRefused) {
+  const auto& rsa = zdtest::rsaTestKey(2048);
+  const uint8_t none[1] = {0};
+  struct Case {
+    const char* what;
+    int alg, mode;
+    Bytes key, iv;
+    int padding, expected;
+  };
+  const Bytes des = schedule(kDes, hex("0123456789abcdef")), aria = schedule(kAria128, Bytes(16, 0x42));
+  const std::vector<Case> cases = {
+      {"RSA PKCS#1 v1.5, private key", 12002, 7, rsa.privateDer, {}, 0, 3101},
+      {"RSA PKCS#1 v1.5, public key", 12002, 6, rsa.publicDer, {}, 0, 3101},
+      {"RSA OAEP SHA-1, private key", 13102, 7, rsa.privateDer, {}, 0, 3101},
+      {"RSA OAEP SHA-1, public key", 13102, 6, rsa.publicDer, {}, 0, 3101},
+      {"RSA OAEP SHA-256, private key", 13202, 7, rsa.privateDer, {}, 0, 3101},
+      {"RSA OAEP SHA-256, public key", 13202, 6, rsa.publicDer, {}, 0, 3101},
+      {"DES ECB, PKCS#5", kDes, 2, des, {}, 8, 3114},
+      {"DES CBC, n - 1", kDes, 3, des, Bytes(8, 1), 10, 3114},
+      {"DES CFB, zero octets", kDes, 4, des, Bytes(8, 1), 3, 3114},
+      {"ARIA CBC, PKCS#5", kAria128, 3, aria, Bytes(16, 1), 8, 3114},
+      {"DES CBC, no padding: nothing in, nothing out", kDes, 3, des, Bytes(8, 1), 0, 0},
+  };
+  for (const Case& c : cases) {
+    Bytes key = c.key, iv = c.iv, out(4096);
+    int len = 4096;
+    EXPECT_EQ(ZEFT_DecryptData(key.data(), static_cast<int>(key.size()), c.alg, c.mode, out.data(), &len, none, 0,
+                               iv.data(), static_cast<int>(iv.size()), c.padding),
+              c.expected)
+        << c.what;
+    if (c.expected == 0) EXPECT_EQ(len, 0) << c.what;
+
+    ZeftContext* ctx = ZEFT_NewContext();
+    key = c.key;
+    ASSERT_EQ(ZEFT_DecryptDataInit(ctx, key.data(), static_cast<int>(key.size()), c.alg, c.mode, c.iv.data(),
+                                   static_cast<int>(c.iv.size())),
+              0)
+        << c.what;
+    len = 4096;
+    ASSERT_EQ(ZEFT_DecryptDataUpdate(ctx, key.data(), c.mode, out.data(), &len, none, 0), 0) << c.what;
+    len = 4096;
+    EXPECT_EQ(ZEFT_DecryptDataFinal(ctx, c.mode, out.data(), &len, c.padding), c.expected ? 1 : 0) << c.what;
+    EXPECT_EQ(ctx->result, c.expected % 1000) << c.what;
+    ZEFT_FreeContext(ctx);
+  }
+}
+
 TEST(ZeftPadding, PadAndUnpadByType) {
   struct Case {
     int type;
