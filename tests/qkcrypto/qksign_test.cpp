@@ -104,6 +104,11 @@ TEST(QKSignErrors, CodesAndTrail) {
   EXPECT_EQ(s.SignData(56, bin(cut), data, sig), 11);
   expectTrail(s, "SignData", "ZEFT_SignData", 11, "Init stage; Invalid key value.(1107)");
 
+  // A 1024-bit key under a 2048-bit number: refused for signing as it is for verifying.
+  EXPECT_EQ(s.SignData(59, bin(key.privateDer), data, sig), 11);
+  expectTrail(s, "SignData", "ZEFT_SignData", 11, "Init stage; Invalid key value.(1107)");
+  EXPECT_EQ(s.VerifyData(59, bin(key.publicDer), data, sig), 15);
+
   EXPECT_EQ(s.SignData_Update(data), 1);
   expectTrail(s, "SignData_Update", "m_pZEFTCtx", 1, "At first, You must init(SignData_Init).");
   EXPECT_EQ(s.SignData_Final(sig), 1);

@@ -191,6 +191,41 @@ TEST(ZeftStages, EmptyCiphertextIsRefused) {
   }
 }
 
+// A number takes the same keys in both directions: a key too small for its
+// verification or encryption is refused for signing and decryption as well,
+// so nothing is signed that the same number then refuses to verify.
+TEST(ZeftStages, OneKeyRuleForBothDirections) {
+  const auto& small = zdtest::rsaTestKey(1024);
+  const auto& fits = zdtest::rsaTestKey(2048);
+  const Bytes data(16, 0x22);
+  for (int alg : {121202, 121402, 121502, 131402, 131502}) {
+    Bytes sig(512);
+    int n = 512;
+    EXPECT_EQ(ZEFT_SignData(small.privateDer.data(), static_cast<int>(small.privateDer.size()), alg, sig.data(), &n,
+                            data.data(), 16),
+              1107)
+        << alg;
+    EXPECT_EQ(ZEFT_VerifyData(small.publicDer.data(), static_cast<int>(small.publicDer.size()), alg, sig.data(), 128,
+                              data.data(), 16),
+              1107)
+        << alg;
+    n = 512;
+    ASSERT_EQ(ZEFT_SignData(fits.privateDer.data(), static_cast<int>(fits.privateDer.size()), alg, sig.data(), &n,
+                            data.data(), 16),
+              0)
+        << alg;
+    EXPECT_EQ(ZEFT_VerifyData(fits.publicDer.data(), static_cast<int>(fits.publicDer.size()), alg, sig.data(), n,
+                              data.data(), 16),
+              0)
+        << alg;
+  }
+  for (int alg : {12002, 13102, 13202}) {
+    EXPECT_EQ(encrypt(alg, 6, small.publicDer, data, {}, 0), 1107) << alg;
+    EXPECT_EQ(decrypt(alg, 7, small.privateDer, Bytes(128, 0x01), {}, 0), 2107) << alg;
+    EXPECT_EQ(encrypt(alg, 7, small.privateDer, data, {}, 0), 2107) << alg;
+  }
+}
+
 TEST(ZeftPadding, PadAndUnpadByType) {
   struct Case {
     int type;
