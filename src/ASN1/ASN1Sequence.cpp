@@ -193,6 +193,14 @@ int ASN1Sequence::decodeAs(const BinStr& der, uint8_t ownTag, const char* cls, c
     m_nCount = 0;
     return rc;
   }
+  // Its contents are values, so the identifier is constructed; a primitive
+  // implicit tag would be written back as an explicit one (X.690 8.9.1).
+  if (m_ucTaggedType == kImplicit) {
+    m_nCount = 0;
+    ZD_REPORT(cls, "fromASN1Object", "m_ucTaggedType", 2,
+              ownTag == 17 ? "A primitive tag cannot hold a SET" : "A primitive tag cannot hold a SEQUENCE");
+    return 2;
+  }
   if (ExtractComponentInfo(cls) != 0) {
     ZD_REPORT(cls, "fromASN1Object", "ExtractComponentInfo", 3, m_bsErrorText);
     return 3;
