@@ -4,7 +4,7 @@
 
 class QKMac : public QKCrypto {
  public:
-  int GenerateMAC(int algId, const BinStr& key, const BinStr& data, BinStr& mac);
+  int GenerateMAC(QKAlgID algId, const BinStr& key, const BinStr& data, BinStr& mac);
   // 0 when mac has exactly the computed MAC's length and bytes.
-  int VerifyMAC(int algId, const BinStr& key, const BinStr& data, const BinStr& mac);
+  int VerifyMAC(QKAlgID algId, const BinStr& key, const BinStr& data, const BinStr& mac);
 };

@@ -108,6 +108,10 @@ TEST(ASN1Sequence, RefusalsCarryTheTrail) {
        "ASN1Sequence::fromASN1Object-ExtractComponentInfo(3),ASN1Sequence::ExtractComponentInfo-"
        "findIndefiniteLengEnd(4),ASN1Object::findIndefiniteLengEnd-Value Length(5),"
        "Error at finding Indefinitive Length End(0x00 0x00)"},
+      // The walk reports as the sequence's, for a set too.
+      {"31 03 0e 01 00", true, 3,
+       "ASN1Set::fromASN1Object-ExtractComponentInfo(3),ASN1Sequence::ExtractComponentInfo-checkASN1Member(1),"
+       "ASN1Object::CheckASN1Member-tag(1),Tag(14) is not  ASN1 Member"},
       {"30 02 9f 81", false, 3,
        "ASN1Sequence::fromASN1Object-ExtractComponentInfo(3),ASN1Sequence::ExtractComponentInfo-GetHighTag(3),"
        "ASN1Object::GetHighTag-nRemainLen(0),Length error."},
