@@ -43,6 +43,11 @@ int ASN1Object::base128(uint32_t v, uint8_t out[5]) {
   return n;
 }
 
+void ASN1Object::readAsUniversal(BinStr& tlv, uint8_t identifier) {
+  unsigned char first = 0;
+  if (tlv.getAt(0, &first) == 0 && (first & kConstructed)) tlv.setAt(0, identifier);
+}
+
 void ASN1Object::setErrorInfo(const char* srcPath, int line, const char* cls, const char* method, const char* var,
                               int code, const char* inner) {
   zd::writeErrorReport(m_bsErrorText, srcPath, line, cls, method, var, code, inner);

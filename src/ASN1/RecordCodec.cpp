@@ -25,9 +25,7 @@ bool needsRewrite(const Field& f) {
 // Under a primitive tag (80|n) a constructed member is left as it came, and
 // its own decoder refuses it: written back it would be constructed.
 void readAsUniversal(const Field& f, BinStr& tlv) {
-  unsigned char first = 0;
-  if (!needsRewrite(f) || tlv.getAt(0, &first) != 0 || !(first & ASN1Object::kConstructed)) return;
-  tlv.setAt(0, static_cast<unsigned char>(f.universalTag == zd::rec::Tag::kSet ? 0x31 : 0x30));
+  if (needsRewrite(f)) ASN1Object::readAsUniversal(tlv, f.universalTag == zd::rec::Tag::kSet ? 0x31 : 0x30);
 }
 
 // Component i carries the row's tag: its context tag when it has one, else

@@ -217,7 +217,7 @@ int RBuiltInStandardAttributes::fromASN1Object(const BinStr& der) {
       ZD_REPORT(cls, method, "asnSeq", readCode, asnSeq.getErrorMessage());
       return readCode;
     }
-    if (t.rewrite) component.setAt(0, t.rewrite);
+    if (t.rewrite) ASN1Object::readAsUniversal(component, t.rewrite);
     int rc = 0;
     const BinStr* err = nullptr;
     if (t.value) {
