@@ -8,6 +8,8 @@
 // reports through writeErrorReport, usually by the ZD_REPORT macro from
 // inside a member function.
 #pragma once
+#include <cstdarg>
+
 #include "base/BinStr.h"
 
 namespace zd {
@@ -22,7 +24,9 @@ void writeErrorReport(BinStr& text, const char* srcPath, int line, const char* c
 
 // A message with parameters, formatted before it is passed as inner text.
 // Outside data (OID text, time text, names) must be a %s argument, never fmt.
+// The text is cut at the format limit (the head stays).
 BinStr errorMessage(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+BinStr errorMessageV(const char* fmt, va_list ap);
 
 inline const char* errorInner(const char* s) { return s; }
 inline const char* errorInner(const BinStr& s) { return s.c_str(); }

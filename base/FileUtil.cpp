@@ -54,14 +54,14 @@ int readWholeFile(const char* path, BinStr& out) {
   return out.setData(buf.data(), static_cast<int>(size)) == 0 ? 0 : 4;
 }
 
-int writeWholeFile(const char* path, const BinStr& data) {
+int writeWholeFile(const char* path, const BinStr& data, const char* tempPrefix) {
   if (!path || !*path) return 1;
-  std::unique_ptr<char[]> temp(new (std::nothrow) char[zd::tempPathSize(path)]);
+  std::unique_ptr<char[]> temp(new (std::nothrow) char[zd::tempPathSize(path, tempPrefix)]);
   if (!temp) return 6;
   // The new file is put in place by rename, which would also replace a file
   // that may not be written; such a file fails the create as it would when
   // written in place.
-  auto create = [&]() { return zd::writableOrAbsent(path) ? zd::createBeside(path, temp.get()) : zd::File(); };
+  auto create = [&]() { return zd::writableOrAbsent(path) ? zd::createBeside(path, temp.get(), tempPrefix) : zd::File(); };
   zd::File f = create();
   if (!f.isOpen()) {
     if (std::strlen(path) >= kLongPath) return 3;

@@ -19,4 +19,5 @@ int readWholeFile(const char* path, BinStr& out);
 // 0; 1 empty path; 3 cannot create and the path has 512 characters or more;
 // 5 no directory part to create, or still cannot create (or put in place)
 // the file after making its directories; 6 the write fails.
-int writeWholeFile(const char* path, const BinStr& data);
+// tempPrefix names the new file beside the target (null: ".tmp-").
+int writeWholeFile(const char* path, const BinStr& data, const char* tempPrefix = nullptr);

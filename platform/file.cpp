@@ -75,16 +75,22 @@ File openForRead(const char* path) {
 }
 
 namespace {
-constexpr char kTempName[] = ".tmp-XXXXXX";
+constexpr char kTempPrefix[] = ".tmp-";
+constexpr char kTempSuffix[] = "XXXXXX";
 }
 
-size_t tempPathSize(const char* target) { return std::strlen(target) + sizeof kTempName; }
+size_t tempPathSize(const char* target, const char* prefix) {
+  return std::strlen(target) + std::strlen(prefix ? prefix : kTempPrefix) + sizeof kTempSuffix;
+}
 
-File createBeside(const char* target, char* tempPath) {
+File createBeside(const char* target, char* tempPath, const char* prefix) {
+  if (!prefix) prefix = kTempPrefix;
   const char* slash = std::strrchr(target, '/');
   size_t dirLen = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+  size_t prefixLen = std::strlen(prefix);
   std::memcpy(tempPath, target, dirLen);
-  std::memcpy(tempPath + dirLen, kTempName, sizeof kTempName);
+  std::memcpy(tempPath + dirLen, prefix, prefixLen);
+  std::memcpy(tempPath + dirLen + prefixLen, kTempSuffix, sizeof kTempSuffix);
   int fd = ::mkostemp(tempPath, O_CLOEXEC);  // mode 0600
   return fd < 0 ? File() : File(fd);
 }

@@ -42,8 +42,9 @@ File openForRead(const char* path);
 // Creates a uniquely named new file, mode 0600, in the directory of target
 // (the current directory when target has no "/"); its name goes to tempPath,
 // which holds at least tempPathSize(target) bytes.
-File createBeside(const char* target, char* tempPath);
-size_t tempPathSize(const char* target);
+// prefix names the new file (before its six random characters); null: ".tmp-".
+File createBeside(const char* target, char* tempPath, const char* prefix = nullptr);
+size_t tempPathSize(const char* target, const char* prefix = nullptr);
 // False when the path names something that cannot be opened for writing
 // (a read-only file, a directory, a name too long); true when it can be, or
 // when nothing is there yet.  A replacement by rename needs no write access

@@ -210,6 +210,16 @@ int ZEFT_GenerateMAC(const unsigned char* key, int keyLen, ZeftAlgId alg, unsign
 int ZEFT_VerifyMAC(const unsigned char* key, int keyLen, ZeftAlgId alg, const unsigned char* mac, int macLen,
                    const unsigned char* data, int dataLen);
 
+// Iterated forms for the password-based derivations; no context is taken
+// from the heap.  DigestDataRepeat: out := H^count(in), the digest hashed
+// again count - 1 times (count 0 or 1: one digest); alg is a hash number.
+// GenerateMACChain: out := U1 xor U2 xor ... xor Ucount with U1 = MAC(key,
+// data) and Uj = MAC(key, Uj-1) (PBKDF2's F; count 0 or 1: U1); alg is an
+// HMAC number.  0 or stage + code, as the one-shot calls.
+int ZEFT_DigestDataRepeat(int alg, unsigned char* out, int* outLen, const unsigned char* in, int inLen, int count);
+int ZEFT_GenerateMACChain(const unsigned char* key, int keyLen, int alg, unsigned char* out, int* outLen,
+                          const unsigned char* data, int dataLen, int count);
+
 // Plain codes, no stage offset.
 int ZEFT_GenerateKey(unsigned char* schedule, int* scheduleLen, ZeftAlgId alg, const unsigned char* key, int keyLen);
 int ZEFT_GenerateRandom(ZeftAlgId alg, unsigned char* out, int len, const unsigned char* seed, int seedLen);

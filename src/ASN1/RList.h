@@ -12,6 +12,8 @@
 //   list.add(extension);            // 1 when the element does not encode
 //   list.get(0);                    // status 1 when out of range
 #pragma once
+#include <type_traits>
+
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1/RObject.h"
 
@@ -41,11 +43,15 @@ class RList : public RObject, protected ListMember<Container> {
 
   // Appends the element's encoding; an element that does not encode (or
   // encodes to nothing) is not appended.
-  template <class Element>
+  template <class Element, class = std::enable_if_t<!std::is_same_v<std::decay_t<Element>, BinStr>>>
   int add(Element& element) {
-    const BinStr& der = element.toASN1Object();
-    if (element.getStatus() != 0 || der.isEmpty()) {
-      ZD_REPORT(m_cls, "add", "data", 1, element.getErrorMessage());
+    return append(element, "add");
+  }
+  // Appends an element's DER as it stands, unchecked; only an empty one
+  // is refused, so no list ever holds an element of no bytes.
+  int add(const BinStr& der) {
+    if (der.isEmpty()) {
+      ZD_REPORT(m_cls, "add", "data", 1, "The data is empty.");
       return 1;
     }
     if (list().addComponent(der, -1) != 0) {
@@ -56,6 +62,16 @@ class RList : public RObject, protected ListMember<Container> {
   }
   BinStr& get(int i) { return element(i, "get"); }
   int getCount() const { return list().getComponentCount(); }
+
+  // Takes off the tagging the list carries as a field of another record
+  // (as read, or as last written), so it encodes as its own universal SET
+  // OF / SEQUENCE OF again.
+  void dropTagging() {
+    m_ucTaggedType = ASN1Object::kUntagged;
+    Container plain;
+    for (int i = 0; i < list().getComponentCount(); ++i) plain.addComponent(BinStr(list().getComponent(i)), -1);
+    list() = plain;
+  }
 
   const BinStr& toASN1Object() {
     m_nStatus = 0;
@@ -78,6 +94,20 @@ class RList : public RObject, protected ListMember<Container> {
   }
 
  protected:
+  // add() for a list whose adder has a name of its own (the reports name it).
+  template <class Element>
+  int append(Element& element, const char* method) {
+    const BinStr& der = element.toASN1Object();
+    if (element.getStatus() != 0 || der.isEmpty()) {
+      ZD_REPORT(m_cls, method, "data", 1, element.getErrorMessage());
+      return 1;
+    }
+    if (list().addComponent(der, -1) != 0) {
+      ZD_REPORT(m_cls, method, m_member, 2, list().getErrorMessage());
+      return 2;
+    }
+    return 0;
+  }
   // get(i) for a list whose getter has a name of its own (the reports name it).
   BinStr& element(int i, const char* method) {
     m_nStatus = 0;

@@ -14,6 +14,7 @@
 namespace zd::rec {
 struct RecordLayout;
 }
+class ASN1Sequence;
 
 class RObject {
  public:
@@ -86,25 +87,62 @@ class RObject {
   }
 
   // A record member set from a value of its type goes through the value's
-  // DER: the value's encoding (failure: "data", code 1), then the member's
-  // decoding (failure: the member's name, code 2); bit is then set.  Use
+  // DER, which lands in the result buffer (used as scratch): the value's
+  // encoding (failure: "data", dataCode), then the member's decoding
+  // (failure: the member's name, memberCode); bit is then set.  The member
+  // decodes on a copy, so a failed setter leaves the record as it was.  Use
   // through ZD_SET_MEMBER.
   template <class V, class M>
   int setMember(const char* srcPath, int line, const char* cls, const char* method, const V& value, M& member,
-                const char* memberName, uint8_t bit) {
+                const char* memberName, uint8_t bit, int dataCode = 1, int memberCode = 2) {
     V copy(value);
-    const BinStr& der = copy.toASN1Object();
+    m_bsResult = copy.toASN1Object();
     if (copy.getStatus() != 0) {
-      setErrorInfo(srcPath, line, cls, method, "data", 1, copy.getErrorMessage().c_str());
-      return 1;
+      m_bsResult.clear();
+      setErrorInfo(srcPath, line, cls, method, "data", dataCode, copy.getErrorMessage().c_str());
+      return dataCode;
     }
-    if (member.fromASN1Object(der) != 0) {
-      setErrorInfo(srcPath, line, cls, method, memberName, 2, member.getErrorMessage().c_str());
-      return 2;
+    M fresh(member);
+    if (fresh.fromASN1Object(m_bsResult) != 0) {
+      setErrorInfo(srcPath, line, cls, method, memberName, memberCode, fresh.getErrorMessage().c_str());
+      return memberCode;
     }
+    member = fresh;
     m_ucBitMask = static_cast<uint8_t>(m_ucBitMask | bit);
     return 0;
   }
+
+  // The OID setter of a record: code 1 with the member's name and text
+  // when the text is no OID.  Use through ZD_SET_OID.
+  template <class O>
+  int setOidMember(const char* srcPath, int line, const char* cls, const char* method, O& member,
+                   const char* memberName, const char* oidText) {
+    if (member.setOID(oidText) != 0) {
+      setErrorInfo(srcPath, line, cls, method, memberName, 1, member.getErrorMessage().c_str());
+      return 1;
+    }
+    return 0;
+  }
+
+  // The version setter of the records that take versions 0 to 4 only: any
+  // other is refused (code 1, "version") before the member is touched.
+  // Use through ZD_SET_VERSION.
+  template <class I>
+  int setVersionMember(const char* srcPath, int line, const char* cls, const char* method, I& member, int version) {
+    if (version < 0 || version > 4) {
+      setErrorInfo(srcPath, line, cls, method, "version", 1, "Data version is incorrect.");
+      return 1;
+    }
+    member.setInteger(version);
+    return 0;
+  }
+
+  // The element getter of a SEQUENCE OF / SET OF member: status 0 and
+  // result := element i's TLV; out of range, an error report naming var
+  // with the sequence's text, status 1 and an empty result.  Use through
+  // ZD_MEMBER_ELEMENT.
+  BinStr& memberElement(const char* srcPath, int line, const char* cls, const char* method, const char* var,
+                        ASN1Sequence& list, int i);
 
   int32_t m_nStatus = 0;
   BinStr m_bsResult;
@@ -124,3 +162,22 @@ class RObject {
 //   return ZD_SET_MEMBER("RSubjectPublicKeyInfo", "setAlgorithm", alg, m_algorithm, 0);
 #define ZD_SET_MEMBER(cls, method, value, member, bit) \
   setMember(__FILE__, __LINE__, (cls), (method), (value), (member), #member, (bit))
+// The same with the record's own codes for the two failures:
+//   return ZD_SET_MEMBER_CODES("RSignerInfo", "setIssuerAndSerialNumber", ias, m_sid, 0, 1, 2);
+#define ZD_SET_MEMBER_CODES(cls, method, value, member, bit, dataCode, memberCode) \
+  setMember(__FILE__, __LINE__, (cls), (method), (value), (member), #member, (bit), (dataCode), (memberCode))
+
+// In an OID setter (text as a BinStr or a C string):
+//   return ZD_SET_OID("RContentInfo", "setContentType", m_contentType, oid);
+#define ZD_SET_OID(cls, method, member, oidText) \
+  setOidMember(__FILE__, __LINE__, (cls), (method), (member), #member, ::zd::errorInner(oidText))
+
+// In a version setter of a record that takes versions 0 to 4:
+//   return ZD_SET_VERSION("RSignedData", "setVersion", m_version, version);
+#define ZD_SET_VERSION(cls, method, member, version) \
+  setVersionMember(__FILE__, __LINE__, (cls), (method), (member), (version))
+
+// In an element getter of a list member:
+//   return ZD_MEMBER_ELEMENT("RSignedData", "getCertificate", m_certificates, i);
+#define ZD_MEMBER_ELEMENT(cls, method, member, i) \
+  memberElement(__FILE__, __LINE__, (cls), (method), #member, (member), (i))

@@ -84,6 +84,18 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
     const BinStr* err = nullptr;
     int status = f.ops->encode(*this, der, err);
     if (status == 0 && f.omitWhenDefault && *der == BinStr(f.resetDer, f.resetLen)) continue;
+    ASN1Sequence wrapper;
+    if (status == 0 && f.anyVar) {
+      // [n] EXPLICIT ANY: the stored TLV inside a constructed [n].
+      wrapper.addComponent(*der, -1);
+      wrapper.setImplicit(f.contextTag, ASN1Object::kContextClass);
+      der = &wrapper.toASN1Object();
+      if (wrapper.getStatus() != 0) {
+        setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.anyVar, f.encCode, wrapper.getErrorMessage().c_str());
+        m_nStatus = f.encCode;
+        return m_bsResult;
+      }
+    }
     if (status != 0 || seq->addComponent(*der, -1) != 0) {
       setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode,
                    status != 0 ? innerOf(err) : seq->getErrorMessage().c_str());
@@ -174,6 +186,21 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
       return f.copyCode;
     }
     readAsUniversal(f, component);
+    if (f.anyVar) {
+      // [n] EXPLICIT ANY: the wrapper, read as a SEQUENCE, holds the one TLV
+      // the member keeps.
+      ASN1Object::readAsUniversal(component, 0x30);
+      ASN1Sequence wrapper;
+      if (wrapper.fromASN1Object(component) != 0) {
+        setErrorInfo(f.file, f.line, layout.cls, method, f.anyVar, f.decodeCode, wrapper.getErrorMessage().c_str());
+        return f.decodeCode;
+      }
+      if (wrapper.getComponentCount() != 1) {
+        setErrorInfo(f.file, f.line, layout.cls, method, f.anyVar, f.anyCountCode, f.anyCountText);
+        return f.anyCountCode;
+      }
+      component = wrapper.getComponent(0);
+    }
     const BinStr* err = nullptr;
     if (f.ops->decode(*this, component, err) != 0) {
       setErrorInfo(f.file, f.line, layout.cls, method, f.name, f.decodeCode, innerOf(err));
@@ -187,4 +214,16 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
     ++i;
   }
   return 0;
+}
+
+BinStr& RObject::memberElement(const char* srcPath, int line, const char* cls, const char* method, const char* var,
+                               ASN1Sequence& list, int i) {
+  m_nStatus = 0;
+  m_bsResult = list.getComponent(i);
+  if (list.getStatus() != 0) {
+    setErrorInfo(srcPath, line, cls, method, var, 1, list.getErrorMessage().c_str());
+    m_nStatus = 1;
+    m_bsResult.clear();
+  }
+  return m_bsResult;
 }

@@ -60,6 +60,14 @@
 //                     to "asnSeq"); without it the tag is not checked.
 //   decodeCodes(copy, decode) codes of taking the component out and of
 //                     the member's decoding; encodeCode(n) of its encoding.
+//   explicitAny(n, var)  [n] EXPLICIT ANY (a content, a bag value, ...): the
+//                     member, usually a BinStr, holds the one TLV inside the
+//                     [n] wrapper.  The wrapper is read as a SEQUENCE on a
+//                     copy (var names it; its decoding failure gives the
+//                     decode code) that must hold exactly one component
+//                     (wrapperCount(code, text)); a wrong tag number is the
+//                     tag check's failure.  It is written as A0+n, length,
+//                     the TLV.
 // Members may be universal-type objects, records, or a BinStr holding an
 // open type's DER as it stands.
 //
@@ -180,6 +188,9 @@ struct Field {
   const char* resetDer = nullptr;
   int resetLen = 0;
   bool omitWhenDefault = false;
+  const char* anyVar = nullptr;  // set for an [n] EXPLICIT ANY wrapper
+  int anyCountCode = 0;
+  const char* anyCountText = nullptr;
 
   template <auto M>
   static constexpr Field of(const char* name, const char* file, int line) {
@@ -224,6 +235,15 @@ struct Field {
     });
   }
   constexpr Field encodeCode(int code) const { return with([&](Field& f) { f.encCode = code; }); }
+  constexpr Field explicitAny(int n, const char* wrapperVar) const {
+    return context(n, ASN1Object::kExplicit).with([&](Field& f) { f.anyVar = wrapperVar; });
+  }
+  constexpr Field wrapperCount(int code, const char* text) const {
+    return with([&](Field& f) {
+      f.anyCountCode = code;
+      f.anyCountText = text;
+    });
+  }
 
  private:
   template <class F>

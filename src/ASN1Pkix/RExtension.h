@@ -37,4 +37,6 @@ class RExtension : public RObject {
 class RExtensions : public zd::rec::RList<ASN1Sequence> {
  public:
   RExtensions() : RList("RExtensions", "m_SEQ") {}
+  // Appends an Extension's DER as it stands (an empty one is refused).
+  int addDER(const BinStr& der) { return add(der); }
 };

@@ -19,17 +19,7 @@ const zd::rec::RecordLayout& RPrivateKeyInfo::layout() {
   return s;
 }
 
-int RPrivateKeyInfo::setVersion(int version) {
-  if (version < 0 || version > 4) {
-    ZD_REPORT(kClass, "setVersion", "version", 1, "Data version is incorrect.");
-    return 1;
-  }
-  if (m_version.setInteger(version) != 0) {
-    ZD_REPORT(kClass, "setVersion", "m_version", 2, m_version.getErrorMessage());
-    return 2;
-  }
-  return 0;
-}
+int RPrivateKeyInfo::setVersion(int version) { return ZD_SET_VERSION(kClass, "setVersion", m_version, version); }
 
 int RPrivateKeyInfo::setPrivateKeyAlgorithm(const RAlgorithmIdentifier& alg) {
   return ZD_SET_MEMBER(kClass, "setPrivateKeyAlgorithm", alg, m_privateKeyAlgorithm, 0);
@@ -59,10 +49,13 @@ int RPrivateKeyInfo::setAttributes(const RPKCS12Attributes& attrs) {
   // SEQUENCE: it is read back as the SEQUENCE it stands for.
   BinStr list(der);
   if (copy.getTaggedType() == ASN1Object::kImplicit) list.setAt(0, 0x30);
-  if (m_attributes.fromASN1Object(list) != 0) {
-    ZD_REPORT(kClass, "setAttributes", "m_attributes", 2, m_attributes.getErrorMessage());
+  // Read into a copy: a failed setter leaves the key info as it was.
+  RPKCS12Attributes fresh;
+  if (fresh.fromASN1Object(list) != 0) {
+    ZD_REPORT(kClass, "setAttributes", "m_attributes", 2, fresh.getErrorMessage());
     return 2;
   }
+  m_attributes = fresh;
   m_ucBitMask = static_cast<uint8_t>(m_ucBitMask | 1);
   return 0;
 }

@@ -4,6 +4,7 @@ static const char* const kClass = "RRSAPrivateKey";
 // The version row is present by count: with nine or more components the
 // first is the version.  Its bit only marks it as to be written.
 static const uint8_t kVersion = 1;
+static const uint8_t kOtherPrimes = 2;
 
 const zd::rec::RecordLayout& RRSAPrivateKey::layout() {
   using zd::rec::Tag;
@@ -26,6 +27,8 @@ const zd::rec::RecordLayout& RRSAPrivateKey::layout() {
           .check(26, "exponent2 component is not ASN1_TAG_INTEGER.").decodeCodes(24, 25).encodeCode(8),
       ZD_FIELD(RRSAPrivateKey, m_coefficient).universal(Tag::kInteger)
           .check(29, "coefficient component is not ASN1_TAG_INTEGER.").decodeCodes(27, 28).encodeCode(9),
+      ZD_FIELD(RRSAPrivateKey, m_otherPrimeInfos).universal(Tag::kSequence).optional(kOtherPrimes)
+          .decodeCodes(30, 31).encodeCode(11),
   };
   static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
       .atLeast(8, 2, "At least 8 components are required.", "asnSeq").encodeCode(10);
@@ -39,14 +42,16 @@ RRSAPrivateKey::RRSAPrivateKey() {
 
 int RRSAPrivateKey::fromASN1Object(const BinStr& der) {
   int rc = decodeRecord(layout(), der);
-  m_ucBitMask = kVersion;  // a key read without version keeps its old (0) one
+  // A key read without version keeps its old (0) one.
+  m_ucBitMask = static_cast<uint8_t>(kVersion | (m_ucBitMask & kOtherPrimes));
   return rc;
 }
 
 const BinStr& RRSAPrivateKey::toASN1Object(bool omitVersion) {
-  m_ucBitMask = omitVersion ? 0 : kVersion;
+  const uint8_t others = m_ucBitMask & kOtherPrimes;
+  m_ucBitMask = static_cast<uint8_t>((omitVersion ? 0 : kVersion) | others);
   const BinStr& out = encodeRecord(layout());
-  m_ucBitMask = kVersion;
+  m_ucBitMask = static_cast<uint8_t>(kVersion | others);
   return out;
 }
 

@@ -1,6 +1,8 @@
 // PKCS#1 RSAPrivateKey ::= SEQUENCE { version, modulus, publicExponent,
-//   privateExponent, prime1, prime2, exponent1, exponent2, coefficient }
-// (all INTEGER).  Eight INTEGERs are read as a key without its version; the
+//   privateExponent, prime1, prime2, exponent1, exponent2, coefficient,
+//   otherPrimeInfos OtherPrimeInfos OPTIONAL }
+// (all INTEGER but the last).  The otherPrimeInfos of a multi-prime key are
+// kept as they were read and written back, so its CRT values stay whole.  Eight INTEGERs are read as a key without its version; the
 // version is written all the same (0 unless one was read).  The values are
 // secrets; their byte strings are wiped when released.
 #pragma once
@@ -29,4 +31,5 @@ class RRSAPrivateKey : public RObject {
   ASN1Integer m_exponent1;
   ASN1Integer m_exponent2;
   ASN1Integer m_coefficient;
+  BinStr m_otherPrimeInfos;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iconv.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -167,6 +168,21 @@ std::string openssl(const std::string& args) {
   std::string out;
   int rc = run("openssl " + args + " 2>&1", &out);
   EXPECT_EQ(rc, 0) << "openssl " << args << "\n" << out;
+  return out;
+}
+
+std::string cp949(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP949", "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
+  std::string in = utf8, out(utf8.size() * 2 + 1, '\0');
+  char* ip = in.data();
+  char* op = out.data();
+  size_t il = in.size(), ol = out.size();
+  size_t rc = iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  EXPECT_NE(rc, static_cast<size_t>(-1)) << "iconv refused " << utf8;
+  out.resize(out.size() - ol);
   return out;
 }
 

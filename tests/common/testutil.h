@@ -41,6 +41,10 @@ int run(const std::string& cmd, std::string* out = nullptr);
 std::string openssl(const std::string& args);
 std::string shellQuote(const std::string& s);
 
+// A UTF-8 text as CP949, converted by glibc's iconv (the oracle for the
+// library's Korean texts); fails the current test when iconv refuses it.
+std::string cp949(const std::string& utf8);
+
 // Minimal JSON value, enough for the Wycheproof vector files.
 struct Json {
   enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;

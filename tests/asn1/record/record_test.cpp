@@ -281,3 +281,139 @@ TEST(RecordCodec, Lists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordCodec, ExplicitAnyWrapper) {
+  // The content is kept whole, as met, and written back inside A0.
+  struct {
+    const char* der;
+    int code;
+    const char* content;  // or the trail of the failure
+  } cases[] = {
+      {"30 0a 06 03 2a 03 04 a0 03 04 01 aa", 0, "0401aa"},
+      {"30 0c 06 03 2a 03 04 a0 80 04 01 aa 00 00", 0, "0401aa"},  // indefinite wrapper
+      {"30 05 06 03 2a 03 04", 0, ""},
+      {"30 0a 06 03 2a 03 04 a1 03 04 01 aa", 7, "TWrapped::fromASN1Object-asnSeq(7),content option number is not 0."},
+      {"30 0d 06 03 2a 03 04 a0 06 04 01 aa 04 01 bb", 8,
+       "TWrapped::fromASN1Object-asnSeqContent(8),asnSeqContent does not have 1 component."},
+      {"30 07 06 03 2a 03 04 a0 00", 8, "TWrapped::fromASN1Object-asnSeqContent(8),asnSeqContent does not have 1 component."},
+      {"30 0a 06 03 2a 03 04 a0 03 04 05 aa", 6, nullptr},
+  };
+  for (auto& c : cases) {
+    TWrapped w;
+    const BinStr in = bin(c.der);
+    const BinStr before(in);
+    ASSERT_EQ(w.fromASN1Object(in), c.code) << c.der;
+    EXPECT_EQ(in, before) << "the caller's bytes stay as they were";
+    if (c.code != 0) {
+      if (c.content) {
+        EXPECT_EQ(withoutSites(w.getErrorMessage()), c.content) << c.der;
+      }
+      continue;
+    }
+    EXPECT_EQ(hexOf(w.getContent()), c.content) << c.der;
+    EXPECT_EQ(w.getBitMask(), c.content[0] ? 1 : 0);
+  }
+  TWrapped w;
+  ASSERT_EQ(w.fromASN1Object(bin("30 0c 06 03 2a 03 04 a0 80 04 01 aa 00 00")), 0);
+  EXPECT_EQ(hexOf(w.toASN1Object()), "300a06032a0304a0030401aa");
+  TWrapped big;
+  ASSERT_EQ(big.fromASN1Object(bin("30 05 06 03 2a 03 04")), 0);
+  std::string h = "0481c8";
+  for (int i = 0; i < 200; ++i) h += "5a";
+  big.setContent(bin(h));
+  EXPECT_EQ(hexOf(big.toASN1Object()).substr(0, 28), "3081d306032a0304a081cb0481c8");
+}
+
+TEST(RecordCodec, RecordSettersCopyThroughDerAndFailWithoutChange) {
+  TWrapped w;
+  ASSERT_EQ(w.fromASN1Object(bin("30 05 06 03 2a 03 04")), 0);
+  TInner in;
+  in.set(3, "q");
+  ASSERT_EQ(w.setInner(in), 0);
+  EXPECT_EQ(w.getBitMask(), 2);
+  EXPECT_EQ(hexOf(w.toASN1Object()), "300d06032a0304a106020103040171");
+
+  // A source that does not encode: "data" with the record's code, nothing
+  // changed.
+  TInner broken;
+  broken.set(4, "z");
+  TWrapped v;
+  ASSERT_EQ(v.fromASN1Object(bin("30 05 06 03 2a 03 04")), 0);
+  ASSERT_EQ(v.setInner(in), 0);
+  // A source tagged [5] EXPLICIT reads back as TInner, but one tagged
+  // [5] IMPLICIT does not (A5 reads as an explicit tag around 02 01 04):
+  // the member keeps what it held and the bit stays.
+  broken.setImplicit(5, 0x80);
+  EXPECT_EQ(v.setInner(broken), 6);
+  EXPECT_EQ(std::string(withoutSites(v.getErrorMessage())).rfind("TWrapped::setInner-m_inner(6),TInner::fromASN1Object", 0),
+            0u);
+  EXPECT_EQ(v.getInner().a(), 3);
+  EXPECT_EQ(hexOf(v.toASN1Object()), "300d06032a0304a106020103040171");
+}
+
+TEST(RecordCodec, OidAndVersionSetters) {
+  TWrapped w;
+  ASSERT_EQ(w.setType("1 2 840 113549 1 7 1"), 0);
+  EXPECT_EQ(hexOf(w.toASN1Object()), "300b06092a864886f70d010701");
+  EXPECT_EQ(w.setType("1"), 1);
+  EXPECT_EQ(std::string(withoutSites(w.getErrorMessage())).rfind("TWrapped::setType-m_type(1),ASN1ObjectIdentifier", 0), 0u);
+  EXPECT_EQ(hexOf(w.toASN1Object()), "300b06092a864886f70d010701");
+  ASSERT_EQ(w.setVersion(4), 0);
+  for (int bad : {-1, 5, 256}) {
+    EXPECT_EQ(w.setVersion(bad), 1);
+    EXPECT_EQ(withoutSites(w.getErrorMessage()), "TWrapped::setVersion-version(1),Data version is incorrect.");
+  }
+  EXPECT_EQ(w.getVersion(), 4);
+}
+
+TEST(RecordCodec, EmptyListsAndElementsInOrder) {
+  TSetList set;
+  EXPECT_EQ(hexOf(set.toASN1Object()), "3100");
+  EXPECT_EQ(set.getCount(), 0);
+  EXPECT_TRUE(set.get(0).isEmpty());
+  EXPECT_EQ(set.getStatus(), 1);
+  TList seq;
+  EXPECT_EQ(hexOf(seq.toASN1Object()), "3000");
+
+  // SET OF elements stay in the order of addition, not DER order.
+  for (const char* e : {"04 01 ff", "02 01 01", "01 01 00"}) ASSERT_EQ(set.add(bin(e)), 0);
+  EXPECT_EQ(set.add(BinStr()), 1);
+  EXPECT_EQ(set.getCount(), 3);
+  EXPECT_EQ(hexOf(set.toASN1Object()), "31090401ff020101010100");
+  EXPECT_EQ(hexOf(set.get(1)), "020101");
+  TSetList back;
+  ASSERT_EQ(back.fromASN1Object(set.toASN1Object()), 0);
+  EXPECT_EQ(hexOf(back.get(0)), "0401ff");
+
+  // A list read under [2] EXPLICIT is written with it again.
+  TList tagged;
+  ASSERT_EQ(tagged.fromASN1Object(bin("a2 05 30 03 02 01 07")), 0);
+  EXPECT_EQ(hexOf(tagged.toASN1Object()), "a2053003020107");
+
+  TWrapped w;
+  ASSERT_EQ(w.fromASN1Object(bin("30 05 06 03 2a 03 04")), 0);
+  w.numbers().addComponent(bin("02 01 09"));
+  EXPECT_EQ(hexOf(w.getNumber(0)), "020109");
+  EXPECT_TRUE(w.getNumber(1).isEmpty());
+  EXPECT_EQ(w.getStatus(), 1);
+  EXPECT_EQ(withoutSites(w.getErrorMessage()),
+            "TWrapped::getNumber-m_numbers(1),ASN1Sequence::getComponent-index(2),Component No(1) <= index(1) Error");
+}
+
+TEST(RecordCodec, RecordUnderExplicitTagOfAnyClassReencodesWithIt) {
+  for (const char* der : {"a2 05 30 03 02 01 01", "62 05 30 03 02 01 01", "e2 05 30 03 02 01 01"}) {
+    TInner in;
+    ASSERT_EQ(in.fromASN1Object(bin(der)), 0) << der;
+    EXPECT_EQ(hexOf(in.toASN1Object()), hexOf(bin(der)));
+  }
+  // Bytes after the outer TLV are ignored.
+  TInner in;
+  ASSERT_EQ(in.fromASN1Object(bin("30 03 02 01 01 ff ff")), 0);
+  EXPECT_EQ(hexOf(in.toASN1Object()), "3003020101");
+  // Empty input: code 1 with the object model's length failure inside.
+  EXPECT_EQ(in.fromASN1Object(BinStr()), 1);
+}
+
+}  // namespace

@@ -64,3 +64,17 @@ const zd::rec::RecordLayout& TExt::layout() {
       .encodeCode(4);
   return s;
 }
+
+const zd::rec::RecordLayout& TWrapped::layout() {
+  static const zd::rec::Field fields[] = {
+      ZD_FIELD(TWrapped, m_type).universal(Tag::kOid)
+          .check(4, "type component is not ASN1_TAG_OID.").decodeCodes(2, 3).encodeCode(1),
+      ZD_FIELD(TWrapped, m_content).explicitAny(0, "asnSeqContent").byCount().optional(1)
+          .check(7, "content option number is not 0.")
+          .decodeCodes(5, 6).wrapperCount(8, "asnSeqContent does not have 1 component.").encodeCode(2),
+      ZD_FIELD(TWrapped, m_inner).implicitTag(1).optional(2).decodeCodes(9, 10).encodeCode(3),
+  };
+  static const zd::rec::RecordLayout s =
+      ZD_RECORD_LAYOUT("TWrapped", fields).atLeast(1, 1, "At least 1 component is required.").encodeCode(4);
+  return s;
+}

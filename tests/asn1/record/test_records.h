@@ -14,6 +14,8 @@
 //     rest     ANY OPTIONAL }
 //   TChoice ::= CHOICE { number INTEGER, inner [0] IMPLICIT TInner, octets [1] EXPLICIT OCTET STRING }
 //   TPair   ::= SET { n INTEGER, flag BOOLEAN }
+//   TWrapped ::= SEQUENCE { type OBJECT IDENTIFIER, content [0] EXPLICIT ANY OPTIONAL }
+//   TSetList ::= SET OF ANY
 #pragma once
 #include "src/ASN1/ASN1Boolean.h"
 #include "src/ASN1/ASN1Integer.h"
@@ -139,4 +141,35 @@ class TExt : public RObject {
   ASN1ObjectIdentifier m_extnID;
   ASN1Boolean m_critical;
   ASN1OctetString m_extnValue;
+};
+
+class TWrapped : public RObject {
+ public:
+  const BinStr& toASN1Object() { return encodeRecord(layout()); }
+  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
+  int setType(const char* oid) { return ZD_SET_OID("TWrapped", "setType", m_type, oid); }
+  int setVersion(int v) { return ZD_SET_VERSION("TWrapped", "setVersion", m_version, v); }
+  int getVersion() const { return m_version.getInteger(); }
+  void setContent(const BinStr& der) {
+    m_content = der;
+    m_ucBitMask |= 1;
+  }
+  BinStr& getContent() { return m_content; }
+  int setInner(const TInner& in) { return ZD_SET_MEMBER_CODES("TWrapped", "setInner", in, m_inner, 2, 5, 6); }
+  TInner& getInner() { return m_inner; }
+  BinStr& getNumber(int i) { return ZD_MEMBER_ELEMENT("TWrapped", "getNumber", m_numbers, i); }
+  ASN1Sequence& numbers() { return m_numbers; }
+
+ private:
+  static const zd::rec::RecordLayout& layout();
+  ASN1ObjectIdentifier m_type;
+  BinStr m_content;
+  ASN1Integer m_version;  // not encoded: the version setter's target
+  TInner m_inner;
+  ASN1Sequence m_numbers;
+};
+
+class TSetList : public zd::rec::RList<ASN1Set> {
+ public:
+  TSetList() : RList("TSetList", "m_SET") {}
 };

@@ -1,0 +1,132 @@
+/* zadadod_ed: the C interface of the PKI client library.
+ *
+ * Every function works on an API context made by TAVO_API_Init and released
+ * by TAVO_API_Finish (the TAVO_BINSTR_ functions take none).  Every function
+ * returns 0 on success or a result code; TAVO_API_GetErrInfo gives the text
+ * of the last failure of a context.  Texts are CP949.
+ *
+ * Text results go into caller buffers given as (size, pointer): a result of
+ * L characters needs L + 1 bytes, and a smaller buffer gets nothing and the
+ * code 1004.  Binary arguments and results travel in TAVO_BINSTR records.
+ *
+ * One context must not be used by two threads at once; separate contexts
+ * are independent. */
+#ifndef ZADADOD_ED_H
+#define ZADADOD_ED_H
+
+#include <stdint.h>
+#include <time.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define TAVO_API __attribute__((visibility("default")))
+#else
+#define TAVO_API
+#endif
+
+/* The API context; its contents belong to the library. */
+typedef struct TAVO_CTX TAVO_CTX;
+
+/* A binary buffer: nDataLen bytes at pData, followed by one zero byte that
+ * nDataLen does not count.  Initialise a record with TAVO_BINSTR_Create (or
+ * zeroes) before its first use and release it with TAVO_BINSTR_Delete. */
+typedef struct TAVO_BINSTR {
+  unsigned char* pData;
+  int nDataLen;
+} TAVO_BINSTR;
+
+/* Option word of TAVO_API_SetOption (default 0x22). */
+#define TAVO_OPT_RSA_PKCS1 0x1   /* public-key encryption with PKCS#1 v1.5 */
+#define TAVO_OPT_RSA_OAEP 0x2    /* ... with RSAES-OAEP */
+#define TAVO_OPT_NO_PADDING 0x10 /* symmetric encryption without padding */
+#define TAVO_OPT_PADDING 0x20    /* ... with padding */
+#define TAVO_OPT_CMS_BARE 0x100  /* CMS output as the bare structure */
+#define TAVO_OPT_CMS_CONTENTINFO 0x200 /* ... wrapped in a ContentInfo */
+#define TAVO_OPT_WITH_CA_CERTS 0x400   /* the signer's CA certificates go into SignedData */
+
+/* Hash numbers of TAVO_API_SetHashAlgo. */
+#define TAVO_HASH_SHA1 1
+#define TAVO_HASH_MD5 2
+#define TAVO_HASH_HAS160 3
+#define TAVO_HASH_SHA256 4
+
+/* ---- API context ---- */
+TAVO_API int TAVO_API_Init(TAVO_CTX** ppCtx, const char* pszWorkDir);
+TAVO_API int TAVO_API_Finish(TAVO_CTX** ppCtx);
+TAVO_API int TAVO_API_GetErrInfo(TAVO_CTX* ctx, int nBufLen, char* pszErrInfo);
+TAVO_API int TAVO_API_GetVersion(TAVO_CTX* ctx, int nBufLen, char* pszVersion);
+TAVO_API int TAVO_API_GetInfo(TAVO_CTX* ctx, int nBufLen, char* pszAPIInfo);
+TAVO_API int TAVO_API_SetOption(TAVO_CTX* ctx, int nOption);
+TAVO_API int TAVO_API_SetConfFile(TAVO_CTX* ctx, const char* pszConfFilePath);
+TAVO_API int TAVO_API_SetCaPubs(TAVO_CTX* ctx, TAVO_BINSTR* pCaPubs);
+TAVO_API int TAVO_API_FreeCaPubs(TAVO_CTX* ctx);
+TAVO_API int TAVO_API_Str2Time(TAVO_CTX* ctx, const char* pszTime, time_t* pTime);
+TAVO_API int TAVO_API_SetHashAlgo(TAVO_CTX* ctx, int nHashAlg);
+
+/* ---- binary buffers and Base64 ---- */
+TAVO_API int TAVO_BINSTR_Create(TAVO_BINSTR* p);
+TAVO_API int TAVO_BINSTR_Delete(TAVO_BINSTR* p);
+TAVO_API int TAVO_BINSTR_SetData(const unsigned char* pData, int nDataLen, TAVO_BINSTR* p);
+TAVO_API int TAVO_BASE64_Encode(TAVO_CTX* ctx, TAVO_BINSTR* pData, TAVO_BINSTR* pEncData);
+TAVO_API int TAVO_BASE64_Decode(TAVO_CTX* ctx, TAVO_BINSTR* pEncData, TAVO_BINSTR* pData);
+
+/* ---- certificate inspection ----
+ * One certificate is loaded into the context and read field by field; the
+ * getters return 1201 before any TAVO_CERT_Load and 1202 for an absent
+ * extension.  Texts are CP949 with CR LF line ends. */
+TAVO_API int TAVO_CERT_Load(TAVO_CTX* ctx, TAVO_BINSTR* pCert);
+TAVO_API int TAVO_CERT_Unload(TAVO_CTX* ctx);
+TAVO_API int TAVO_CERT_GetUID(TAVO_CTX* ctx, int nBufLen, char* pszUID);
+TAVO_API int TAVO_CERT_GetVersion(TAVO_CTX* ctx, int* pVersion);
+TAVO_API int TAVO_CERT_GetSerialNum2(TAVO_CTX* ctx, TAVO_BINSTR* pSerialNum);
+TAVO_API int TAVO_CERT_GetSerialNum(TAVO_CTX* ctx, int nBufLen, char* pszSerialNum);
+TAVO_API int TAVO_CERT_GetSignatureAlgorithm(TAVO_CTX* ctx, int nBufLen, char* pszSignAlg);
+TAVO_API int TAVO_CERT_GetIssuerName(TAVO_CTX* ctx, int nBufLen, char* pszIssuerName);
+TAVO_API int TAVO_CERT_GetSubjectName(TAVO_CTX* ctx, int nBufLen, char* pszSubjectName);
+TAVO_API int TAVO_CERT_GetNotBefore(TAVO_CTX* ctx, time_t* pTime);
+TAVO_API int TAVO_CERT_GetNotAfter(TAVO_CTX* ctx, time_t* pTime);
+TAVO_API int TAVO_CERT_GetValidity(TAVO_CTX* ctx, int nBufLen, char* pszValidity);
+TAVO_API int TAVO_CERT_GetPubKeyAlg(TAVO_CTX* ctx, int nBufLen, char* pszAlg);
+TAVO_API int TAVO_CERT_GetPubKeyLen(TAVO_CTX* ctx, int nBufLen, char* pszLen);
+/* pszAlg: a caller array of 50 bytes. */
+TAVO_API int TAVO_CERT_GetSubjectPubKeyInfo(TAVO_CTX* ctx, char* pszAlg, TAVO_BINSTR* pPubKeyInfo);
+TAVO_API int TAVO_CERT_GetPubKey(TAVO_CTX* ctx, int nBufLen, char* pszPubKey);
+TAVO_API int TAVO_CERT_GetSignature(TAVO_CTX* ctx, int nBufLen, char* pszSignature);
+TAVO_API int TAVO_CERT_GetKeyUsage(TAVO_CTX* ctx, int nBufLen, char* pszKeyUsage);
+TAVO_API int TAVO_CERT_GetBasicConstraints(TAVO_CTX* ctx, int nBufLen, char* pszBasicConstraints);
+TAVO_API int TAVO_CERT_GetCertPolicy(TAVO_CTX* ctx, int nBufLen, char* pszCertPolicy);
+TAVO_API int TAVO_CERT_GetCertPolicyID(TAVO_CTX* ctx, int nBufLen, char* pszCertPolicyID);
+TAVO_API int TAVO_CERT_GetExtKeyUsage(TAVO_CTX* ctx, int nBufLen, char* pszExtKeyUsage);
+TAVO_API int TAVO_CERT_GetSubjectAltName(TAVO_CTX* ctx, int nBufLen, char* pszSubAltName);
+TAVO_API int TAVO_CERT_GetAuthKeyID(TAVO_CTX* ctx, int nBufLen, char* pszAKI);
+TAVO_API int TAVO_CERT_GetSubKeyID(TAVO_CTX* ctx, int nBufLen, char* pszSKI);
+TAVO_API int TAVO_CERT_GetCRLDP(TAVO_CTX* ctx, int nBufLen, char* pszCRLDP);
+TAVO_API int TAVO_CERT_GetAIA(TAVO_CTX* ctx, int nBufLen, char* pszAIA);
+/* On entry *pRemainDays is the warning threshold in days; on return the
+ * days left (rounded up).  1248: fewer days left than the threshold. */
+TAVO_API int TAVO_CERT_GetRemainDays(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int* pRemainDays);
+/* Certificate lists: the DER of a SEQUENCE OF Certificate. */
+TAVO_API int TAVO_CERT_AddCert(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pCerts);
+TAVO_API int TAVO_CERT_GetCertCount(TAVO_CTX* ctx, TAVO_BINSTR* pCerts, int* pCnt);
+TAVO_API int TAVO_CERT_GetCert(TAVO_CTX* ctx, TAVO_BINSTR* pCerts, int nIndex, TAVO_BINSTR* pCert);
+
+/* ---- directory (LDAP) ----
+ * nDataType: 1 CA certificate, 2 signing certificate, 3 encryption
+ * certificate, 5 ARL, 6 CRL, 7 delta CRL, 8 certificate trust list, 9 WTLS
+ * user certificate. */
+TAVO_API int TAVO_LDAP_GetDataByURL(TAVO_CTX* ctx, int nDataType, const char* pszURL, TAVO_BINSTR* pData);
+TAVO_API int TAVO_LDAP_GetAnyDataByURL(TAVO_CTX* ctx, const char* pszAttribute, const char* pszURL, TAVO_BINSTR* pData);
+TAVO_API int TAVO_LDAP_GetDataByCN(TAVO_CTX* ctx, const char* pszIP, int nPort, const char* pszCN, int nDataType,
+                                   char* pszDN, TAVO_BINSTR* pData);
+TAVO_API int TAVO_LDAP_GetCRLByCert(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pCRL);
+/* pPath: the DER of a SEQUENCE OF Certificate, root first. */
+TAVO_API int TAVO_LDAP_GetCertPath(TAVO_CTX* ctx, TAVO_BINSTR* pCert, const char* pszConfFilePath, TAVO_BINSTR* pPath);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZADADOD_ED_H */

@@ -1,0 +1,552 @@
+#include "src/ASN1Pkix/keys/PPrivateKey.h"
+
+#include "src/ASN1/ASN1BitString.h"
+#include "src/ASN1/ASN1ObjectIdentifier.h"
+#include "src/ASN1/ASN1OctetString.h"
+#include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1Pkix/RCertificate.h"
+#include "src/ASN1Pkix/RDSAPrivateKey.h"
+#include "src/ASN1Pkix/RECDSA_Sig_Value.h"
+#include "src/ASN1Pkix/RECPrivateKey.h"
+#include "src/ASN1Pkix/RPrivateKeyInfo.h"
+#include "src/ASN1Pkix/RRSAPrivateKey.h"
+#include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
+#include "src/ASN1Pkix/keys/KeyAlgorithms.h"
+#include "src/QKCrypto/QKEncrypt.h"
+#include "src/QKCrypto/QKHash.h"
+#include "src/QKCrypto/QKSign.h"
+
+#include <initializer_list>
+
+using namespace zd::keys;
+
+namespace {
+
+const char* const kClass = "PPrivateKey";
+const int kPrivateKeyMode = 1;
+const int kPkcs5Padding = 2;
+const char* const kRandomNumberOid = "1 2 410 200004 10 1 1 3";
+
+// The provider number of an RSA key of modBytes octets for the option and
+// hash; 0 with code and text set when refused.
+int rsaAlgorithm(int modBytes, int option, int hashAlg, int& code, BinStr& text) {
+  if (option == 1 && hashAlg != kNoHash) {
+    code = 5;
+    text = "The RSA-PSS is not supported.";
+    return 0;
+  }
+  const RsaNumbers* n = rsaNumbers(modBytes);
+  if (!n) {
+    code = 5;
+    text = zd::errorMessage("The RSA %dbit is not supported.", modBytes * 8);
+    return 0;
+  }
+  int alg = 0;
+  switch (hashAlg) {
+    case kNoHash: alg = option == 1 ? n->oaep : n->encrypt; break;
+    case kMD5: alg = n->md5; break;
+    case kSHA1: alg = n->sha1; break;
+    case kSHA256: alg = n->sha256; break;
+    default: break;
+  }
+  if (alg == 0) {
+    code = hashAlg == kNoHash ? 5 : 11;
+    text = hashAlg == kNoHash ? BinStr("The RSA OAEP supported only for 1024, 2048bit")
+                              : zd::errorMessage("The Hash algorithm (%d) is not suppoted for RSA signature.", hashAlg);
+  }
+  return alg;
+}
+
+int kcdsaAlgorithm(int pBytes, int hashAlg, int& code, BinStr& text) {
+  const KcdsaNumbers* k = kcdsaNumbers(pBytes);
+  const char* name = hashAlg == kSHA1 ? "SHA1" : hashAlg == kSHA256 ? "SHA256" : hashAlg == kHAS160 ? "HAS160" : nullptr;
+  if (!name) {
+    code = 9;
+    text = "Only support sha1WithKCDSA, has160WithKCDSA.";
+    return 0;
+  }
+  const int alg = k ? kcdsaNumber(*k, hashAlg) : 0;
+  if (alg == 0) {
+    code = 12;
+    text = zd::errorMessage("The %s with KCDSA %dbit is not supported.", name, pBytes * 8);
+  }
+  return alg;
+}
+
+// Attribute ::= SEQUENCE { type OBJECT IDENTIFIER, values SET OF ANY }:
+// its type text, and the DER of its first value.
+int readAttribute(const BinStr& der, BinStr& type, BinStr& firstValue, BinStr& err, int& failed) {
+  ASN1Sequence attribute;
+  if (attribute.fromASN1Object(der) != 0 || attribute.getComponentCount() < 2) {
+    err = attribute.getErrorMessage();
+    failed = 2;
+    return 2;
+  }
+  ASN1ObjectIdentifier oid;
+  if (oid.fromASN1Object(attribute.getComponent(0)) != 0) {
+    err = oid.getErrorMessage();
+    failed = 3;
+    return 3;
+  }
+  type = oid.getOID(' ');
+  ASN1Set values;
+  if (values.fromASN1Object(attribute.getComponent(1)) == 0 && values.getComponentCount() > 0)
+    firstValue = values.getComponent(0);
+  else
+    firstValue.clear();
+  return 0;
+}
+
+}  // namespace
+
+int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, BinStr& keyBlob, BinStr& keyAlgOid,
+                                        int option, int hashAlg, const BinStr* certOrPublicKeyInfo, bool isCert) {
+  const char* method = "GetPrivateKeyAlgorithm";
+  RPrivateKeyInfo info;
+  if (info.fromASN1Object(privateKeyInfo) != 0) {
+    ZD_REPORT(kClass, method, "privateKeyInfo", kKeyUndecodable, info.getErrorMessage());
+    return kKeyUndecodable;
+  }
+  RAlgorithmIdentifier& algId = info.getPrivateKeyAlgorithm();
+  BinStr oidText = algId.getAlgorithm();
+  if (algId.getStatus() != 0) {
+    ZD_REPORT(kClass, method, "pPriKeyAlg", 1, algId.getErrorMessage());
+    return 1;
+  }
+  keyAlgOid = oidText;
+  const char* oid = oidText.c_str();
+  const BinStr& params = algId.getParameters();
+  const BinStr& privateKey = info.getPrivateKey();
+  int code = 0;
+  BinStr text;
+
+  if (sameOid(oid, kRsaOid)) {
+    RRSAPrivateKey rsa;
+    if (rsa.fromASN1Object(privateKey) != 0) {
+      ZD_REPORT(kClass, method, "rsaPrivateKey", 1, rsa.getErrorMessage());
+      return 1;
+    }
+    const int number = rsaAlgorithm(rsa.getModulus().getLength(), option, hashAlg, code, text);
+    if (number == 0) {
+      ZD_REPORT(kClass, method, "nHashAlg", code, text);
+      return code;
+    }
+    const BinStr& blob = rsa.toASN1Object();
+    if (rsa.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "rsaPrivateKey", 6, rsa.getErrorMessage());
+      return 6;
+    }
+    keyBlob = blob;
+    alg = number;
+    return 0;
+  }
+
+  if (isKcdsaOid(oid)) {
+    BinStr pqg, err;
+    int pBytes = 0;
+    if (!readKcdsaDomain(params, pqg, pBytes, err)) {
+      ZD_REPORT(kClass, method, "kcdsaParameters", 8, err);
+      return 8;
+    }
+    const int number = kcdsaAlgorithm(pBytes, hashAlg, code, text);
+    if (number == 0) {
+      ZD_REPORT(kClass, method, "nHashAlg", code, text);
+      return code;
+    }
+    if (!certOrPublicKeyInfo) {
+      ZD_REPORT(kClass, method, "pCertOrPubKeyInfo", kNeedPublicKey, "You must set certificate or PublicKeyInfo.");
+      return kNeedPublicKey;
+    }
+    BinStr y;
+    if (isCert) {
+      RCertificate cert;
+      if (cert.fromASN1Object(*certOrPublicKeyInfo) != 0) {
+        ZD_REPORT(kClass, method, "cert", kCertUndecodable, cert.getErrorMessage());
+        return kCertUndecodable;
+      }
+      RSubjectPublicKeyInfo& spki = cert.getTBSCertificate().getSubjectPublicKeyInfo();
+      y = spki.getSubjectPublicKey();
+      if (spki.getStatus() != 0) {
+        ZD_REPORT(kClass, method, "cert", 7, spki.getErrorMessage());
+        return 7;
+      }
+    } else {
+      RSubjectPublicKeyInfo spki;
+      if (spki.fromASN1Object(*certOrPublicKeyInfo) != 0) {
+        ZD_REPORT(kClass, method, "subjectPublicKeyInfo", 8, spki.getErrorMessage());
+        return 8;
+      }
+      y = spki.getSubjectPublicKey();
+      if (spki.getStatus() != 0) {
+        ZD_REPORT(kClass, method, "subjectPublicKeyInfo", 9, spki.getErrorMessage());
+        return 9;
+      }
+    }
+    RDSAPrivateKey blob;
+    if (blob.setKey(privateKey, y) != 0) {
+      ZD_REPORT(kClass, method, "dsaPrivateKey", 14, blob.getErrorMessage());
+      return 14;
+    }
+    if (blob.setParam(pqg) != 0) {
+      ZD_REPORT(kClass, method, "dsaPrivateKey", 16, blob.getErrorMessage());
+      return 16;
+    }
+    const BinStr& der = blob.toASN1Object();
+    if (blob.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "dsaPrivateKey", 17, blob.getErrorMessage());
+      return 17;
+    }
+    keyBlob = der;
+    alg = number;
+    return 0;
+  }
+
+  if (isEcFamilyOid(oid)) {
+    BinStr curveOid, err;
+    if (int rc = readNamedCurve(params, curveOid, err)) {
+      ZD_REPORT(kClass, method, "ecpkParameters", 34 + rc, err);
+      return 34 + rc;
+    }
+    if (curveOid.isEmpty()) {
+      ZD_REPORT(kClass, method, "bsNamedCurve", 37, "bsNamedCurve value error.");
+      return 37;
+    }
+    if (!sameOid(oid, kEcOid)) {
+      ZD_REPORT(kClass, method, "pPriKeyAlg", 43, "The ECKCDSA algorithm is not supported.");
+      return 43;
+    }
+    // SHA-1 on the three small curves, SHA-256 on the three larger: what
+    // the provider signs with.
+    const Curve* c = curveByOid(curveOid.c_str());
+    const int number = c ? curveNumber(*c, hashAlg) : 0;
+    if (number == 0) {
+      ZD_REPORT(kClass, method, "bsNamedCurve", 39,
+                zd::errorMessage("The ECC curve \"%s\" is not supported.", curveOid.c_str()));
+      return 39;
+    }
+    RECPrivateKey ec;
+    if (ec.fromASN1Object(privateKey) != 0) {
+      ZD_REPORT(kClass, method, "ecPrivateKey", 44, ec.getErrorMessage());
+      return 44;
+    }
+    BinStr value = ec.getPrivateKey();
+    if (ec.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "ecPrivateKey", 45, ec.getErrorMessage());
+      return 45;
+    }
+    ASN1OctetString blob;
+    blob.setValue(value);
+    value.wipe();
+    const BinStr& der = blob.toASN1Object();
+    if (blob.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "ecPrivateKey", 46, blob.getErrorMessage());
+      return 46;
+    }
+    keyBlob = der;
+    alg = number;
+    return 0;
+  }
+
+  if (sameOid(oid, kDsaOid)) {
+    ZD_REPORT(kClass, method, "pPriKeyAlg", 26, "The DSA is not supported.");
+    return 26;
+  }
+  if (sameOid(oid, kDhOid)) {
+    ZD_REPORT(kClass, method, "pPriKeyAlg", 34, "The DH is not supported.");
+    return 34;
+  }
+  ZD_REPORT(kClass, method, "pPriKeyAlg", 50, zd::errorMessage("*pPriKeyAlg(%s) is unknwon algorithm.", oid));
+  return 50;
+}
+
+int PPrivateKey::genSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature,
+                              const BinStr* certOrPublicKeyInfo, bool isCert, int option) {
+  int alg = 0;
+  BinStr blob, oid;
+  const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, hashAlg, certOrPublicKeyInfo, isCert);
+  if (rc != 0) {
+    ZD_REPORT(kClass, "genSignature", "this", rc, m_bsErrorText);
+    return rc;
+  }
+  QKSign sign;
+  BinStr sig;
+  if (sign.SignData(alg, blob, data, sig) != 0) {
+    ZD_REPORT(kClass, "genSignature", "sign.SignData()", 30, sign.getErrorMsg());
+    return 30;
+  }
+  signature = sig;
+  return 0;
+}
+
+int PPrivateKey::genWTLSSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature) {
+  const char* method = "genWTLSSignature";
+  if (data.isEmpty()) {
+    ZD_REPORT(kClass, method, "bsData", 1, "The bsData is empty.");
+    return 1;
+  }
+  int alg = 0;
+  BinStr blob, oid;
+  const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, 0, kNoHash, nullptr, false);
+  if (rc != 0) {
+    ZD_REPORT(kClass, method, "this", rc, m_bsErrorText);
+    return rc;
+  }
+  if (isRsaEncryption(alg)) {
+    // The private-key operation over the bare digest, no DigestInfo.
+    QKHash hash;
+    BinStr digest;
+    const int code = hashAlg == kNoHash ? 6 : 7;
+    if (hash.DigestData(hashAlg == kNoHash ? kSHA1 : hashAlg, data, digest) != 0) {
+      ZD_REPORT(kClass, method, "hash", code, hash.getErrorMsg());
+      return code;
+    }
+    QKEncrypt encrypt;
+    BinStr sig;
+    if (encrypt.EncryptData(alg, kPrivateKeyMode, blob, BinStr(), digest, sig, kPkcs5Padding) != 0) {
+      ZD_REPORT(kClass, method, "encrypt", 8, encrypt.getErrorMsg());
+      return 8;
+    }
+    signature = sig;
+    return 0;
+  }
+  QKSign sign;
+  BinStr sig;
+  if (sign.SignData(alg, blob, data, sig) != 0) {
+    ZD_REPORT(kClass, method, "sign", 9, sign.getErrorMsg());
+    return 9;
+  }
+  if (const Curve* c = curveByAlg(alg)) {
+    RECDSA_Sig_Value value;
+    if (value.fromASN1Object(sig) != 0) {
+      ZD_REPORT(kClass, method, "ecdsaSignValue", 10, value.getErrorMessage());
+      return 10;
+    }
+    BinStr r = value.getParam_r();
+    if (value.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "ecdsaSignValue", 11, value.getErrorMessage());
+      return 11;
+    }
+    BinStr s = value.getParam_s();
+    if (value.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "ecdsaSignValue", 12, value.getErrorMessage());
+      return 12;
+    }
+    // r || s, each left-padded with zeros to the curve's width (a longer
+    // value is written whole).
+    BinStr out;
+    for (const BinStr* part : {&r, &s}) {
+      for (int i = part->getLength(); i < c->width; ++i) out += '\0';
+      out += *part;
+    }
+    sig = out;
+  }
+  signature = sig;
+  return 0;
+}
+
+int PPrivateKey::encrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out) {
+  int alg = 0;
+  BinStr blob, oid;
+  const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, 0, kNoHash, nullptr, false);
+  if (rc != 0) {
+    ZD_REPORT(kClass, "encrypt", "this", rc, m_bsErrorText);
+    return rc;
+  }
+  if (!sameOid(oid.c_str(), kRsaOid)) {
+    ZD_REPORT(kClass, "encrypt", "bsPriKeyAlg", 1, "The privateKey encryption only supported for RSA key.");
+    return 1;
+  }
+  QKEncrypt encrypt;
+  BinStr result;
+  if (encrypt.EncryptData(alg, kPrivateKeyMode, blob, BinStr(), in, result, kPkcs5Padding) != 0) {
+    ZD_REPORT(kClass, "encrypt", "encrypt.EncryptData", 2, "Data encryption is failed.");
+    return 2;
+  }
+  out = result;
+  return 0;
+}
+
+int PPrivateKey::decrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out, int option) {
+  if (in.isEmpty()) {
+    ZD_REPORT(kClass, "decrypt", "bsData", 1, "Data length error");
+    return 1;
+  }
+  int alg = 0;
+  BinStr blob, oid;
+  const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, kNoHash, nullptr, false);
+  if (rc != 0) {
+    ZD_REPORT(kClass, "decrypt", "this", rc, m_bsErrorText);
+    return rc;
+  }
+  QKEncrypt encrypt;
+  BinStr result;
+  if (encrypt.DecryptData(alg, kPrivateKeyMode, blob, BinStr(), in, result, kPkcs5Padding) != 0) {
+    ZD_REPORT(kClass, "decrypt", "encrypt.DecryptData", kDecryptFailed, encrypt.getErrorMsg());
+    return kDecryptFailed;
+  }
+  out = result;
+  return 0;
+}
+
+int PPrivateKey::decrypt(const BinStr&, const BinStr&, const BinStr&, const BinStr&, BinStr&) {
+  ZD_REPORT(kClass, "decrypt", "Algorithm", 19, "The ECDH and DH algorithms are not supported.");
+  return 19;
+}
+
+int PPrivateKey::getRandomNumber(BinStr& privateKeyInfo, BinStr& randomNumber, bool keep) {
+  const char* method = "getRandomNumber";
+  randomNumber.clear();
+  RPrivateKeyInfo info;
+  if (info.fromASN1Object(privateKeyInfo) != 0) {
+    ZD_REPORT(kClass, method, "priKeyInfo", kKeyUndecodable, info.getErrorMessage());
+    return kKeyUndecodable;
+  }
+  RPKCS12Attributes& attributes = info.getAttributes();
+  RPKCS12Attributes newAttributes;
+  BinStr found;
+  for (int i = 0; i < attributes.getCount(); ++i) {
+    const BinStr der = attributes.get(i);
+    BinStr type, value, err;
+    int failed = 0;
+    if (readAttribute(der, type, value, err, failed) != 0) {
+      ZD_REPORT(kClass, method, "attribute", failed, err);
+      return failed;
+    }
+    if (type == kRandomNumberOid) {
+      ASN1BitString asnBitString;
+      if (asnBitString.fromASN1Object(value) != 0) {
+        ZD_REPORT(kClass, method, "asnBitString", 4, asnBitString.getErrorMessage());
+        return 4;
+      }
+      // Taken by its length: a value that begins with 00 stays whole.
+      found = asnBitString.getBitString(nullptr);
+      if (asnBitString.getStatus() != 0) {
+        ZD_REPORT(kClass, method, "asnBitString", 5, asnBitString.getErrorMessage());
+        return 5;
+      }
+      continue;
+    }
+    if (newAttributes.add(der) != 0) {
+      ZD_REPORT(kClass, method, "newAttributes", 6, newAttributes.getErrorMessage());
+      return 6;
+    }
+  }
+  if (found.isEmpty()) {
+    ZD_REPORT(kClass, method, "randomNumber", kAbsent, "PrivateKeyInfo does not have randomNumber Attrs.");
+    return kAbsent;
+  }
+  if (!keep) {
+    BinStr rewritten;
+    if (newAttributes.getCount() > 0) {
+      if (info.setAttributes(newAttributes) != 0) {
+        ZD_REPORT(kClass, method, "priKeyInfo", 7, info.getErrorMessage());
+        return 7;
+      }
+      rewritten = info.toASN1Object();
+      if (info.getStatus() != 0) {
+        ZD_REPORT(kClass, method, "priKeyInfo", 8, info.getErrorMessage());
+        return 8;
+      }
+    } else {
+      // No attributes left: no attributes field at all.
+      RPrivateKeyInfo removedPriKeyInfo;
+      removedPriKeyInfo.setVersion(info.getVersion());
+      if (removedPriKeyInfo.setPrivateKeyAlgorithm(info.getPrivateKeyAlgorithm()) != 0) {
+        ZD_REPORT(kClass, method, "removedPriKeyInfo", 9, removedPriKeyInfo.getErrorMessage());
+        return 9;
+      }
+      if (removedPriKeyInfo.setPrivateKey(info.getPrivateKey()) != 0) {
+        ZD_REPORT(kClass, method, "removedPriKeyInfo", 10, removedPriKeyInfo.getErrorMessage());
+        return 10;
+      }
+      rewritten = removedPriKeyInfo.toASN1Object();
+      if (removedPriKeyInfo.getStatus() != 0) {
+        ZD_REPORT(kClass, method, "removedPriKeyInfo", 11, removedPriKeyInfo.getErrorMessage());
+        return 11;
+      }
+    }
+    privateKeyInfo = rewritten;
+  }
+  randomNumber = found;
+  return 0;
+}
+
+int PPrivateKey::setRandomNumber(BinStr& privateKeyInfo, const BinStr& randomNumber) {
+  const char* method = "setRandomNumber";
+  RPrivateKeyInfo info;
+  if (info.fromASN1Object(privateKeyInfo) != 0) {
+    ZD_REPORT(kClass, method, "priKeyInfo", 1, info.getErrorMessage());
+    return 1;
+  }
+  RPKCS12Attributes& attributes = info.getAttributes();
+  RPKCS12Attributes newAttributes;
+  for (int i = 0; i < attributes.getCount(); ++i) {
+    const BinStr der = attributes.get(i);
+    BinStr type, value, err;
+    int failed = 0;
+    if (readAttribute(der, type, value, err, failed) != 0) {
+      ZD_REPORT(kClass, method, "attribute", failed, err);
+      return failed;
+    }
+    if (type != kRandomNumberOid) newAttributes.add(der);
+  }
+  ASN1ObjectIdentifier type;
+  if (type.setOID(kRandomNumberOid) != 0) {
+    ZD_REPORT(kClass, method, "randomNumAttr", 4, type.getErrorMessage());
+    return 4;
+  }
+  ASN1BitString randomNum;
+  if (randomNum.setBitString(randomNumber, 0) != 0) {
+    ZD_REPORT(kClass, method, "randomNum", 5, randomNum.getErrorMessage());
+    return 5;
+  }
+  ASN1Set values;
+  values.addComponent(randomNum.toASN1Object());
+  if (randomNum.getStatus() != 0) {
+    ZD_REPORT(kClass, method, "randomNum", 6, randomNum.getErrorMessage());
+    return 6;
+  }
+  ASN1Sequence randomNumAttr;
+  randomNumAttr.addComponent(type.toASN1Object());
+  randomNumAttr.addComponent(values.toASN1Object());
+  const BinStr& attrDer = randomNumAttr.toASN1Object();
+  if (randomNumAttr.getStatus() != 0 || newAttributes.add(attrDer) != 0) {
+    ZD_REPORT(kClass, method, "randomNumAttr", 7, randomNumAttr.getErrorMessage());
+    return 7;
+  }
+  if (info.setAttributes(newAttributes) != 0) {
+    ZD_REPORT(kClass, method, "priKeyInfo", 8, info.getErrorMessage());
+    return 8;
+  }
+  const BinStr& der = info.toASN1Object();
+  if (info.getStatus() != 0) {
+    ZD_REPORT(kClass, method, "priKeyInfo", 9, info.getErrorMessage());
+    return 9;
+  }
+  privateKeyInfo = der;
+  return 0;
+}
+
+int PPrivateKeyUtil::parsePriKeyInfo(const BinStr& privateKeyInfo) {
+  RPrivateKeyInfo info;
+  if (info.fromASN1Object(privateKeyInfo) != 0) {
+    ZD_REPORT("PPrivateKeyUtil", "parsePriKeyInfo", "priKeyInfo", 1, info.getErrorMessage());
+    return 1;
+  }
+  RAlgorithmIdentifier& alg = info.getPrivateKeyAlgorithm();
+  BinStr oid = alg.getAlgorithm();
+  if (alg.getStatus() != 0) {
+    ZD_REPORT("PPrivateKeyUtil", "parsePriKeyInfo", "priKeyInfo", 1, alg.getErrorMessage());
+    return 1;
+  }
+  m_bsAlgOid = oid;
+  m_bsParameters = alg.getParameters();
+  m_bsPrivateKey = info.getPrivateKey();
+  return 0;
+}
+
+int PPrivateKeyUtil::getPrivateKeyAlgorithm(BinStr& keyAlgOid, BinStr& parameters) {
+  keyAlgOid = m_bsAlgOid;
+  parameters = m_bsParameters;
+  return 0;
+}

@@ -1,0 +1,544 @@
+#include "src/ASN1Pkix/keys/PPublicKey.h"
+
+#include "src/ASN1/ASN1BitString.h"
+#include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1Pkix/RDSAPublicKey.h"
+#include "src/ASN1Pkix/RECDSA_Sig_Value.h"
+#include "src/ASN1Pkix/RRSAPublicKey.h"
+#include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
+#include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
+#include "src/ASN1Pkix/keys/KeyAlgorithms.h"
+#include "src/ASN1Pkix/wtls/WCertUtil.h"
+#include "src/QKCrypto/QKEncrypt.h"
+#include "src/QKCrypto/QKHash.h"
+#include "src/QKCrypto/QKSign.h"
+
+using namespace zd::keys;
+
+namespace {
+
+const char* const kClass = "PPublicKey";
+const int kPublicKeyMode = 2;
+const int kPkcs5Padding = 2;
+
+}  // namespace
+
+int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const BinStr& subjectPublicKey,
+                                      const BinStr& parametersDer, BinStr& keyBlob, int hashAlg) {
+  const char* method = "GetPublicKeyAlgorithm";
+  const char* oid = keyAlgOid.c_str();
+
+  if (sameOid(oid, kRsaOid)) {
+    RRSAPublicKey rsa;
+    if (rsa.fromASN1Object(subjectPublicKey) != 0) {
+      ZD_REPORT(kClass, method, "rsaPublicKey", 1, rsa.getErrorMessage());
+      return 1;
+    }
+    const int len = rsa.getModulus().getLength();
+    if (rsa.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "rsaPublicKey", 1, rsa.getErrorMessage());
+      return 1;
+    }
+    const RsaNumbers* n = rsaNumbers(len);
+    if (!n) {
+      ZD_REPORT(kClass, method, "nLen", 2, zd::errorMessage("nLen(%d) is not proper RSA public key length.", len * 8));
+      return 2;
+    }
+    if (m_nOption == 1 && n->oaep == 0) {
+      ZD_REPORT(kClass, method, "nLen", 2, "The RSA_OAEP 512bit does not supported.");
+      return 2;
+    }
+    const BinStr& blob = rsa.toASN1Object();
+    if (rsa.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "rsaPublicKey", 3, rsa.getErrorMessage());
+      return 3;
+    }
+    keyBlob = blob;
+    alg = m_nOption == 1 ? n->oaep : n->encrypt;
+    return 0;
+  }
+
+  if (isKcdsaOid(oid)) {
+    BinStr pqg, err;
+    int pBytes = 0;
+    if (!readKcdsaDomain(parametersDer, pqg, pBytes, err)) {
+      ZD_REPORT(kClass, method, "kcdsaParameters", 5, err);
+      return 5;
+    }
+    const KcdsaNumbers* k = kcdsaNumbers(pBytes);
+    // A p of 64 octets has no provider number: refused like a hash the
+    // size does not take.
+    const int refusal = pBytes == 64 ? 6 : pBytes == 128 ? 8 : pBytes == 256 ? 14 : 0;
+    if (refusal == 0) {
+      ZD_REPORT(kClass, method, "nLen", 11,
+                zd::errorMessage("nLen(%d) is not proper for KCDSA public key length.", pBytes));
+      return 11;
+    }
+    const int number = k ? kcdsaNumber(*k, hashAlg) : 0;
+    if (number == 0) {
+      ZD_REPORT(kClass, method, "nHashAlgo", refusal,
+                zd::errorMessage("The hash(%d)withKCDSA is not supported.", hashAlg));
+      return refusal;
+    }
+    RDSAPublicKey blob;
+    if (blob.setParam(pqg) != 0) {
+      ZD_REPORT(kClass, method, "dsaPublicKey", 12, blob.getErrorMessage());
+      return 12;
+    }
+    if (blob.setKey(subjectPublicKey) != 0) {
+      ZD_REPORT(kClass, method, "dsaPublicKey", 13, blob.getErrorMessage());
+      return 13;
+    }
+    const BinStr& der = blob.toASN1Object();
+    if (blob.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "dsaPublicKey", 14, blob.getErrorMessage());
+      return 14;
+    }
+    keyBlob = der;
+    alg = number;
+    return 0;
+  }
+
+  if (isEcFamilyOid(oid)) {
+    BinStr curveOid, err;
+    if (int rc = readNamedCurve(parametersDer, curveOid, err)) {
+      ZD_REPORT(kClass, method, "ecpkParameters", 31 + rc, err);
+      return 31 + rc;
+    }
+    if (curveOid.isEmpty()) {
+      ZD_REPORT(kClass, method, "bsNamedCurve", 34, "bsNamedCurve length error.");
+      return 34;
+    }
+    if (!sameOid(oid, kEcOid)) {
+      ZD_REPORT(kClass, method, "bsPublicKeyAlgorithm", 40, "The ECKCDSA algorithm does not supported.");
+      return 40;
+    }
+    if (hashAlg != kNoHash && hashAlg != kSHA1 && hashAlg != kSHA256) {
+      ZD_REPORT(kClass, method, "nHashAlgo", 35, "The ECDSA algorithm only support SHA1 algorithm.");
+      return 35;
+    }
+    const Curve* c = curveByOid(curveOid.c_str());
+    if (!c) {
+      ZD_REPORT(kClass, method, "bsNamedCurve", 36,
+                zd::errorMessage("bsNamedCurve(%s) does not supported named curve.", curveOid.c_str()));
+      return 36;
+    }
+    // The three small curves verify with SHA-1, the three larger with
+    // SHA-256 only: that is what the provider has.
+    const int number = curveNumber(*c, hashAlg);
+    if (number == 0) {
+      ZD_REPORT(kClass, method, "nHashAlgo", 35,
+                c->sha1 ? "The ECDSA algorithm only support SHA1 algorithm."
+                        : "The ECDSA algorithm only support SHA256 algorithm on this curve.");
+      return 35;
+    }
+    ASN1BitString point;
+    if (point.setBitString(subjectPublicKey, 0) != 0) {
+      ZD_REPORT(kClass, method, "ecPublicKey", 41, point.getErrorMessage());
+      return 41;
+    }
+    const BinStr& der = point.toASN1Object();
+    if (point.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "ecPublicKey", 42, point.getErrorMessage());
+      return 42;
+    }
+    keyBlob = der;
+    alg = number;
+    return 0;
+  }
+
+  if (sameOid(oid, kDsaOid)) {
+    ZD_REPORT(kClass, method, "bsPublicKeyAlgorithm", 23, "DSA is not supported");
+    return 23;
+  }
+  if (sameOid(oid, kDhOid)) {
+    ZD_REPORT(kClass, method, "bsPublicKeyAlgorithm", 31, "DH is not supported");
+    return 31;
+  }
+  ZD_REPORT(kClass, method, "bsPublicKeyAlgorithm", 46,
+            zd::errorMessage("bsPublicKeyAlgorithm(%s) is unknwon algorithm.", oid));
+  return 46;
+}
+
+int PPublicKey::GetPublicKeyAlgorithm(const BinStr& subjectPublicKeyInfo, int& alg, BinStr& keyBlob,
+                                      BinStr& keyAlgOid, int hashAlg, int option) {
+  const char* method = "GetPublicKeyAlgorithm";
+  m_nOption = option;
+  RSubjectPublicKeyInfo spki;
+  if (spki.fromASN1Object(subjectPublicKeyInfo) != 0) {
+    ZD_REPORT(kClass, method, "subjectPublicKeyInfo", 2, spki.getErrorMessage());
+    return 2;
+  }
+  RAlgorithmIdentifier& algId = spki.getAlgorithm();
+  BinStr oid = algId.getAlgorithm();
+  if (algId.getStatus() != 0) {
+    ZD_REPORT(kClass, method, "pAlgorithmId", 3, algId.getErrorMessage());
+    return 3;
+  }
+  keyAlgOid = oid;
+  BinStr bits = spki.getSubjectPublicKey();
+  if (spki.getStatus() != 0) {
+    ZD_REPORT(kClass, method, "subjectPublicKeyInfo", 2, spki.getErrorMessage());
+    return 2;
+  }
+  int number = 0;
+  BinStr blob;
+  if (GetPublicKeyAlgorithm(number, oid, bits, algId.getParameters(), blob, hashAlg) != 0) {
+    ZD_REPORT(kClass, method, "this", 4, m_bsErrorText);
+    return 4;
+  }
+  if (sameOid(oid.c_str(), kRsaOid) && hashAlg != kNoHash && number != 40 && number != 41) {
+    // The encryption number becomes the signature number of the hash;
+    // 36, 37 and 38 refuse a hash with 6, 7 and 8.
+    const RsaNumbers* n = rsaNumbersOf(number);
+    const int code = number - 30;
+    const int signature = hashAlg == kMD5 ? n->md5 : hashAlg == kSHA1 ? n->sha1 : hashAlg == kSHA256 ? n->sha256 : 0;
+    if (signature == 0) {
+      ZD_REPORT(kClass, method, "nHashAlgo", code,
+                zd::errorMessage("The Hash algorithm (%d) does not suppoted for RSA signature.", hashAlg));
+      return code;
+    }
+    number = signature;
+  }
+  alg = number;
+  keyBlob = blob;
+  return 0;
+}
+
+int PPublicKey::verifySignature(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature,
+                                int hashAlg) {
+  const char* method = "verifySignature";
+  if (signature.isEmpty()) {
+    ZD_REPORT(kClass, method, "bsSignature", 1, "signature length error.");
+    return 1;
+  }
+  int alg = 0;
+  BinStr blob, oid;
+  if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, hashAlg == kNoHash ? kSHA1 : hashAlg, 0) != 0) {
+    ZD_REPORT(kClass, method, "this", 5, m_bsErrorText);
+    return 5;
+  }
+  QKSign sign;
+  if (sign.VerifyData(alg, blob, data, signature) != 0) {
+    ZD_REPORT(kClass, method, "sign.VerifyData", 21, sign.getErrorMsg());
+    return 21;
+  }
+  return 0;
+}
+
+int PPublicKey::verifySignatureWithCert(const BinStr& cert, const BinStr& data, const BinStr& signature,
+                                        int hashAlg) {
+  BinStr spki;
+  if (getPublicKeyInfoFromCert(cert, spki) != 0) {
+    ZD_REPORT(kClass, "verifySignatureWithCert", "this", 2, m_bsErrorText);
+    return 2;
+  }
+  if (verifySignature(spki, data, signature, hashAlg) != 0) {
+    ZD_REPORT(kClass, "verifySignatureWithCert", "this", 3, m_bsErrorText);
+    return 3;
+  }
+  return 0;
+}
+
+int PPublicKey::verifyWTLSSignature(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature,
+                                    int hashAlg) {
+  const char* method = "verifyWTLSSignature";
+  if (signature.isEmpty()) {
+    ZD_REPORT(kClass, method, "bsSignature", 1, "Signature length error.");
+    return 1;
+  }
+  int alg = 0;
+  BinStr blob, oid;
+  if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, kNoHash, 0) != 0) {
+    ZD_REPORT(kClass, method, "this", 5, m_bsErrorText);
+    return 5;
+  }
+  if (isRsaEncryption(alg)) {
+    // The signature is the private-key operation over the bare digest.
+    QKHash hash;
+    BinStr digest;
+    const int code = hashAlg == kNoHash ? 6 : 7;
+    if (hash.DigestData(hashAlg == kNoHash ? kSHA1 : hashAlg, data, digest) != 0) {
+      ZD_REPORT(kClass, method, "hash", code, hash.getErrorMsg());
+      return code;
+    }
+    QKEncrypt encrypt;
+    BinStr recovered;
+    if (encrypt.DecryptData(alg, kPublicKeyMode, blob, BinStr(), signature, recovered, kPkcs5Padding) != 0) {
+      ZD_REPORT(kClass, method, "encrypt", 8, encrypt.getErrorMsg());
+      return 8;
+    }
+    if (recovered != digest) {
+      ZD_REPORT(kClass, method, "encrypt", 9, "The hash value is different.");
+      return 9;
+    }
+    return 0;
+  }
+  BinStr sig(signature);
+  if (const Curve* c = curveByAlg(alg)) {
+    // r || s, each of the curve's width, back into an ECDSA-Sig-Value; a
+    // shorter signature is refused, never read past.
+    if (signature.getLength() < 2 * c->width) {
+      ZD_REPORT(kClass, method, "ecdsaSignValue", 10, "Signature length error.");
+      return 10;
+    }
+    auto part = [&](int at) {
+      int skip = 0;
+      while (skip < c->width - 1 && signature.data()[at + skip] == 0) ++skip;
+      return BinStr(signature.data() + at + skip, c->width - skip);
+    };
+    RECDSA_Sig_Value value;
+    if (value.setParam_r(part(0)) != 0) {
+      ZD_REPORT(kClass, method, "ecdsaSignValue", 10, value.getErrorMessage());
+      return 10;
+    }
+    if (value.setParam_s(part(c->width)) != 0) {
+      ZD_REPORT(kClass, method, "ecdsaSignValue", 11, value.getErrorMessage());
+      return 11;
+    }
+    sig = value.toASN1Object();
+    if (value.getStatus() != 0) {
+      ZD_REPORT(kClass, method, "ecdsaSignValue", 12, value.getErrorMessage());
+      return 12;
+    }
+  }
+  QKSign sign;
+  if (sign.VerifyData(alg, blob, data, sig) != 0) {
+    ZD_REPORT(kClass, method, "pSing->VerifyData", 13, sign.getErrorMsg());
+    return 13;
+  }
+  return 0;
+}
+
+int PPublicKey::verifyWTLSSignatureWithCert(const BinStr& cert, const BinStr& data, const BinStr& signature,
+                                            int hashAlg) {
+  const char* method = "verifyWTLSSignatureWithCert";
+  if (data.isEmpty()) {
+    ZD_REPORT(kClass, method, "bsData", 1, "Data length error.");
+    return 1;
+  }
+  BinStr spki;
+  if (getPublicKeyInfoFromCert(cert, spki) != 0) {
+    ZD_REPORT(kClass, method, "this", 2, m_bsErrorText);
+    return 2;
+  }
+  if (verifyWTLSSignature(spki, data, signature, hashAlg) != 0) {
+    ZD_REPORT(kClass, method, "this", 3, m_bsErrorText);
+    return 3;
+  }
+  return 0;
+}
+
+int PPublicKey::isIssuerCert(const BinStr& issuer, const BinStr& cert, bool issuerIsPublicKeyInfo) {
+  const char* method = "isIssuerCert";
+  const char* wrong = "The TBVCert is wrong certifcate.";
+  ASN1Sequence seq;
+  if (seq.fromASN1Object(cert) != 0) {
+    ZD_REPORT(kClass, method, "cert", 1, seq.getErrorMessage());
+    return 1;
+  }
+  if (seq.getComponentCount() != 3) {
+    ZD_REPORT(kClass, method, "cert", 2, wrong);
+    return 2;
+  }
+  // The tbsCertificate is verified exactly as it stands in the DER.
+  const BinStr tbs = seq.getComponent(0);
+  RAlgorithmIdentifier signatureAlgorithm;
+  if (signatureAlgorithm.fromASN1Object(seq.getComponent(1)) != 0) {
+    ZD_REPORT(kClass, method, "cert", 3, wrong);
+    return 3;
+  }
+  PAlgorithmUtil algUtil;
+  int hashAlg = 0;
+  if (algUtil.getHashAlgFromSignAlg(signatureAlgorithm, hashAlg) != 0) {
+    ZD_REPORT(kClass, method, "algUtil", 4, algUtil.getErrorMessage());
+    return 4;
+  }
+  ASN1BitString bits;
+  if (bits.fromASN1Object(seq.getComponent(2)) != 0) {
+    ZD_REPORT(kClass, method, "cert", 5, wrong);
+    return 5;
+  }
+  BinStr signature = bits.getBitString(nullptr);
+  if (bits.getStatus() != 0) {
+    ZD_REPORT(kClass, method, "cert", 6, wrong);
+    return 6;
+  }
+  if (issuerIsPublicKeyInfo) {
+    if (verifySignature(issuer, tbs, signature, hashAlg) != 0) {
+      ZD_REPORT(kClass, method, "this", 7, m_bsErrorText);
+      return 7;
+    }
+  } else if (verifySignatureWithCert(issuer, tbs, signature, hashAlg) != 0) {
+    ZD_REPORT(kClass, method, "this", 8, m_bsErrorText);
+    return 8;
+  }
+  return 0;
+}
+
+int PPublicKey::rsaOperation(const char* method, bool decrypting, const BinStr& subjectPublicKeyInfo,
+                             const BinStr& in, BinStr& out, int option, int algCode, int providerCode) {
+  int alg = 0;
+  BinStr blob, oid;
+  if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, kNoHash, option) != 0) {
+    ZD_REPORT(kClass, method, "this", algCode, m_bsErrorText);
+    return algCode;
+  }
+  QKEncrypt encrypt;
+  BinStr result;
+  const int rc = decrypting ? encrypt.DecryptData(alg, kPublicKeyMode, blob, BinStr(), in, result, kPkcs5Padding)
+                            : encrypt.EncryptData(alg, kPublicKeyMode, blob, BinStr(), in, result, kPkcs5Padding);
+  if (rc != 0) {
+    ZD_REPORT(kClass, method, decrypting ? "encrypt.DecryptData" : "encrypt.EncryptData", providerCode,
+              encrypt.getErrorMsg());
+    return providerCode;
+  }
+  out = result;
+  return 0;
+}
+
+int PPublicKey::encrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out, int option) {
+  if (in.isEmpty()) {
+    ZD_REPORT(kClass, "encrypt", "bsData", 1, "data length error");
+    return 1;
+  }
+  return rsaOperation("encrypt", false, subjectPublicKeyInfo, in, out, option, 5, 5);
+}
+
+int PPublicKey::decrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out) {
+  if (in.isEmpty()) {
+    ZD_REPORT(kClass, "decrypt", "bsData", 1, "Data length error.");
+    return 1;
+  }
+  return rsaOperation("decrypt", true, subjectPublicKeyInfo, in, out, 0, 5, 6);
+}
+
+int PPublicKey::encryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out, int option) {
+  BinStr spki;
+  if (getPublicKeyInfoFromCert(cert, spki) != 0) {
+    ZD_REPORT(kClass, "encryptWithCert", "this", 2, m_bsErrorText);
+    return 2;
+  }
+  return rsaOperation("encryptWithCert", false, spki, in, out, option, 5, 7);
+}
+
+int PPublicKey::encryptWithCert(const BinStr&, const BinStr&, const BinStr&, BinStr&, BinStr&) {
+  ZD_REPORT(kClass, "encryptWithCert", "Algorithm", 4, "The ECDH and DH algorithms are not supported.");
+  return 4;
+}
+
+int PPublicKey::decryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out) {
+  if (in.isEmpty()) {
+    ZD_REPORT(kClass, "decryptWithCert", "bsData", 1, "Data length error.");
+    return 1;
+  }
+  BinStr spki;
+  if (getPublicKeyInfoFromCert(cert, spki) != 0) {
+    ZD_REPORT(kClass, "decryptWithCert", "this", 2, m_bsErrorText);
+    return 2;
+  }
+  return rsaOperation("decryptWithCert", true, spki, in, out, 0, 5, 7);
+}
+
+int PPublicKey::getPublicKeyInfoFromCert(const BinStr& cert, BinStr& subjectPublicKeyInfo) {
+  const char* method = "getPublicKeyInfoFromCert";
+  const unsigned char kind = cert.isEmpty() ? 0 : cert.data()[0];
+  if (kind == 0x30) {
+    // Only the way to the key is walked: Certificate ::= SEQUENCE {
+    // tbsCertificate, signatureAlgorithm, signature }, and the key is the
+    // sixth field of the tbsCertificate (seventh after an explicit
+    // version).  It is handed on as it stands in the certificate.  A full
+    // decoding of the certificate would cost several times the RSA
+    // verification it serves.
+    ASN1Sequence x509;
+    if (x509.fromASN1Object(cert) != 0) {
+      ZD_REPORT(kClass, method, "cert", 1, x509.getErrorMessage());
+      return 1;
+    }
+    if (x509.getComponentCount() != 3 || x509.getComponentTag(0) != 16) {
+      ZD_REPORT(kClass, method, "cert", 1, "The certificate is not a SEQUENCE of 3 components.");
+      return 1;
+    }
+    ASN1Sequence tbs;
+    if (tbs.fromASN1Object(x509.getComponent(0)) != 0) {
+      ZD_REPORT(kClass, method, "cert", 1, tbs.getErrorMessage());
+      return 1;
+    }
+    const int at = tbs.getComponentTag(0) == -2 && tbs.getComponentOptionTagNo(0) == 0 ? 6 : 5;
+    // Whoever uses the key decodes it; here it only has to be there.
+    const BinStr& der = tbs.getComponent(at);
+    if (tbs.getStatus() != 0 || tbs.getComponentTag(at) != 16) {
+      ZD_REPORT(kClass, method, "pSubjectPublicKeyInfo", 2, "The tbsCertificate has no subjectPublicKeyInfo.");
+      return 2;
+    }
+    subjectPublicKeyInfo = der;
+    return 0;
+  }
+  if (kind == 0x01) {
+    WCertUtil certUtil;
+    if (certUtil.parseWTLSCertificate(cert) != 0) {
+      ZD_REPORT(kClass, method, "certUtil", 3, certUtil.getErrorMessage());
+      return 3;
+    }
+    BinStr der;
+    if (certUtil.getPublicKeyInfo(der, false) != 0) {
+      ZD_REPORT(kClass, method, "certUtil", 4, certUtil.getErrorMessage());
+      return 4;
+    }
+    subjectPublicKeyInfo = der;
+    return 0;
+  }
+  ZD_REPORT(kClass, method, "unCertKind", 6, "Unknown certificate type.");
+  return 6;
+}
+
+int PPublicKeyUtil::parseRSAPubKey(const BinStr& rsaPublicKeyDer, BinStr& modulus, BinStr& exponent) {
+  RRSAPublicKey rsa;
+  if (rsa.fromASN1Object(rsaPublicKeyDer) != 0) {
+    ZD_REPORT("PPublicKeyUtil", "parseRSAPubKey", "rsaPublicKey", 1, rsa.getErrorMessage());
+    return 1;
+  }
+  BinStr n = rsa.getModulus();
+  BinStr e = rsa.getPublicExponent();
+  if (rsa.getStatus() != 0) {
+    ZD_REPORT("PPublicKeyUtil", "parseRSAPubKey", "rsaPublicKey", 1, rsa.getErrorMessage());
+    return 1;
+  }
+  modulus = n;
+  exponent = e;
+  return 0;
+}
+
+int PPublicKeyUtil::parseKCDSAPubKey(const BinStr& yDer, BinStr& y) {
+  ASN1Integer pubKey;
+  if (pubKey.fromASN1Object(yDer) != 0) {
+    ZD_REPORT("PPublicKeyUtil", "parseKCDSAPubKey", "pubKey", 1, pubKey.getErrorMessage());
+    return 1;
+  }
+  BinStr value;
+  if (pubKey.getBigInteger(value, false) != 0) {
+    ZD_REPORT("PPublicKeyUtil", "parseKCDSAPubKey", "pubKey", 2, "The public key is negative.");
+    return 2;
+  }
+  y = value;
+  return 0;
+}
+
+int PPublicKeyUtil::parseKCDSAParam(const BinStr& parametersDer, BinStr& p, BinStr& q, BinStr& g) {
+  RDSAPublicKey dsaPublicKey;
+  if (dsaPublicKey.setParam(parametersDer) != 0) {
+    ZD_REPORT("PPublicKeyUtil", "parseKCDSAParam", "dsaPublicKey", 1, dsaPublicKey.getErrorMessage());
+    return 1;
+  }
+  BinStr bp = dsaPublicKey.getParam_p();
+  BinStr bq = dsaPublicKey.getParam_q();
+  BinStr bg = dsaPublicKey.getParam_g();
+  if (dsaPublicKey.getStatus() != 0) {
+    ZD_REPORT("PPublicKeyUtil", "parseKCDSAParam", "dsaPublicKey", 1, dsaPublicKey.getErrorMessage());
+    return 1;
+  }
+  p = bp;
+  q = bq;
+  g = bg;
+  return 0;
+}

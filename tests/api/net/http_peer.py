@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""HTTP/1.0 peers for the socket client tests, one behaviour per connection
+path.  Listens on 127.0.0.1 on a free port, prints the port on its first
+line, and serves until killed.
+
+  /echo       200 with the request body back and its Content-Length
+  /silent     reads the request and never answers
+  /halfbody   announces 100 bytes, sends 50 and closes
+  /nolength   a header without Content-Length
+  /negative   Content-Length: -5
+  /huge       Content-Length: 16777217
+  /caps       CONTENT-LENGTH:12 (no blank), then 12 bytes
+"""
+import socket
+import sys
+import threading
+import time
+
+
+def serve(conn):
+    try:
+        data = b""
+        while b"\r\n\r\n" not in data:
+            chunk = conn.recv(4096)
+            if not chunk:
+                return
+            data += chunk
+        head, _, body = data.partition(b"\r\n\r\n")
+        lines = head.split(b"\r\n")
+        path = lines[0].split(b" ")[1].decode() if len(lines[0].split(b" ")) > 1 else "/"
+        length = 0
+        for l in lines[1:]:
+            if l.lower().startswith(b"content-length:"):
+                length = int(l.split(b":", 1)[1])
+        while len(body) < length:
+            chunk = conn.recv(4096)
+            if not chunk:
+                break
+            body += chunk
+        if path == "/echo":
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+        elif path == "/silent":
+            time.sleep(30)
+        elif path == "/halfbody":
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + b"x" * 50)
+        elif path == "/nolength":
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nhello")
+        elif path == "/negative":
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nhello")
+        elif path == "/huge":
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 16777217\r\n\r\nhello")
+        elif path == "/caps":
+            conn.sendall(b"HTTP/1.0 200 OK\r\nCONTENT-LENGTH:12\r\n\r\nhello world!")
+    except OSError:
+        pass
+    finally:
+        conn.close()
+
+
+def main():
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", 0))
+    s.listen(16)
+    print(s.getsockname()[1], flush=True)
+    while True:
+        conn, _ = s.accept()
+        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
