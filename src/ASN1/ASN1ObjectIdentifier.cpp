@@ -3,7 +3,14 @@
 #include <cstdio>
 
 int ASN1ObjectIdentifier::fromASN1Object(const BinStr& der) {
-  return ZD_DECODE_AS(der, 6, "ASN1ObjectIdentifier", "TagType(%d) is not ASN1_TAG_OID");
+  const int rc = ZD_DECODE_AS(der, 6, "ASN1ObjectIdentifier", "TagType(%d) is not ASN1_TAG_OID");
+  if (rc != 0) return rc;
+  // An identifier has at least one subidentifier (X.690 8.19.2).
+  if (m_bsValue.isEmpty()) {
+    ZD_REPORT("ASN1ObjectIdentifier", "fromASN1Object", "m_bsValue", 3, "ASN1 OID Format Error");
+    return 3;
+  }
+  return 0;
 }
 
 int ASN1ObjectIdentifier::setOID(const char* text) {

@@ -46,7 +46,7 @@ class ASN1Sequence : public ASN1Object {
  protected:
   explicit ASN1Sequence(uint8_t tag);
   int decodeAs(const BinStr& der, uint8_t ownTag, const char* cls, const char* tagCheckText, int line);
-  int ExtractComponentInfo(const char* cls);
+  int ExtractComponentInfo();
   int ReallocCompontntInfo(const char* cls);
 
   int32_t m_nCount = 0;

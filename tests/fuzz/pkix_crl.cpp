@@ -8,6 +8,7 @@
 
 #include "src/ASN1Pkix/crl/RIssuingDistributionPoint.h"
 #include "src/ASN1Pkix/crl/TCertListProcess.h"
+#include "tests/fuzz/roundtrip.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void lookups(TTBSCertList& tbs, const uint8_t* data, size_t size) {
       tbs.isRevoked(BinStr(data, static_cast<int>(n)), &revoked, &entry, true);
     }
   }
-  tbs.toASN1Object();
+  zdfuzz::rewritesItself(tbs);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "src/ASN1Pkix/pkcs5/RPBES2_params.h"
 #include "src/ASN1Pkix/pkcs5/RPBKDF2_params.h"
 #include "src/ASN1Pkix/pkcs8/PPKCS8.h"
+#include "tests/fuzz/roundtrip.h"
 
 namespace {
 
@@ -24,17 +25,17 @@ BinStr octets(const BinStr& tlv) {
 void safeContents(const BinStr& der) {
   RSafeContents sc;
   if (sc.fromASN1Object(der) != 0) return;
-  sc.toASN1Object();
+  zdfuzz::rewritesItself(sc);
   for (int i = 0; i < sc.getCount(); ++i) {
     RSafeBag bag;
     if (bag.fromASN1Object(BinStr(sc.get(i))) != 0) continue;
-    bag.toASN1Object();
+    zdfuzz::rewritesItself(bag);
     bag.getBagId();
     for (int a = 0; a <= bag.getBagAttributeCount(); ++a) bag.getBagAttributes(a);
     RCertBag cert;
-    if (cert.fromASN1Object(bag.getBagValue()) == 0) cert.toASN1Object();
+    if (cert.fromASN1Object(bag.getBagValue()) == 0) zdfuzz::rewritesItself(cert);
     RCRLBag crl;
-    if (crl.fromASN1Object(bag.getBagValue()) == 0) crl.toASN1Object();
+    if (crl.fromASN1Object(bag.getBagValue()) == 0) zdfuzz::rewritesItself(crl);
   }
 }
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RPFX pfx;
   if (pfx.fromASN1Object(der) == 0) {
-    pfx.toASN1Object();
+    zdfuzz::rewritesItself(pfx);
     pfx.getMacData().getIterations();
     RAuthenticatedSafe as;
     if (as.fromASN1Object(octets(pfx.getAuthSafe().getContent())) == 0) {
@@ -64,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   safeContents(der);
 
   RPBES2_params pbes2;
-  if (pbes2.fromASN1Object(der) == 0) pbes2.toASN1Object();
+  if (pbes2.fromASN1Object(der) == 0) zdfuzz::rewritesItself(pbes2);
   RPBKDF2_params kdf;
-  if (kdf.fromASN1Object(der) == 0) kdf.toASN1Object();
+  if (kdf.fromASN1Object(der) == 0) zdfuzz::rewritesItself(kdf);
   RPBEParameter pbe(der);
-  if (pbe.getStatus() == 0) pbe.toASN1Object();
+  if (pbe.getStatus() == 0) zdfuzz::rewritesItself(pbe);
   return 0;
 }
