@@ -15,6 +15,7 @@
 #include "src/ASN1/PObject.h"
 
 class RPFX;
+class RSafeContents;
 
 namespace zd::pbe {
 // Work factors accepted from files: a count above this is refused, so a
@@ -118,6 +119,12 @@ class PPKCS12 : public PObject {
   int deriveCipher(const char* method, const BinStr& oid, const BinStr& password, const BinStr& salt, int iterations,
                    int& cipher, int& mode, BinStr& key, BinStr& iv);
   int macKey(const char* method, const BinStr& password, const BinStr& macSalt, int iterations, BinStr& key);
+
+  // Export: one certificate bag appended to safe.
+  struct CertBagCodes {
+    int unknown, pem, append;
+  };
+  int addCertBag(const BinStr& cert, const BinStr& id, RSafeContents& safe, const CertBagCodes& codes);
 
   // Import steps.
   // oid is one of the PKCS#12 PBE algorithms (the error text is kept).

@@ -78,9 +78,9 @@ BinStr octetString(const BinStr& octets) {
 
 // A certificate's bag: x509Certificate for X.509 DER, sdsiCertificate (the
 // PEM text in an OCTET STRING) for a WTLS certificate; localKeyId when id
-// is not empty.  0, or the code of the failing step counted from base:
-// base+0 unknown type, base+1 PEM, base+2 the bag.
-static int certSafeBag(PPKCS12& self, const BinStr& cert, const BinStr& id, RSafeContents& safe, int base) {
+// is not empty.  0, or the step's code: codes.unknown for a certificate of
+// neither kind, codes.pem, codes.append.
+int PPKCS12::addCertBag(const BinStr& cert, const BinStr& id, RSafeContents& safe, const CertBagCodes& codes) {
   unsigned char first = 0;
   cert.getAt(0, &first);
   BinStr contents;
@@ -91,12 +91,12 @@ static int certSafeBag(PPKCS12& self, const BinStr& cert, const BinStr& id, RSaf
   } else if (!cert.isEmpty() && first == 0x01) {
     certBag.setCertId(zd::p12::kSdsiCertificate);
     if (pemEncode(PEM_WTLS_CERTIFICATE, cert, contents) != 0) {
-      self.ZD_REPORT(kCls, kMake, "pemEncode", base + 1, "PEM Encoding is failed.");
-      return base + 1;
+      ZD_REPORT(kCls, kMake, "pemEncode", codes.pem, "PEM Encoding is failed.");
+      return codes.pem;
     }
   } else {
-    self.ZD_REPORT(kCls, kMake, "bsCert", base, "Unknown Cert Type.");
-    return base;
+    ZD_REPORT(kCls, kMake, "bsCert", codes.unknown, "Unknown Cert Type.");
+    return codes.unknown;
   }
   certBag.setCertValue(octetString(contents));
   RSafeBag bag;
@@ -109,8 +109,8 @@ static int certSafeBag(PPKCS12& self, const BinStr& cert, const BinStr& id, RSaf
     bag.addBagAttributes(localKeyId);
   }
   if (certBag.getStatus() != 0 || safe.add(bag) != 0) {
-    self.ZD_REPORT(kCls, kMake, "certSafeContents", base + 2, safe.getErrorMessage());
-    return base + 2;
+    ZD_REPORT(kCls, kMake, "certSafeContents", codes.append, safe.getErrorMessage());
+    return codes.append;
   }
   return 0;
 }
@@ -191,12 +191,12 @@ int PPKCS12::makePKCS12Data(BinStr& out) {
   RSafeContents certSafe;
   for (int i = 0; i < m_nKeyCount; ++i) {
     const PKCS12Key& entry = m_pPKCS12Key[i];
-    if (const int code = certSafeBag(*this, entry.m_bsCert, entry.m_bsId, certSafe, 16)) return code;
+    if (const int code = addCertBag(entry.m_bsCert, entry.m_bsId, certSafe, {16, 14, 21})) return code;
   }
   if (m_pASNOtherCert) {
     for (int i = 0; i < m_pASNOtherCert->getComponentCount(); ++i) {
       const BinStr cert = m_pASNOtherCert->getComponent(i);
-      if (const int code = certSafeBag(*this, cert, BinStr(), certSafe, 28)) return code;
+      if (const int code = addCertBag(cert, BinStr(), certSafe, {28, 26, 31})) return code;
     }
   }
   const BinStr certSafeDer = certSafe.toASN1Object();

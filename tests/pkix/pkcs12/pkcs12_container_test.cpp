@@ -502,6 +502,23 @@ TEST(PKCS12Import, OtherLayouts) {
   EXPECT_EQ(key, bin(rsa.pkcs8));
   EXPECT_EQ(cert, bin(rsa.cert));
 
+  // The authSafe's data in BER's constructed form (24 80 04 .. 04 .. 00 00),
+  // as some tools write it: read, and its MAC is over the joined octets.
+  RPFX withMac;
+  ASSERT_EQ(withMac.fromASN1Object(pfxOf(q, {safes[0], safes[1]})), 0);
+  ASN1OctetString whole;
+  ASSERT_EQ(whole.fromASN1Object(withMac.getAuthSafe().getContent()), 0);
+  const Bytes octets = zdtest::bytesOf(whole.getValue());
+  const Bytes half(octets.begin(), octets.begin() + static_cast<long>(octets.size() / 2));
+  const Bytes rest(octets.begin() + static_cast<long>(octets.size() / 2), octets.end());
+  const Bytes segmented = zdtest::cat({zdtest::hex("2480"), zdtest::tlv(0x04, half), zdtest::tlv(0x04, rest), zdtest::hex("0000")});
+  RContentInfo segmentedSafe;
+  segmentedSafe.setContentType("1 2 840 113549 1 7 1");
+  segmentedSafe.setContent(bin(segmented));
+  ASSERT_EQ(withMac.setAuthSafe(segmentedSafe), 0);
+  ASSERT_EQ(q.setPKCS12Data(withMac.toASN1Object()), 0) << q.getErrorMessage().c_str();
+  EXPECT_EQ(q.getKeyCount(), 1);
+
   // Key bags in two plain safes, the first ending in a key bag: the second
   // completes entries and finds none for a new localKeyId.
   ASSERT_EQ(q.setPKCS12Data(pfxOf(q, {safes[0], safes[0]})), 0) << q.getErrorMessage().c_str();
