@@ -49,7 +49,22 @@ const zd::rec::RecordLayout& REncryptedContentInfo::layout() {
 
 int REncryptedContentInfo::fromASN1Object(const BinStr& der) {
   m_encryptedContent.setValue(BinStr());
-  return decodeRecord(layout(), der);
+  const int rc = decodeRecord(layout(), der);
+  if (rc != 0 || !(m_ucBitMask & kEncryptedContent)) return rc;
+  // BER writers (streaming ones) send the ciphertext in segments under a
+  // constructed [0]; read as a tag around one value it would give the first
+  // segment only.  Read as the constructed OCTET STRING it stands for.
+  ASN1Sequence asnSeq(der);
+  BinStr content = asnSeq.getComponent(2);
+  unsigned char id = 0;
+  if (content.getAt(0, &id) != 0 || id != 0xA0) return 0;
+  content.setAt(0, 0x24);
+  if (m_encryptedContent.fromASN1Object(content) != 0) {
+    ZD_REPORT(kEci, "fromASN1Object", "m_encryptedContent", 10, m_encryptedContent.getErrorMessage());
+    return 10;
+  }
+  m_encryptedContent.setImplicit(0, ASN1Object::kContextClass);
+  return 0;
 }
 
 int REncryptedContentInfo::setContentType(const BinStr& oidText) {

@@ -223,6 +223,21 @@ TEST(EnvelopedDataOpenssl, KekAndKeyAgreeRecipients) {
   EXPECT_EQ(riKari.toASN1Object(), envKari.getRecipientInfos().getRecipientInfo(0));
 }
 
+// BER as `-stream` writes it: indefinite lengths and the ciphertext in
+// segments under a constructed [0], joined on reading.
+TEST(EnvelopedDataOpenssl, StreamedBer) {
+  Bytes big;
+  for (int i = 0; i < 5000; ++i) big.push_back(static_cast<uint8_t>(i));
+  const std::string in = zdtest::scratchPath("big.bin", big);
+  Made m = cms("-encrypt -stream -in " + in + " -des3 -recip " + zdtest::opensslKey("rsa:2048").certPem, "stream.der");
+  RContentInfo ci;
+  ASSERT_EQ(ci.fromASN1Object(m.der), 0) << ci.getErrorMessage().c_str();
+  REnvelopedData env(ci.getContent());
+  ASSERT_EQ(env.getStatus(), 0) << env.getErrorMessage().c_str();
+  EXPECT_EQ(hexOf(env.getEncryptedContentInfo().getEncryptedContent()), printedDumps(m.print, "encryptedContent").at(0));
+  EXPECT_EQ(env.getEncryptedContentInfo().getEncryptedContent().getLength(), 5008);
+}
+
 TEST(EnvelopedDataOpenssl, EncryptedData) {
   Made m = cms("-EncryptedData_encrypt -in " + message() + " -des3 -secretkey 000102030405060708090a0b0c0d0e0f1011121314151617",
                "ed.der");
