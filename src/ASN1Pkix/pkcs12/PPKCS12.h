@@ -87,7 +87,8 @@ class PPKCS12 : public PObject {
   // ---- Import (PPKCS12Import.cpp)
   // Reads a PFX under the password: the MAC (when there is one) is checked
   // first, then every bag is filed.  4122: the MAC does not match or a
-  // decryption failed (usually a wrong password).  On any failure nothing read is kept.
+  // decryption failed (usually a wrong password).  On any failure nothing
+  // read is kept.
   int setPKCS12Data(const BinStr& pfx);
   int getKeyCount() const { return m_nKeyCount; }
   // Pair i (0 to getKeyCount() - 1) of the last import or of the pairs set.
