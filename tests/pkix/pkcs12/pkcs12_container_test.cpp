@@ -519,6 +519,18 @@ TEST(PKCS12Import, OtherLayouts) {
   ASSERT_EQ(q.setPKCS12Data(withMac.toASN1Object()), 0) << q.getErrorMessage().c_str();
   EXPECT_EQ(q.getKeyCount(), 1);
 
+  // A safe of a kind no import reads fails on its own (33), but under a
+  // MAC that does not match it is never reached.
+  RContentInfo unknownSafe;
+  unknownSafe.setContentType("1 2 3 4");
+  unknownSafe.setContent(bin(zdtest::hex("0500")));
+  BinStr unread = pfxOf(q, {safes[0], unknownSafe});
+  EXPECT_EQ(q.setPKCS12Data(unread), 33);
+  EXPECT_EQ(q.getKeyCount(), 0);
+  const int digestAt = unread.getLength() - 20;  // in the MacData
+  unread.setAt(digestAt, static_cast<unsigned char>(unread.data()[digestAt] ^ 1));
+  EXPECT_EQ(q.setPKCS12Data(unread), 4122);
+
   // Key bags in two plain safes, the first ending in a key bag: the second
   // completes entries and finds none for a new localKeyId.
   ASSERT_EQ(q.setPKCS12Data(pfxOf(q, {safes[0], safes[0]})), 0) << q.getErrorMessage().c_str();
