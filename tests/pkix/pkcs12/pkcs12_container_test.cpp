@@ -4,7 +4,7 @@
 // certificates.  Import: files of `openssl pkcs12 -export -legacy` in its
 // layouts, python3-cryptography-vectors' pkcs12/ files against openssl's own
 // reading of them, wrong passwords and damaged MACs refused before any bag
-// is read, nothing kept after a failure.  Then the Parts' edge cases and
+// is read, nothing kept after a failure.  Then the container's edge cases and
 // every truncation and changed octet of a PFX.
 #include "src/ASN1Pkix/pkcs12/PPKCS12.h"
 
@@ -358,8 +358,8 @@ TEST(PKCS12Import, CryptographyVectors) {
     p.setPassword(pass.c_str());
     const int rc = p.setPKCS12Data(fileBytes(f));
     if (rc != 0) {
-      // PBES2 schemes (1) and unencrypted key bags (21) are outside the
-      // Parts; nothing else may fail.
+      // PBES2 schemes (1) and unencrypted key bags (21) are not read here;
+      // nothing else may fail.
       EXPECT_TRUE(rc == 1 || rc == 21) << rc << " " << p.getErrorMessage().c_str();
       EXPECT_EQ(p.getKeyCount(), 0);
       continue;
@@ -386,7 +386,7 @@ TEST(PKCS12Import, CryptographyVectors) {
   EXPECT_GE(read, 3);
 }
 
-TEST(PKCS12Import, PartEdgeCases) {
+TEST(PKCS12Import, EdgeCases) {
   const zdtest::KeyMaterial& rsa = zdtest::opensslKey("rsa:2048");
   TestPKCS12 fresh;
   BinStr key, cert;
