@@ -112,6 +112,20 @@ class RObject {
     return 0;
   }
 
+  // A SET OF / SEQUENCE OF member under its field's [tagNo] IMPLICIT.  A
+  // list read from another record carries that record's tag, so only the
+  // elements are copied and the member takes its own field's tag.  Use
+  // through ZD_SET_TAGGED_LIST.
+  template <class L>
+  int setTaggedList(const char* srcPath, int line, const char* cls, const char* method, const L& value, L& member,
+                    const char* memberName, uint8_t bit, int tagNo) {
+    L plain(value);
+    plain.dropTagging();
+    const int rc = setMember(srcPath, line, cls, method, plain, member, memberName, bit);
+    if (rc == 0) member.setImplicit(tagNo, ASN1Object::kContextClass);
+    return rc;
+  }
+
   // The OID setter of a record: code 1 with the member's name and text
   // when the text is no OID.  Use through ZD_SET_OID.
   template <class O>
@@ -166,6 +180,11 @@ class RObject {
 //   return ZD_SET_MEMBER_CODES("RSignerInfo", "setIssuerAndSerialNumber", ias, m_sid, 0, 1, 2);
 #define ZD_SET_MEMBER_CODES(cls, method, value, member, bit, dataCode, memberCode) \
   setMember(__FILE__, __LINE__, (cls), (method), (value), (member), #member, (bit), (dataCode), (memberCode))
+
+// In a setter of a list under an implicit tag:
+//   return ZD_SET_TAGGED_LIST("RSignedData", "setCrls", crls, m_crls, kCrls, 1);
+#define ZD_SET_TAGGED_LIST(cls, method, value, member, bit, tagNo) \
+  setTaggedList(__FILE__, __LINE__, (cls), (method), (value), (member), #member, (bit), (tagNo))
 
 // In an OID setter (text as a BinStr or a C string):
 //   return ZD_SET_OID("RContentInfo", "setContentType", m_contentType, oid);

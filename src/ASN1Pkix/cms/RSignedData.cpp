@@ -179,22 +179,12 @@ int RSignedData::setContentInfo(const RContentInfo& contentInfo) {
   return rc;
 }
 
-// Lists read from another SignedData carry its [0] or [1]; the member takes
-// its own field's tag, so only the elements are copied.
 int RSignedData::setCertificates(const RCertificateSet& certs) {
-  RCertificateSet plain(certs);
-  plain.dropTagging();
-  int rc = ZD_SET_MEMBER(kSignedData, "setCertificates", plain, m_certificates, kCertificates);
-  if (rc == 0) m_certificates.setImplicit(0, ASN1Object::kContextClass);
-  return rc;
+  return ZD_SET_TAGGED_LIST(kSignedData, "setCertificates", certs, m_certificates, kCertificates, 0);
 }
 
 int RSignedData::setCrls(const RCertificateRevocationLists& crls) {
-  RCertificateRevocationLists plain(crls);
-  plain.dropTagging();
-  int rc = ZD_SET_MEMBER(kSignedData, "setCrls", plain, m_crls, kCrls);
-  if (rc == 0) m_crls.setImplicit(1, ASN1Object::kContextClass);
-  return rc;
+  return ZD_SET_TAGGED_LIST(kSignedData, "setCrls", crls, m_crls, kCrls, 1);
 }
 
 int RSignedData::setSignerInfos(const RSignerInfos& signerInfos) {

@@ -223,14 +223,8 @@ int RSignerInfo::setDigestAlgorithm(const RAlgorithmIdentifier& alg) {
   return ZD_SET_MEMBER(kSignerInfo, "setDigestAlgorithm", alg, m_digestAlgorithm, 0);
 }
 
-// Attributes read from another signer info carry its [0] or [1]; the member
-// takes its own field's tag, so only the attributes are copied.
 int RSignerInfo::setSignedAttres(const RAttributes& attrs) {
-  RAttributes plain(attrs);
-  plain.dropTagging();
-  int rc = ZD_SET_MEMBER(kSignerInfo, "setSignedAttres", plain, m_signedAttrs, kSignedAttrs);
-  if (rc == 0) m_signedAttrs.setImplicit(0, ASN1Object::kContextClass);
-  return rc;
+  return ZD_SET_TAGGED_LIST(kSignerInfo, "setSignedAttres", attrs, m_signedAttrs, kSignedAttrs, 0);
 }
 
 int RSignerInfo::setSignatureAlgorithm(const RAlgorithmIdentifier& alg) {
@@ -243,11 +237,7 @@ int RSignerInfo::setSignature(const BinStr& octets) {
 }
 
 int RSignerInfo::setUnsignedAttrs(const RAttributes& attrs) {
-  RAttributes plain(attrs);
-  plain.dropTagging();
-  int rc = ZD_SET_MEMBER(kSignerInfo, "setUnsignedAttrs", plain, m_unsignedAttrs, kUnsignedAttrs);
-  if (rc == 0) m_unsignedAttrs.setImplicit(1, ASN1Object::kContextClass);
-  return rc;
+  return ZD_SET_TAGGED_LIST(kSignerInfo, "setUnsignedAttrs", attrs, m_unsignedAttrs, kUnsignedAttrs, 1);
 }
 
 BinStr& RSignerInfo::getSignature() {

@@ -14,6 +14,9 @@
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1/PObject.h"
 
+class RPFX;
+class RSafeContents;
+
 namespace zd::pbe {
 // Work factors accepted from files: a count above this is refused, so a
 // crafted file cannot keep a caller busy for hours.
@@ -67,6 +70,33 @@ class PPKCS12 : public PObject {
   int verifyMac(const BinStr& password, const BinStr& macSalt, int iterations, const BinStr& data,
                 const BinStr& mac);
 
+  // ---- Export (PPKCS12Export.cpp)
+  // Adds the next pair (at most kKeyTableSize): the key as PrivateKeyInfo
+  // DER, the certificate as X.509 DER or a WTLS certificate; its localKeyId
+  // is 04 04 k 00 00 00 for the k-th pair.
+  int setKeyAndCert(const BinStr& privateKeyInfo, const BinStr& cert);
+  // Certificates without key and CRLs, taken as they stand.
+  int setOtherCertificate(const BinStr& cert);
+  int setCRL(const BinStr& crl);
+  // The PFX of every pair, other certificate and CRL held: key bags shrouded
+  // under m_bsKeyBagAlgorithm, certificates in one safe encrypted under
+  // m_bsCertSafeAlgorithm, CRLs in a plain safe, an HMAC-SHA1 MAC over all.
+  // out is written only on success.
+  int makePKCS12Data(BinStr& out);
+
+  // ---- Import (PPKCS12Import.cpp)
+  // Reads a PFX under the password: the MAC (when there is one) is checked
+  // first, then every bag is filed.  4122: the MAC does not match or a
+  // decryption failed (usually a wrong password).  On any failure nothing
+  // read is kept.
+  int setPKCS12Data(const BinStr& pfx);
+  int getKeyCount() const { return m_nKeyCount; }
+  // Pair i (0 to getKeyCount() - 1) of the last import or of the pairs set.
+  int getKeyAndCert(int i, BinStr& key, BinStr& cert);
+  // Files one bag: bagId as OID text; for a shrouded key bag the decrypted
+  // PrivateKeyInfo; localKeyId the attribute value's TLV (possibly empty).
+  int ProcessData(const BinStr& bagId, const BinStr& value, const BinStr& localKeyId);
+
  protected:
   // The owned tables, made on first use.  Null only when memory ran out.
   PKCS12Key* keyTable();
@@ -90,4 +120,20 @@ class PPKCS12 : public PObject {
   int deriveCipher(const char* method, const BinStr& oid, const BinStr& password, const BinStr& salt, int iterations,
                    int& cipher, int& mode, BinStr& key, BinStr& iv);
   int macKey(const char* method, const BinStr& password, const BinStr& macSalt, int iterations, BinStr& key);
+
+  // Export: one certificate bag appended to safe.
+  struct CertBagCodes {
+    int unknown, pem, append;
+  };
+  int addCertBag(const BinStr& cert, const BinStr& id, RSafeContents& safe, const CertBagCodes& codes);
+
+  // Import steps.
+  // oid is one of the PKCS#12 PBE algorithms (the error text is kept).
+  bool isPbe(const BinStr& oid);
+  int readPFX(const BinStr& pfx);
+  int checkMac(RPFX& pfx, const BinStr& macData);
+  int readPlainSafe(const BinStr& content);
+  int readEncryptedSafe(const BinStr& content);
+  // A shrouded key bag's value: the PrivateKeyInfo it holds.
+  int openShroudedKey(const char* method, const BinStr& bagValue, BinStr& key, int code);
 };

@@ -1,0 +1,456 @@
+// Reading a PFX (RFC 7292, password privacy and integrity).  The MAC is
+// checked before any bag is opened, and a PFX that fails anywhere leaves
+// nothing behind: the key table and the lists are emptied (and wiped).
+//
+// Pairing: while m_bFirstSafeDone is 0 every key or certificate bag with a
+// localKeyId makes a new entry; afterwards such bags complete the entry of
+// the same localKeyId.  The flag is set after a plain safe whose last bag is
+// a shrouded key and after every encrypted safe, so the usual layouts (key
+// safe first, or certificate safe first) pair up either way.
+#include "base/Base64.h"
+#include "src/ASN1/ASN1OctetString.h"
+#include "src/ASN1Pkix/REncryptedPrivateKeyInfo.h"
+#include "src/ASN1Pkix/cms/REnvelopedData.h"
+#include "src/ASN1Pkix/pkcs12/PPKCS12.h"
+#include "src/ASN1Pkix/pkcs12/Pkcs12Oids.h"
+#include "src/ASN1Pkix/pkcs12/RCertBag.h"
+#include "src/ASN1Pkix/pkcs12/RPFX.h"
+#include "src/ASN1Pkix/pkcs12/RSafeBag.h"
+#include "src/ASN1Pkix/pkcs5/RPBEParameter.h"
+
+namespace {
+
+constexpr const char* kCls = "PPKCS12";
+constexpr const char* kSet = "setPKCS12Data";
+constexpr const char* kProcess = "ProcessData";
+
+// The contents of a data content's OCTET STRING (segments joined); false
+// when the content is no OCTET STRING.
+bool dataOctets(const BinStr& content, BinStr& out, BinStr& err) {
+  ASN1OctetString o;
+  if (o.fromASN1Object(content) != 0) {
+    err = o.getErrorMessage();
+    return false;
+  }
+  out = o.getValue();
+  return true;
+}
+
+}  // namespace
+
+bool PPKCS12::isPbe(const BinStr& oid) {
+  int cipher = 0, mode = 0, keyLength = 0;
+  BinStr kept(m_bsErrorText);
+  const bool known = getAlgorithm(oid, cipher, mode, keyLength) == 0;
+  m_bsErrorText = kept;
+  return known;
+}
+
+int PPKCS12::setPKCS12Data(const BinStr& pfx) {
+  const int rc = readPFX(pfx);
+  if (rc != 0) reset();
+  return rc;
+}
+
+int PPKCS12::readPFX(const BinStr& der) {
+  reset();
+  RPFX pfx;
+  if (pfx.fromASN1Object(der) != 0) {
+    ZD_REPORT(kCls, kSet, "pfx", 1, pfx.getErrorMessage());
+    return 1;
+  }
+  if (pfx.getVersion() != 3) {
+    ZD_REPORT(kCls, kSet, "pfx", 2, "pfx version must be 3.");
+    return 2;
+  }
+  RContentInfo& authSafe = pfx.getAuthSafe();
+  const BinStr authSafeType = authSafe.getContentType();
+  if (authSafe.getStatus() != 0) {
+    ZD_REPORT(kCls, kSet, "authSafe", 3, authSafe.getErrorMessage());
+    return 3;
+  }
+  // Only the password-integrity form, whose authSafe is data, is read.
+  if (authSafeType != zd::p12::kData) {
+    ZD_REPORT(kCls, kSet, "authSafe", 3,
+              zd::errorMessage("bsAuthSafeType(%s) is not data.", authSafeType.c_str()));
+    return 3;
+  }
+  BinStr macData, err;
+  if (!dataOctets(authSafe.getContent(), macData, err)) {
+    ZD_REPORT(kCls, kSet, "authSafe", 4, err);
+    return 4;
+  }
+  if (pfx.getBitMask() & RPFX::kMacData) {
+    if (const int code = checkMac(pfx, macData)) return code;
+  }
+  RAuthenticatedSafe authenticatedSafe;
+  if (authenticatedSafe.fromASN1Object(macData) != 0) {
+    ZD_REPORT(kCls, kSet, "authenticatedSafe", 6, authenticatedSafe.getErrorMessage());
+    return 6;
+  }
+  for (int i = 0; i < authenticatedSafe.getCount(); ++i) {
+    RContentInfo safe;
+    if (safe.fromASN1Object(authenticatedSafe.get(i)) != 0) {
+      ZD_REPORT(kCls, kSet, "contentInfo", 7, safe.getErrorMessage());
+      return 7;
+    }
+    const BinStr type = safe.getContentType();
+    if (safe.getStatus() != 0) {
+      ZD_REPORT(kCls, kSet, "contentInfo", 8, safe.getErrorMessage());
+      return 8;
+    }
+    int code = 0;
+    if (type == zd::p12::kData) {
+      code = readPlainSafe(safe.getContent());
+    } else if (type == zd::p12::kEncryptedData) {
+      code = readEncryptedSafe(safe.getContent());
+    } else {
+      ZD_REPORT(kCls, kSet, "bsSafeContentsType", 33,
+                zd::errorMessage("bsSafeContentsType(%s) is unknown safe content type.", type.c_str()));
+      code = 33;
+    }
+    if (code != 0) return code;
+  }
+  return 0;
+}
+
+int PPKCS12::checkMac(RPFX& pfx, const BinStr& macData) {
+  RMacData& mac = pfx.getMacData();
+  RAlgorithmIdentifier& alg = mac.getMac().getDigestAlgorithm();
+  const BinStr oid = alg.getAlgorithm();
+  if (alg.getStatus() != 0) {
+    ZD_REPORT(kCls, kSet, "digestAlgorithm", 34, alg.getErrorMessage());
+    return 34;
+  }
+  // The key derivation and the HMAC are SHA-1's: a MAC named otherwise is
+  // one this object cannot check, and it is not taken as checked.
+  if (oid != zd::p12::kSha1) {
+    ZD_REPORT(kCls, kSet, "digestAlgorithm", 34,
+              zd::errorMessage("The MAC algorithm(%s) is not supported.", oid.c_str()));
+    return 34;
+  }
+  const int rc = verifyMac(m_bsPassword, mac.getMacSalt(), mac.getIterations(), macData, mac.getMac().getDigest());
+  if (rc == 0) return 0;
+  // A MAC that does not match is what a wrong password gives: it is
+  // reported as the failed decryption, since the MAC is checked first.
+  const int code = rc == 2 ? 4122 : 35;
+  ZD_REPORT(kCls, kSet, "verifyMac", code, m_bsErrorText);
+  return code;
+}
+
+int PPKCS12::openShroudedKey(const char* method, const BinStr& bagValue, BinStr& key, int code) {
+  REncryptedPrivateKeyInfo shrouded;
+  if (shrouded.fromASN1Object(bagValue) != 0) {
+    ZD_REPORT(kCls, method, "encryptedPrivateKeyInfo", code, shrouded.getErrorMessage());
+    return code;
+  }
+  RAlgorithmIdentifier& alg = shrouded.getEncryptionAlgorithm();
+  const BinStr oid = alg.getAlgorithm();
+  if (alg.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "encryptionAlgorithm", code, alg.getErrorMessage());
+    return code;
+  }
+  m_bsKeyBagAlgorithm = oid;
+  if (!isPbe(oid)) return decrypt(oid, m_bsPassword, BinStr(), 0, BinStr(), key);
+  RPBEParameter pbe;
+  if (pbe.fromASN1Object(alg.getParameters()) != 0) {
+    ZD_REPORT(kCls, method, "pbeParameter", code, pbe.getErrorMessage());
+    return code;
+  }
+  return decrypt(oid, m_bsPassword, pbe.getSalt(), pbe.getIterationCount(), shrouded.getEncryptedData(), key);
+}
+
+int PPKCS12::readPlainSafe(const BinStr& content) {
+  BinStr der, err;
+  if (!dataOctets(content, der, err)) {
+    ZD_REPORT(kCls, kSet, "safeContents", 10, err);
+    return 10;
+  }
+  RSafeContents safe;
+  if (safe.fromASN1Object(der) != 0) {
+    ZD_REPORT(kCls, kSet, "safeContents", 11, safe.getErrorMessage());
+    return 11;
+  }
+  bool lastWasKey = false;
+  for (int i = 0; i < safe.getCount(); ++i) {
+    RSafeBag bag;
+    if (bag.fromASN1Object(safe.get(i)) != 0) {
+      ZD_REPORT(kCls, kSet, "safeBag", 13, bag.getErrorMessage());
+      return 13;
+    }
+    const BinStr bagId = bag.getBagId();
+    if (bag.getStatus() != 0) {
+      ZD_REPORT(kCls, kSet, "safeBag", 14, bag.getErrorMessage());
+      return 14;
+    }
+    // The first localKeyId counts.
+    BinStr localKeyId;
+    for (int a = 0; a < bag.getBagAttributeCount() && localKeyId.isEmpty(); ++a) {
+      RAttribute attr;
+      if (attr.fromASN1Object(bag.getBagAttributes(a)) != 0) {
+        ZD_REPORT(kCls, kSet, "attribute", 15, attr.getErrorMessage());
+        return 15;
+      }
+      if (attr.getAttrType() == zd::p12::kLocalKeyId) {
+        localKeyId = attr.getAttrValue(0);
+        if (attr.getStatus() != 0) {
+          ZD_REPORT(kCls, kSet, "attribute", 17, attr.getErrorMessage());
+          return 17;
+        }
+      }
+    }
+    lastWasKey = bagId == zd::p12::kShroudedKeyBag;
+    if (lastWasKey) {
+      BinStr key;
+      if (const int code = openShroudedKey(kSet, bag.getBagValue(), key, 18)) return code;
+      if (ProcessData(bagId, key, localKeyId) != 0) {
+        ZD_REPORT(kCls, kSet, "ProcessData", 20, m_bsErrorText);
+        return 20;
+      }
+    } else if (ProcessData(bagId, bag.getBagValue(), localKeyId) != 0) {
+      ZD_REPORT(kCls, kSet, "ProcessData", 21, m_bsErrorText);
+      return 21;
+    }
+  }
+  if (lastWasKey) m_bFirstSafeDone = 1;
+  return 0;
+}
+
+int PPKCS12::readEncryptedSafe(const BinStr& content) {
+  REncryptedData encryptedData;
+  if (encryptedData.fromASN1Object(content) != 0) {
+    ZD_REPORT(kCls, kSet, "encryptedData", 21, encryptedData.getErrorMessage());
+    return 21;
+  }
+  REncryptedContentInfo& eci = encryptedData.getEncryptedContentInfo();
+  RAlgorithmIdentifier& alg = eci.getContentEncryptionAlgorithm();
+  const BinStr oid = alg.getAlgorithm();
+  if (alg.getStatus() != 0) {
+    ZD_REPORT(kCls, kSet, "contentEncryptionAlgorithm", 22, alg.getErrorMessage());
+    return 22;
+  }
+  BinStr plain;
+  if (!isPbe(oid)) return decrypt(oid, m_bsPassword, BinStr(), 0, BinStr(), plain);
+  RPBEParameter pbe;
+  if (pbe.fromASN1Object(alg.getParameters()) != 0) {
+    ZD_REPORT(kCls, kSet, "pbeParameter", 23, pbe.getErrorMessage());
+    return 23;
+  }
+  const BinStr cipherText = eci.getEncryptedContent();
+  if (eci.getStatus() != 0) {
+    ZD_REPORT(kCls, kSet, "encryptedContent", 25, eci.getErrorMessage());
+    return 25;
+  }
+  if (const int code = decrypt(oid, m_bsPassword, pbe.getSalt(), pbe.getIterationCount(), cipherText, plain)) {
+    return code;
+  }
+  RSafeContents safe;
+  if (safe.fromASN1Object(plain) != 0) {
+    ZD_REPORT(kCls, kSet, "safeContents", 27, safe.getErrorMessage());
+    return 27;
+  }
+  for (int i = 0; i < safe.getCount(); ++i) {
+    RSafeBag bag;
+    if (bag.fromASN1Object(safe.get(i)) != 0) {
+      ZD_REPORT(kCls, kSet, "safeBag", 28, bag.getErrorMessage());
+      return 28;
+    }
+    const BinStr bagId = bag.getBagId();
+    if (bag.getStatus() != 0) {
+      ZD_REPORT(kCls, kSet, "safeBag", 29, bag.getErrorMessage());
+      return 29;
+    }
+    if (bagId == zd::p12::kCertBag) m_bsCertSafeAlgorithm = oid;
+    // The last localKeyId counts.
+    BinStr localKeyId;
+    for (int a = 0; a < bag.getBagAttributeCount(); ++a) {
+      RAttribute attr;
+      if (attr.fromASN1Object(bag.getBagAttributes(a)) != 0) {
+        ZD_REPORT(kCls, kSet, "attribute", 30, attr.getErrorMessage());
+        return 30;
+      }
+      if (attr.getAttrType() == zd::p12::kLocalKeyId) {
+        localKeyId = attr.getAttrValue(0);
+        if (attr.getStatus() != 0) {
+          ZD_REPORT(kCls, kSet, "attribute", 31, attr.getErrorMessage());
+          return 31;
+        }
+      }
+    }
+    // A shrouded key is opened wherever it stands.
+    BinStr value = bag.getBagValue();
+    if (bagId == zd::p12::kShroudedKeyBag) {
+      BinStr key;
+      if (const int code = openShroudedKey(kSet, value, key, 32)) return code;
+      value = key;
+    }
+    if (ProcessData(bagId, value, localKeyId) != 0) {
+      ZD_REPORT(kCls, kSet, "ProcessData", 32, m_bsErrorText);
+      return 32;
+    }
+  }
+  m_bFirstSafeDone = 1;
+  return 0;
+}
+
+namespace {
+
+// The entry whose localKeyId is id; null when none (an empty id never
+// matches).
+PKCS12Key* entryOf(PKCS12Key* table, int count, const BinStr& id) {
+  if (id.isEmpty()) return nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (table[i].m_bsId == id) return &table[i];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int PPKCS12::ProcessData(const BinStr& bagId, const BinStr& value, const BinStr& localKeyId) {
+  PKCS12Key* table = keyTable();
+  if (!table) {
+    ZD_REPORT(kCls, kProcess, "m_pPKCS12Key", 1, "The memory allocation is failed.");
+    return 1;
+  }
+  if (bagId == zd::p12::kShroudedKeyBag) {
+    if (localKeyId.isEmpty()) {
+      ZD_REPORT(kCls, kProcess, "localKeyId", 2, "Processing error : PrivateKey (not found id)");
+      return 2;
+    }
+    if (m_bFirstSafeDone) {
+      PKCS12Key* entry = entryOf(table, m_nKeyCount, localKeyId);
+      if (!entry) {
+        ZD_REPORT(kCls, kProcess, "localKeyId", 3, "Not found PrivateKey with ID");
+        return 3;
+      }
+      entry->m_bsKey = value;
+      return 0;
+    }
+    // A certificate met first in a safe of its own (openssl's layout
+    // without certificate encryption) is completed, not split from its key.
+    if (PKCS12Key* entry = entryOf(table, m_nKeyCount, localKeyId)) {
+      entry->m_bsKey = value;
+      return 0;
+    }
+    if (m_nKeyCount >= kKeyTableSize) {
+      ZD_REPORT(kCls, kProcess, "m_pPKCS12Key", 3, "The m_pPKCS12Key array size is insufficient.");
+      return 3;
+    }
+    table[m_nKeyCount].m_bsKey = value;
+    table[m_nKeyCount].m_bsId = localKeyId;
+    ++m_nKeyCount;
+    return 0;
+  }
+
+  if (bagId == zd::p12::kCertBag) {
+    RCertBag certBag;
+    if (certBag.fromASN1Object(value) != 0) {
+      ZD_REPORT(kCls, kProcess, "certBag", 4, certBag.getErrorMessage());
+      return 4;
+    }
+    ASN1OctetString certValue;
+    if (certValue.fromASN1Object(certBag.getCertValue()) != 0) {
+      ZD_REPORT(kCls, kProcess, "certValue", 5, certValue.getErrorMessage());
+      return 5;
+    }
+    const BinStr certId = certBag.getCertId();
+    BinStr cert;
+    if (certId == zd::p12::kX509Certificate) {
+      cert = certValue.getValue();
+    } else if (certId == zd::p12::kSdsiCertificate) {
+      // A WTLS certificate travels as PEM text.
+      const int code = localKeyId.isEmpty() ? 9 : m_bFirstSafeDone ? 7 : 6;
+      if (pemDecodeTyped(PEM_WTLS_CERTIFICATE, certValue.getValue(), cert) != 0) {
+        ZD_REPORT(kCls, kProcess, "pemDecode", code, "PEM Decoding is failed.");
+        return code;
+      }
+    } else {
+      // A certificate of a kind that cannot be given back is not dropped
+      // unnoticed.
+      ZD_REPORT(kCls, kProcess, "certId", 11, zd::errorMessage("CertType(%s) is unknown type.", certId.c_str()));
+      return 11;
+    }
+    if (localKeyId.isEmpty()) {
+      if (setOtherCertificate(cert) != 0) {
+        ZD_REPORT(kCls, kProcess, "m_pASNOtherCert", 10, m_bsErrorText);
+        return 10;
+      }
+      return 0;
+    }
+    if (m_bFirstSafeDone) {
+      PKCS12Key* entry = entryOf(table, m_nKeyCount, localKeyId);
+      if (!entry) {
+        ZD_REPORT(kCls, kProcess, "localKeyId", 8, "Not found PrivateKey with ID");
+        return 8;
+      }
+      entry->m_bsCert = cert;
+      return 0;
+    }
+    if (PKCS12Key* entry = entryOf(table, m_nKeyCount, localKeyId)) {
+      entry->m_bsCert = cert;
+      return 0;
+    }
+    if (m_nKeyCount >= kKeyTableSize) {
+      ZD_REPORT(kCls, kProcess, "m_pPKCS12Key", 3, "The m_pPKCS12Key array size is insufficient.");
+      return 3;
+    }
+    table[m_nKeyCount].m_bsCert = cert;
+    table[m_nKeyCount].m_bsId = localKeyId;
+    ++m_nKeyCount;
+    return 0;
+  }
+
+  if (bagId == zd::p12::kCrlBag) {
+    RCRLBag crlBag;
+    if (crlBag.fromASN1Object(value) != 0) {
+      ZD_REPORT(kCls, kProcess, "crlBag", 12, crlBag.getErrorMessage());
+      return 12;
+    }
+    if (crlBag.getCrlId() != zd::p12::kX509Crl) {
+      ZD_REPORT(kCls, kProcess, "crlId", 13, "Unknown CRL Bag type.");
+      return 13;
+    }
+    ASN1OctetString crlValue;
+    if (crlValue.fromASN1Object(crlBag.getCrlValue()) != 0) {
+      ZD_REPORT(kCls, kProcess, "crlValue", 14, crlValue.getErrorMessage());
+      return 14;
+    }
+    if (setCRL(crlValue.getValue()) != 0) {
+      ZD_REPORT(kCls, kProcess, "m_pASNCrl", 16, m_bsErrorText);
+      return 16;
+    }
+    return 0;
+  }
+
+  ZD_REPORT(kCls, kProcess, "bsType", 15, zd::errorMessage("bsType(%s) is unknown Bag type.", bagId.c_str()));
+  return 15;
+}
+
+int PPKCS12::getKeyAndCert(int i, BinStr& key, BinStr& cert) {
+  const char* m = "getKeyAndCert";
+  if (!m_pPKCS12Key) {
+    ZD_REPORT(kCls, m, "m_pPKCS12Key", 1, "First use setPKCS12Data.");
+    return 1;
+  }
+  if (i < 0 || i >= m_nKeyCount) {
+    ZD_REPORT(kCls, m, "m_pPKCS12Key", 5, zd::errorMessage("The index(%d) is out of range.", i));
+    return 5;
+  }
+  const PKCS12Key& entry = m_pPKCS12Key[i];
+  if (entry.m_bsId.isEmpty()) {
+    ZD_REPORT(kCls, m, "m_pPKCS12Key", 2, "bsId value is empty.");
+    return 2;
+  }
+  if (entry.m_bsCert.isEmpty()) {
+    ZD_REPORT(kCls, m, "m_pPKCS12Key", 3, "bsCert value is empty.");
+    return 3;
+  }
+  if (entry.m_bsKey.isEmpty()) {
+    ZD_REPORT(kCls, m, "m_pPKCS12Key", 4, "bsKey value is empty.");
+    return 4;
+  }
+  key = entry.m_bsKey;
+  cert = entry.m_bsCert;
+  return 0;
+}
