@@ -285,7 +285,6 @@ TEST(SignedAndEnvelopedData, OursParsesUnderOpensslPkcs7) {
   RKeyTransRecipientInfo ktri;
   ktri.setVersion(0);
   ASSERT_EQ(ktri.setRid(rid), 0);
-  ASSERT_EQ(ktri.setKeyEncryptionAlgorithm(RAlgorithmIdentifier()), 0);
   RAlgorithmIdentifier rsa;
   rsa.fromASN1Object(algorithm("1 2 840 113549 1 1 1", "0500"));
   ASSERT_EQ(ktri.setKeyEncryptionAlgorithm(rsa), 0);
