@@ -19,37 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "common/benchutil.h"
+#include "common/openssl_der.h"
 #include "src/ASN1Pkix/signeddata/PSignedData.h"
 #include "src/ASN1Pkix/signeddata/PSignedDataProcess.h"
 
 namespace {
 
-template <class F>
-BinStr toBin(F i2d) {
-  unsigned char* p = nullptr;
-  const int n = i2d(&p);
-  BinStr out(p, n);
-  OPENSSL_free(p);
-  return out;
-}
-
-double slice(const std::function<void()>& fn, double seconds) {
-  using clk = std::chrono::steady_clock;
-  long n = 0;
-  const auto start = clk::now();
-  double el = 0;
-  while (el < seconds) {
-    fn();
-    ++n;
-    el = std::chrono::duration<double>(clk::now() - start).count();
-  }
-  return n / el;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using zdbench::median;
+using zdbench::slice;
+using zdbench::toBin;
 
 void compare(const std::string& what, const std::function<void()>& ours, const std::function<void()>& ssl,
              int slices = 15, double seconds = 0.15) {
