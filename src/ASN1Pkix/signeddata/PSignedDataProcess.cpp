@@ -787,7 +787,7 @@ BinStr& PSignedDataProcess::getSignerCert(int i) {
     return m_bsResult;
   }
   if (index < 0) {
-    ZD_REPORT(kCls, method, index < m_nCarriedCount ? "m_pCerts" : "m_pAddedCerts", 5, kNoSignerCert);
+    ZD_REPORT(kCls, method, "m_pCerts", 5, kNoSignerCert);
     m_nStatus = 5;
     return m_bsResult;
   }
