@@ -113,6 +113,48 @@ TAVO_API int TAVO_CERT_AddCert(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* p
 TAVO_API int TAVO_CERT_GetCertCount(TAVO_CTX* ctx, TAVO_BINSTR* pCerts, int* pCnt);
 TAVO_API int TAVO_CERT_GetCert(TAVO_CTX* ctx, TAVO_BINSTR* pCerts, int nIndex, TAVO_BINSTR* pCert);
 
+/* ---- directory (LDAP) ----
+ * nDataType: 1 CA certificate, 2 signing certificate, 3 encryption
+ * certificate, 5 ARL, 6 CRL, 7 delta CRL, 8 certificate trust list, 9 WTLS
+ * user certificate. */
+TAVO_API int TAVO_LDAP_GetDataByURL(TAVO_CTX* ctx, int nDataType, const char* pszURL, TAVO_BINSTR* pData);
+TAVO_API int TAVO_LDAP_GetAnyDataByURL(TAVO_CTX* ctx, const char* pszAttribute, const char* pszURL, TAVO_BINSTR* pData);
+TAVO_API int TAVO_LDAP_GetDataByCN(TAVO_CTX* ctx, const char* pszIP, int nPort, const char* pszCN, int nDataType,
+                                   char* pszDN, TAVO_BINSTR* pData);
+TAVO_API int TAVO_LDAP_GetCRLByCert(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pCRL);
+/* pPath: the DER of a SEQUENCE OF Certificate, root first. */
+TAVO_API int TAVO_LDAP_GetCertPath(TAVO_CTX* ctx, TAVO_BINSTR* pCert, const char* pszConfFilePath, TAVO_BINSTR* pPath);
+
+/* ---- certificate validation ----
+ * nCertType: 1 signing, 2 key management, 3 OCSP responder, 4 time-stamping
+ * authority.  nValidationRange: 0x1 full path validation (required), 0x8
+ * strict end-entity profile.  nRevocationCheck: 1 OCSP for the end entity
+ * with CRL as fallback and CRLs for the CA certificates, 0x2 CRLs of the CA
+ * certificates, 0x4 CRL of the end entity, 0x10 none.  A 0 keeps the
+ * stored value.  pszVerifyTime: "YYYY-MM-DD hh:mm:ss" or YYYYMMDDhhmmss[Z],
+ * local time unless Z. */
+TAVO_API int TAVO_CERT_AddTrustedCert(TAVO_CTX* ctx, TAVO_BINSTR* pTrustedCert);
+TAVO_API int TAVO_CERT_SetVerifyEnv(TAVO_CTX* ctx, int nValidationRange, int nRevocationCheck, uint8_t bUseCache,
+                                    const char* pszVerifyTime, const char* pszOCSPURL);
+/* pMyCert and pMyPriKey (the OCSP requester's certificate and decrypted
+ * private key) are read only when the low byte of bSignOcspRequest is 1. */
+TAVO_API int TAVO_CERT_Verify(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int nCertType, const char* pszInitialPolicies,
+                              const char* pszConfFilePath, int bSignOcspRequest, TAVO_BINSTR* pMyCert,
+                              TAVO_BINSTR* pMyPriKey);
+/* pszRevokedTime: at least 20 bytes; "java" in it on entry selects the raw
+ * form YYYYMMDDhhmmssZ.  *pnRevokedReason: -1, or the CRL reason (0-10,
+ * 6 on hold) when the certificate is listed; the call then returns 0. */
+TAVO_API int TAVO_CERT_CheckStatByCRL(TAVO_CTX* ctx, TAVO_BINSTR* pCert, char* pszRevokedTime, int* pnRevokedReason);
+/* Status checks by a standalone OCSP exchange are not offered by this
+ * library: these return 1007 (TAVO_CERT_Verify checks by OCSP itself). */
+TAVO_API int TAVO_CERT_CheckStatByOCSP(TAVO_CTX* ctx, ...);
+TAVO_API int TAVO_OCSP_ProcessResMsg(TAVO_CTX* ctx, ...);
+TAVO_API int TAVO_OCSP_MakeOCSPReq(TAVO_CTX* ctx, ...);
+TAVO_API int TAVO_OCSP_MakeOCSPReq2(TAVO_CTX* ctx, ...);
+TAVO_API int TAVO_OCSP_SendAndRecv(TAVO_CTX* ctx, ...);
+TAVO_API int TAVO_OCSP_VerifyResMsg(TAVO_CTX* ctx, ...);
+TAVO_API int TAVO_OCSP_GetCertStatus(TAVO_CTX* ctx, ...);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "base/ByteReader.h"
 #include "platform/platform.h"
 
 namespace {
@@ -221,11 +222,7 @@ int BinStr::writeAt(int offset, const void* src, int n) {
 
 int BinStr::find(const void* needle, int n) const {
   if (needle == nullptr || n < 1 || n > m_nLength) return -1;
-  const auto* q = static_cast<const unsigned char*>(needle);
-  for (int i = 0; i + n <= m_nLength; ++i) {
-    if (m_pData[i] == q[0] && std::memcmp(m_pData + i, q, static_cast<size_t>(n)) == 0) return i;
-  }
-  return -1;
+  return static_cast<int>(zd::ByteReader(m_pData, static_cast<size_t>(m_nLength)).find(needle, static_cast<size_t>(n)));
 }
 
 int BinStr::find(const char* text) const {

@@ -3,6 +3,7 @@
 // past them, so a wrong length can make a read fail but never make it leave
 // the buffer.  Counts are 64-bit so that no bound computation can wrap.
 #pragma once
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +58,22 @@ class ByteReader {
     if (off > remaining() || n > remaining() - off) return ByteReader();
     return ByteReader(m_p + m_pos + off, static_cast<size_t>(n));
   }
+  // Where the n bytes at needle first occur among the remaining bytes
+  // (offset from the current position); -1 when nowhere.  memchr finds the
+  // candidates for the first byte at its own speed.
+  long find(const void* needle, size_t n) const {
+    const auto* q = static_cast<const uint8_t*>(needle);
+    if (q == nullptr || n == 0 || n > remaining()) return -1;
+    const uint8_t* const start = m_p + m_pos;
+    const uint8_t* const last = m_p + m_n - n;
+    for (const uint8_t* p = start; p <= last; ++p) {
+      p = static_cast<const uint8_t*>(std::memchr(p, q[0], static_cast<size_t>(last - p) + 1));
+      if (p == nullptr) return -1;
+      if (std::memcmp(p, q, n) == 0) return static_cast<long>(p - start);
+    }
+    return -1;
+  }
+  bool contains(const void* needle, size_t n) const { return find(needle, n) >= 0; }
   // The remaining bytes as a string (empty when there are none).
   BinStr copy() const { return empty() ? BinStr() : BinStr(m_p + m_pos, static_cast<int>(remaining())); }
   // Appends the remaining bytes to out.

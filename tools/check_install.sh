@@ -13,6 +13,7 @@ export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 # Sanitizer builds need their runtime at link time; an application of the
 # normal build needs nothing but what pkg-config gives.
 extra=()
-if nm -D "$prefix/lib/libzadadod_ed.so" | grep -q __asan_init; then extra=(-fsanitize=address,undefined); fi
+syms=$(nm -D "$prefix/lib/libzadadod_ed.so")
+if [[ $syms == *__asan_init* ]]; then extra=(-fsanitize=address,undefined); fi
 cc -std=c99 -Wall -Wextra -Werror "${extra[@]}" -o "$prefix/example" "$prog" $(pkg-config --cflags --libs zadadod_ed)
 LD_LIBRARY_PATH="$prefix/lib" ASAN_OPTIONS=detect_leaks=0 "$prefix/example"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ libgtest-dev openssl ca-certificates python3 python3-cryptography-vectors pkgconf)
+pkgs=(cmake ninja-build g++ libgtest-dev openssl ca-certificates python3 python3-cryptography-vectors pkgconf libldap-dev)
 if [ "${1:-}" = "--test" ]; then
-  pkgs+=(clang libclang-rt-14-dev libc-bin libssl-dev libldap-dev)
+  pkgs+=(clang libclang-rt-14-dev libc-bin libssl-dev tzdata slapd ldap-utils)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

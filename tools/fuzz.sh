@@ -16,6 +16,21 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DZD_FUZZ=ON -DZD_TESTS=OFF >/dev/null
 cmake --build build/fuzz --target zd_fuzzers
 
+# UBSan reports and carries on unless told to stop; a report must end the
+# target's run with a failure, like an AddressSanitizer report does.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:print_stacktrace=1"
+# Proof that it does: the canary holds one undefined operation.
+mkdir -p build/fuzz/canary
+printf 'x' >build/fuzz/canary/input
+if build/fuzz/tests/fuzz/fuzz_ub_canary -runs=1 build/fuzz/canary/input >build/fuzz/canary/log 2>&1; then
+  echo "fuzz: a UBSan report does not fail a run (see build/fuzz/canary/log)"
+  exit 1
+fi
+grep -q "runtime error" build/fuzz/canary/log || {
+  echo "fuzz: the UBSan canary failed without a report (see build/fuzz/canary/log)"
+  exit 1
+}
+
 names=()
 for f in tests/fuzz/*.cpp; do
   names+=("$(basename "$f" .cpp)")

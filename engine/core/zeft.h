@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The engine's algorithm numbers; the provider classes translate the
+// system's own numbers (QKAlgID) into these.
+using ZeftAlgId = int32_t;
+
 // Result codes.  A one-shot call adds 1000, 2000 or 3000 for the stage
 // (Init, Update, Final) that failed.
 enum ZeftResult : int {
@@ -164,9 +168,9 @@ struct ZeftResultRow {
 extern const ZeftResultRow ZEFT_ResultTable[];
 
 // ---- Stage functions: 0, or 1 with the code in ctx->result ----
-int ZEFT_EncryptDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int mode,
+int ZEFT_EncryptDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, ZeftAlgId alg, int mode,
                          const unsigned char* iv, int ivLen);
-int ZEFT_DecryptDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int mode,
+int ZEFT_DecryptDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, ZeftAlgId alg, int mode,
                          const unsigned char* iv, int ivLen);
 int ZEFT_EncryptDataUpdate(ZeftContext* ctx, unsigned char* key, int mode, unsigned char* out, int* outLen,
                            const unsigned char* in, int inLen);
@@ -175,47 +179,57 @@ int ZEFT_DecryptDataUpdate(ZeftContext* ctx, unsigned char* key, int mode, unsig
 int ZEFT_EncryptDataFinal(ZeftContext* ctx, int mode, unsigned char* out, int* outLen, int padding);
 int ZEFT_DecryptDataFinal(ZeftContext* ctx, int mode, unsigned char* out, int* outLen, int padding);
 
-int ZEFT_DigestDataInit(ZeftContext* ctx, int alg);
+int ZEFT_DigestDataInit(ZeftContext* ctx, ZeftAlgId alg);
 int ZEFT_DigestDataUpdate(ZeftContext* ctx, const unsigned char* data, int len);
 int ZEFT_DigestDataFinal(ZeftContext* ctx, unsigned char* out, int* outLen);
 
-int ZEFT_SignDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg);
+int ZEFT_SignDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, ZeftAlgId alg);
 int ZEFT_SignDataUpdate(ZeftContext* ctx, const unsigned char* data, int len);
 int ZEFT_SignDataFinal(ZeftContext* ctx, const unsigned char* key, unsigned char* sig, int* sigLen);
-int ZEFT_VerifyDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg);
+int ZEFT_VerifyDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, ZeftAlgId alg);
 int ZEFT_VerifyDataUpdate(ZeftContext* ctx, const unsigned char* data, int len);
 int ZEFT_VerifyDataFinal(ZeftContext* ctx, const unsigned char* key, const unsigned char* sig, int sigLen);
 
-int ZEFT_GenerateMACInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int dataLen);
+int ZEFT_GenerateMACInit(ZeftContext* ctx, const unsigned char* key, int keyLen, ZeftAlgId alg, int dataLen);
 int ZEFT_GenerateMACUpdate(ZeftContext* ctx, const unsigned char* data, int len);
 int ZEFT_GenerateMACFinal(ZeftContext* ctx, unsigned char* mac, int* macLen);
 int ZEFT_VerifyMACFinal(ZeftContext* ctx, const unsigned char* mac, int macLen);
 
 // ---- One-shot functions: 0, 102, or stage + code ----
-int ZEFT_EncryptData(unsigned char* key, int keyLen, int alg, int mode, unsigned char* out, int* outLen,
+int ZEFT_EncryptData(unsigned char* key, int keyLen, ZeftAlgId alg, int mode, unsigned char* out, int* outLen,
                      const unsigned char* in, int inLen, unsigned char* iv, int ivLen, int padding);
-int ZEFT_DecryptData(unsigned char* key, int keyLen, int alg, int mode, unsigned char* out, int* outLen,
+int ZEFT_DecryptData(unsigned char* key, int keyLen, ZeftAlgId alg, int mode, unsigned char* out, int* outLen,
                      const unsigned char* in, int inLen, unsigned char* iv, int ivLen, int padding);
-int ZEFT_DigestData(int alg, unsigned char* out, int* outLen, const unsigned char* in, int inLen);
-int ZEFT_SignData(const unsigned char* key, int keyLen, int alg, unsigned char* sig, int* sigLen,
+int ZEFT_DigestData(ZeftAlgId alg, unsigned char* out, int* outLen, const unsigned char* in, int inLen);
+int ZEFT_SignData(const unsigned char* key, int keyLen, ZeftAlgId alg, unsigned char* sig, int* sigLen,
                   const unsigned char* data, int dataLen);
-int ZEFT_VerifyData(const unsigned char* key, int keyLen, int alg, const unsigned char* sig, int sigLen,
+int ZEFT_VerifyData(const unsigned char* key, int keyLen, ZeftAlgId alg, const unsigned char* sig, int sigLen,
                     const unsigned char* data, int dataLen);
-int ZEFT_GenerateMAC(const unsigned char* key, int keyLen, int alg, unsigned char* mac, int* macLen,
+int ZEFT_GenerateMAC(const unsigned char* key, int keyLen, ZeftAlgId alg, unsigned char* mac, int* macLen,
                      const unsigned char* data, int dataLen);
-int ZEFT_VerifyMAC(const unsigned char* key, int keyLen, int alg, const unsigned char* mac, int macLen,
+int ZEFT_VerifyMAC(const unsigned char* key, int keyLen, ZeftAlgId alg, const unsigned char* mac, int macLen,
                    const unsigned char* data, int dataLen);
 
+// Iterated forms for the password-based derivations; no context is taken
+// from the heap.  DigestDataRepeat: out := H^count(in), the digest hashed
+// again count - 1 times (count 0 or 1: one digest); alg is a hash number.
+// GenerateMACChain: out := U1 xor U2 xor ... xor Ucount with U1 = MAC(key,
+// data) and Uj = MAC(key, Uj-1) (PBKDF2's F; count 0 or 1: U1); alg is an
+// HMAC number.  0 or stage + code, as the one-shot calls.
+int ZEFT_DigestDataRepeat(int alg, unsigned char* out, int* outLen, const unsigned char* in, int inLen, int count);
+int ZEFT_GenerateMACChain(const unsigned char* key, int keyLen, int alg, unsigned char* out, int* outLen,
+                          const unsigned char* data, int dataLen, int count);
+
 // Plain codes, no stage offset.
-int ZEFT_GenerateKey(unsigned char* schedule, int* scheduleLen, int alg, const unsigned char* key, int keyLen);
-int ZEFT_GenerateRandom(int alg, unsigned char* out, int len, const unsigned char* seed, int seedLen);
+int ZEFT_GenerateKey(unsigned char* schedule, int* scheduleLen, ZeftAlgId alg, const unsigned char* key, int keyLen);
+int ZEFT_GenerateRandom(ZeftAlgId alg, unsigned char* out, int len, const unsigned char* seed, int seedLen);
 
 // ---- Selectors: 0, or 1 with 105 (or a binding's 104) in ctx->result ----
-int ZEFT_SelectCipher(ZeftContext* ctx, int alg, int mode);
-int ZEFT_SelectHash(ZeftContext* ctx, int alg);
-int ZEFT_SelectSignature(ZeftContext* ctx, int alg);
-int ZEFT_SelectMAC(ZeftContext* ctx, int alg);
-int ZEFT_SelectRandom(ZeftContext* ctx, int alg);
+int ZEFT_SelectCipher(ZeftContext* ctx, ZeftAlgId alg, int mode);
+int ZEFT_SelectHash(ZeftContext* ctx, ZeftAlgId alg);
+int ZEFT_SelectSignature(ZeftContext* ctx, ZeftAlgId alg);
+int ZEFT_SelectMAC(ZeftContext* ctx, ZeftAlgId alg);
+int ZEFT_SelectRandom(ZeftContext* ctx, ZeftAlgId alg);
 
 // ---- Engine padding ----
 // Pads ctx->buffer (count bytes) up to the next blockLen boundary.

@@ -10,7 +10,7 @@
 // when it has bound the algorithm, or a result code (104 for a mode the
 // cipher does not offer) that the selector stores.
 enum : int { ZEFT_NOT_MINE = -1 };
-using ZeftBinder = int (*)(ZeftContext* ctx, int alg, int mode);
+using ZeftBinder = int (*)(ZeftContext* ctx, ZeftAlgId alg, int mode);
 
 struct ZeftBinderList {
   const ZeftBinder* binders;
@@ -22,20 +22,20 @@ ZeftBinderList ZEFT_SignatureBinders();  // RSA, KCDSA, ECDSA signatures
 ZeftBinderList ZEFT_MacBinders();        // HMAC, DES CBC-MAC
 
 // The families of this engine.
-int ZEFT_BindSymmetric(ZeftContext* ctx, int alg, int mode);
-int ZEFT_BindRsaCipher(ZeftContext* ctx, int alg, int mode);
-int ZEFT_BindRsaSignature(ZeftContext* ctx, int alg, int mode);
-int ZEFT_BindHmac(ZeftContext* ctx, int alg, int mode);
-int ZEFT_BindDesMac(ZeftContext* ctx, int alg, int mode);
-int ZEFT_BindKcdsa(ZeftContext* ctx, int alg, int mode);
-int ZEFT_BindEcdsa(ZeftContext* ctx, int alg, int mode);
+int ZEFT_BindSymmetric(ZeftContext* ctx, ZeftAlgId alg, int mode);
+int ZEFT_BindRsaCipher(ZeftContext* ctx, ZeftAlgId alg, int mode);
+int ZEFT_BindRsaSignature(ZeftContext* ctx, ZeftAlgId alg, int mode);
+int ZEFT_BindHmac(ZeftContext* ctx, ZeftAlgId alg, int mode);
+int ZEFT_BindDesMac(ZeftContext* ctx, ZeftAlgId alg, int mode);
+int ZEFT_BindKcdsa(ZeftContext* ctx, ZeftAlgId alg, int mode);
+int ZEFT_BindEcdsa(ZeftContext* ctx, ZeftAlgId alg, int mode);
 
 // Binds the hash of hashKind (ZEFT_HASH_*): outputLen, digestLen and the
 // three hash slots.  0, or 1 for an unknown kind.
 int ZEFT_BindHash(ZeftContext* ctx, int hashKind);
 // The hash of an engine number (hashes, and the hash that a signature, OAEP
 // or HMAC number implies), or -1.
-int ZEFT_HashKindOf(int alg);
+int ZEFT_HashKindOf(ZeftAlgId alg);
 
 // Clears every size and slot of a previous binding (not the data areas).
 void ZEFT_ResetBinding(ZeftContext* ctx);

@@ -147,7 +147,12 @@ int ZEFT_DecryptDataFinal(ZeftContext* ctx, int mode, unsigned char* out, int* o
   if (!out || !outLen) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
   const int capacity = *outLen;
   if (capacity < ctx->outputLen) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+  // An RSA ciphertext is exactly one modulus long, and every padding adds
+  // at least one octet: neither is ever empty, so no empty message comes
+  // out of an empty input.
+  if (ctx->kind != ZEFT_KIND_SYMMETRIC && ctx->count != ctx->outputLen) return fail(ctx, ZEFT_INVALID_DATA);
   if (ctx->count == 0) {
+    if (padding != 0) return fail(ctx, ZEFT_INVALID_ENCRYPTED_DATA);
     *outLen = 0;
     return 0;
   }

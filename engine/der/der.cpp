@@ -63,12 +63,14 @@ int lengthOctets(int length) {
 
 DerString* readBytes(DerString** s, const uint8_t** pp, int max, int tag, int xclass, int depth);
 
-// The segments of a constructed string, gathered into one buffer.
-bool collectConstructed(DerBuffer* buf, const uint8_t** pp, int inf, int length, int max, int tag, int xclass,
-                        int depth) {
+}  // namespace
+
+int DER_CollectConstructed(DerBuffer* buf, const uint8_t** pp, int inf, int length, int max, int tag, int xclass,
+                           int depth) {
   const uint8_t* p = *pp;
   const uint8_t* end = p + max;
   bool indefinite = (inf & DER_INDEFINITE) != 0;
+  if (!indefinite && (length < 0 || length > max)) return -1;
   const uint8_t* stop = indefinite ? end : p + length;
   for (;;) {
     if (indefinite) {
@@ -80,16 +82,18 @@ bool collectConstructed(DerBuffer* buf, const uint8_t** pp, int inf, int length,
       break;
     }
     DerString* seg = nullptr;
-    if (!readBytes(&seg, &p, static_cast<int>(stop - p), tag, xclass, depth + 1)) return false;
+    if (!readBytes(&seg, &p, static_cast<int>(stop - p), tag, xclass, depth + 1)) return -1;
     int at = buf->length;
     bool ok = seg->length == 0 || DER_BufferGrow(buf, at + seg->length) == at + seg->length;
     if (ok && seg->length) std::memcpy(buf->data + at, seg->data, static_cast<size_t>(seg->length));
     DerString_Free(seg);
-    if (!ok) return false;
+    if (!ok) return -1;
   }
   *pp = p;
-  return true;
+  return 1;
 }
+
+namespace {
 
 DerString* readBytes(DerString** s, const uint8_t** pp, int max, int tag, int xclass, int depth) {
   if (depth > DER_MAX_DEPTH) return nullptr;
@@ -106,7 +110,7 @@ DerString* readBytes(DerString** s, const uint8_t** pp, int max, int tag, int xc
     return out;
   }
   DerBuffer buf = {0, nullptr, 0};
-  if (!collectConstructed(&buf, &p, r, length, rest, tag, xclass, depth)) {
+  if (DER_CollectConstructed(&buf, &p, r, length, rest, tag, xclass, depth) < 0) {
     DER_BufferFree(&buf);
     return nullptr;
   }

@@ -89,3 +89,10 @@ int DER_ReadInteger(DerString** s, const uint8_t** pp, int max);  // 1 or -1
 DerString* DER_ReadBitString(DerString** s, const uint8_t** pp, int max);
 DerString* DER_ReadOctetString(DerString** s, const uint8_t** pp, int max);
 DerString* DER_ReadBytes(DerString** s, const uint8_t** pp, int max, int tag, int xclass);
+// The segments (elements of number `tag`) of a constructed string whose
+// header gave inf and length, appended to buf; *pp moves past them (and
+// past the end-of-contents pair of an indefinite length).  1, or -1 for a
+// segment that does not read, no memory, or nesting deeper than
+// DER_MAX_DEPTH.
+int DER_CollectConstructed(DerBuffer* buf, const uint8_t** pp, int inf, int length, int max, int tag, int xclass,
+                           int depth = 0);

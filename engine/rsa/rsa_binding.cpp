@@ -62,6 +62,9 @@ int loadPrivate(ZeftContext* ctx, void* area, const unsigned char* blob, int len
   if (RSA_DecodePrivateKey(keyOf(area), blob, len) < 0 || RSA_ModulusLength(keyOf(area)) < 11) {
     return ZEFT_SetResult(ctx, ZEFT_ASN1_OPERATION_FAILED);
   }
+  // The public half must pass the number's public-key rule: a signature or
+  // ciphertext made here is one the same number can verify or encrypt.
+  if (RSA_PublicKeyLength(keyOf(area)) < ctx->publicKeyMinLen) return ZEFT_SetResult(ctx, ZEFT_INVALID_KEY);
   adoptKeySize(ctx, keyOf(area));
   return 0;
 }

@@ -96,11 +96,11 @@ int RSA_VerifyPKCS1(const RsaKey* key, const uint8_t* t, int tLen, const uint8_t
   uint8_t m[RSA_MAX_BYTES];
   const int mLen = RSA_PublicDecryptPKCS1(key, m, sig, sigLen);
   if (mLen < 0) return -1;
+  // Only the whole DigestInfo counts.  A block holding the bare digest is
+  // what the raw private operation makes of 32 chosen octets; taking it here
+  // would let anyone who can have that operation run forge a signature on
+  // any message.  Callers that want the bare form recover the block with the
+  // public operation and compare it themselves.
   if (mLen == tLen && std::memcmp(m, t, tLen) == 0) return 1;
-  // Signatures over the bare digest, without the DigestInfo around it.
-  if (tLen > 4) {
-    const int off = t[3] + 6;
-    if (off < tLen && mLen == tLen - off && std::memcmp(m, t + off, mLen) == 0) return 1;
-  }
   return -1;
 }

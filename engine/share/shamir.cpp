@@ -249,14 +249,34 @@ int SHARE_Split(ShareContext* ctx, const ShareBuffer* secret, ShareBuffer* share
 // ---- combining ---------------------------------------------------------------
 
 int SHARE_CombineByte(ShareContext* ctx, ShareBuffer* out, const SharePoint* points) {
-  SharePointList list;
-  POINTS_Init(&list);
-  for (int32_t k = 0; k < ctx->t; ++k)
-    if (!POINTS_Append(&list, points[k].x, points[k].y)) return 0;
-  if (!POINTS_DistinctX(&list)) return 0;
-  Gf256Poly f;
-  POLY_Interpolate(&f, &list);
-  uint32_t v = POLY_Eval(&f, 0);
+  const int32_t t = ctx->t;
+  uint8_t set[32] = {};
+  for (int32_t k = 0; k < t; ++k) {
+    const uint32_t x = points[k].x & 0xFF;
+    if (set[x >> 3] & (1u << (x & 7))) return 0;  // two shares at one x
+    set[x >> 3] = static_cast<uint8_t>(set[x >> 3] | (1u << (x & 7)));
+  }
+  if (std::memcmp(set, ctx->lagrangeSet, sizeof set) != 0) {
+    // L_k(0) = prod over j != k of x_j / (x_j - x_k), with - being + here;
+    // summed as logarithms.
+    for (int32_t k = 0; k < t; ++k) {
+      const uint32_t xk = points[k].x & 0xFF;
+      int32_t log = 0;
+      bool zero = false;  // another point at x = 0 makes the product 0
+      for (int32_t j = 0; j < t; ++j) {
+        if (j == k) continue;
+        const uint32_t xj = points[j].x & 0xFF;
+        zero = zero || xj == 0;
+        log += static_cast<int32_t>(Gf256LogTable[xj]) - static_cast<int32_t>(Gf256LogTable[xj ^ xk]);
+      }
+      log %= 255;
+      if (log < 0) log += 255;
+      ctx->lagrange[xk] = zero ? 0 : static_cast<uint8_t>(Gf256ExpTable[log]);
+    }
+    std::memcpy(ctx->lagrangeSet, set, sizeof set);
+  }
+  uint32_t v = 0;
+  for (int32_t k = 0; k < t; ++k) v ^= GF256_Mul(points[k].y & 0xFF, ctx->lagrange[points[k].x & 0xFF]);
   int32_t& count = ctx->written[0];
   if (out->len < count + 1) return 0;
   out->data[count++] = static_cast<uint8_t>(v);
@@ -271,6 +291,7 @@ int SHARE_Combine(ShareContext* ctx, const ShareBuffer* shares, ShareBuffer* out
   int32_t pos[kShareMaxShares] = {};
   SharePoint pts[kShareMaxShares];
   ctx->written[0] = 0;
+  std::memset(ctx->lagrangeSet, 0, sizeof ctx->lagrangeSet);  // no set of x values yet
   for (;;) {
     for (int32_t k = 0; k < ctx->t; ++k) {
       const ShareBuffer& s = shares[k];

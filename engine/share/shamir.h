@@ -89,6 +89,11 @@ struct ShareContext {
   uint8_t* staging[kShareMaxShares];
   int32_t staged[kShareMaxShares];
   int32_t written[kShareMaxShares];  // when combining, written[0] counts the secret octets
+  // Combining: the Lagrange coefficients at 0, by x, of the x values in
+  // lagrangeSet (a bit per x); reused while the next octet's points have
+  // the same x values.
+  uint8_t lagrangeSet[32];
+  uint8_t lagrange[256];
 };
 
 // 1, or 0 when n or t are out of range (0, above 64, t above n).
@@ -99,6 +104,8 @@ int SHARE_ContainsX(const uint32_t* xs, int32_t last, uint32_t x);
 int SHARE_Flush(ShareContext* ctx, ShareBuffer* shares);
 int SHARE_EmitPoints(ShareContext* ctx, const Gf256Poly* poly, ShareBuffer* shares);
 int SHARE_SplitByte(ShareContext* ctx, uint32_t v, ShareBuffer* shares);
+// f(0) of the t points as the sum of y_k L_k(0): O(t) when the x values are
+// those of the octet before, O(t^2) otherwise.  0 for a repeated x.
 int SHARE_CombineByte(ShareContext* ctx, ShareBuffer* out, const SharePoint* points);
 int SHARE_Split(ShareContext* ctx, const ShareBuffer* secret, ShareBuffer* shares);
 int SHARE_Combine(ShareContext* ctx, const ShareBuffer* shares, ShareBuffer* out);

@@ -43,6 +43,11 @@ int ASN1Object::base128(uint32_t v, uint8_t out[5]) {
   return n;
 }
 
+void ASN1Object::readAsUniversal(BinStr& tlv, uint8_t identifier) {
+  unsigned char first = 0;
+  if (tlv.getAt(0, &first) == 0 && (first & kConstructed)) tlv.setAt(0, identifier);
+}
+
 void ASN1Object::setErrorInfo(const char* srcPath, int line, const char* cls, const char* method, const char* var,
                               int code, const char* inner) {
   zd::writeErrorReport(m_bsErrorText, srcPath, line, cls, method, var, code, inner);
@@ -119,11 +124,12 @@ const BinStr& ASN1Object::toASN1Object() {
       m_nStatus = 2;
       return m_bsEncoding;
     }
+    // SEQUENCE and SET are constructed under an implicit tag in either form.
+    const bool constructed = m_ucTaggedType == kImplicit && (m_ucPrimitiveTag == 16 || m_ucPrimitiveTag == 17);
     if (m_nOptionTagNo >= 31) {
-      outer[0] = static_cast<uint8_t>(m_ucTagClass | 0x1F);
+      outer[0] = static_cast<uint8_t>(m_ucTagClass | 0x1F | (constructed ? kConstructed : 0));
       outerLen = 1 + base128(static_cast<uint32_t>(m_nOptionTagNo), outer + 1);
     } else {
-      bool constructed = m_ucTaggedType == kImplicit && (m_ucPrimitiveTag == 16 || m_ucPrimitiveTag == 17);
       outer[0] = static_cast<uint8_t>(m_ucTagClass | m_nOptionTagNo | (constructed ? kConstructed : 0));
       outerLen = 1;
     }
@@ -191,6 +197,12 @@ int ASN1Object::GetHighTagQuiet(const ByteReader& in, int& tagNo, bool withFirst
       if (report) ZD_REPORT(kCls, "GetHighTag", "nTagValue", 0, "Too Long(>4)");
       return 0;
     }
+  }
+  // Numbers below 31 have the one-octet form only (X.690 8.1.2.4): read in
+  // this form they would be written back in the other.
+  if (withFirst && value < 31) {
+    if (report) ZD_REPORT(kCls, "GetHighTag", "nTagValue", 0, zd::errorMessage("Tag(%d) is written in one octet", static_cast<int>(value)));
+    return 0;
   }
   tagNo = static_cast<int>(value);
   return static_cast<int>(r.offset());
@@ -315,7 +327,9 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
     return 3;
   }
   const bool highTag = id.taggedType == kHighTag;
-  m_ucTaggedType = highTag ? static_cast<uint8_t>(first == 0xBF ? kExplicit : kImplicit) : id.taggedType;
+  // The constructed bit tells EXPLICIT from IMPLICIT, whatever the form of
+  // the tag number: that is how the encoder writes them.
+  m_ucTaggedType = highTag ? static_cast<uint8_t>((first & kConstructed) ? kExplicit : kImplicit) : id.taggedType;
   m_nOptionTagNo = id.tagNo;
   m_ucTagClass = id.tagClass;
   if (id.taggedType == kUntagged) m_ucPrimitiveTag = id.universalTag;
@@ -324,9 +338,11 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
     ByteReader outer;
     int rc = readContentsWith(in, outer, true);
     if (rc != 0) return rc;
+    // An explicit tag holds exactly one value; written back, an empty one
+    // would gain the inner header of whatever type reads it.
     if (outer.empty()) {
-      m_bsValue.clear();
-      return 0;
+      ZD_REPORT(kCls, method, "nValueLen", 8, "No value inside the explicit tag");
+      return 8;
     }
     uint8_t innerFirst = 0;
     outer.peek(innerFirst);

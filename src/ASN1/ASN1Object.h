@@ -92,6 +92,11 @@ class ASN1Object {
   // Base-128 groups, most significant first, 0x80 on all but the last (high
   // tag numbers and object-identifier subidentifiers).
   static int base128(uint32_t v, uint8_t out[5]);
+  // An IMPLICIT SEQUENCE or SET arrives constructed and reads as an
+  // EXPLICIT tag: gives the copy tlv the universal identifier (0x30, 0x31)
+  // to be read by.  A primitive identifier stays, for the SEQUENCE's own
+  // decoder to refuse.
+  static void readAsUniversal(BinStr& tlv, uint8_t identifier);
 
  protected:
   // The decoding every universal type shares: base decoding (code 1), then

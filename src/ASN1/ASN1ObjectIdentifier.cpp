@@ -3,7 +3,14 @@
 #include <cstdio>
 
 int ASN1ObjectIdentifier::fromASN1Object(const BinStr& der) {
-  return ZD_DECODE_AS(der, 6, "ASN1ObjectIdentifier", "TagType(%d) is not ASN1_TAG_OID");
+  const int rc = ZD_DECODE_AS(der, 6, "ASN1ObjectIdentifier", "TagType(%d) is not ASN1_TAG_OID");
+  if (rc != 0) return rc;
+  // An identifier has at least one subidentifier (X.690 8.19.2).
+  if (m_bsValue.isEmpty()) {
+    ZD_REPORT("ASN1ObjectIdentifier", "fromASN1Object", "m_bsValue", 3, "ASN1 OID Format Error");
+    return 3;
+  }
+  return 0;
 }
 
 int ASN1ObjectIdentifier::setOID(const char* text) {
@@ -56,7 +63,19 @@ BinStr& ASN1ObjectIdentifier::getOID(char separator) {
     return m_bsEncoding;
   }
   zd::ByteReader r(m_bsValue);
-  BinStr text;
+  // Every arc is at most ten digits and a separator; the text is written
+  // by hand, as identifiers are rendered on every signature checked.
+  char text[(kMaxArcs + 1) * 12];
+  int len = 0;
+  auto put = [&](uint32_t v) {
+    char digits[10];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (n > 0) text[len++] = digits[--n];
+  };
   for (int count = 0; !r.empty(); ++count) {
     int sub = 0;
     int n = GetHighTagQuiet(r, sub, false, false);
@@ -66,16 +85,17 @@ BinStr& ASN1ObjectIdentifier::getOID(char separator) {
       return m_bsEncoding;
     }
     r.skip(static_cast<uint64_t>(n));
-    char buf[32];
+    const uint32_t x = static_cast<uint32_t>(sub);
     if (count == 0) {
-      uint32_t x = static_cast<uint32_t>(sub);
-      uint32_t a = x < 40 ? 0 : x < 80 ? 1 : 2;
-      std::snprintf(buf, sizeof buf, "%u%c%u", a, separator, x - 40 * a);
+      const uint32_t a = x < 40 ? 0 : x < 80 ? 1 : 2;
+      put(a);
+      text[len++] = separator;
+      put(x - 40 * a);
     } else {
-      std::snprintf(buf, sizeof buf, "%c%u", separator, static_cast<uint32_t>(sub));
+      text[len++] = separator;
+      put(x);
     }
-    text += buf;
   }
-  m_bsEncoding = text;
+  m_bsEncoding.setData(text, len);
   return m_bsEncoding;
 }

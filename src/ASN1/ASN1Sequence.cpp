@@ -98,15 +98,10 @@ int ASN1Sequence::addComponent(const BinStr& tlv, int tagEntry) {
   return 0;
 }
 
-int ASN1Sequence::copyComponent(int i, BinStr& out) {
-  if (!m_pComponentInfo || i < 0 || i >= m_nCount) {
-    out = getComponent(i);
-    return m_nStatus;
-  }
-  m_nStatus = 0;
+zd::ByteReader ASN1Sequence::viewComponent(int i) const {
+  if (!m_pComponentInfo || i < 0 || i >= m_nCount) return zd::ByteReader();
   const ComponentInfo& e = m_pComponentInfo[i];
-  out = ByteReader(m_bsValue).slice(e.offset, e.length).copy();
-  return 0;
+  return zd::ByteReader(m_bsValue).slice(e.offset, e.length);
 }
 
 BinStr& ASN1Sequence::getComponent(int i) {
@@ -147,7 +142,9 @@ void ASN1Sequence::clear() {
   m_nCount = 0;
 }
 
-int ASN1Sequence::ExtractComponentInfo(const char* cls) {
+// The walk is the sequence's, for a set too: its reports name ASN1Sequence.
+int ASN1Sequence::ExtractComponentInfo() {
+  const char* cls = "ASN1Sequence";
   const char* method = "ExtractComponentInfo";
   if (!m_pComponentInfo) {
     ZD_REPORT(cls, method, "m_pComponentInfo", 1, kNoMemory);
@@ -204,7 +201,15 @@ int ASN1Sequence::decodeAs(const BinStr& der, uint8_t ownTag, const char* cls, c
     m_nCount = 0;
     return rc;
   }
-  if (ExtractComponentInfo(cls) != 0) {
+  // Its contents are values, so the identifier is constructed; a primitive
+  // implicit tag would be written back as an explicit one (X.690 8.9.1).
+  if (m_ucTaggedType == kImplicit) {
+    m_nCount = 0;
+    ZD_REPORT(cls, "fromASN1Object", "m_ucTaggedType", 2,
+              ownTag == 17 ? "A primitive tag cannot hold a SET" : "A primitive tag cannot hold a SEQUENCE");
+    return 2;
+  }
+  if (ExtractComponentInfo() != 0) {
     ZD_REPORT(cls, "fromASN1Object", "ExtractComponentInfo", 3, m_bsErrorText);
     return 3;
   }

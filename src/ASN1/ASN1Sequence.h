@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/ByteReader.h"
 #include "src/ASN1/ASN1Object.h"
 
 struct ComponentInfo {
@@ -30,9 +31,9 @@ class ASN1Sequence : public ASN1Object {
   // A copy of component i, valid until the next getComponent or
   // toASN1Object; status 2 and an empty result when i is out of range.
   BinStr& getComponent(int i);
-  // Component i straight into out, in one copy (decoders that keep it
-  // anyway); fails as getComponent does, with its status and report.
-  int copyComponent(int i, BinStr& out);
+  // Component i's TLV in place, without a copy; empty when out of range.
+  // Valid while the sequence is unchanged.
+  zd::ByteReader viewComponent(int i) const;
   int getComponentCount() const { return m_nCount; }
   // The universal tag of component i; -2 for a tagged one; -1 out of range.
   int getComponentTag(int i) const;
@@ -45,7 +46,7 @@ class ASN1Sequence : public ASN1Object {
  protected:
   explicit ASN1Sequence(uint8_t tag);
   int decodeAs(const BinStr& der, uint8_t ownTag, const char* cls, const char* tagCheckText, int line);
-  int ExtractComponentInfo(const char* cls);
+  int ExtractComponentInfo();
   int ReallocCompontntInfo(const char* cls);
 
   int32_t m_nCount = 0;

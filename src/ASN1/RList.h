@@ -19,8 +19,25 @@
 
 namespace zd::rec {
 
+// The list member: m_SEQ for a SEQUENCE OF, m_SET for a SET OF.
 template <class Container>
-class RList : public RObject {
+struct ListMember {
+  Container m_SEQ;
+  Container& list() { return m_SEQ; }
+  const Container& list() const { return m_SEQ; }
+};
+template <>
+struct ListMember<ASN1Set> {
+  ASN1Set m_SET;
+  ASN1Set& list() { return m_SET; }
+  const ASN1Set& list() const { return m_SET; }
+};
+
+template <class Container>
+class RList : public RObject, protected ListMember<Container> {
+ protected:
+  using ListMember<Container>::list;
+
  public:
   RList(const char* cls, const char* memberName) : m_cls(cls), m_member(memberName) {}
 
@@ -37,14 +54,16 @@ class RList : public RObject {
       ZD_REPORT(m_cls, "add", "data", 1, "The data is empty.");
       return 1;
     }
-    if (m_SEQ.addComponent(der, -1) != 0) {
-      ZD_REPORT(m_cls, "add", m_member, 2, m_SEQ.getErrorMessage());
+    if (list().addComponent(der, -1) != 0) {
+      ZD_REPORT(m_cls, "add", m_member, 2, list().getErrorMessage());
       return 2;
     }
     return 0;
   }
   BinStr& get(int i) { return element(i, "get"); }
-  int getCount() const { return m_SEQ.getComponentCount(); }
+  // Element i's DER in place (no copy, no report); empty when out of range.
+  zd::ByteReader view(int i) const { return list().viewComponent(i); }
+  int getCount() const { return list().getComponentCount(); }
 
   // Takes off the tagging the list carries as a field of another record
   // (as read, or as last written), so it encodes as its own universal SET
@@ -52,27 +71,27 @@ class RList : public RObject {
   void dropTagging() {
     m_ucTaggedType = ASN1Object::kUntagged;
     Container plain;
-    for (int i = 0; i < m_SEQ.getComponentCount(); ++i) plain.addComponent(BinStr(m_SEQ.getComponent(i)), -1);
-    m_SEQ = plain;
+    for (int i = 0; i < list().getComponentCount(); ++i) plain.addComponent(BinStr(list().getComponent(i)), -1);
+    list() = plain;
   }
 
   const BinStr& toASN1Object() {
     m_nStatus = 0;
-    giveTagging(m_SEQ);
-    m_bsResult = m_SEQ.toASN1Object();
-    if (m_SEQ.getStatus() != 0) {
-      ZD_REPORT(m_cls, "toASN1Object", m_member, 1, m_SEQ.getErrorMessage());
+    giveTagging(list());
+    m_bsResult = list().toASN1Object();
+    if (list().getStatus() != 0) {
+      ZD_REPORT(m_cls, "toASN1Object", m_member, 1, list().getErrorMessage());
       m_nStatus = 1;
       m_bsResult.clear();
     }
     return m_bsResult;
   }
   int fromASN1Object(const BinStr& der) {
-    if (m_SEQ.fromASN1Object(der) != 0) {
-      ZD_REPORT(m_cls, "fromASN1Object", m_member, 1, m_SEQ.getErrorMessage());
+    if (list().fromASN1Object(der) != 0) {
+      ZD_REPORT(m_cls, "fromASN1Object", m_member, 1, list().getErrorMessage());
       return 1;
     }
-    takeTagging(m_SEQ);
+    takeTagging(list());
     return 0;
   }
 
@@ -85,8 +104,8 @@ class RList : public RObject {
       ZD_REPORT(m_cls, method, "data", 1, element.getErrorMessage());
       return 1;
     }
-    if (m_SEQ.addComponent(der, -1) != 0) {
-      ZD_REPORT(m_cls, method, m_member, 2, m_SEQ.getErrorMessage());
+    if (list().addComponent(der, -1) != 0) {
+      ZD_REPORT(m_cls, method, m_member, 2, list().getErrorMessage());
       return 2;
     }
     return 0;
@@ -94,16 +113,15 @@ class RList : public RObject {
   // get(i) for a list whose getter has a name of its own (the reports name it).
   BinStr& element(int i, const char* method) {
     m_nStatus = 0;
-    m_bsResult = m_SEQ.getComponent(i);
-    if (m_SEQ.getStatus() != 0) {
-      ZD_REPORT(m_cls, method, m_member, 1, m_SEQ.getErrorMessage());
+    m_bsResult = list().getComponent(i);
+    if (list().getStatus() != 0) {
+      ZD_REPORT(m_cls, method, m_member, 1, list().getErrorMessage());
       m_nStatus = 1;
       m_bsResult.clear();
     }
     return m_bsResult;
   }
 
-  Container m_SEQ;
   const char* m_cls;
   const char* m_member;
 };

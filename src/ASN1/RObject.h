@@ -117,6 +117,31 @@ class RObject {
     return 0;
   }
 
+  // The OID setter of a record: code 1 with the member's name and text
+  // when the text is no OID.  Use through ZD_SET_OID.
+  template <class O>
+  int setOidMember(const char* srcPath, int line, const char* cls, const char* method, O& member,
+                   const char* memberName, const char* oidText) {
+    if (member.setOID(oidText) != 0) {
+      setErrorInfo(srcPath, line, cls, method, memberName, 1, member.getErrorMessage().c_str());
+      return 1;
+    }
+    return 0;
+  }
+
+  // The version setter of the records that take versions 0 to 4 only: any
+  // other is refused (code 1, "version") before the member is touched.
+  // Use through ZD_SET_VERSION.
+  template <class I>
+  int setVersionMember(const char* srcPath, int line, const char* cls, const char* method, I& member, int version) {
+    if (version < 0 || version > 4) {
+      setErrorInfo(srcPath, line, cls, method, "version", 1, "Data version is incorrect.");
+      return 1;
+    }
+    member.setInteger(version);
+    return 0;
+  }
+
   // The element getter of a SEQUENCE OF / SET OF member: status 0 and
   // result := element i's TLV; out of range, an error report naming var
   // with the sequence's text, status 1 and an empty result.  Use through
@@ -146,6 +171,16 @@ class RObject {
 //   return ZD_SET_MEMBER_CODES("RSignerInfo", "setIssuerAndSerialNumber", ias, m_sid, 0, 1, 2);
 #define ZD_SET_MEMBER_CODES(cls, method, value, member, bit, dataCode, memberCode) \
   setMember(__FILE__, __LINE__, (cls), (method), (value), (member), #member, (bit), (dataCode), (memberCode))
+
+// In an OID setter (text as a BinStr or a C string):
+//   return ZD_SET_OID("RContentInfo", "setContentType", m_contentType, oid);
+#define ZD_SET_OID(cls, method, member, oidText) \
+  setOidMember(__FILE__, __LINE__, (cls), (method), (member), #member, ::zd::errorInner(oidText))
+
+// In a version setter of a record that takes versions 0 to 4:
+//   return ZD_SET_VERSION("RSignedData", "setVersion", m_version, version);
+#define ZD_SET_VERSION(cls, method, member, version) \
+  setVersionMember(__FILE__, __LINE__, (cls), (method), (member), (version))
 
 // In an element getter of a list member:
 //   return ZD_MEMBER_ELEMENT("RSignedData", "getCertificate", m_certificates, i);

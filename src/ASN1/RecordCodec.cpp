@@ -21,6 +21,13 @@ bool needsRewrite(const Field& f) {
          (f.ops->constructed || f.universalTag == zd::rec::Tag::kSequence || f.universalTag == zd::rec::Tag::kSet);
 }
 
+// Gives the member's universal identifier to a component that needs it.
+// Under a primitive tag (80|n) a constructed member is left as it came, and
+// its own decoder refuses it: written back it would be constructed.
+void readAsUniversal(const Field& f, BinStr& tlv) {
+  if (needsRewrite(f)) ASN1Object::readAsUniversal(tlv, f.universalTag == zd::rec::Tag::kSet ? 0x31 : 0x30);
+}
+
 // Component i carries the row's tag: its context tag when it has one, else
 // its universal tag (any tag when the row names none).
 bool carriesTag(const ASN1Sequence& seq, int i, const Field& f) {
@@ -131,7 +138,7 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
                                      : any.getTaggedType() == ASN1Object::kUntagged && any.getPrimitiveTag() == f.universalTag;
       if (!match) continue;
       BinStr copy(der);
-      if (needsRewrite(f)) copy.setAt(0, static_cast<unsigned char>(f.universalTag == zd::rec::Tag::kSet ? 0x31 : 0x30));
+      readAsUniversal(f, copy);
       const BinStr* err = nullptr;
       if (f.ops->decode(*this, copy, err) != 0) {
         setErrorInfo(f.file, f.line, layout.cls, method, f.name, f.decodeCode, innerOf(err));
@@ -174,18 +181,19 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
       setErrorInfo(f.file, f.line, layout.cls, method, f.tagVar, f.tagCode, f.tagText);
       return f.tagCode;
     }
-    BinStr component;
-    if (seq->copyComponent(i, component) != 0) {
+    // The sequence's own copy of the component (valid until its next
+    // call), rewritten in place where a tag must be: the input stays as
+    // it was.
+    BinStr& component = seq->getComponent(i);
+    if (seq->getStatus() != 0) {
       setErrorInfo(f.file, f.line, layout.cls, method, "asnSeq", f.copyCode, seq->getErrorMessage().c_str());
       return f.copyCode;
     }
-    if (needsRewrite(f)) {
-      component.setAt(0, static_cast<unsigned char>(f.universalTag == zd::rec::Tag::kSet ? 0x31 : 0x30));
-    }
+    readAsUniversal(f, component);
     if (f.anyVar) {
       // [n] EXPLICIT ANY: the wrapper, read as a SEQUENCE, holds the one TLV
       // the member keeps.
-      component.setAt(0, 0x30);
+      ASN1Object::readAsUniversal(component, 0x30);
       ASN1Sequence wrapper;
       if (wrapper.fromASN1Object(component) != 0) {
         setErrorInfo(f.file, f.line, layout.cls, method, f.anyVar, f.decodeCode, wrapper.getErrorMessage().c_str());

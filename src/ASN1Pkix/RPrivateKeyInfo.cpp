@@ -19,17 +19,7 @@ const zd::rec::RecordLayout& RPrivateKeyInfo::layout() {
   return s;
 }
 
-int RPrivateKeyInfo::setVersion(int version) {
-  if (version < 0 || version > 4) {
-    ZD_REPORT(kClass, "setVersion", "version", 1, "Data version is incorrect.");
-    return 1;
-  }
-  if (m_version.setInteger(version) != 0) {
-    ZD_REPORT(kClass, "setVersion", "m_version", 2, m_version.getErrorMessage());
-    return 2;
-  }
-  return 0;
-}
+int RPrivateKeyInfo::setVersion(int version) { return ZD_SET_VERSION(kClass, "setVersion", m_version, version); }
 
 int RPrivateKeyInfo::setPrivateKeyAlgorithm(const RAlgorithmIdentifier& alg) {
   return ZD_SET_MEMBER(kClass, "setPrivateKeyAlgorithm", alg, m_privateKeyAlgorithm, 0);

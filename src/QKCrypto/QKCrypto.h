@@ -2,7 +2,15 @@
 // keeps the error text of the last failure and translates the system's
 // algorithm, mode and padding numbers into the engine's.
 #pragma once
+#include <cstdint>
+
 #include "base/BinStr.h"
+
+// The system's algorithm numbers, which every provider method takes, and
+// the engine's, which they are translated into (as engine/core/zeft.h
+// declares it).
+using QKAlgID = int32_t;
+using ZeftAlgId = int32_t;
 
 class QKCrypto {
  public:
@@ -14,50 +22,50 @@ class QKCrypto {
   BinStr& getErrorMsg() { return m_errorMsg; }
 
   // -1 for a number the translation does not know.
-  static int toZeftAlgId(int algId);
+  static ZeftAlgId toZeftAlgId(QKAlgID algId);
   static int toZeftMode(int apiMode);
   static int toZeftPadding(int apiPadding);
   static int toNeatPadding(int apiPadding);
 
-  static int algId_MD5() { return 3; }
-  static int algId_SHA1() { return 5; }
-  static int algId_SHA256() { return 6; }
-  static int algId_HAS160() { return 9; }
-  static int algId_RANDOM() { return 13; }
-  static int algId_DES() { return 14; }
-  static int algId_DES_EDE2() { return 15; }
-  static int algId_3DES() { return 16; }
-  static int algId_SEED() { return 17; }
-  static int algId_NEAT() { return 18; }
-  static int algId_NES() { return 19; }
-  static int algId_ARIA() { return 20; }
-  static int algId_RC2_40() { return 23; }
-  static int algId_RC2_64() { return 24; }
-  static int algId_RC2_128() { return 25; }
-  static int algId_RC2_256() { return 27; }
-  static int algId_RC4() { return 28; }
-  static int algId_RSA512() { return 36; }
-  static int algId_RSA1024() { return 37; }
-  static int algId_RSA2048() { return 38; }
-  static int algId_RSAOAEP1024() { return 40; }
-  static int algId_RSAOAEP2048() { return 41; }
-  static int algId_HMAC_SHA1() { return 44; }
-  static int algId_HMAC_SHA256() { return 45; }
-  static int algId_KCDSA1024_SHA1() { return 65; }
-  static int algId_KCDSA2048_SHA1() { return 66; }
-  static int algId_KCDSA2048_SHA256() { return 68; }
-  static int algId_KCDSA1024_HAS160() { return 70; }
-  static int algId_KCDSA2048_HAS160() { return 71; }
-  static int algId_ECDSA_K163_SHA1() { return 72; }
-  static int algId_ECDSA_C2PNB163V1_SHA1() { return 73; }
-  static int algId_ECDSA_SECP160R1_SHA1() { return 74; }
-  static int algId_ECDSA_K233_SHA256() { return 75; }
-  static int algId_ECDSA_B233_SHA256() { return 76; }
-  static int algId_ECDSA_P224_SHA256() { return 77; }
+  static QKAlgID algId_MD5() { return 3; }
+  static QKAlgID algId_SHA1() { return 5; }
+  static QKAlgID algId_SHA256() { return 6; }
+  static QKAlgID algId_HAS160() { return 9; }
+  static QKAlgID algId_RANDOM() { return 13; }
+  static QKAlgID algId_DES() { return 14; }
+  static QKAlgID algId_DES_EDE2() { return 15; }
+  static QKAlgID algId_3DES() { return 16; }
+  static QKAlgID algId_SEED() { return 17; }
+  static QKAlgID algId_NEAT() { return 18; }
+  static QKAlgID algId_NES() { return 19; }
+  static QKAlgID algId_ARIA() { return 20; }
+  static QKAlgID algId_RC2_40() { return 23; }
+  static QKAlgID algId_RC2_64() { return 24; }
+  static QKAlgID algId_RC2_128() { return 25; }
+  static QKAlgID algId_RC2_256() { return 27; }
+  static QKAlgID algId_RC4() { return 28; }
+  static QKAlgID algId_RSA512() { return 36; }
+  static QKAlgID algId_RSA1024() { return 37; }
+  static QKAlgID algId_RSA2048() { return 38; }
+  static QKAlgID algId_RSAOAEP1024() { return 40; }
+  static QKAlgID algId_RSAOAEP2048() { return 41; }
+  static QKAlgID algId_HMAC_SHA1() { return 44; }
+  static QKAlgID algId_HMAC_SHA256() { return 45; }
+  static QKAlgID algId_KCDSA1024_SHA1() { return 65; }
+  static QKAlgID algId_KCDSA2048_SHA1() { return 66; }
+  static QKAlgID algId_KCDSA2048_SHA256() { return 68; }
+  static QKAlgID algId_KCDSA1024_HAS160() { return 70; }
+  static QKAlgID algId_KCDSA2048_HAS160() { return 71; }
+  static QKAlgID algId_ECDSA_K163_SHA1() { return 72; }
+  static QKAlgID algId_ECDSA_C2PNB163V1_SHA1() { return 73; }
+  static QKAlgID algId_ECDSA_SECP160R1_SHA1() { return 74; }
+  static QKAlgID algId_ECDSA_K233_SHA256() { return 75; }
+  static QKAlgID algId_ECDSA_B233_SHA256() { return 76; }
+  static QKAlgID algId_ECDSA_P224_SHA256() { return 77; }
 
  protected:
   // The unknown-algorithm report shared by every provider method.
-  void reportUnknownAlg(const char* srcPath, int line, const char* cls, const char* method, int algId, int code);
+  void reportUnknownAlg(const char* srcPath, int line, const char* cls, const char* method, QKAlgID algId, int code);
   // The engine-failure report: the engine function's name and its result text.
   void reportEngine(const char* srcPath, int line, const char* cls, const char* method, const char* function,
                     int code, int engineResult);

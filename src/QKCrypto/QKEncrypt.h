@@ -9,46 +9,46 @@
 class QKEncrypt : public QKCrypto {
  public:
   // One-shot; the caller's key and iv are not changed.
-  int EncryptData(int algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in, BinStr& out,
+  int EncryptData(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in, BinStr& out,
                   int padding);
-  int DecryptData(int algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in, BinStr& out,
+  int DecryptData(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in, BinStr& out,
                   int padding);
 
   // Staged: Init, Update per chunk, Final.  One Init serves either direction.
-  int Init(int algId, int mode, const BinStr& key, const BinStr& iv);
+  int Init(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv);
   int EncryptData_Update(const BinStr& in, BinStr* out);
   int DecryptData_Update(const BinStr& in, BinStr* out);
   int EncryptData_Final(BinStr* out, int padding);
   int DecryptData_Final(BinStr* out, int padding);
 
   // The raw key's schedule (the engine's key blob, or the NEAT schedule).
-  int GenerateKey(int algId, const BinStr& key, BinStr& schedule);
+  int GenerateKey(QKAlgID algId, const BinStr& key, BinStr& schedule);
   // One chunk with a ready schedule; schedule and iv are written back.
-  int EncryptData_NoGenKey(int algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in, int inLen,
+  int EncryptData_NoGenKey(QKAlgID algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in, int inLen,
                            BinStr& out, int padding);
-  int DecryptData_NoGenKey(int algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in, int inLen,
+  int DecryptData_NoGenKey(QKAlgID algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in, int inLen,
                            BinStr& out, int padding);
-  int EncryptData_NoGenKey(int algId, int mode, BinStr& schedule, BinStr& iv, const BinStr& in, BinStr& out,
+  int EncryptData_NoGenKey(QKAlgID algId, int mode, BinStr& schedule, BinStr& iv, const BinStr& in, BinStr& out,
                            int padding);
-  int DecryptData_NoGenKey(int algId, int mode, BinStr& schedule, BinStr& iv, const BinStr& in, BinStr& out,
+  int DecryptData_NoGenKey(QKAlgID algId, int mode, BinStr& schedule, BinStr& iv, const BinStr& in, BinStr& out,
                            int padding);
 
  private:
-  int oneShot(bool decrypting, int algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
+  int oneShot(bool decrypting, QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
               BinStr& out, int padding);
-  int noGenKey(bool decrypting, int algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in,
+  int noGenKey(bool decrypting, QKAlgID algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in,
                int inLen, BinStr& out, int padding);
   int update(bool decrypting, const BinStr& in, BinStr* out);
   int final(bool decrypting, BinStr* out, int padding);
   int makeSchedule(const char* method);
   // The engine's algorithm and mode numbers: 0, or the code reported.
-  int engineAlgMode(const char* method, int algId, int mode, int& e, int& m);
+  int engineAlgMode(const char* method, QKAlgID algId, int mode, int& e, int& m);
   // These report and return the code given (neatFailed: 6).
   int refusePadding(const char* method, int padding, int code);
   int neatFailed(const char* method, bool decrypting, int r);
 
   uint8_t firstCall = 0;
-  int algId = 0;
+  QKAlgID algId = 0;
   int mode = 0;
   BinStr key;
   BinStr iv;

@@ -1,7 +1,7 @@
 #include "src/QKCrypto/QKHash.h"
 
 #include "engine/core/zeft.h"
-#include <algorithm>
+#include "platform/platform.h"
 
 namespace {
 constexpr const char* kCls = "QKHash";
@@ -16,25 +16,20 @@ int QKHash::DigestData(int algId, const BinStr& in, BinStr& out, int count) {
     QK_UNKNOWN_ALG(kCls, "DigestData", algId, 1);
     return 1;
   }
+  // A repeated digest is a derived key more often than not (PBKDF1, the
+  // PKCS#12 function): the whole loop runs in the engine, and the work
+  // buffer is wiped.
   unsigned char work[kWork];
   int len = kWork;
-  int r = ZEFT_DigestData(e, work, &len, in.data(), in.getLength());
+  const int r = count > 1 ? ZEFT_DigestDataRepeat(e, work, &len, in.data(), in.getLength(), count)
+                          : ZEFT_DigestData(e, work, &len, in.data(), in.getLength());
   if (r != 0) {
+    zd::secureWipe(work, sizeof work);
     QK_ENGINE_FAIL(kCls, "DigestData", "ZEFT_DigestData", 3, r);
     return 3;
   }
-  for (int i = 1; i < count; ++i) {
-    unsigned char prev[kWork];
-    const int prevLen = len;
-    std::copy(work, work + len, prev);
-    len = kWork;
-    r = ZEFT_DigestData(e, work, &len, prev, prevLen);
-    if (r != 0) {
-      QK_ENGINE_FAIL(kCls, "DigestData", "ZEFT_DigestData", 2, r);
-      return 2;
-    }
-  }
   out.setData(work, len);
+  zd::secureWipe(work, sizeof work);
   return 0;
 }
 

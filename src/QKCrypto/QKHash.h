@@ -12,8 +12,8 @@ class QKHash : public QKCrypto {
   QKHash& operator=(const QKHash&) = delete;
 
   // count > 1 digests the previous digest again, count - 1 times.
-  int DigestData(int algId, const BinStr& in, BinStr& out, int count = 1);
-  int DigestData_Init(int algId);
+  int DigestData(QKAlgID algId, const BinStr& in, BinStr& out, int count = 1);
+  int DigestData_Init(QKAlgID algId);
   int DigestData_Update(const BinStr& data);
   int DigestData_Final(BinStr& out);
 

@@ -4,7 +4,11 @@
 
 class QKMac : public QKCrypto {
  public:
-  int GenerateMAC(int algId, const BinStr& key, const BinStr& data, BinStr& mac);
+  int GenerateMAC(QKAlgID algId, const BinStr& key, const BinStr& data, BinStr& mac);
   // 0 when mac has exactly the computed MAC's length and bytes.
-  int VerifyMAC(int algId, const BinStr& key, const BinStr& data, const BinStr& mac);
+  int VerifyMAC(QKAlgID algId, const BinStr& key, const BinStr& data, const BinStr& mac);
+  // PBKDF2's F (RFC 8018 5.2): out := U1 xor ... xor Ucount, U1 = MAC(key,
+  // data), Uj = MAC(key, Uj-1); count 0 or 1 gives U1.  HMAC numbers only
+  // (44, 45).  0, 1 for an unknown number, 2 when the engine fails.
+  int GenerateMACChain(QKAlgID algId, const BinStr& key, const BinStr& data, int count, BinStr& out);
 };

@@ -4,5 +4,5 @@
 
 class QKRandom : public QKCrypto {
  public:
-  int GenerateRandom(int algId, int length, BinStr& out);
+  int GenerateRandom(QKAlgID algId, int length, BinStr& out);
 };

@@ -12,18 +12,18 @@ class QKSign : public QKCrypto {
   QKSign(const QKSign&) = delete;
   QKSign& operator=(const QKSign&) = delete;
 
-  int SignData(int algId, const BinStr& key, const BinStr& data, BinStr& sig);
-  int VerifyData(int algId, const BinStr& key, const BinStr& data, const BinStr& sig);
+  int SignData(QKAlgID algId, const BinStr& key, const BinStr& data, BinStr& sig);
+  int VerifyData(QKAlgID algId, const BinStr& key, const BinStr& data, const BinStr& sig);
 
-  int SignData_Init(int algId, const BinStr& key);
+  int SignData_Init(QKAlgID algId, const BinStr& key);
   int SignData_Update(const BinStr& data);
   int SignData_Final(BinStr& sig);
-  int VerifyData_Init(int algId, const BinStr& key);
+  int VerifyData_Init(QKAlgID algId, const BinStr& key);
   int VerifyData_Update(const BinStr& data);
   int VerifyData_Final(const BinStr& sig);
 
  private:
-  int stagedInit(bool signing, int algId, const BinStr& key);
+  int stagedInit(bool signing, QKAlgID algId, const BinStr& key);
   int stagedUpdate(bool signing, const BinStr& data);
   bool staged(bool signing, const char* method);
   void endStaged();

@@ -8,38 +8,12 @@
 #include "src/ASN1/ASN1ObjectIdentifier.h"
 #include "src/ASN1/ASN1OctetString.h"
 #include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1/ASN1Time.h"
 #include "src/ASN1/ASN1Tree.h"
+#include "tests/fuzz/roundtrip.h"
 
-namespace {
-
-void require(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-// A tag number below 31 in the high-tag form is no canonical identifier:
-// it is read, but written back in the one-octet form, which may then read
-// differently (a constructed class bit turns IMPLICIT into EXPLICIT).
-bool canonicalIdentifier(const BinStr& in) {
-  unsigned char first = 0;
-  if (in.getAt(0, &first) != 0 || (first & 0x1F) != 0x1F) return true;
-  ASN1Object probe;
-  int tagNo = 0;
-  return probe.GetHighTag(zd::ByteReader(in), tagNo, true) == 0 || tagNo >= 31;
-}
-
-// Decoded once, written, read again: the second writing equals the first.
-template <class T>
-void roundTrip(const BinStr& in) {
-  T v;
-  if (!canonicalIdentifier(in) || v.fromASN1Object(in) != 0) return;
-  BinStr der = v.toASN1Object();
-  if (v.getStatus() != 0) return;
-  T again;
-  require(again.fromASN1Object(der) == 0);
-  require(again.toASN1Object() == der);
-}
-
-}  // namespace
+using zdfuzz::require;
+using zdfuzz::roundTrip;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
@@ -61,17 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     require(rebuilt.getValue() == seq.getValue());
     BinStr der = seq.toASN1Object();
-    // Written under a low implicit tag, a SEQUENCE is constructed and reads
-    // as an explicit tag: records rewrite it to 30 first, and so do we.
-    if (seq.getTaggedType() == ASN1Object::kImplicit && seq.getOptionTagNo() < 31) der.setAt(0, 0x30);
     if (seq.getStatus() == 0) {
       ASN1Sequence again;
       require(again.fromASN1Object(der) == 0);
       require(again.getComponentCount() == seq.getComponentCount());
+      require(again.toASN1Object() == der);
     }
   }
-  ASN1Set set(in);
+  roundTrip<ASN1Set>(in);
+  roundTrip<ASN1UTCTime>(in);
+  roundTrip<ASN1GeneralizedTime>(in);
 
+  roundTrip<ASN1ObjectIdentifier>(in);
   ASN1ObjectIdentifier oid;
   if (oid.fromASN1Object(in) == 0) {
     BinStr text = oid.getOID(' ');

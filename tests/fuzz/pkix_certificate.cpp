@@ -8,13 +8,14 @@
 #include "src/ASN1Pkix/RECPrivateKey.h"
 #include "src/ASN1Pkix/RPrivateKeyInfo.h"
 #include "src/ASN1Pkix/RRSAPublicKey.h"
+#include "tests/fuzz/roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   const BinStr der(data, static_cast<int>(size));
   RCertificate cert(der);
   if (cert.getStatus() == 0) {
-    cert.toASN1Object(false);
+    zdfuzz::rewritesItself(cert);
     RTBSCertificate& tbs = cert.getTBSCertificate();
     tbs.getSerialNumber(false);
     tbs.getValidity().getNotAfter();
@@ -34,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     RRSAPublicKey rsa;
-    if (rsa.fromASN1Object(BinStr(tbs.getSubjectPublicKeyInfo().getSubjectPublicKey())) == 0) rsa.toASN1Object();
+    if (rsa.fromASN1Object(BinStr(tbs.getSubjectPublicKeyInfo().getSubjectPublicKey())) == 0) zdfuzz::rewritesItself(rsa);
     RecpkParameters ec(tbs.getSubjectPublicKeyInfo().getAlgorithm().getParameters());
   }
   RPrivateKeyInfo pki(der);
-  if (pki.getStatus() == 0) pki.toASN1Object();
-  RECPrivateKey eck;
-  if (eck.fromASN1Object(der) == 0) eck.toASN1Object();
+  if (pki.getStatus() == 0) zdfuzz::rewritesItself(pki);
+  zdfuzz::roundTrip<RECPrivateKey>(der);
+  zdfuzz::roundTrip<RTBSCertificate>(der);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "src/ASN1Pkix/cms/RExtendedCertificate.h"
 #include "src/ASN1Pkix/cms/RSignedData.h"
 #include "src/ASN1Pkix/ess/RSigningCertificate.h"
+#include "tests/fuzz/roundtrip.h"
 
 namespace {
 
@@ -17,18 +18,18 @@ void readAttributes(RAttributes& attrs) {
   for (int i = 0; i < attrs.getCount(); ++i) {
     RAttribute attr;
     if (attr.fromASN1Object(BinStr(attrs.get(i))) != 0) continue;
-    attr.toASN1Object();
+    zdfuzz::rewritesItself(attr);
     attr.getAttrType();
     for (int j = 0; j < attr.getAttrValueCount(); ++j) {
       BinStr value(attr.getAttrValue(j));
       RSigningCertificate sc;
       if (sc.fromASN1Object(value) != 0) continue;
-      sc.toASN1Object();
+      zdfuzz::rewritesItself(sc);
       for (int k = 0; k < sc.getCertsCount(); ++k) {
         RESSCertID id;
         if (id.fromASN1Object(BinStr(sc.getCerts(k))) == 0) {
           id.getCertHash();
-          id.toASN1Object();
+          zdfuzz::rewritesItself(id);
         }
       }
     }
@@ -38,23 +39,23 @@ void readAttributes(RAttributes& attrs) {
 void readSignedData(const BinStr& der) {
   RSignedData sd;
   if (sd.fromASN1Object(der) != 0) return;
-  sd.toASN1Object();
+  zdfuzz::rewritesItself(sd);
   sd.getEncapContentInfo().getContent();
   sd.getContentInfo().getContentType();
   for (int i = 0; i < sd.getDigestAlgorithms().getCount(); ++i) sd.getDigestAlgorithms().getDigestAlgorithmIdentifier(i);
   for (int i = 0; i < sd.getCertificates().getCount(); ++i) {
     RCertificateChoices choice(BinStr(sd.getCertificates().getCertificateChoices(i)));
     if (choice.getStatus() != 0) continue;
-    choice.toASN1Object();
+    zdfuzz::rewritesItself(choice);
     if (choice.getBitMask() == RCertificateChoices::kExtendedCertificate) {
       RExtendedCertificate ec;
-      if (ec.fromASN1Object(BinStr(choice.getExtendedCertificate())) == 0) ec.toASN1Object();
+      if (ec.fromASN1Object(BinStr(choice.getExtendedCertificate())) == 0) zdfuzz::rewritesItself(ec);
     }
   }
   for (int i = 0; i < sd.getSignerInfos().getCount(); ++i) {
     RSignerInfo si(BinStr(sd.getSignerInfos().getSignerInfo(i)));
     if (si.getStatus() != 0) continue;
-    si.toASN1Object();
+    zdfuzz::rewritesItself(si);
     si.getSignature();
     RSignerIdentifier& sid = si.getSid();
     if (sid.getBitMask() == RSignerIdentifier::kIssuerAndSerialNumber) {
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BinStr der(data, static_cast<int>(size));
   RContentInfo ci;
   if (ci.fromASN1Object(der) == 0) {
-    ci.toASN1Object();
+    zdfuzz::rewritesItself(ci);
     ci.getContentType();
     readSignedData(BinStr(ci.getContent()));
   }
@@ -84,6 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RSignerInfo si(der);
   if (si.getStatus() == 0) readAttributes(si.getSignedAttrs());
   RExtendedCertificate ec;
-  if (ec.fromASN1Object(der) == 0) ec.toASN1Object();
+  if (ec.fromASN1Object(der) == 0) zdfuzz::rewritesItself(ec);
   return 0;
 }

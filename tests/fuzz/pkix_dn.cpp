@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "src/ASN1Pkix/names/UDNSettings.h"
+#include "tests/fuzz/roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
   const BinStr input(data, static_cast<int>(size));
   RRDNSequence name;
   if (name.fromASN1Object(input) == 0) {
+    zdfuzz::rewritesItself(name);
     BinStr text, ldap, value;
     UDNSettings::RDN2Str(name, text);
     if (UDNSettings::CompareByName(name, name) == 16 || UDNSettings::IncludeByName(name, name) == 16) __builtin_trap();

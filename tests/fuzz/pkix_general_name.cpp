@@ -10,6 +10,7 @@
 #include "src/ASN1Pkix/ext/RNameConstraints.h"
 #include "src/ASN1Pkix/names/RORAddress.h"
 #include "src/ASN1Pkix/vid/RVID.h"
+#include "tests/fuzz/roundtrip.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void readName(const BinStr& der) {
   gn.getDNformDirectoryName();
   gn.getIPAddress();
   gn.getRegisteredID();
-  gn.toASN1Object();
+  zdfuzz::rewritesItself(gn);
   if (raw.isEmpty()) return;
   raw.setAt(0, 0x30);
   RORAddress address;
@@ -51,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BinStr der(data, static_cast<int>(size));
   readName(der);
   RGeneralNames names;
-  if (names.fromASN1Object(der) == 0) readNames(names);
+  if (names.fromASN1Object(der) == 0) {
+    readNames(names);
+    zdfuzz::rewritesItself(names);
+  }
 
   RAuthorityKeyIdentifier aki;
   if (aki.fromASN1Object(der) == 0) {

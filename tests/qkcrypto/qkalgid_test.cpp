@@ -1,9 +1,17 @@
 // The translation of the system's algorithm, mode and padding numbers.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "src/QKCrypto/QKCrypto.h"
+#include "src/QKCrypto/QKSign.h"
 
 namespace {
+
+// The two numberings have names of their own in the signatures.
+static_assert(std::is_same_v<decltype(&QKCrypto::toZeftAlgId), ZeftAlgId (*)(QKAlgID)>);
+static_assert(std::is_same_v<decltype(&QKCrypto::algId_SHA256), QKAlgID (*)()>);
+static_assert(std::is_same_v<decltype(&QKSign::SignData), int (QKSign::*)(QKAlgID, const BinStr&, const BinStr&, BinStr&)>);
 
 TEST(QKAlgId, EveryNumberAndItsEngineNumber) {
   const std::pair<int, int> known[] = {

@@ -80,4 +80,24 @@ INSTANTIATE_TEST_SUITE_P(Openssl, QKEncryptRsa, ::testing::ValuesIn(kCases), [](
   return "alg" + std::to_string(info.param.algId) + "_" + std::to_string(info.param.bits);
 });
 
+// An RSA ciphertext is one modulus long: an empty one is no ciphertext under
+// any number or key, one-shot or staged.
+TEST(QKEncryptRsaEmpty, EmptyCiphertextIsRefused) {
+  const auto& key = zdtest::rsaTestKey(2048);
+  for (int algId : {36, 37, 38, 40, 41}) {
+    for (int mode : {1, 2}) {
+      const BinStr k = bin(mode == 1 ? key.privateDer : key.publicDer);
+      QKEncrypt q;
+      BinStr pt("unchanged");
+      EXPECT_EQ(q.DecryptData(algId, mode, k, BinStr(), BinStr(), pt, 0), 9) << algId << "/" << mode;
+      EXPECT_TRUE(pt == "unchanged");
+      QKEncrypt s;
+      BinStr out;
+      ASSERT_EQ(s.Init(algId, mode, k, BinStr()), 0);
+      ASSERT_EQ(s.DecryptData_Update(BinStr(), &out), 0);
+      EXPECT_EQ(s.DecryptData_Final(&out, 0), 1) << algId << "/" << mode;
+    }
+  }
+}
+
 }  // namespace

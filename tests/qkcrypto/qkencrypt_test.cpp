@@ -256,6 +256,43 @@ TEST(QKEncryptErrors, CodesOfTheOneShotMethods) {
   EXPECT_TRUE(ede2 == ede3);
 }
 
+// A padded ciphertext is never empty, so an empty one is refused with the
+// padding failure in every cipher and mode, one-shot and staged; without
+// padding an empty input stays an empty output.
+TEST(QKEncryptErrors, EmptyCiphertextUnderPadding) {
+  int refused = 0;
+  for (const Cipher& c : kCiphers) {
+    const Bytes key = pattern(c.keyLen, c.algId), iv = pattern(c.block, 7);
+    for (int mode = 3; mode <= 6; ++mode) {
+      if (!offers(c, mode)) continue;
+      for (int padding : {0, 2, 3}) {
+        const std::string what = std::to_string(c.algId) + "/" + std::to_string(mode) + "/" + std::to_string(padding);
+        QKEncrypt q;
+        BinStr pt("unchanged");
+        const int r = q.DecryptData(c.algId, mode, bin(key), bin(iv), BinStr(), pt, padding);
+        QKEncrypt s;
+        ASSERT_EQ(s.Init(c.algId, mode, bin(key), bin(iv)), 0);
+        BinStr out;
+        ASSERT_EQ(s.DecryptData_Update(BinStr(), &out), 0) << what;
+        const int staged = s.DecryptData_Final(&out, padding);
+        if (padding == 0) {
+          EXPECT_EQ(r, 0) << what << " " << q.getErrorMsg().c_str();
+          EXPECT_EQ(pt.getLength(), 0) << what;
+          EXPECT_EQ(staged, 0) << what;
+          continue;
+        }
+        EXPECT_EQ(r, 27) << what;
+        EXPECT_NE(std::string(q.getErrorMsg().c_str()).find("Invalid encrypted data.(3114)"), std::string::npos)
+            << what << " " << q.getErrorMsg().c_str();
+        EXPECT_TRUE(pt == "unchanged") << what;
+        EXPECT_EQ(staged, 2) << what;
+        ++refused;
+      }
+    }
+  }
+  EXPECT_EQ(refused, 2 * 27);  // 27 cipher and mode pairs
+}
+
 TEST(QKEncryptErrors, CodesOfTheStagedMethods) {
   const Bytes k8 = pattern(8, 1), iv8 = pattern(8, 2);
   QKEncrypt q;

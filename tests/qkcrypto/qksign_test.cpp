@@ -7,6 +7,8 @@
 #include "common/rsakeys.h"
 #include "common/binstr.h"
 #include "common/testutil.h"
+#include "src/QKCrypto/QKEncrypt.h"
+#include "src/QKCrypto/QKHash.h"
 #include "src/QKCrypto/QKSign.h"
 
 using zdtest::Bytes;
@@ -102,6 +104,11 @@ TEST(QKSignErrors, CodesAndTrail) {
   EXPECT_EQ(s.SignData(56, bin(cut), data, sig), 11);
   expectTrail(s, "SignData", "ZEFT_SignData", 11, "Init stage; Invalid key value.(1107)");
 
+  // A 1024-bit key under a 2048-bit number: refused for signing as it is for verifying.
+  EXPECT_EQ(s.SignData(59, bin(key.privateDer), data, sig), 11);
+  expectTrail(s, "SignData", "ZEFT_SignData", 11, "Init stage; Invalid key value.(1107)");
+  EXPECT_EQ(s.VerifyData(59, bin(key.publicDer), data, sig), 15);
+
   EXPECT_EQ(s.SignData_Update(data), 1);
   expectTrail(s, "SignData_Update", "m_pZEFTCtx", 1, "At first, You must init(SignData_Init).");
   EXPECT_EQ(s.SignData_Final(sig), 1);
@@ -126,6 +133,45 @@ TEST(QKSignErrors, CodesAndTrail) {
   EXPECT_EQ(v.VerifyData(56, bin(pub), data, bin(n)), 15);
   Bytes all(128, 0xff);
   EXPECT_EQ(v.VerifyData(56, bin(pub), data, bin(all)), 15);
+}
+
+// Anyone who can have the key holder run the raw private operation over 32
+// chosen octets must not get a signature out of it: the recovered block has
+// to hold the DigestInfo of the hash the number names.  The raw public
+// operation still recovers the bare digest for the callers that want it.
+TEST(QKSignForgery, BareDigestBlockIsNoSignature) {
+  struct Row {
+    int signAlg, hashAlg, encAlg, bits;
+    const char* digest;
+  } rows[] = {{59, 6, 38, 2048, "sha256"}, {57, 5, 38, 2048, "sha1"}, {56, 5, 37, 1024, "sha1"},
+              {53, 3, 37, 1024, "md5"}};
+  const BinStr data("pay the bearer");
+  for (const Row& r : rows) {
+    const auto& key = zdtest::rsaTestKey(r.bits);
+    QKHash h;
+    BinStr digest, forged, recovered;
+    ASSERT_EQ(h.DigestData(r.hashAlg, data, digest), 0);
+    QKEncrypt e;
+    ASSERT_EQ(e.EncryptData(r.encAlg, 1, bin(key.privateDer), BinStr(), digest, forged, 0), 0) << e.getErrorMsg().c_str();
+    QKSign s;
+    EXPECT_EQ(s.VerifyData(r.signAlg, bin(key.publicDer), data, forged), 15) << r.signAlg;
+    ASSERT_EQ(s.VerifyData_Init(r.signAlg, bin(key.publicDer)), 0);
+    ASSERT_EQ(s.VerifyData_Update(data), 0);
+    EXPECT_EQ(s.VerifyData_Final(forged), 2) << r.signAlg;
+
+    const std::string tag = std::to_string(r.signAlg);
+    const std::string dataPath = zdtest::scratchFile("forge_data" + tag, bytesOf(data));
+    const std::string sigPath = zdtest::scratchFile("forge_sig" + tag, bytesOf(forged));
+    std::string out;
+    EXPECT_NE(zdtest::run("openssl dgst -" + std::string(r.digest) + " -verify " + key.pubPath + " -signature " +
+                              sigPath + " " + dataPath + " 2>&1",
+                          &out),
+              0)
+        << out;
+
+    ASSERT_EQ(e.DecryptData(r.encAlg, 2, bin(key.publicDer), BinStr(), forged, recovered, 0), 0);
+    EXPECT_TRUE(recovered == digest);
+  }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ BinStr& RAttribute::getAttrValue(int i) {
 int RAttributes::fromASN1Object(const BinStr& der) {
   m_received.forget();
   int rc = RList::fromASN1Object(der);
-  if (rc == 0 && m_SEQ.getTaggedType() == ASN1Object::kUntagged) {
+  if (rc == 0 && m_SET.getTaggedType() == ASN1Object::kUntagged) {
     m_received.keep(ReceivedDer::firstValue(der), untaggedSet());
   }
   return rc;

@@ -84,6 +84,12 @@ int RCertificateChoices::fromASN1Object(const BinStr& der) {
     return 1;
   }
   uint8_t choice = kCertificate;
+  // The tagged alternatives are IMPLICIT SEQUENCEs: written back they are
+  // constructed, so a primitive tag would not read again.
+  if (asnObj.getTaggedType() == ASN1Object::kImplicit) {
+    ZD_REPORT(kChoices, "fromASN1Object", "asnObj", 2, "A primitive tag cannot hold a SEQUENCE");
+    return 2;
+  }
   if (asnObj.getTaggedType() != ASN1Object::kUntagged) {
     switch (asnObj.getOptionTagNo()) {
       case 0: choice = kExtendedCertificate; break;

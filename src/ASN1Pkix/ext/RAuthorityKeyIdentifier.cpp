@@ -49,7 +49,7 @@ int RDistributionPointName::fromASN1Object(const BinStr& der) {
   if (m_ucTaggedType != ASN1Object::kUntagged) {
     // Marked as tagged: der is the tag around the choice.
     m_bsResult = der;
-    if (!m_bsResult.isEmpty()) m_bsResult.setAt(0, 0x30);
+    ASN1Object::readAsUniversal(m_bsResult, 0x30);
     ASN1Sequence asnSeq;
     if (asnSeq.fromASN1Object(m_bsResult) != 0) {
       ZD_REPORT(cls, method, "asnSeq", 1, asnSeq.getErrorMessage());
@@ -65,7 +65,7 @@ int RDistributionPointName::fromASN1Object(const BinStr& der) {
   const bool context = asnObj.getTaggedType() != ASN1Object::kUntagged && asnObj.getTagClass() == ASN1Object::kContextClass;
   if (context && asnObj.getOptionTagNo() == 0) {
     m_ucBitMask = kFullName;
-    value.setAt(0, 0x30);
+    ASN1Object::readAsUniversal(value, 0x30);
     if (m_fullName.fromASN1Object(value) != 0) {
       ZD_REPORT(cls, method, "m_fullName", 3, m_fullName.getErrorMessage());
       return 3;
@@ -74,7 +74,7 @@ int RDistributionPointName::fromASN1Object(const BinStr& der) {
   }
   if (context && asnObj.getOptionTagNo() == 1) {
     m_ucBitMask = kNameRelativeToCRLIssuer;
-    value.setAt(0, 0x31);
+    ASN1Object::readAsUniversal(value, 0x31);
     if (m_nameRelativeToCRLIssuer.fromASN1Object(value) != 0) {
       ZD_REPORT(cls, method, "m_nameRelativeToCRLIssuer", 4, m_nameRelativeToCRLIssuer.getErrorMessage());
       return 4;
@@ -137,7 +137,7 @@ int RDistributionPoint::fromASN1Object(const BinStr& der) {
       ZD_REPORT(cls, method, "asnSeq", 7, asnSeq.getErrorMessage());
       return 7;
     }
-    component.setAt(0, 0x30);
+    ASN1Object::readAsUniversal(component, 0x30);
     if (m_cRLIssuer.fromASN1Object(component) != 0) {
       ZD_REPORT(cls, method, "m_cRLIssuer", 8, m_cRLIssuer.getErrorMessage());
       return 8;

@@ -176,7 +176,7 @@ int PPublicKey::GetPublicKeyAlgorithm(const BinStr& subjectPublicKeyInfo, int& a
     return 3;
   }
   keyAlgOid = oid;
-  BinStr bits = spki.getSubjectPublicKey();
+  const BinStr& bits = spki.getSubjectPublicKey();  // valid while spki is not called again
   if (spki.getStatus() != 0) {
     ZD_REPORT(kClass, method, "subjectPublicKeyInfo", 2, spki.getErrorMessage());
     return 2;

@@ -18,7 +18,7 @@ int RGeneralName::fromASN1Object(const BinStr& der) {
     // A GeneralName under a tag of its own: the alternative is the one
     // component of that tag's contents.
     BinStr copy(der);
-    if (!copy.isEmpty()) copy.setAt(0, 0x30);
+    ASN1Object::readAsUniversal(copy, 0x30);
     ASN1Sequence asnSeq;
     if (asnSeq.fromASN1Object(copy) != 0) {
       ZD_REPORT(kClass, method, "asnSeq", 1, asnSeq.getErrorMessage());
@@ -103,7 +103,7 @@ BinStr& RGeneralName::getRawValue() {
 BinStr& RGeneralName::getOtherName(BinStr& typeId) {
   m_nStatus = 0;
   m_bsResult = m_alternative;
-  if (!m_bsResult.isEmpty()) m_bsResult.setAt(0, 0x30);
+  ASN1Object::readAsUniversal(m_bsResult, 0x30);
   RAnotherName anotherName;
   if (anotherName.fromASN1Object(m_bsResult) != 0) {
     ZD_REPORT(kClass, "getOtherName", "anotherName", 1, anotherName.getErrorMessage());

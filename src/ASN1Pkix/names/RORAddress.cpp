@@ -22,7 +22,7 @@ BinStr& stringValue(R& rec, BinStr& result, ASN1Object& member, const BinStr& va
 }
 }  // namespace
 
-int RNumericOrPrintable::fromASN1Object(const BinStr& der) {
+int RNumericOrPrintable::decodeChoice(const BinStr& der, ASN1NumericString& numeric, ASN1PrintableString& printable) {
   m_ucBitMask = 0;
   m_received = der;
   ASN1Object asnObj;
@@ -34,17 +34,17 @@ int RNumericOrPrintable::fromASN1Object(const BinStr& der) {
   const int tag = asnObj.getPrimitiveTag();
   if (tag == Tag::kNumericString) {
     m_ucBitMask = kNumeric;
-    if (m_numeric.fromASN1Object(der) != 0) {
-      ZD_REPORT(m_names.cls, "fromASN1Object", m_names.numericVar, m_names.numericCode, m_numeric.getErrorMessage());
+    if (numeric.fromASN1Object(der) != 0) {
+      ZD_REPORT(m_names.cls, "fromASN1Object", m_names.numericVar, m_names.numericCode, numeric.getErrorMessage());
       return m_names.numericCode;
     }
     return 0;
   }
   if (tag == Tag::kPrintableString) {
     m_ucBitMask = kPrintable;
-    if (m_printable.fromASN1Object(der) != 0) {
+    if (printable.fromASN1Object(der) != 0) {
       ZD_REPORT(m_names.cls, "fromASN1Object", m_names.printableVar, m_names.numericCode + 1,
-                m_printable.getErrorMessage());
+                printable.getErrorMessage());
       return m_names.numericCode + 1;
     }
     return 0;
@@ -217,7 +217,7 @@ int RBuiltInStandardAttributes::fromASN1Object(const BinStr& der) {
       ZD_REPORT(cls, method, "asnSeq", readCode, asnSeq.getErrorMessage());
       return readCode;
     }
-    if (t.rewrite) component.setAt(0, t.rewrite);
+    if (t.rewrite) ASN1Object::readAsUniversal(component, t.rewrite);
     int rc = 0;
     const BinStr* err = nullptr;
     if (t.value) {

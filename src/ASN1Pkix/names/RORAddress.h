@@ -19,7 +19,8 @@
 class RNumericOrPrintable : public RObject {
  public:
   enum : uint8_t { kNumeric = 1, kPrintable = 2 };
-  int fromASN1Object(const BinStr& der);
+  virtual ~RNumericOrPrintable() = default;
+  virtual int fromASN1Object(const BinStr& der) = 0;
   const BinStr& toASN1Object() { return m_received; }
 
  protected:
@@ -31,10 +32,9 @@ class RNumericOrPrintable : public RObject {
     bool keepsTagging;
   };
   explicit RNumericOrPrintable(const Names& names) : m_names(names) {}
+  // Decodes der into whichever of the two members its tag chooses.
+  int decodeChoice(const BinStr& der, ASN1NumericString& numeric, ASN1PrintableString& printable);
   BinStr& valueOf(ASN1Object& member, const char* method, const char* var);
-
-  ASN1NumericString m_numeric;
-  ASN1PrintableString m_printable;
 
  private:
   Names m_names;
@@ -45,24 +45,44 @@ class RNumericOrPrintable : public RObject {
 class RCountryName : public RNumericOrPrintable {
  public:
   RCountryName() : RNumericOrPrintable({"RCountryName", "m_x121_dcc_code", "m_iso_3166_alpha2_code", 2, false}) {}
-  BinStr& getX121_dcc_code() { return valueOf(m_numeric, "getX121_dcc_code", "m_x121_dcc_code"); }
-  BinStr& getIso_3166_alpha2_code() { return valueOf(m_printable, "getIso_3166_alpha2_code", "m_iso_3166_alpha2_code"); }
+  int fromASN1Object(const BinStr& der) override { return decodeChoice(der, m_x121_dcc_code, m_iso_3166_alpha2_code); }
+  BinStr& getX121_dcc_code() { return valueOf(m_x121_dcc_code, "getX121_dcc_code", "m_x121_dcc_code"); }
+  BinStr& getIso_3166_alpha2_code() {
+    return valueOf(m_iso_3166_alpha2_code, "getIso_3166_alpha2_code", "m_iso_3166_alpha2_code");
+  }
+
+ private:
+  ASN1NumericString m_x121_dcc_code;
+  ASN1PrintableString m_iso_3166_alpha2_code;
+};
+
+// The numeric-or-printable choice under the member names "numeric" and
+// "printable".
+class RNumericOrPrintableName : public RNumericOrPrintable {
+ public:
+  int fromASN1Object(const BinStr& der) override { return decodeChoice(der, m_numeric, m_printable); }
+  BinStr& getNumeric() { return valueOf(m_numeric, "getNumeric", "m_numeric"); }
+  BinStr& getPrintable() { return valueOf(m_printable, "getPrintable", "m_printable"); }
+
+ protected:
+  using RNumericOrPrintable::RNumericOrPrintable;
+
+ private:
+  ASN1NumericString m_numeric;
+  ASN1PrintableString m_printable;
 };
 
 // [APPLICATION 2] CHOICE { numeric, printable }
-class RAdministrationDomainName : public RNumericOrPrintable {
+class RAdministrationDomainName : public RNumericOrPrintableName {
  public:
-  RAdministrationDomainName() : RNumericOrPrintable({"RAdministrationDomainName", "m_numeric", "m_printable", 2, false}) {}
-  BinStr& getNumeric() { return valueOf(m_numeric, "getNumeric", "m_numeric"); }
-  BinStr& getPrintable() { return valueOf(m_printable, "getPrintable", "m_printable"); }
+  RAdministrationDomainName()
+      : RNumericOrPrintableName({"RAdministrationDomainName", "m_numeric", "m_printable", 2, false}) {}
 };
 
 // CHOICE { numeric, printable }
-class RPrivateDomainName : public RNumericOrPrintable {
+class RPrivateDomainName : public RNumericOrPrintableName {
  public:
-  RPrivateDomainName() : RNumericOrPrintable({"RPrivateDomainName", "m_numeric", "m_printable", 4, true}) {}
-  BinStr& getNumeric() { return valueOf(m_numeric, "getNumeric", "m_numeric"); }
-  BinStr& getPrintable() { return valueOf(m_printable, "getPrintable", "m_printable"); }
+  RPrivateDomainName() : RNumericOrPrintableName({"RPrivateDomainName", "m_numeric", "m_printable", 4, true}) {}
 };
 
 // SET { surname [0], given-name [1] OPTIONAL, initials [2] OPTIONAL,

@@ -93,71 +93,67 @@ struct Item {
   char sep;
 };
 
-// Reads the items of DN text (up to its first zero byte).  Only unescaped
-// "=", "," and "+" separate; a backslash takes the next byte, or two hex
-// digits, with it.  2 for a key made of blanks, or longer than 15 bytes and
-// none of the table.
+// Reads the items of DN text (up to its first zero byte), the one way
+// every reader splits it.  Items end at an unescaped "," or "+"; a piece
+// without an unescaped "=" continues the value before it (so "cn=Kim, Lee"
+// is one item), and a value is everything after the first unescaped "=".
+// A backslash takes a special character or two hex digits with it.
+// 2 for malformed text: a backslash before anything else, text that does
+// not begin with an item, a key made of blanks, or a key longer than 15
+// bytes and none of the table.
 int readItems(const BinStr& text, std::vector<Item>& items) {
   const unsigned char* t = text.data();
   const int n = static_cast<int>(strnlen(text.c_str(), static_cast<size_t>(text.getLength())));
   std::vector<bool> plain(static_cast<size_t>(n) + 1, true);
   for (int i = 0; i < n;) {
-    if (t[i] == '\\' && i + 1 < n) {
-      plain[i] = false;
-      int take = (i + 2 < n && isHex(t[i + 1]) && isHex(t[i + 2])) ? 2 : 1;
-      for (int k = 1; k <= take; ++k) plain[i + k] = false;
-      i += 1 + take;
-    } else {
+    if (t[i] != '\\') {
       ++i;
+      continue;
     }
+    int take = 0;
+    if (i + 2 < n && isHex(t[i + 1]) && isHex(t[i + 2])) {
+      take = 2;
+    } else if (i + 1 < n && (isSpecial(t[i + 1]) || t[i + 1] == '#' || t[i + 1] == ' ')) {
+      take = 1;
+    } else {
+      return 2;
+    }
+    for (int k = 0; k <= take; ++k) plain[i + k] = false;
+    i += 1 + take;
   }
-  auto sepAt = [&](int i, char c) { return plain[i] && t[i] == c; };
-  auto nextEq = [&](int from) {
-    for (int i = from; i < n; ++i)
-      if (sepAt(i, '=')) return i;
-    return -1;
-  };
   auto trimEnd = [&](int start, int end) {
     while (end > start && plain[end - 1] && isBlank(t[end - 1])) --end;
     return end;
   };
 
-  int pos = 0;
-  for (int eq = nextEq(pos); eq >= 0; eq = nextEq(pos)) {
-    Item it{};
-    it.keyStart = pos;
-    while (it.keyStart < eq && isBlank(t[it.keyStart])) ++it.keyStart;
-    it.keyEnd = trimEnd(it.keyStart, eq);
-    // Keys are short, but for the longest names of the table itself
-    // ("businessCategory", "generationQualifier"), which RDN2Str writes.
-    const int keyLen = it.keyEnd - it.keyStart;
-    if (eq != pos && (keyLen == 0 || (keyLen > kMaxKey && keyCode(t + it.keyStart, keyLen) < 0))) return 2;
-    int vs = eq + 1;
-    while (vs < n && plain[vs] && isBlank(t[vs])) ++vs;
-    it.valStart = vs;
-    const int ne = nextEq(vs);
-    if (ne < 0) {
-      it.valEnd = trimEnd(vs, n);
-      it.sep = 0;
-      items.push_back(it);
-      break;
-    }
-    int cut = -1;
-    for (int i = ne - 1; i >= vs; --i)
-      if (sepAt(i, ',') || sepAt(i, '+')) {
-        cut = i;
-        break;
-      }
-    if (cut >= 0) {
-      it.valEnd = trimEnd(vs, cut);
-      it.sep = static_cast<char>(t[cut]);
-      pos = cut + 1;
+  for (int start = 0; start <= n;) {
+    int end = start;
+    while (end < n && !(plain[end] && (t[end] == ',' || t[end] == '+'))) ++end;
+    const char sep = end < n ? static_cast<char>(t[end]) : 0;
+    int eq = start;
+    while (eq < end && !(plain[eq] && t[eq] == '=')) ++eq;
+    if (eq == end) {
+      if (items.empty()) return 2;
+      Item& last = items.back();
+      last.valEnd = trimEnd(last.valStart, end);
+      last.sep = sep;
     } else {
-      it.valEnd = vs;
-      it.sep = ',';
-      pos = vs + 1;
+      Item it{};
+      it.keyStart = start;
+      while (it.keyStart < eq && isBlank(t[it.keyStart])) ++it.keyStart;
+      it.keyEnd = trimEnd(it.keyStart, eq);
+      // Keys are short, but for the longest names of the table itself
+      // ("businessCategory", "generationQualifier"), which RDN2Str writes.
+      const int keyLen = it.keyEnd - it.keyStart;
+      if (eq != start && (keyLen == 0 || (keyLen > kMaxKey && keyCode(t + it.keyStart, keyLen) < 0))) return 2;
+      int vs = eq + 1;
+      while (vs < end && plain[vs] && isBlank(t[vs])) ++vs;
+      it.valStart = vs;
+      it.valEnd = trimEnd(vs, end);
+      it.sep = sep;
+      items.push_back(it);
     }
-    items.push_back(it);
+    start = end + 1;
   }
   return 0;
 }

@@ -218,7 +218,9 @@ BinStr& PCertUtil::getCertSignatureAlgorithmValue(BinStr& displayName) {
   static const char* kMethod = "getCertSignatureAlgorithmValue";
   m_nStatus = 0;
   m_bsResult.clear();
-  if (!m_pCert) return fail(1, kMethod, "m_pCert", "First, use parseCertificate");
+  // After a parse that failed the record may hold parts of an earlier
+  // certificate: only a decoded one is read.
+  if (!m_pCert || !m_pTBSCert) return fail(1, kMethod, "m_pCert", "First, use parseCertificate");
   RAlgorithmIdentifier& pAlgorithmId = m_pCert->getSignatureAlgorithm();
   BinStr oid(pAlgorithmId.getAlgorithm());
   if (pAlgorithmId.getStatus() != 0) return fail(1, kMethod, "pAlgorithmId", pAlgorithmId.getErrorMessage().c_str());
@@ -234,7 +236,9 @@ BinStr& PCertUtil::getCertSignatureValue() {
   static const char* kMethod = "getCertSignatureValue";
   m_nStatus = 0;
   m_bsResult.clear();
-  if (!m_pCert) return fail(1, kMethod, "m_pCert", "First, use parseCertificate");
+  // After a parse that failed the record may hold parts of an earlier
+  // certificate: only a decoded one is read.
+  if (!m_pCert || !m_pTBSCert) return fail(1, kMethod, "m_pCert", "First, use parseCertificate");
   m_bsResult = m_pCert->getSignature();
   if (m_pCert->getStatus() != 0) {
     m_bsResult.clear();

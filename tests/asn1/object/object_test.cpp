@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 
 #include "asn1/common/asn1test.h"
+#include "src/ASN1/ASN1Integer.h"
+#include "src/ASN1/ASN1ObjectIdentifier.h"
+#include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1/ASN1Time.h"
 
 using asn1test::bin;
 using asn1test::hexOf;
@@ -66,7 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"a0 05 30 03 02 01 05", 0, 16, 2, 0, 0x80, 0x20, "020105", "=", ""},
         // An explicit tag around an implicit one: kept as it stands.
         DecodeCase{"a2 03 81 01 05", 0, 255, 2, 2, 0x80, 0x00, "810105", "=", ""},
-        DecodeCase{"a0 00", 0, 255, 2, 0, 0x80, 0x00, "", "=", ""},
         DecodeCase{"a0 05 02 01 05 ff ff", 0, 2, 2, 0, 0x80, 0x00, "05", "a003020105", ""},
         DecodeCase{"bf 1f 03 02 01 05", 0, 2, 2, 31, 0x80, 0x00, "05", "=", ""},
         DecodeCase{"9f 20 01 05", 0, 255, 1, 32, 0x80, 0x00, "05", "", ""},
@@ -143,7 +148,7 @@ TEST(AnyValueEncoding, TaggingAndLengthForms) {
       {2, 2, 31, 0x80, "05", "bf1f03020105", 0},
       {2, 1, 200, 0x80, "05", "9f81480105", 0},
       {16, 1, 0, 0x80, "020105", "a003020105", 0},
-      {16, 1, 31, 0x80, "", "9f1f00", 0},  // the high-tag form carries no constructed bit
+      {16, 1, 31, 0x80, "", "bf1f00", 0},  // constructed in the high-tag form too
       {17, 0, -1, 0, "", "3100", 0},
       {255, 0, -1, 0, "05", "", 1},
       {255, 1, 0, 0x80, "05", "", 1},
@@ -181,6 +186,74 @@ TEST(AnyValueEncoding, LongFormLengths) {
     ASN1Object back;
     ASSERT_EQ(back.fromASN1Object(der), 0);
     EXPECT_EQ(back.getValue().getLength(), c.n);
+  }
+}
+
+// What a decoder accepts it writes back so that it reads again as the same
+// value; identifiers that cannot be written that way are refused.
+TEST(Identifiers, DecodeEncodeDecode) {
+  enum Kind { Any, Integer, UtcTime, Sequence, Oid };
+  struct Case {
+    const char* in;
+    Kind kind;
+    const char* reencoded;  // "=" unchanged, nullptr: refused
+    const char* text;       // the refusal's innermost report, without sites
+  } cases[] = {
+      // A tag number below 31 has one form only.
+      {"ff 17 0d 39 39 31 32 33 31 32 33 35 39 35 39 5a", UtcTime, nullptr,
+       "ASN1Object::GetHighTag-nTagValue(0),Tag(23) is written in one octet"},
+      {"9f 05 01 05", Any, nullptr, "ASN1Object::GetHighTag-nTagValue(0),Tag(5) is written in one octet"},
+      {"30 03 ff 05 00", Sequence, nullptr, "ASN1Object::GetHighTag-nTagValue(0),Tag(5) is written in one octet"},
+      {"30 05 30 80 9f 05 00 00 00", Sequence, nullptr,
+       "ASN1Object::GetHighTag-nTagValue(0),Tag(5) is written in one octet"},
+      // The constructed bit decides EXPLICIT in the high-tag form too.
+      {"ff 1f 03 02 01 05", Integer, "=", nullptr},
+      {"7f 1f 03 02 01 05", Any, "=", nullptr},
+      {"bf 20 03 02 01 05", Integer, "=", nullptr},
+      {"9f 1f 01 05", Integer, "=", nullptr},
+      {"df 20 01 05", Integer, "=", nullptr},
+      // A SEQUENCE is constructed: a primitive tag cannot carry one.
+      {"44 00", Sequence, nullptr, "ASN1Sequence::fromASN1Object-m_ucTaggedType(2),A primitive tag cannot hold a SEQUENCE"},
+      {"80 03 02 01 07", Sequence, nullptr,
+       "ASN1Sequence::fromASN1Object-m_ucTaggedType(2),A primitive tag cannot hold a SEQUENCE"},
+      {"9f 1f 03 02 01 07", Sequence, nullptr,
+       "ASN1Sequence::fromASN1Object-m_ucTaggedType(2),A primitive tag cannot hold a SEQUENCE"},
+      {"a0 05 30 03 02 01 07", Sequence, "=", nullptr},
+      // An explicit tag holds exactly one value; an identifier has contents.
+      {"66 00", Integer, nullptr, "ASN1Object::fromASN1Object-nValueLen(8),No value inside the explicit tag"},
+      {"a0 00", Any, nullptr, "ASN1Object::fromASN1Object-nValueLen(8),No value inside the explicit tag"},
+      {"06 00", Oid, nullptr, "ASN1ObjectIdentifier::fromASN1Object-m_bsValue(3),ASN1 OID Format Error"},
+      {"88 00", Oid, nullptr, "ASN1ObjectIdentifier::fromASN1Object-m_bsValue(3),ASN1 OID Format Error"},
+      {"06 03 55 04 03", Oid, "=", nullptr},
+  };
+  auto make = [](Kind k) -> std::unique_ptr<ASN1Object> {
+    switch (k) {
+      case Integer: return std::make_unique<ASN1Integer>();
+      case UtcTime: return std::make_unique<ASN1UTCTime>();
+      case Sequence: return std::make_unique<ASN1Sequence>();
+      case Oid: return std::make_unique<ASN1ObjectIdentifier>();
+      default: return std::make_unique<ASN1Object>();
+    }
+  };
+  for (const Case& c : cases) {
+    auto v = make(c.kind);
+    const BinStr in = bin(c.in);
+    const int rc = v->fromASN1Object(in);
+    if (!c.reencoded) {
+      EXPECT_NE(rc, 0) << c.in;
+      const std::string trail = withoutSites(v->getErrorMessage());
+      EXPECT_EQ(trail.substr(trail.size() - std::min(trail.size(), std::string(c.text).size())), c.text) << c.in;
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << c.in << " " << withoutSites(v->getErrorMessage());
+    const BinStr der = v->toASN1Object();
+    ASSERT_EQ(v->getStatus(), 0) << c.in;
+    EXPECT_EQ(hexOf(der), hexOf(in)) << c.in;
+    auto again = make(c.kind);
+    ASSERT_EQ(again->fromASN1Object(der), 0) << c.in;
+    EXPECT_EQ(again->getTaggedType(), v->getTaggedType()) << c.in;
+    EXPECT_EQ(again->getOptionTagNo(), v->getOptionTagNo()) << c.in;
+    EXPECT_EQ(hexOf(again->toASN1Object()), hexOf(der)) << c.in;
   }
 }
 

@@ -121,14 +121,16 @@ TEST(RecordCodec, RecordTagging) {
   EXPECT_EQ(hexOf(r.toASN1Object()), "a7053003020105");
   EXPECT_EQ(hexOf(r.toASN1Object(true)), "3003020105");
 
-  // A SET record read under an implicit primitive tag, written back
-  // constructed; its tagging is taken only after the count check.
+  // A SET record under an explicit tag is written back the same; a
+  // primitive implicit tag cannot hold it.  Its tagging is taken only after
+  // the count check.
   TPair p;
-  ASSERT_EQ(p.fromASN1Object(bin("85 06 02 01 07 01 01 ff")), 0);
+  ASSERT_EQ(p.fromASN1Object(bin("a5 08 31 06 02 01 07 01 01 ff")), 0);
   EXPECT_EQ(p.n(), 7);
-  EXPECT_EQ(hexOf(p.toASN1Object()), "a5060201070101ff");
+  EXPECT_EQ(hexOf(p.toASN1Object()), "a50831060201070101ff");
+  EXPECT_EQ(p.fromASN1Object(bin("85 06 02 01 07 01 01 ff")), 1);
   TPair q;
-  EXPECT_EQ(q.fromASN1Object(bin("85 03 02 01 07")), 2);
+  EXPECT_EQ(q.fromASN1Object(bin("a5 05 31 03 02 01 07")), 2);
   EXPECT_EQ(q.getTaggedType(), ASN1Object::kUntagged);
 }
 
@@ -148,6 +150,10 @@ TEST(RecordCodec, DecodingFailuresNameTheirStep) {
        "ASN1Object::fromASN1Object-nValueLen(12),ASN1 Format(Length) Error"},
       {"30 08 02 01 05 a1 03 04 01 00", 11,
        "TRecord::fromASN1Object-m_inner(11),TInner::fromASN1Object-asnSeq(4),a component is not ASN1_TAG_INTEGER."},
+      // A constructed member under a primitive implicit tag.
+      {"30 08 02 01 05 81 03 02 01 01", 11,
+       "TRecord::fromASN1Object-m_inner(11),TInner::fromASN1Object-asnSeq(1),ASN1Sequence::fromASN1Object-"
+       "m_ucTaggedType(2),A primitive tag cannot hold a SEQUENCE"},
       {"30 07 02 01 05 a3 02 31 00", 15,
        "TRecord::fromASN1Object-m_ext(15),TList::fromASN1Object-m_SEQ(1),ASN1Sequence::fromASN1Object-"
        "m_ucPrimitiveTag(2),TagType(17)is not ASN1_TAG_SEQUENCE"},
@@ -193,7 +199,7 @@ TEST(RecordCodec, Choice) {
     int code;
     uint8_t chosen;
   } cases[] = {{"02 01 05", 0, 1}, {"a0 03 02 01 01", 0, 2}, {"a1 03 04 01 aa", 0, 3},
-               {"04 01 aa", 5, 0}, {"a2 00", 5, 0},          {"05", 1, 0}};
+               {"04 01 aa", 5, 0}, {"a2 00", 1, 0},          {"05", 1, 0}};
   for (auto& c : cases) {
     TChoice ch;
     ASSERT_EQ(ch.fromASN1Object(bin(c.der)), c.code) << c.der;
@@ -345,6 +351,21 @@ TEST(RecordCodec, RecordSettersCopyThroughDerAndFailWithoutChange) {
             0u);
   EXPECT_EQ(v.getInner().a(), 3);
   EXPECT_EQ(hexOf(v.toASN1Object()), "300d06032a0304a106020103040171");
+}
+
+TEST(RecordCodec, OidAndVersionSetters) {
+  TWrapped w;
+  ASSERT_EQ(w.setType("1 2 840 113549 1 7 1"), 0);
+  EXPECT_EQ(hexOf(w.toASN1Object()), "300b06092a864886f70d010701");
+  EXPECT_EQ(w.setType("1"), 1);
+  EXPECT_EQ(std::string(withoutSites(w.getErrorMessage())).rfind("TWrapped::setType-m_type(1),ASN1ObjectIdentifier", 0), 0u);
+  EXPECT_EQ(hexOf(w.toASN1Object()), "300b06092a864886f70d010701");
+  ASSERT_EQ(w.setVersion(4), 0);
+  for (int bad : {-1, 5, 256}) {
+    EXPECT_EQ(w.setVersion(bad), 1);
+    EXPECT_EQ(withoutSites(w.getErrorMessage()), "TWrapped::setVersion-version(1),Data version is incorrect.");
+  }
+  EXPECT_EQ(w.getVersion(), 4);
 }
 
 TEST(RecordCodec, EmptyListsAndElementsInOrder) {

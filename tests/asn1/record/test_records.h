@@ -147,6 +147,9 @@ class TWrapped : public RObject {
  public:
   const BinStr& toASN1Object() { return encodeRecord(layout()); }
   int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
+  int setType(const char* oid) { return ZD_SET_OID("TWrapped", "setType", m_type, oid); }
+  int setVersion(int v) { return ZD_SET_VERSION("TWrapped", "setVersion", m_version, v); }
+  int getVersion() const { return m_version.getInteger(); }
   void setContent(const BinStr& der) {
     m_content = der;
     m_ucBitMask |= 1;
@@ -161,6 +164,7 @@ class TWrapped : public RObject {
   static const zd::rec::RecordLayout& layout();
   ASN1ObjectIdentifier m_type;
   BinStr m_content;
+  ASN1Integer m_version;  // not encoded: the version setter's target
   TInner m_inner;
   ASN1Sequence m_numbers;
 };

@@ -38,13 +38,16 @@ TEST(ASN1Sequence, IndexesComponentsByTag) {
   }
 }
 
-TEST(ASN1Sequence, ImplicitTagIsAcceptedAsASequence) {
+TEST(ASN1Sequence, PrimitiveImplicitTagIsRefused) {
+  // Written back it would be constructed, and read as an explicit tag.
   ASN1Sequence s;
-  ASSERT_EQ(s.fromASN1Object(bin("80 03 02 01 07")), 0);
-  EXPECT_EQ(s.getPrimitiveTag(), 16);
-  ASSERT_EQ(s.getComponentCount(), 1);
-  EXPECT_EQ(hexOf(s.getComponent(0)), "020107");
-  EXPECT_EQ(hexOf(s.toASN1Object()), "a003020107");  // re-written constructed
+  EXPECT_EQ(s.fromASN1Object(bin("80 03 02 01 07")), 2);
+  EXPECT_EQ(s.getComponentCount(), 0);
+  EXPECT_EQ(withoutSites(s.getErrorMessage()),
+            "ASN1Sequence::fromASN1Object-m_ucTaggedType(2),A primitive tag cannot hold a SEQUENCE");
+  ASN1Set set;
+  EXPECT_EQ(set.fromASN1Object(bin("81 00")), 2);
+  EXPECT_EQ(withoutSites(set.getErrorMessage()), "ASN1Set::fromASN1Object-m_ucTaggedType(2),A primitive tag cannot hold a SET");
 }
 
 TEST(ASN1Sequence, OutOfRangeAccessAndTheSharedResult) {
@@ -87,8 +90,8 @@ TEST(ASN1Sequence, RefusalsCarryTheTrail) {
        "ASN1Sequence::fromASN1Object-ExtractComponentInfo(3),ASN1Sequence::ExtractComponentInfo-nValueLen(6),"
        "ASN1 Format(Length) Error"},
       // A component may not reach past the contents, also under an
-      // implicit tag.
-      {"80 02 02 01", false, 3,
+      // explicit tag.
+      {"a0 04 30 02 02 01", false, 3,
        "ASN1Sequence::fromASN1Object-ExtractComponentInfo(3),ASN1Sequence::ExtractComponentInfo-nValueLen(6),"
        "ASN1 Format(Length) Error"},
       {"30 01 02", false, 3,
@@ -105,6 +108,10 @@ TEST(ASN1Sequence, RefusalsCarryTheTrail) {
        "ASN1Sequence::fromASN1Object-ExtractComponentInfo(3),ASN1Sequence::ExtractComponentInfo-"
        "findIndefiniteLengEnd(4),ASN1Object::findIndefiniteLengEnd-Value Length(5),"
        "Error at finding Indefinitive Length End(0x00 0x00)"},
+      // The walk reports as the sequence's, for a set too.
+      {"31 03 0e 01 00", true, 3,
+       "ASN1Set::fromASN1Object-ExtractComponentInfo(3),ASN1Sequence::ExtractComponentInfo-checkASN1Member(1),"
+       "ASN1Object::CheckASN1Member-tag(1),Tag(14) is not  ASN1 Member"},
       {"30 02 9f 81", false, 3,
        "ASN1Sequence::fromASN1Object-ExtractComponentInfo(3),ASN1Sequence::ExtractComponentInfo-GetHighTag(3),"
        "ASN1Object::GetHighTag-nRemainLen(0),Length error."},

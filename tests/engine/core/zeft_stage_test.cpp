@@ -141,6 +141,91 @@ TEST(ZeftStages, StagedFeedingEqualsOneShot) {
   ZEFT_FreeContext(ctx);
 }
 
+// No ciphertext is empty: an RSA one is one modulus long, and a padded
+// symmetric one holds at least the padding.  The input is a real (non-null)
+// pointer with length 0, as every caller holding an empty buffer passes it.
+TEST(ZeftStages, EmptyCiphertextIsRefused) {
+  const auto& rsa = zdtest::rsaTestKey(2048);
+  const uint8_t none[1] = {0};
+  struct Case {
+    const char* what;
+    int alg, mode;
+    Bytes key, iv;
+    int padding, expected;
+  };
+  const Bytes des = schedule(kDes, hex("0123456789abcdef")), aria = schedule(kAria128, Bytes(16, 0x42));
+  const std::vector<Case> cases = {
+      {"RSA PKCS#1 v1.5, private key", 12002, 7, rsa.privateDer, {}, 0, 3101},
+      {"RSA PKCS#1 v1.5, public key", 12002, 6, rsa.publicDer, {}, 0, 3101},
+      {"RSA OAEP SHA-1, private key", 13102, 7, rsa.privateDer, {}, 0, 3101},
+      {"RSA OAEP SHA-1, public key", 13102, 6, rsa.publicDer, {}, 0, 3101},
+      {"RSA OAEP SHA-256, private key", 13202, 7, rsa.privateDer, {}, 0, 3101},
+      {"RSA OAEP SHA-256, public key", 13202, 6, rsa.publicDer, {}, 0, 3101},
+      {"DES ECB, PKCS#5", kDes, 2, des, {}, 8, 3114},
+      {"DES CBC, n - 1", kDes, 3, des, Bytes(8, 1), 10, 3114},
+      {"DES CFB, zero octets", kDes, 4, des, Bytes(8, 1), 3, 3114},
+      {"ARIA CBC, PKCS#5", kAria128, 3, aria, Bytes(16, 1), 8, 3114},
+      {"DES CBC, no padding: nothing in, nothing out", kDes, 3, des, Bytes(8, 1), 0, 0},
+  };
+  for (const Case& c : cases) {
+    Bytes key = c.key, iv = c.iv, out(4096);
+    int len = 4096;
+    EXPECT_EQ(ZEFT_DecryptData(key.data(), static_cast<int>(key.size()), c.alg, c.mode, out.data(), &len, none, 0,
+                               iv.data(), static_cast<int>(iv.size()), c.padding),
+              c.expected)
+        << c.what;
+    if (c.expected == 0) EXPECT_EQ(len, 0) << c.what;
+
+    ZeftContext* ctx = ZEFT_NewContext();
+    key = c.key;
+    ASSERT_EQ(ZEFT_DecryptDataInit(ctx, key.data(), static_cast<int>(key.size()), c.alg, c.mode, c.iv.data(),
+                                   static_cast<int>(c.iv.size())),
+              0)
+        << c.what;
+    len = 4096;
+    ASSERT_EQ(ZEFT_DecryptDataUpdate(ctx, key.data(), c.mode, out.data(), &len, none, 0), 0) << c.what;
+    len = 4096;
+    EXPECT_EQ(ZEFT_DecryptDataFinal(ctx, c.mode, out.data(), &len, c.padding), c.expected ? 1 : 0) << c.what;
+    EXPECT_EQ(ctx->result, c.expected % 1000) << c.what;
+    ZEFT_FreeContext(ctx);
+  }
+}
+
+// A number takes the same keys in both directions: a key too small for its
+// verification or encryption is refused for signing and decryption as well,
+// so nothing is signed that the same number then refuses to verify.
+TEST(ZeftStages, OneKeyRuleForBothDirections) {
+  const auto& small = zdtest::rsaTestKey(1024);
+  const auto& fits = zdtest::rsaTestKey(2048);
+  const Bytes data(16, 0x22);
+  for (int alg : {121202, 121402, 121502, 131402, 131502}) {
+    Bytes sig(512);
+    int n = 512;
+    EXPECT_EQ(ZEFT_SignData(small.privateDer.data(), static_cast<int>(small.privateDer.size()), alg, sig.data(), &n,
+                            data.data(), 16),
+              1107)
+        << alg;
+    EXPECT_EQ(ZEFT_VerifyData(small.publicDer.data(), static_cast<int>(small.publicDer.size()), alg, sig.data(), 128,
+                              data.data(), 16),
+              1107)
+        << alg;
+    n = 512;
+    ASSERT_EQ(ZEFT_SignData(fits.privateDer.data(), static_cast<int>(fits.privateDer.size()), alg, sig.data(), &n,
+                            data.data(), 16),
+              0)
+        << alg;
+    EXPECT_EQ(ZEFT_VerifyData(fits.publicDer.data(), static_cast<int>(fits.publicDer.size()), alg, sig.data(), n,
+                              data.data(), 16),
+              0)
+        << alg;
+  }
+  for (int alg : {12002, 13102, 13202}) {
+    EXPECT_EQ(encrypt(alg, 6, small.publicDer, data, {}, 0), 1107) << alg;
+    EXPECT_EQ(decrypt(alg, 7, small.privateDer, Bytes(128, 0x01), {}, 0), 2107) << alg;
+    EXPECT_EQ(encrypt(alg, 7, small.privateDer, data, {}, 0), 2107) << alg;
+  }
+}
+
 TEST(ZeftPadding, PadAndUnpadByType) {
   struct Case {
     int type;

@@ -110,6 +110,25 @@ TEST(DerPrimitives, Conventions) {
   EXPECT_EQ(q, bad.data());
   DerString_Free(os);
 
+  // The segments alone, after a header that said indefinite or 7 octets.
+  for (const char* segs : {"0402 0102 0401 03 0000", "0402 0102 0401 03"}) {
+    const bool indefinite = std::string(segs).size() > 17;
+    Bytes body = hex(segs);
+    const uint8_t* at = body.data();
+    DerBuffer collected = {0, nullptr, 0};
+    ASSERT_EQ(DER_CollectConstructed(&collected, &at, DER_CONSTRUCTED | (indefinite ? DER_INDEFINITE : 0), 7,
+                                     static_cast<int>(body.size()), 4, 0),
+              1)
+        << segs;
+    EXPECT_EQ(zdtest::toHex(collected.data, static_cast<size_t>(collected.length)), "010203");
+    EXPECT_EQ(at, body.data() + body.size());
+    DER_BufferFree(&collected);
+    // A definite length beyond what is given is refused.
+    at = body.data();
+    EXPECT_EQ(DER_CollectConstructed(&collected, &at, DER_CONSTRUCTED, 20, static_cast<int>(body.size()), 4, 0), -1);
+    DER_BufferFree(&collected);
+  }
+
   // A SEQUENCE is walked within its real length; a bound that covers only
   // the header is too short for the content.
   Bytes seq = hex("3003 020105");

@@ -114,6 +114,56 @@ TEST(Shamir, EverySubsetInEveryOrderRebuildsTheSecret) {
     }
 }
 
+// Combining by the Lagrange coefficients at 0 gives what the whole
+// interpolating polynomial gives at 0, for every count of points, x values
+// anywhere in the field (0 included), and octets that keep or change their
+// set of x values.
+TEST(Shamir, CombineByteEqualsInterpolation) {
+  uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0xFF;
+  };
+  for (int t = 1; t <= 64; ++t) {
+    ShareContext ctx;
+    ASSERT_EQ(SHARE_InitContext(&ctx, 64, t), 1);
+    uint8_t area[8];
+    ShareBuffer out{area, 8};
+    SharePoint pts[64];
+    for (int octet = 0; octet < 8; ++octet) {
+      // Octets 0-3 share one set of x values (in another order each time).
+      if (octet == 0 || octet >= 4) {
+        uint8_t used[256] = {};
+        for (int k = 0; k < t; ++k) {
+          uint32_t x;
+          do x = next(); while (used[x] || (octet < 6 && x == 0));
+          used[x] = 1;
+          pts[k].x = x;
+        }
+      } else {
+        for (int k = t - 1; k > 0; --k) std::swap(pts[k].x, pts[next() % (k + 1)].x);
+      }
+      SharePointList list;
+      POINTS_Init(&list);
+      for (int k = 0; k < t; ++k) {
+        pts[k].y = next();
+        POINTS_Append(&list, pts[k].x, pts[k].y);
+      }
+      Gf256Poly f;
+      POLY_Interpolate(&f, &list);
+      ASSERT_EQ(SHARE_CombineByte(&ctx, &out, pts), 1);
+      EXPECT_EQ(area[octet], POLY_Eval(&f, 0)) << "t=" << t << " octet " << octet;
+    }
+  }
+  // Two points at one x combine to nothing.
+  ShareContext ctx;
+  ASSERT_EQ(SHARE_InitContext(&ctx, 2, 2), 1);
+  uint8_t area[1];
+  ShareBuffer out{area, 1};
+  const SharePoint twice[2] = {{5, 1}, {5, 2}};
+  EXPECT_EQ(SHARE_CombineByte(&ctx, &out, twice), 0);
+}
+
 TEST(Shamir, LimitsAndLayout) {
   Bytes secret(40);
   std::iota(secret.begin(), secret.end(), 200);

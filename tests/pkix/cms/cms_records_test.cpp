@@ -148,6 +148,7 @@ TEST(CmsRecordFailures, SignedData) {
       {"RCertificateChoices", {}, 1, "asnObj", nullptr},
       {"RCertificateChoices", tlv(0xA2, hex("30 00")), 2, "asnObj", "Unknown component type."},
       {"RCertificateChoices", tlv(0xA3, hex("30 00")), 2, "asnObj", "Unknown component type."},
+      {"RCertificateChoices", tlv(0x80, hex("30 00")), 2, "asnObj", "A primitive tag cannot hold a SEQUENCE"},
       {"RSignerInfos", hex("30 00"), 1, "m_SET", nullptr},
   });
 }

@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include "common/kcdsakeys.h"
+
 #include <map>
 #include <sstream>
 
 namespace zdtest {
 
 namespace {
-
-std::map<std::string, std::string> kcdsaVector(const std::string& file) {
-  return readNameValues(vectorsDir() + "/kcdsa/" + file);
-}
 
 Bytes genconf(const std::string& name, const std::string& conf) {
   const std::string dir = scratchDir();
@@ -22,7 +19,7 @@ Bytes genconf(const std::string& name, const std::string& conf) {
 }
 
 KeyMaterial makeKcdsa(int bits) {
-  auto v = kcdsaVector(bits == 1024 ? "kcdsa1024_has160_kisa.txt" : "kcdsa2048_key.txt");
+  auto v = readKcdsaFile(bits == 1024 ? "kcdsa1024_has160_kisa.txt" : "kcdsa2048_key.txt");
   const std::string oid = bits == 1024 ? "1.2.410.200004.1.1" : "1.2.410.200004.1.21";
   std::ostringstream alg;
   alg << "[alg]\noid=OID:" << oid << "\nparams=SEQUENCE:params\n[params]\np=INTEGER:0x" << v.at("p")

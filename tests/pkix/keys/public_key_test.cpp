@@ -307,10 +307,29 @@ TEST(PPublicKeyOpenssl, IssuerOfAnIssuedCertificate) {
   EXPECT_EQ(pub.isIssuerCert(bin(opensslKey("rsa:1024").cert), issued, false), 8);
   EXPECT_EQ(pub.isIssuerCert(bin(leaf.cert), issued, false), 8);
   EXPECT_EQ(pub.isIssuerCert(issued, bin(ca.cert), false), 8);
-  // The signed part is taken as it stands: its length re-written in a
-  // longer form no longer matches the signature.
+  // The signed part is verified as it stands in the DER: a tbsCertificate
+  // whose length is written in a longer form than DER, signed so, is
+  // verified over those very bytes (a re-encoding would not match), and
+  // the same content under the minimal length no longer matches.
   ASN1Sequence seq;
   ASSERT_EQ(seq.fromASN1Object(issued), 0);
+  const Bytes tbs = bytesOf(seq.getComponent(0));
+  const size_t header = 2 + ((tbs[1] & 0x80) ? (tbs[1] & 0x7f) : 0);
+  const size_t body = tbs.size() - header;
+  Bytes longForm = {0x30, 0x84, 0, 0, static_cast<uint8_t>(body >> 8), static_cast<uint8_t>(body)};
+  longForm.insert(longForm.end(), tbs.begin() + static_cast<long>(header), tbs.end());
+  const std::string sigPath = zdtest::scratchDir() + "/long_tbs.sig";
+  zdtest::openssl("dgst -sha1 -sign " + ca.keyPem + " -out " + sigPath + " " +
+                  zdtest::scratchPath("long_tbs.der", longForm));
+  const Bytes sigAlg = bytesOf(seq.getComponent(1));
+  auto certOf = [&](const Bytes& signedPart) {
+    Bytes bits = {0};
+    const Bytes sig = zdtest::readFile(sigPath);
+    bits.insert(bits.end(), sig.begin(), sig.end());
+    return zdtest::tlv(0x30, zdtest::cat({signedPart, sigAlg, zdtest::tlv(0x03, bits)}));
+  };
+  EXPECT_EQ(pub.isIssuerCert(bin(ca.cert), bin(certOf(longForm)), false), 0) << trail(pub);
+  EXPECT_EQ(pub.isIssuerCert(bin(ca.cert), bin(certOf(tbs)), false), 8);
   EXPECT_EQ(pub.isIssuerCert(bin(ca.cert), binHex("3003020101"), false), 2);
   EXPECT_EQ(trail(pub), "PPublicKey::isIssuerCert-cert(2),The TBVCert is wrong certifcate.");
   EXPECT_EQ(pub.isIssuerCert(bin(ca.cert), BinStr(), false), 1);

@@ -73,7 +73,20 @@ TEST(DnText, CompareDNStringMatchesItemsOneToOne) {
       {"CN=a,CN=a", "CN=a,CN=a", 0},
       {"CN=a,O=b", "CN=a", 1},
       {"CN=x", "", 1},
-      {"abc", "xyz", 0},
+      // Text with no item is malformed, never an empty name: two such texts
+      // do not match.
+      {"abc", "xyz", 2},
+      {" ", "garbage text", 2},
+      {"CN=x", "garbage text", 2},
+      {"garbage,cn=x", "cn=x", 2},
+      // A value runs to the separator; an unescaped "=" in it is literal.
+      {"cn=a=b", "cn=a\\=b", 0},
+      {"cn=a=b", "cn=a", 1},
+      // A backslash escapes a special character or gives two hex digits.
+      {"cn=\\q", "cn=q", 2},
+      {"cn=q", "cn=\\q", 2},
+      {"cn=q\\", "cn=q", 2},
+      {"cn=\\#q\\ ", "cn=\\23q\\20", 0},
       {"ABCDEFGHIJKLMNOP=x", "CN=x", 2},
       // The table's own long names are keys all the same.
       {"businessCategory=Private Organization,cn=x", "BUSINESSCATEGORY=private organization, CN=X", 0},
@@ -89,7 +102,7 @@ TEST(DnText, CompareDNStringMatchesItemsOneToOne) {
       {"CN=x,ABCDEFGHIJKLMNOP=y", "XX=x", 2},
       // Escaped separators belong to the value.
       {"cn=x\\,o\\=Other,c=KR", "cn=x,o=Other,c=KR", 1},
-      {"cn=x\\,o=Other,c=KR", "cn=x,o=Other,c=KR", 3},  // a bare "=" in a value
+      {"cn=x\\,o=Other,c=KR", "cn=x,o=Other,c=KR", 1},  // a bare "=" in a value is literal
       {"cn=a\\,b", "cn=a\\2Cb", 0},
       {"cn=a+sn=b,c=KR", "sn=b,cn=a,c=KR", 0},
       {"cn=a\\+sn\\=b", "cn=a,sn=b", 1},
@@ -182,7 +195,10 @@ TEST(DnText, LdapFormEscapesAndConvertsValues) {
       {"cn=x\\,o\\=Other,c=KR", "cn=x\\,o\\=Other,c=KR", 0},
       {"cn=a+sn=b,c=KR", "cn=a+sn=b,c=KR", 0},
       {"cn=#x;y<z>\"q\"", "cn=\\#x\\;y\\<z\\>\\\"q\\\"", 0},
-      {"no equals sign", "", 0},
+      {"no equals sign", "unchanged", 2},
+      {" ", "unchanged", 2},
+      {"cn=a=b", "cn=a=b", 0},
+      {"cn=\\q", "unchanged", 2},
       {"ABCDEFGHIJKLMNOP=x", "unchanged", 2},
       {"businessCategory=a,generationQualifier=b", "businessCategory=a,generationQualifier=b", 0},
       {"", "unchanged", 1},

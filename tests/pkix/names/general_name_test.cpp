@@ -114,6 +114,11 @@ TEST(GeneralName, TaggedFormsAndDirectoryNames) {
   ASSERT_EQ(0, notOther.fromASN1Object(bin(tlv(0xA0, hex("02 01 00")))));
   notOther.getOtherName(typeId);
   EXPECT_EQ(1, notOther.getStatus());
+  // Under a primitive [0] the otherName SEQUENCE is refused, not read as one.
+  RGeneralName primitive;
+  ASSERT_EQ(0, primitive.fromASN1Object(bin(tlv(0x80, cat({hex("06 03 2A 03 04"), value})))));
+  primitive.getOtherName(typeId);
+  EXPECT_EQ(1, primitive.getStatus());
 
   RGeneralNames list;
   ASSERT_EQ(0, list.fromASN1Object(bin(tlv(0x30, cat({tlv(0x82, "a"), tlv(0x86, "b")})))));

@@ -49,6 +49,10 @@ const Bad kBad[] = {
     {"RTBSCertificate", "30 10 02 01 01 30 03 06 01 00 30 00 30 00 30 00 30 00", 15, "m_validity", ""},
     {"RValidity", "30 0F 17 0D 31 30 30 31 30 31 30 30 30 30 30 30 5A", 2, "asnSeq", "The number of components is not 2."},
     {"RValidity", "30 04 04 00 04 00", 4, "m_notBefore", ""},
+    // Under a primitive tag a SEQUENCE would be written back constructed,
+    // and read again as an explicit tag around a UTCTime.
+    {"RValidity", "80 1E 17 0D 31 30 30 31 30 31 30 30 30 30 30 30 5A 17 0D 31 30 30 31 30 31 30 30 30 30 30 30 5A", 1,
+     "asnSeq", ""},
     {"RTime", "", 1, "asnObj", ""},
     {"RTime", "04 0D 31 30 30 31 30 31 30 30 30 30 30 30 5A", 4, "asnObj", "Unknown component is chosen."},
     {"RTime", "17 0D 31 30 30 32 33 30 30 30 30 30 30 30 5A", 2, "asnUtcTime", ""},

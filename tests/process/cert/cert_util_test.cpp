@@ -240,6 +240,12 @@ TEST(CertUtil, BeforeAndAfterAFailedParse) {
     u.getSubjectAltNames();
     EXPECT_EQ(4096, u.getStatus());
     EXPECT_EQ(0, u.getNotBefore());
+    // Not the algorithm or signature of the certificate parsed before.
+    BinStr alg;
+    EXPECT_TRUE(u.getCertSignatureAlgorithmValue(alg).isEmpty());
+    EXPECT_EQ(1, u.getStatus());
+    EXPECT_TRUE(u.getCertSignatureValue().isEmpty());
+    EXPECT_EQ(1, u.getStatus());
   }
 }
 
@@ -252,6 +258,22 @@ TEST(CertUtil, UniqueIdentifiersMustRead) {
   EXPECT_EQ(5, u.parseCertificate(bin(buildCert(spec))));
   spec.extraTbs = hex("82 00");
   EXPECT_EQ(6, u.parseCertificate(bin(buildCert(spec))));
+}
+
+// A subject that would add lines to what a user is shown, and one longer
+// than any format buffer, come out whole and on one line.
+TEST(CertUtil, SubjectTextCannotForgeLines) {
+  const std::string longName(5000, 'n');
+  for (const std::string& cn : {std::string("Hong\r\nc=KR\x01\x7f"), longName}) {
+    CertSpec spec;
+    spec.subject = tlv(0x30, tlv(0x31, tlv(0x30, cat({oidDer("2.5.4.3"), tlvS(0x0C, cn)}))));
+    PCertUtil u;
+    ASSERT_EQ(0, u.parseCertificate(bin(buildCert(spec))));
+    const std::string dn = text(u.getSubjectDN());
+    ASSERT_EQ(0, u.getStatus()) << u.getErrorMessage().c_str();
+    for (char ch : dn) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << dn;
+    EXPECT_EQ(0u, dn.find(cn.size() == longName.size() ? "cn=" + longName : std::string("cn=Hong")));
+  }
 }
 
 TEST(CertUtil, TimesBeyond2038) {

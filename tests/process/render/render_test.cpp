@@ -209,6 +209,8 @@ TEST(SubjectAltNameRenderer, HandMadeNames) {
       {tlv(0x87, hex("0A 00 00 01 FF FF FF 00")), "IP Address=10.0.0.1/255.255.255.0"},
       {tlv(0x87, hex("01 02 03")), "IP Address=010203"},
       {tlv(0xA5, tlv(0xA1, tlv(0x13, bytes("Party")))), "EDIParty Name=\tParty Name=Party"},
+      {tlv(0xA3, tlv(0x30, cat({tlv(0x61, tlv(0x13, bytes("KR"))), tlv(0x83, bytes("Org"))}))),
+       "X400 Address=\tBuilt in standard attributes :\r\n\t\tCountry name=KR\r\n\t\tOrganization name=Org"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.names));

@@ -1,0 +1,16 @@
+// The certificate validation service behind TAVO_CERT_Verify: CA
+// certificates, path building and RFC 5280 validation, trust of the root
+// (directly or through a trust list), initial policies, the verification
+// time, and revocation by OCSP and CRL.  A failure that may come from stale
+// cached data gives the internal 100: the caller runs it again uncached.
+#pragma once
+#include "api/ApiContext.h"
+
+constexpr int kRetryUncached = 100;
+
+int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCertType, const char* pszInitialPolicies,
+                       int bSignOcspRequest, const BinStr& myCert, const BinStr& myPriKey, BinStr* ocspCertOut);
+
+// The revocation time of TAVO_CERT_CheckStatByCRL into a 20-byte buffer:
+// raw (YYYYMMDDhhmmssZ, a UTCTime given its century) or local display text.
+int FormatRevocationTime(bool bRaw, const BinStr& asn1Time, char out[20]);

@@ -1,0 +1,133 @@
+// Building and validating a 3-certificate RSA-2048 chain (root, intermediate,
+// end entity) from a bundle of the Debian CA certificates plus the chain's
+// CAs, beside libcrypto's X509_verify_cert with an X509_STORE holding the
+// same certificates.  Both sides run in alternating short slices; the row
+// shows the median of the per-slice ratios.
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "common/benchutil.h"
+#include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
+
+namespace {
+
+BinStr der(X509* c) {
+  unsigned char* p = nullptr;
+  const int n = i2d_X509(c, &p);
+  BinStr out(p, n);
+  OPENSSL_free(p);
+  return out;
+}
+
+void addExt(X509* cert, X509* issuer, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+}
+
+X509* makeCert(const char* cn, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey, bool ca, long serial) {
+  X509* c = X509_new();
+  X509_set_version(c, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(c), serial);
+  X509_gmtime_adj(X509_getm_notBefore(c), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(c), ca ? 3600L * 24 * 3650 : 3600L * 24 * 365);
+  X509_NAME* name = X509_NAME_new();
+  X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("KR"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Bench"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
+  X509_set_subject_name(c, name);
+  X509_set_issuer_name(c, issuer ? X509_get_subject_name(issuer) : name);
+  X509_NAME_free(name);
+  X509_set_pubkey(c, key);
+  X509* signer = issuer ? issuer : c;
+  addExt(c, signer, NID_basic_constraints, ca ? "critical,CA:TRUE" : "CA:FALSE");
+  addExt(c, signer, NID_key_usage, ca ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature");
+  addExt(c, signer, NID_subject_key_identifier, "hash");
+  addExt(c, signer, NID_authority_key_identifier, "keyid");
+  X509_sign(c, issuerKey ? issuerKey : key, EVP_sha256());
+  return c;
+}
+
+std::vector<X509*> debianBundle() {
+  std::vector<X509*> out;
+  FILE* f = std::fopen("/etc/ssl/certs/ca-certificates.crt", "r");
+  if (!f) return out;
+  while (X509* c = PEM_read_X509(f, nullptr, nullptr, nullptr)) out.push_back(c);
+  std::fclose(f);
+  return out;
+}
+
+}  // namespace
+
+int main() {
+  EVP_PKEY* rootKey = EVP_RSA_gen(2048);
+  EVP_PKEY* caKey = EVP_RSA_gen(2048);
+  EVP_PKEY* eeKey = EVP_RSA_gen(2048);
+  X509* root = makeCert("Bench Root", rootKey, nullptr, nullptr, true, 1);
+  X509* ca = makeCert("Bench CA", caKey, root, rootKey, true, 2);
+  X509* ee = makeCert("Bench EE", eeKey, ca, caKey, false, 3);
+
+  std::vector<X509*> certs = debianBundle();
+  certs.push_back(root);
+  certs.push_back(ca);
+
+  ASN1Sequence bundle;
+  for (X509* c : certs) bundle.addComponent(der(c));
+  const BinStr bundleDer(bundle.toASN1Object()), eeDer(der(ee)), rootDer(der(root));
+
+  X509_STORE* store = X509_STORE_new();
+  for (X509* c : certs) X509_STORE_add_cert(store, c);
+
+  int ours = -1, theirs = -1;
+  auto zd = [&] {
+    PRFC3280_PathValidation v;
+    ours = v.composeCertPath(eeDer, bundleDer);
+    v.addTrustAnchor(rootDer);
+    if (ours == 0) ours = v.verifyCert(0);
+  };
+  auto ssl = [&] {
+    X509_STORE_CTX* ctx = X509_STORE_CTX_new();
+    X509_STORE_CTX_init(ctx, store, ee, nullptr);
+    theirs = X509_verify_cert(ctx);
+    X509_STORE_CTX_free(ctx);
+  };
+  zd();
+  ssl();
+  std::printf("bundle of %zu certificates; our result %d, X509_verify_cert %d\n", certs.size(), ours, theirs);
+
+  std::vector<double> ratios;
+  double oursSum = 0, theirsSum = 0;
+  for (int slice = 0; slice < 9; ++slice) {
+    const double a = zdbench::rate(zd, 0.2);
+    const double b = zdbench::rate(ssl, 0.2);
+    ratios.push_back(a / b);
+    oursSum += a;
+    theirsSum += b;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  zdbench::row("build + validate 3-cert RSA-2048 path", oursSum / 9, theirsSum / 9, "op/s");
+  std::printf("median ratio of the slices: %.3f\n", ratios[ratios.size() / 2]);
+  // Where our time goes: building alone.
+  const double build = zdbench::rate([&] {
+    PRFC3280_PathValidation v;
+    v.composeCertPath(eeDer, bundleDer);
+  });
+  zdbench::row("  of which path building", build, 0, "op/s");
+
+  X509_STORE_free(store);
+  for (X509* c : certs) X509_free(c);
+  X509_free(ee);
+  EVP_PKEY_free(rootKey);
+  EVP_PKEY_free(caKey);
+  EVP_PKEY_free(eeKey);
+  return 0;
+}

@@ -1,0 +1,586 @@
+#include "src/ASN1Pkix/crl/TCertListProcess.h"
+
+#include <cstring>
+#include <new>
+
+#include "src/ASN1/ASN1BitString.h"
+#include "src/ASN1/ASN1OctetString.h"
+#include "src/ASN1Pkix/RCertificate.h"
+#include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
+#include "src/ASN1Pkix/crl/RIssuingDistributionPoint.h"
+#include "src/ASN1Pkix/ext/RNameConstraints.h"
+#include "src/ASN1Pkix/keys/PPublicKey.h"
+#include "src/ASN1Pkix/names/UDNSettings.h"
+#include "src/QKCrypto/QKHash.h"
+
+namespace {
+
+const char* const kCls = "TCertListProcess";
+constexpr int kSha1 = 5;
+
+// The CRL extensions that are recorded by kind (the authority key
+// identifier and the issuer alternative name are checked as well).
+struct KnownExtension {
+  const char* oid;
+  int kind;
+};
+const KnownExtension kRecorded[] = {
+    {"2 5 29 20", TCertListProcess::kCrlNumber},        {"2 5 29 27", TCertListProcess::kDeltaCrlIndicator},
+    {"2 5 29 46", TCertListProcess::kFreshestCrl},      {"2 5 29 44", TCertListProcess::kCrlScope},
+    {"2 5 29 45", TCertListProcess::kStatusReferrals},  {"2 5 29 40", TCertListProcess::kCrlStreamIdentifier},
+    {"2 5 29 47", TCertListProcess::kOrderedList},      {"2 5 29 53", TCertListProcess::kDeltaInfo},
+    {"2 5 29 51", TCertListProcess::kBaseUpdateTime},
+};
+
+// ReasonFlags bits 1 (keyCompromise) to 8 (aACompromise): all of them set
+// means the CRL covers every reason.
+bool coversAllReasons(ASN1BitString& reasons) {
+  unsigned int unused = 0;
+  const BinStr& bits = reasons.getBitString(&unused);
+  return bits.getLength() >= 2 && (bits.data()[0] & 0x7F) == 0x7F && (bits.data()[1] & 0x80) == 0x80;
+}
+
+}  // namespace
+
+TCertListProcess::~TCertListProcess() {
+  delete m_pTBSCertList;
+  delete m_pCrlExtensions;
+  delete[] m_pCrlExtIndex;
+}
+
+const BinStr* TCertListProcess::getExtensionValue(int kind) {
+  if (!m_pCrlExtIndex || !m_pCrlExtensions || kind < 0 || kind >= CRL_EXTENSION_MAX_CNT) return nullptr;
+  if (m_pCrlExtIndex[kind] < 0) return nullptr;
+  ASN1OctetString asnOct;
+  if (asnOct.fromASN1Object(m_pCrlExtensions->getComponent(m_pCrlExtIndex[kind])) != 0) return nullptr;
+  m_bsExtValue = asnOct.getValue();
+  return &m_bsExtValue;
+}
+
+int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert, const BinStr* subjectCert) {
+  const char* method = "parseCertList";
+
+  // 1-3: the CRL, the bytes its signature covers, and the TBS kept for the
+  // lookups.
+  TCertificateList certList;
+  if (certList.fromASN1Object(crl) != 0) {
+    ZD_REPORT(kCls, method, "certList", kNotACrl, certList.getErrorMessage());
+    return kNotACrl;
+  }
+  TTBSCertList& pTBSCertList = certList.getTBSCertList();
+  const BinStr signedBytes(pTBSCertList.toASN1Object());
+  if (pTBSCertList.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "pTBSCertList", 1, pTBSCertList.getErrorMessage());
+    return 1;
+  }
+  delete m_pTBSCertList;
+  m_pTBSCertList = new (std::nothrow) TTBSCertList;
+  if (!m_pTBSCertList) {
+    ZD_REPORT(kCls, method, "m_pTBSCertList", 2, "The memory(m_pTBSCertList) allocation is failed.");
+    return 2;
+  }
+  if (m_pTBSCertList->fromASN1Object(signedBytes) != 0) {
+    ZD_REPORT(kCls, method, "m_pTBSCertList", 3, m_pTBSCertList->getErrorMessage());
+    return 3;
+  }
+  TTBSCertList& tbs = *m_pTBSCertList;
+  if (UDNSettings::RDN2Str(tbs.getIssuer(), m_bsIssuerDN) != 0) {
+    ZD_REPORT(kCls, method, "UDNSettings::RDN2Str", 4, "Make DN String failed.");
+    return 4;
+  }
+
+  // 5: the subject's distribution points (and whether a cRLIssuer of them
+  // names this CRL's issuer: an indirect CRL) and whether it is a CA.
+  bool subjectIsCA = false;
+  RCRLDistPointsSyntax crlDPs;
+  if (subjectCert) {
+    RCertificate cert;
+    if (cert.fromASN1Object(*subjectCert) != 0) {
+      ZD_REPORT(kCls, method, "cert", 5, cert.getErrorMessage());
+      return 5;
+    }
+    RTBSCertificate& subject = cert.getTBSCertificate();
+    RExtensions& exts = subject.getExtensions();
+    const int n = (subject.getBitMask() & RTBSCertificate::kExtensions) ? exts.getCount() : 0;
+    for (int i = 0; i < n; ++i) {
+      RExtension extension;
+      if (extension.fromASN1Object(BinStr(exts.get(i))) != 0) {
+        ZD_REPORT(kCls, method, "extension", 6, extension.getErrorMessage());
+        return 6;
+      }
+      const BinStr oid(extension.getExtensionID());
+      if (oid == "2 5 29 31") {
+        if (crlDPs.fromASN1Object(extension.getExtensionValue()) != 0) {
+          ZD_REPORT(kCls, method, "crlDPs", 7, crlDPs.getErrorMessage());
+          return 7;
+        }
+        for (int j = 0; j < crlDPs.getCount(); ++j) {
+          RDistributionPoint dp;
+          if (dp.fromASN1Object(BinStr(crlDPs.get(j))) != 0) {
+            ZD_REPORT(kCls, method, "dp", 8, dp.getErrorMessage());
+            return 8;
+          }
+          if (!(dp.getBitMask() & RDistributionPoint::kCRLIssuer)) continue;
+          RGeneralNames& names = dp.getCRLIssuer();
+          for (int k = 0; k < names.getCount(); ++k) {
+            RGeneralName genName;
+            if (genName.fromASN1Object(BinStr(names.get(k))) != 0) {
+              ZD_REPORT(kCls, method, "genName", 9, genName.getErrorMessage());
+              return 9;
+            }
+            if (genName.getBitMask() != RGeneralName::kDirectoryName) continue;
+            RRDNSequence crlIssuer;
+            if (crlIssuer.fromASN1Object(genName.getRawValue()) != 0) {
+              ZD_REPORT(kCls, method, "crlIssuer", 10, crlIssuer.getErrorMessage());
+              return 10;
+            }
+            if (UDNSettings::CompareByName(crlIssuer, tbs.getIssuer()) != 0) {
+              ZD_REPORT(kCls, method, "crlIssuer", 11, "The issuer field in the CRL does not matches cRLIssuer in the DP.");
+              return 11;
+            }
+            m_bIndirectCRL = true;
+          }
+        }
+      } else if (oid == "2 5 29 19") {
+        RBasicConstraints basicConsts;
+        if (basicConsts.fromASN1Object(extension.getExtensionValue()) != 0) {
+          ZD_REPORT(kCls, method, "basicConsts", 12, basicConsts.getErrorMessage());
+          return 12;
+        }
+        subjectIsCA = basicConsts.isCA();
+      }
+    }
+  }
+
+  m_bsSignatureAlgorithm = tbs.getSignature().getAlgorithm();
+
+  // 7: the issuer certificate: its name, its key over the signature, its
+  // key usage and its key identifier.
+  BinStr issuerKeyId;
+  BinStr issuerAltName;
+  if (issuerCert) {
+    RCertificate cert;
+    if (cert.fromASN1Object(*issuerCert) != 0) {
+      ZD_REPORT(kCls, method, "cert", 13, cert.getErrorMessage());
+      return 13;
+    }
+    RTBSCertificate& issuer = cert.getTBSCertificate();
+    if (UDNSettings::CompareByName(issuer.getSubject(), tbs.getIssuer()) != 0) {
+      if (m_bIndirectCRL) {
+        ZD_REPORT(kCls, method, "bsIssuerDn", 14, "The CRL is a indirectCRL, Input CRL Issuer Cert.");
+        return 14;
+      }
+      ZD_REPORT(kCls, method, "bsIssuerDn", 15, "CRL Issuer Dn is different from Issuer Certificate subjectName.");
+      return 15;
+    }
+    const BinStr signature(certList.getSignature());
+    if (certList.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "certList", 16, certList.getErrorMessage());
+      return 16;
+    }
+    PAlgorithmUtil algUtil;
+    int hashAlg = 0;
+    if (algUtil.getHashAlgFromSignAlg(tbs.getSignature(), hashAlg) != 0) {
+      ZD_REPORT(kCls, method, "algUtil", 17, algUtil.getErrorMessage());
+      return 17;
+    }
+    RSubjectPublicKeyInfo& pPubKeyInfo = issuer.getSubjectPublicKeyInfo();
+    const BinStr spki(pPubKeyInfo.toASN1Object());
+    if (pPubKeyInfo.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "pPubKeyInfo", 18, pPubKeyInfo.getErrorMessage());
+      return 18;
+    }
+    PPublicKey publicKey;
+    if (publicKey.verifySignature(spki, signedBytes, signature, hashAlg) != 0) {
+      ZD_REPORT(kCls, method, "publicKey", 19, publicKey.getErrorMessage());
+      return 19;
+    }
+
+    bool haveKeyId = false;
+    RExtensions& exts = issuer.getExtensions();
+    const int n = (issuer.getBitMask() & RTBSCertificate::kExtensions) ? exts.getCount() : 0;
+    for (int i = 0; i < n; ++i) {
+      RExtension extension;
+      if (extension.fromASN1Object(BinStr(exts.get(i))) != 0) {
+        ZD_REPORT(kCls, method, "extension", 20, extension.getErrorMessage());
+        return 20;
+      }
+      const BinStr oid(extension.getExtensionID());
+      if (oid == "2 5 29 14") {
+        ASN1OctetString asnOct;
+        if (asnOct.fromASN1Object(extension.getExtensionValue()) != 0) {
+          ZD_REPORT(kCls, method, "asnOct", 21, asnOct.getErrorMessage());
+          return 21;
+        }
+        issuerKeyId = asnOct.getValue();
+        haveKeyId = true;
+      } else if (oid == "2 5 29 17") {
+        issuerAltName = extension.getExtensionValue();
+      } else if (oid == "2 5 29 15") {
+        // cRLSign is bit 6: mask 02 of the first octet after the unused-bits
+        // octet.  A key usage that does not decode grants nothing.
+        ASN1BitString asnOct;
+        const bool decoded = asnOct.fromASN1Object(extension.getExtensionValue()) == 0;
+        const BinStr& v = asnOct.getValue();
+        if (!decoded || v.getLength() < 2 || !(v.data()[1] & 0x02)) {
+          ZD_REPORT(kCls, method, "asnOct", 22, "The KeyUsage in the IssuerCert does not have crlSign bit.");
+          return 22;
+        }
+      }
+    }
+    if (!haveKeyId) {
+      const BinStr keyBits(pPubKeyInfo.getSubjectPublicKey());
+      if (pPubKeyInfo.getStatus() != 0) {
+        ZD_REPORT(kCls, method, "pSubjectPublicKeyInfo", 23, pPubKeyInfo.getErrorMessage());
+        return 23;
+      }
+      QKHash hash;
+      if (hash.DigestData(kSha1, keyBits, issuerKeyId) != 0) {
+        ZD_REPORT(kCls, method, "hash", 24, "Making Subject PublicKey's digest is failed.");
+        return 24;
+      }
+    }
+  }
+
+  // 8: the times, for the caller to judge.
+  m_tThisUpdate = tbs.getThisUpdate().getTime();
+  if (tbs.getBitMask() & TTBSCertList::kNextUpdate) m_tNextUpdate = tbs.getNextUpdate().getTime();
+
+  // 9: the CRL extensions.
+  if (tbs.getBitMask() & TTBSCertList::kCrlExtensions) {
+    delete[] m_pCrlExtIndex;
+    m_pCrlExtIndex = new (std::nothrow) int32_t[CRL_EXTENSION_MAX_CNT];
+    if (!m_pCrlExtIndex) {
+      ZD_REPORT(kCls, method, "m_pCrlExtIndex", 26, "Memory allocation is failed.");
+      return 26;
+    }
+    delete m_pCrlExtensions;
+    m_pCrlExtensions = new (std::nothrow) ASN1Sequence;
+    if (!m_pCrlExtensions) {
+      ZD_REPORT(kCls, method, "m_pCrlExtensions", 27, "Memory(m_pCrlExtensions) allocation is failed.");
+      return 27;
+    }
+    for (int k = 0; k < CRL_EXTENSION_MAX_CNT; ++k) m_pCrlExtIndex[k] = -1;
+    m_nIndex = 0;
+
+    RExtensions& pExts = tbs.getCrlExtensions();
+    for (int i = 0; i < pExts.getCount(); ++i) {
+      const BinStr der(pExts.get(i));
+      if (pExts.getStatus() != 0) {
+        ZD_REPORT(kCls, method, "pExts", 28, pExts.getErrorMessage());
+        return 28;
+      }
+      RExtension extension;
+      if (extension.fromASN1Object(der) != 0) {
+        ZD_REPORT(kCls, method, "extension", 29, extension.getErrorMessage());
+        return 29;
+      }
+      const BinStr oid(extension.getExtensionID());
+      if (extension.getStatus() != 0) {
+        ZD_REPORT(kCls, method, "extension", 30, extension.getErrorMessage());
+        return 30;
+      }
+      const BinStr value(extension.getExtensionValue());
+      const bool critical = extension.isCritical();
+      int kind = -1;
+      if (oid == "2 5 29 35") {
+        if (checkAuthorityKeyIdentifier(critical, value, issuerKeyId) != 0) {
+          ZD_REPORT(kCls, method, "this", 31, m_bsErrorText);
+          return 31;
+        }
+        continue;
+      }
+      if (oid == "2 5 29 18") {
+        if (value != issuerAltName) {
+          if (critical) {
+            ZD_REPORT(kCls, method, "m_bsIssuerAltName", 32,
+                      "CRL Issuer Alt Name is different from IssuerCert SubjectAltName.");
+            return 32;
+          }
+          m_bsWarning += "SubjectAltName in Issuer Certificate is different from IssuerAltName in CRL.\r\n";
+        }
+        kind = kIssuerAltName;
+      } else if (oid == "2 5 29 28") {
+        int rc = checkIssuingDistributionPoint(value, subjectCert, subjectIsCA, crlDPs);
+        if (rc != 0) return rc;
+        kind = kIssuingDistributionPoint;
+      } else {
+        for (const KnownExtension& k : kRecorded) {
+          if (oid == k.oid) kind = k.kind;
+        }
+      }
+      if (kind < 0) {
+        if (critical) {
+          ZD_REPORT(kCls, method, "extension", 43,
+                    zd::errorMessage("CRL Extension(%s, critical) is UNKNOWN", oid.c_str()));
+          return 43;
+        }
+        continue;
+      }
+      if (kind == kDeltaCrlIndicator) {
+        // A delta lists only the changes since its base: alone it would
+        // pass for a complete list.
+        ZD_REPORT(kCls, method, "extension", 46, "A delta CRL does not count without its base CRL.");
+        return 46;
+      }
+      if (setExtension(kind, value) != 0) {
+        ZD_REPORT(kCls, method, "this", 44, m_bsErrorText);
+        return 44;
+      }
+    }
+  }
+
+  // 11: the revoked list, counted, which also proves its structure.
+  m_nRevokedCount = 0;
+  if (tbs.getBitMask() & TTBSCertList::kRevokedCertificates) {
+    int count = 0;
+    if (tbs.getRevokedCertificateCount(count) != 0) {
+      ZD_REPORT(kCls, method, "m_pTBSCertList", 47, tbs.getErrorMessage());
+      return 47;
+    }
+    m_nRevokedCount = count;
+  }
+
+  // Without the issuer's certificate nothing vouches for the list.
+  if (!issuerCert) {
+    ZD_REPORT(kCls, method, "issuerCert", 25, "The CRL signature is not checked: the CRL issuer certificate is required.");
+    return 25;
+  }
+  return 0;
+}
+
+// 10: the issuing distribution point: the indirect flag, the names against
+// the subject's distribution points and the scope flags against the subject.
+int TCertListProcess::checkIssuingDistributionPoint(const BinStr& value, const BinStr* subjectCert, bool subjectIsCA,
+                                                    RCRLDistPointsSyntax& subjectDPs) {
+  const char* method = "parseCertList";
+  RIssuingDistributionPoint idp;
+  if (idp.fromASN1Object(value) != 0) {
+    ZD_REPORT(kCls, method, "idp", 33, idp.getErrorMessage());
+    return 33;
+  }
+  if (m_bIndirectCRL && !idp.getIndirectCRL()) {
+    ZD_REPORT(kCls, method, "indirectCRL", 34, "The CRL does not contain an IDP with the indirectCRL boolean asserted.");
+    return 34;
+  }
+  if (idp.getBitMask() & RIssuingDistributionPoint::kDistributionPoint) {
+    if (!subjectCert) {
+      ZD_REPORT(kCls, method, "indirectCRL", 35, "The Subject Cert is required.");
+      return 35;
+    }
+    RDistributionPointName& idpName = idp.getDistributionPoint();
+    bool matched = false;
+    for (int j = 0; j < subjectDPs.getCount() && !matched; ++j) {
+      RDistributionPoint dp;
+      if (dp.fromASN1Object(BinStr(subjectDPs.get(j))) != 0) {
+        ZD_REPORT(kCls, method, "dp", 36, dp.getErrorMessage());
+        return 36;
+      }
+      if (idpName.getBitMask() != RDistributionPointName::kFullName) continue;
+      if (dp.getBitMask() & RDistributionPoint::kDistributionPoint) {
+        if (dp.getDistributionPoint().getBitMask() != RDistributionPointName::kFullName) continue;
+        if (existMatchName(idpName.getFullName(), dp.getDistributionPoint().getFullName(), &matched) != 0) {
+          ZD_REPORT(kCls, method, "this", 37, m_bsErrorText);
+          return 37;
+        }
+      } else if (dp.getBitMask() & RDistributionPoint::kCRLIssuer) {
+        if (existMatchName(idpName.getFullName(), dp.getCRLIssuer(), &matched) != 0) {
+          ZD_REPORT(kCls, method, "this", 38, m_bsErrorText);
+          return 38;
+        }
+      }
+    }
+    if (!matched) {
+      ZD_REPORT(kCls, method, "dpName", 39,
+                "The issuingDistributionPoint does not match a distribution point of the subject Certificate.");
+      return 39;
+    }
+  }
+  if (subjectCert) {
+    if (idp.getOnlyContainsUserCerts() && subjectIsCA) {
+      ZD_REPORT(kCls, method, "dpName", 40,
+                "The onlyContainsUserCerts is true but, the subject Certificate is CA Certificate.");
+      return 40;
+    }
+    if (idp.getOnlyContainsCACerts() && !subjectIsCA) {
+      ZD_REPORT(kCls, method, "dpName", 41,
+                "The onlyContainsCACerts is true but, the subject Certificate is User Certificate.");
+      return 41;
+    }
+    if (idp.getOnlyContainsAttributeCerts()) {
+      ZD_REPORT(kCls, method, "dpName", 42, "The onlyContainsAttributeCerts is asserted.");
+      return 42;
+    }
+  }
+  if ((idp.getBitMask() & RIssuingDistributionPoint::kOnlySomeReasons) && !coversAllReasons(idp.getOnlySomeReasons())) {
+    ZD_REPORT(kCls, method, "onlySomeReasons", 45, "The CRL covers only some revocation reasons.");
+    return 45;
+  }
+  return 0;
+}
+
+int TCertListProcess::checkAuthorityKeyIdentifier(bool critical, const BinStr& akiValue, const BinStr& issuerKeyId) {
+  const char* method = "checkAuthorityKeyIdentifier";
+  RAuthorityKeyIdentifier authorityKeyId;
+  if (authorityKeyId.fromASN1Object(akiValue) != 0) {
+    ZD_REPORT(kCls, method, "authorityKeyId", 1, authorityKeyId.getErrorMessage());
+    return 1;
+  }
+  const uint8_t bits = authorityKeyId.getBitMask();
+  if (bits & RAuthorityKeyIdentifier::kKeyIdentifier) {
+    const BinStr keyId(authorityKeyId.getKeyIdentifier());
+    if (authorityKeyId.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "authorityKeyId", 2, authorityKeyId.getErrorMessage());
+      return 2;
+    }
+    if (!issuerKeyId.isEmpty() && keyId != issuerKeyId) {
+      if (critical) {
+        ZD_REPORT(kCls, method, "authorityKeyId", 3,
+                  "CRL AuthorityKeyIdentifier is different from Issuer SubjectKeyIdentifier.");
+        return 3;
+      }
+      m_bsWarning += "SubjectKeyIdentifier value in Issuer Certificate is different from AuthorityKeyIdentifier in CRL.\r\n";
+    }
+    if (setExtension(kAuthorityKeyId, keyId) != 0) {
+      ZD_REPORT(kCls, method, "this", 4, m_bsErrorText);
+      return 4;
+    }
+  }
+  if (bits & RAuthorityKeyIdentifier::kIssuer) {
+    RGeneralNames& pGeneralNames = authorityKeyId.getAuthorityCertIssuer();
+    const BinStr first(pGeneralNames.get(0));
+    if (pGeneralNames.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "pGeneralNames", 5, pGeneralNames.getErrorMessage());
+      return 5;
+    }
+    RGeneralName generalName;
+    if (generalName.fromASN1Object(first) != 0) {
+      ZD_REPORT(kCls, method, "generalName", 6, generalName.getErrorMessage());
+      return 6;
+    }
+    // Only a directoryName has the DN text that is recorded.
+    if (generalName.getBitMask() != RGeneralName::kDirectoryName) {
+      ZD_REPORT(kCls, method, "generalName", 7, "AuthorityCertIssuer is not DNSName.");
+      return 7;
+    }
+    const BinStr dn(generalName.getDNformDirectoryName());
+    if (generalName.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "generalName", 8, generalName.getErrorMessage());
+      return 8;
+    }
+    if (setExtension(kAuthorityCertIssuer, dn) != 0) {
+      ZD_REPORT(kCls, method, "this", 9, m_bsErrorText);
+      return 9;
+    }
+  }
+  if (bits & RAuthorityKeyIdentifier::kSerial) {
+    const BinStr serial(authorityKeyId.getAuthorityCertSerialNumberByteString());
+    if (authorityKeyId.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "authorityKeyId", 8, authorityKeyId.getErrorMessage());
+      return 8;
+    }
+    if (setExtension(kAuthorityCertSerial, serial) != 0) {
+      ZD_REPORT(kCls, method, "this", 9, m_bsErrorText);
+      return 9;
+    }
+  }
+  return 0;
+}
+
+int TCertListProcess::setExtension(int kind, const BinStr& value) {
+  const char* method = "setExtension";
+  if (m_nIndex >= CRL_EXTENSION_MAX_CNT || !m_pCrlExtIndex || !m_pCrlExtensions) {
+    ZD_REPORT(kCls, method, "m_nIndex", 1,
+              zd::errorMessage("The m_nIndex(%d) is more or equal than CRL_EXTENSION_MAX_CNT(%d)", m_nIndex,
+                               CRL_EXTENSION_MAX_CNT));
+    return 1;
+  }
+  m_pCrlExtIndex[kind] = m_nIndex;
+  ++m_nIndex;
+  ASN1OctetString asnOct;
+  asnOct.setValue(value);
+  const BinStr der(asnOct.toASN1Object());
+  if (asnOct.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "asnOct", 2, asnOct.getErrorMessage());
+    return 2;
+  }
+  if (m_pCrlExtensions->addComponent(der) != 0) {
+    ZD_REPORT(kCls, method, "m_pCrlExtensions", 3, m_pCrlExtensions->getErrorMessage());
+    return 3;
+  }
+  return 0;
+}
+
+int TCertListProcess::existMatchName(RGeneralNames& names1, RGeneralNames& names2, bool* matched) {
+  const char* method = "existMatchName";
+  *matched = false;
+  for (int i = 0; i < names1.getCount(); ++i) {
+    RGeneralName genName1;
+    if (genName1.fromASN1Object(BinStr(names1.get(i))) != 0) {
+      ZD_REPORT(kCls, method, "genName1", 1, genName1.getErrorMessage());
+      return 1;
+    }
+    for (int j = 0; j < names2.getCount(); ++j) {
+      RGeneralName genName2;
+      if (genName2.fromASN1Object(BinStr(names2.get(j))) != 0) {
+        ZD_REPORT(kCls, method, "genName2", 2, genName2.getErrorMessage());
+        return 2;
+      }
+      const uint8_t kind = genName1.getBitMask();
+      if (kind != genName2.getBitMask()) continue;
+      bool same = false;
+      switch (kind) {
+        case RGeneralName::kRfc822Name:
+          same = BinStr(genName1.getRFC822Name()) == genName2.getRFC822Name() && genName1.getStatus() == 0 &&
+                 genName2.getStatus() == 0;
+          break;
+        case RGeneralName::kDnsName:
+          same = BinStr(genName1.getDNSName()) == genName2.getDNSName() && genName1.getStatus() == 0 &&
+                 genName2.getStatus() == 0;
+          break;
+        case RGeneralName::kUri:
+          same = BinStr(genName1.getUniformResourceIdentifier()) == genName2.getUniformResourceIdentifier() &&
+                 genName1.getStatus() == 0 && genName2.getStatus() == 0;
+          break;
+        case RGeneralName::kIpAddress:
+          same = BinStr(genName1.getIPAddress()) == genName2.getIPAddress() && genName1.getStatus() == 0 &&
+                 genName2.getStatus() == 0;
+          break;
+        case RGeneralName::kDirectoryName: {
+          RRDNSequence dn1, dn2;
+          if (dn1.fromASN1Object(genName1.getRawValue()) != 0) {
+            ZD_REPORT(kCls, method, "dn1", 3, dn1.getErrorMessage());
+            return 3;
+          }
+          if (dn2.fromASN1Object(genName2.getRawValue()) != 0) {
+            ZD_REPORT(kCls, method, "dn2", 4, dn2.getErrorMessage());
+            return 4;
+          }
+          same = UDNSettings::CompareByName(dn1, dn2) == 0;
+          break;
+        }
+        default:
+          break;
+      }
+      if (same) {
+        *matched = true;
+        return 0;
+      }
+    }
+  }
+  return 0;
+}
+
+int TCertListProcess::isRevoked(const BinStr& serial, bool* revoked, BinStr* entry, bool contentsOctets) {
+  const char* method = "isRevoked";
+  if (!m_pTBSCertList) {
+    ZD_REPORT(kCls, method, "m_pTBSCertList", 1, "First, use parseCertList");
+    return 1;
+  }
+  if (revoked) *revoked = false;
+  if (m_pTBSCertList->isRevoked(serial, revoked, entry, contentsOctets) != 0) {
+    ZD_REPORT(kCls, method, "m_pTBSCertList", 2, m_pTBSCertList->getErrorMessage());
+    return 2;
+  }
+  return 0;
+}

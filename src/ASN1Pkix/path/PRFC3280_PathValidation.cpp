@@ -1,0 +1,1084 @@
+// Path building, the trust-anchor check and the validation run.  The
+// name-constraint methods live in PathNameConstraints.cpp.
+//
+// composeCertPath codes: 1 the bundle does not decode, 2 the end-entity
+// certificate does not, 3 the examination budget (10 x bundle + 1) is spent
+// (a loop of cross-certificates), 4 a bundle certificate does not decode,
+// 5 the issuer test failed, 7 no self-signed root was reached, 8 no memory.
+// (6, a taken certificate that does not decode, cannot arise: every
+// certificate taken was decoded to be examined.)
+#include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
+
+#include <new>
+
+#include "base/DateTime.h"
+#include "src/ASN1/ASN1OctetString.h"
+#include "src/ASN1Pkix/RPCaPubs.h"
+#include "src/ASN1Pkix/ext/RAuthorityKeyIdentifier.h"
+#include "src/ASN1Pkix/ext/RCertificatePolicies.h"
+#include "src/ASN1Pkix/ext/RNameConstraints.h"
+#include "src/ASN1Pkix/names/UDNSettings.h"
+#include "src/ASN1Pkix/path/PathTexts.h"
+#include "src/QKCrypto/QKHash.h"
+
+namespace {
+
+const char* const kCls = "PRFC3280_PathValidation";
+const char* const kAnyPolicy = "2 5 29 32 0";
+
+// The first extension of cert with that extnID: 0 found, 1 absent, 2 an
+// extension that does not decode.
+int findExtension(RCertificate& cert, const char* oid, RExtension& out) {
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  if (!(tbs.getBitMask() & RTBSCertificate::kExtensions)) return 1;
+  RExtensions& exts = tbs.getExtensions();
+  for (int i = 0; i < exts.getCount(); ++i) {
+    BinStr der(exts.get(i));
+    if (out.fromASN1Object(der) != 0) return 2;
+    if (out.getExtensionID() == oid) return 0;
+  }
+  return 1;
+}
+
+bool isSelfIssued(RCertificate& cert) {
+  return UDNSettings::CompareByName(cert.getTBSCertificate().getIssuer(), cert.getTBSCertificate().getSubject()) == 0;
+}
+
+BinStr nameText(const RRDNSequence& name) {
+  BinStr t;
+  UDNSettings::RDN2Str(name, t);
+  return t;
+}
+
+BinStr localTimeText(time_t t) {
+  DateTime dt;
+  dt.setTime(t, true);
+  return BinStr(dt.format("%Y-%m-%d %H:%M:%S"));
+}
+
+}  // namespace
+
+void PathCertInfo::clearExtensions() {
+  m_bsKeyUsage.clear();
+  m_bsCertPolicies.clear();
+  m_bsPolicyMappings.clear();
+  m_bsSubjectAltName.clear();
+  m_bsBasicConstraints.clear();
+  m_bsNameConstraints.clear();
+  m_bsPolicyConstraints.clear();
+  m_bsExtKeyUsage.clear();
+  m_bsCRLDPs.clear();
+  m_bsOCSPURL.clear();
+  m_nSkipCerts = -1;
+  m_tNotBefore = 0;
+  m_tNotAfter = 0;
+}
+
+PRFC3280_PathValidation::PRFC3280_PathValidation() = default;
+PRFC3280_PathValidation::~PRFC3280_PathValidation() = default;
+
+void PRFC3280_PathValidation::fail(int detailed, int text) {
+  m_nResultCode = detailed;
+  if (text >= 0) m_bsResultMessage = zd::path::text(static_cast<zd::path::Text>(text));
+}
+
+void PRFC3280_PathValidation::failText(int detailed, const BinStr& text) {
+  m_nResultCode = detailed;
+  m_bsResultMessage = text;
+}
+
+// ---- set-up -------------------------------------------------------------
+
+int PRFC3280_PathValidation::addUser_initial_policy(const char* oid, char separator) {
+  if (!m_pValid_policy_tree) {
+    m_pValid_policy_tree.reset(new (std::nothrow) PValidPolicyTree);
+    if (!m_pValid_policy_tree) {
+      ZD_REPORT(kCls, "addUser_initial_policy", "m_pValid_policy_tree", 1, "The memory allocation is failed.");
+      return 1;
+    }
+  }
+  BinStr text(oid ? oid : "");
+  if (separator != ' ')
+    for (int i = 0; i < text.getLength(); ++i)
+      if (text.data()[i] == static_cast<unsigned char>(separator)) text.setAt(i, ' ');
+  if (m_pValid_policy_tree->addPolicyToIPS(text.c_str()) != 0) {
+    ZD_REPORT(kCls, "addUser_initial_policy", "m_pValid_policy_tree", 2, m_pValid_policy_tree->getErrorMessage());
+    return 2;
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::addTrustAnchor(const BinStr& certDer) {
+  if (!m_pTrustAnchor) {
+    m_pTrustAnchor.reset(new (std::nothrow) ASN1Set);
+    if (!m_pTrustAnchor) {
+      ZD_REPORT(kCls, "addTrustAnchor", "m_pTrustAnchor", 1, "Momory allocation is failed.");
+      return 1;
+    }
+  }
+  if (m_pTrustAnchor->addComponent(certDer, -1) != 0) {
+    ZD_REPORT(kCls, "addTrustAnchor", "m_pTrustAnchor", 2, m_pTrustAnchor->getErrorMessage());
+    return 2;
+  }
+  return 0;
+}
+
+// ---- path building ------------------------------------------------------
+
+int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& candidate, bool& isIssuer) {
+  isIssuer = false;
+  RExtension ext;
+  const int found = findExtension(subject, "2 5 29 35", ext);
+  if (found == 2) {
+    ZD_REPORT(kCls, "isIssuerCert", "extension", 1, ext.getErrorMessage());
+    return 1;
+  }
+  if (found == 1) {
+    ZD_REPORT(kCls, "isIssuerCert", "authKeyID", 5, "The subject certificate does not have AKI extension field.");
+    return 5;
+  }
+  RAuthorityKeyIdentifier aki;
+  if (aki.fromASN1Object(ext.getExtensionValue()) != 0) {
+    ZD_REPORT(kCls, "isIssuerCert", "authKeyId", 2, aki.getErrorMessage());
+    return 2;
+  }
+  BinStr keyId;
+  if (aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier) keyId = aki.getKeyIdentifier();
+  RRDNSequence akiIssuer;
+  bool haveIssuer = false;
+  if (aki.getBitMask() & RAuthorityKeyIdentifier::kIssuer) {
+    RGeneralNames& names = aki.getAuthorityCertIssuer();
+    for (int i = 0; i < names.getCount(); ++i) {
+      RGeneralName gn;
+      if (gn.fromASN1Object(names.get(i)) != 0) {
+        ZD_REPORT(kCls, "isIssuerCert", "genName", 3, gn.getErrorMessage());
+        return 3;
+      }
+      if (gn.getBitMask() != RGeneralName::kDirectoryName) continue;
+      RRDNSequence n;
+      if (n.fromASN1Object(gn.getRawValue()) != 0) {
+        ZD_REPORT(kCls, "isIssuerCert", "aki_IssuerName", 4, n.getErrorMessage());
+        return 4;
+      }
+      akiIssuer = n;
+      haveIssuer = true;
+    }
+  }
+  BinStr serial;
+  if (aki.getBitMask() & RAuthorityKeyIdentifier::kSerial) serial = aki.getAuthorityCertSerialNumberByteString();
+  RTBSCertificate& ctbs = candidate.getTBSCertificate();
+  if (haveIssuer && !akiIssuer.isEmpty() && !serial.isEmpty()) {
+    if (UDNSettings::CompareByName(ctbs.getIssuer(), akiIssuer) != 0) return 0;
+    if (ctbs.getSerialNumber(false) != serial) return 0;
+  }
+  bool keyMatched = false;
+  if (!keyId.isEmpty()) {
+    RExtension skiExt;
+    const int skiFound = findExtension(candidate, "2 5 29 14", skiExt);
+    if (skiFound == 2) {
+      ZD_REPORT(kCls, "isIssuerCert", "extension", 6, skiExt.getErrorMessage());
+      return 6;
+    }
+    if (skiFound == 0) {
+      ASN1OctetString ski;
+      if (ski.fromASN1Object(skiExt.getExtensionValue()) != 0) {
+        ZD_REPORT(kCls, "isIssuerCert", "extension", 7, ski.getErrorMessage());
+        return 7;
+      }
+      if (ski.getValue() != keyId) return 0;
+      keyMatched = true;
+    }
+  }
+  // Without a key identifier to match, a candidate is the issuer only when
+  // its subject is the name the subject was issued by: otherwise the first
+  // CA of the bundle without a subjectKeyIdentifier would be taken for the
+  // issuer of everything, and a valid path behind it never found.
+  if (!keyMatched && UDNSettings::CompareByName(ctbs.getSubject(), subject.getTBSCertificate().getIssuer()) != 0)
+    return 0;
+  isIssuer = true;
+  return 0;
+}
+
+namespace {
+
+// The keyIdentifier of cert's authorityKeyIdentifier; empty when it has
+// none (or the extension does not decode: the issuer test reports that).
+BinStr authorityKeyId(RCertificate& cert) {
+  RExtension ext;
+  RAuthorityKeyIdentifier aki;
+  if (findExtension(cert, "2 5 29 35", ext) != 0 || aki.fromASN1Object(ext.getExtensionValue()) != 0 ||
+      !(aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier))
+    return BinStr();
+  return BinStr(aki.getKeyIdentifier());
+}
+
+// Whether the candidate may carry keyId as its subjectKeyIdentifier, judged
+// on its bytes: a certificate that holds a subjectKeyIdentifier extension
+// but nowhere the key identifier's octets cannot be the issuer, and is
+// passed over without being decoded.  Bundles hold a hundred CAs and more.
+bool mayHoldKeyId(const zd::ByteReader& candidateDer, const BinStr& keyId, signed char& hasSki) {
+  static const unsigned char kSkiOid[] = {0x06, 0x03, 0x55, 0x1D, 0x0E};
+  if (keyId.isEmpty() || candidateDer.contains(keyId.data(), static_cast<size_t>(keyId.getLength()))) return true;
+  if (hasSki < 0) hasSki = candidateDer.contains(kSkiOid, sizeof kSkiOid);
+  return !hasSki;
+}
+
+}  // namespace
+
+int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const BinStr& caPubsDer) {
+  RPCaPubs caPubs;
+  if (caPubs.fromASN1Object(caPubsDer) != 0) {
+    ZD_REPORT(kCls, "composeCertPath", "caPubs", 1, caPubs.getErrorMessage());
+    return 1;
+  }
+  RCertificate endEntity;
+  if (endEntity.fromASN1Object(endEntityDer) != 0) {
+    ZD_REPORT(kCls, "composeCertPath", "subject", 2, endEntity.getErrorMessage());
+    return 2;
+  }
+  std::vector<BinStr> path{endEntityDer};
+  std::vector<int> pathIndex{-1};  // bundle position of each path entry
+  const int count = caPubs.getCount();
+  // Each bundle certificate is decoded once, when first examined.
+  std::vector<std::unique_ptr<RCertificate>> decoded(count);
+  std::vector<signed char> hasSki(count, -1);
+  // The current subject: the end-entity certificate, then each certificate
+  // taken, which is already decoded.
+  RCertificate* subject = &endEntity;
+  BinStr keyId = authorityKeyId(*subject);
+  bool root = false;
+  // Nothing remembers which candidates were taken: a loop among the bundle's
+  // certificates ends through the examination budget.
+  for (int k = 0, e = 0; count > 0 && k < count;) {
+    if (e > 10 * count) {
+      ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
+      return 3;
+    }
+    if (!mayHoldKeyId(caPubs.view(k), keyId, hasSki[k])) {
+      ++k;
+      ++e;
+      continue;
+    }
+    const BinStr candDer(caPubs.get(k));
+    if (!decoded[k]) {
+      decoded[k].reset(new (std::nothrow) RCertificate);
+      if (!decoded[k] || decoded[k]->fromASN1Object(candDer) != 0) {
+        ZD_REPORT(kCls, "composeCertPath", "issuer", 4, decoded[k] ? decoded[k]->getErrorMessage().c_str() : "");
+        decoded[k].reset();
+        return 4;
+      }
+    }
+    RCertificate& candidate = *decoded[k];
+    bool issued = false;
+    if (isIssuerCert(*subject, candidate, issued) != 0) {
+      BinStr inner(m_bsErrorText);
+      ZD_REPORT(kCls, "composeCertPath", "this", 5, inner);
+      return 5;
+    }
+    if (issued) {
+      // Candidates are chosen the same way every time, so a subject met twice
+      // starts a loop that never reaches a root: a path longer than the
+      // bundle has certificates is one, and ends here rather than growing
+      // until the examination budget is spent.
+      if (static_cast<int>(path.size()) > count) {
+        ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
+        return 3;
+      }
+      path.push_back(candDer);
+      pathIndex.push_back(k);
+      BinStr spki(candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object()), why;
+      if (isSelfIssued(candidate) && verifySignedBy(spki, candDer, why) == 0) {
+        root = true;
+        break;
+      }
+      subject = &candidate;
+      keyId = authorityKeyId(*subject);
+      k = 0;
+      ++e;
+      continue;
+    }
+    ++k;
+    ++e;
+  }
+  if (!root) {
+    ZD_REPORT(kCls, "composeCertPath", "bFindRoot", 7, "The Building path is failed.");
+    return 7;
+  }
+  const int n = static_cast<int>(path.size());
+  m_pCertInfo.reset();
+  m_nCertCount = 0;
+  m_pCertInfo.reset(new (std::nothrow) PathCertInfo[n]);
+  if (!m_pCertInfo) {
+    ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
+    return 8;
+  }
+  m_decoded.clear();
+  m_decoded.resize(n);
+  for (int j = 0; j < n; ++j) {
+    m_pCertInfo[j].m_bsCert = path[n - 1 - j];
+    const int k = pathIndex[n - 1 - j];
+    if (k >= 0 && decoded[k]) m_decoded[j] = std::move(decoded[k]);
+  }
+  m_nCertCount = n;
+  return 0;
+}
+
+// ---- trust anchors ------------------------------------------------------
+
+int PRFC3280_PathValidation::rootIsAnchor(bool& trusted, const char* method) {
+  trusted = false;
+  QKHash hash;
+  BinStr rootDigest;
+  if (hash.DigestData(5, m_pCertInfo[0].m_bsCert, rootDigest) != 0) {
+    ZD_REPORT(kCls, method, "QKHash::DigestData", 3, hash.getErrorMsg());
+    return 3;
+  }
+  for (int i = 0; i < m_pTrustAnchor->getComponentCount(); ++i) {
+    BinStr anchor(m_pTrustAnchor->getComponent(i)), digest;
+    if (hash.DigestData(5, anchor, digest) != 0) {
+      ZD_REPORT(kCls, method, "QKHash::DigestData", 4, hash.getErrorMsg());
+      return 4;
+    }
+    if (digest == rootDigest) {
+      trusted = true;
+      break;
+    }
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::trustRootCert(bool& trusted) {
+  trusted = false;
+  if (!m_pTrustAnchor) {
+    ZD_REPORT(kCls, "trustRootCert", "m_pTrustAnchor", 1, "First, Set Trust anchor.");
+    return 1;
+  }
+  if (!m_pCertInfo) {
+    ZD_REPORT(kCls, "trustRootCert", "m_pCertInfo", 2, "First, Compose Cert Path.");
+    return 2;
+  }
+  return rootIsAnchor(trusted, "trustRootCert");
+}
+
+// ---- getters ------------------------------------------------------------
+
+const PathCertInfo& PRFC3280_PathValidation::getCert(int i) {
+  m_nStatus = 0;
+  m_emptyInfo = PathCertInfo();
+  if (!m_pCertInfo) {
+    ZD_REPORT(kCls, "getCert", "m_pCertInfo", 1, "First, Compose Cert path");
+    m_nStatus = 1;
+    return m_emptyInfo;
+  }
+  if (i < 0 || i >= m_nCertCount) {
+    ZD_REPORT(kCls, "getCert", "nIndex", 2,
+              zd::errorMessage("The index(%d) exceed the certCount(%d).", i, m_nCertCount));
+    m_nStatus = 2;
+    return m_emptyInfo;
+  }
+  return m_pCertInfo[i];
+}
+
+BinStr& PRFC3280_PathValidation::getCRLDPs(int i) {
+  const PathCertInfo& info = getCert(i);
+  m_bsResult = info.m_bsCRLDPs;
+  return m_nStatus == 0 ? m_pCertInfo[i].m_bsCRLDPs : m_bsResult;
+}
+
+BinStr& PRFC3280_PathValidation::getOCSPURL(int i) {
+  const PathCertInfo& info = getCert(i);
+  m_bsResult = info.m_bsOCSPURL;
+  return m_nStatus == 0 ? m_pCertInfo[i].m_bsOCSPURL : m_bsResult;
+}
+
+// ---- the validation run -------------------------------------------------
+
+// The certificate at position i, decoded once per path (path building hands
+// over what it decoded); null with the record's text when it does not
+// decode.
+RCertificate* PRFC3280_PathValidation::certAt(int i, BinStr& why) {
+  std::unique_ptr<RCertificate>& slot = m_decoded[i];
+  if (!slot) {
+    slot.reset(new (std::nothrow) RCertificate);
+    if (!slot) {
+      why = "The memory allocation is failed.";
+      return nullptr;
+    }
+    if (slot->fromASN1Object(m_pCertInfo[i].m_bsCert) != 0) {
+      why = slot->getErrorMessage();
+      slot.reset();
+      return nullptr;
+    }
+  }
+  return slot.get();
+}
+
+int PRFC3280_PathValidation::verifyCert(int mode) {
+  if (!m_pCertInfo) {
+    ZD_REPORT(kCls, "verifyCert", "m_pCertInfo", 1, "First, Compose Cert path");
+    return 1;
+  }
+  m_nMode = mode;
+  if (!m_pValid_policy_tree) {
+    m_pValid_policy_tree.reset(new (std::nothrow) PValidPolicyTree);
+    if (!m_pValid_policy_tree) {
+      ZD_REPORT(kCls, "verifyCert", "m_pValid_policy_tree", 2, "The memory allocation is failed.");
+      return 2;
+    }
+  }
+  // Every run starts from nothing learnt, so a second run answers as the
+  // first did.
+  m_pValid_policy_tree->reset();
+  for (auto& s : m_Permitted) s = NameSet();
+  for (auto& s : m_Excluded) s = NameSet();
+  m_nResultCode = 0;
+  m_bsResultMessage.clear();
+  m_pWorking_issuer_name.reset();
+  m_bsWorkingPublicKey.clear();
+  for (int i = 0; i < m_nCertCount; ++i) m_pCertInfo[i].clearExtensions();
+
+  // A root that is not one of the caller's anchors proves nothing.
+  bool trusted = false;
+  if (m_pTrustAnchor) {
+    const int rc = rootIsAnchor(trusted, "verifyCert");
+    if (rc != 0) return 8;
+  }
+  if (!trusted) {
+    ZD_REPORT(kCls, "verifyCert", "m_pTrustAnchor", 8, "The root certificate is not a trust anchor.");
+    return 8;
+  }
+
+  m_nIndex = 0;
+  if (initialization() != 0) {
+    BinStr inner(m_bsErrorText);
+    ZD_REPORT(kCls, "verifyCert", "Root Certificate", m_nResultCode ? m_nResultCode : 3, inner);
+    return m_nResultCode ? m_nResultCode : 3;
+  }
+  for (int i = 1; i < m_nCertCount; ++i) {
+    m_nIndex = i;
+    const bool last = i == m_nCertCount - 1;
+    int code = 0;
+    if (basicCertProcess() != 0)
+      code = last ? 6 : 4;
+    else if ((last ? wrapUp() : prepareForTheNextCert()) != 0)
+      code = last ? 7 : 5;
+    if (code != 0) {
+      if (m_nResultCode) code = m_nResultCode;
+      BinStr var;
+      if (last)
+        var = "userCertificate";
+      else
+        var.format("%dth CA Certificate", i);
+      BinStr inner(m_bsErrorText);
+      ZD_REPORT(kCls, "verifyCert", var.c_str(), code, inner);
+      return code;
+    }
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::initialization() {
+  const int n = m_nCertCount;
+  explicit_policy = (m_ucOption & kInitialExplicitPolicy) ? 0 : n + 1;
+  policy_mapping = n + 1;
+  inhibit_anyPolicy = n + 1;
+  BinStr why;
+  RCertificate* decoded = certAt(m_nIndex, why);
+  if (!decoded) {
+    ZD_REPORT(kCls, "initialization", "cert", 1, why);
+    return 1;
+  }
+  RCertificate& cert = *decoded;
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  RSubjectPublicKeyInfo& spki = tbs.getSubjectPublicKeyInfo();
+  m_bsWorkingPublicKey = spki.toASN1Object();
+  if (spki.getStatus() != 0) {
+    ZD_REPORT(kCls, "initialization", "pPubKeyInfo", 2, spki.getErrorMessage());
+    return 2;
+  }
+  m_pWorking_issuer_name.reset(new (std::nothrow) RRDNSequence);
+  if (!m_pWorking_issuer_name) {
+    ZD_REPORT(kCls, "initialization", "m_pWorking_issuer_name", 3, "The memory allocation is failed.");
+    return 3;
+  }
+  *m_pWorking_issuer_name = tbs.getSubject();
+  max_path_length = n;
+  if (m_tValidationTime == 0) m_tValidationTime = time(nullptr);
+  current().m_tNotBefore = tbs.getValidity().getNotBefore();
+  current().m_tNotAfter = tbs.getValidity().getNotAfter();
+  if (validateValidity() != 0) {
+    BinStr inner(m_bsErrorText);
+    ZD_REPORT(kCls, "initialization", "this", 5, inner);
+    return 5;
+  }
+  if (!(tbs.getBitMask() & RTBSCertificate::kExtensions)) return 0;
+  RExtensions& exts = tbs.getExtensions();
+  for (int i = 0; i < exts.getCount(); ++i) {
+    RExtension ext;
+    if (ext.fromASN1Object(exts.get(i)) != 0) {
+      ZD_REPORT(kCls, "initialization", "ext", 6, ext.getErrorMessage());
+      return 6;
+    }
+    BinStr id(ext.getExtensionID());
+    if (id == "2 5 29 32") {
+      RCertificatePolicies policies;
+      if (policies.fromASN1Object(ext.getExtensionValue()) != 0) {
+        ZD_REPORT(kCls, "initialization", "certPolicies", 7, policies.getErrorMessage());
+        return 7;
+      }
+      RPolicyInformation info;
+      if (policies.getCount() == 0 || info.fromASN1Object(policies.getPolicyInformation(0)) != 0) {
+        ZD_REPORT(kCls, "initialization", "certPolicies", 8, info.getErrorMessage());
+        return 8;
+      }
+      BinStr first(info.getPolicyIdentifier());
+      if (first != kAnyPolicy) m_pValid_policy_tree->setRootPolicy(first.c_str());
+    } else if (id == "2 5 29 31") {
+      current().m_bsCRLDPs = ext.getExtensionValue();
+    }
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::basicCertProcess() {
+  const int n = m_nCertCount;
+  const bool reduced = m_nMode == 2 && m_nIndex < n - 1;
+  PathCertInfo& info = current();
+  BinStr why;
+  RCertificate* decoded = certAt(m_nIndex, why);
+  if (!decoded) {
+    ZD_REPORT(kCls, "basicCertProcess", "cert", 1, why);
+    return 1;
+  }
+  RCertificate& cert = *decoded;
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  if (!reduced) {
+    BinStr why;
+    if (verifySignedBy(m_bsWorkingPublicKey, info.m_bsCert, why) != 0) {
+      ZD_REPORT(kCls, "basicCertProcess", "pubKey", 2, why);
+      return 2;
+    }
+  }
+  info.m_tNotBefore = tbs.getValidity().getNotBefore();
+  info.m_tNotAfter = tbs.getValidity().getNotAfter();
+  if (!reduced) {
+    if (validateValidity() != 0) {
+      BinStr inner(m_bsErrorText);
+      ZD_REPORT(kCls, "basicCertProcess", "this", 3, inner);
+      return 3;
+    }
+    if (UDNSettings::CompareByName(tbs.getIssuer(), *m_pWorking_issuer_name) != 0) {
+      ZD_REPORT(kCls, "basicCertProcess", "UDNSettings::CompareByName()", 4,
+                zd::errorMessage("The Issuer's subject Name(%s) and The Issuer Name(%s) is different.",
+                                 nameText(*m_pWorking_issuer_name).c_str(), nameText(tbs.getIssuer()).c_str()));
+      return 4;
+    }
+  }
+  const bool selfIssued = isSelfIssued(cert);
+  // anyPolicy in this certificate counts while inhibit_anyPolicy allows it,
+  // and always in a self-issued intermediate.
+  m_pValid_policy_tree->setAnyPolicyInhibited(!(inhibit_anyPolicy > 0 || (m_nIndex < n - 1 && selfIssued)));
+  RRDNSequence& subject = tbs.getSubject();
+  bool sawPolicies = false;
+  if (tbs.getBitMask() & RTBSCertificate::kExtensions) {
+    RExtensions& exts = tbs.getExtensions();
+    for (int i = 0; i < exts.getCount(); ++i) {
+      RExtension ext;
+      if (ext.fromASN1Object(exts.get(i)) != 0) {
+        ZD_REPORT(kCls, "basicCertProcess", "extension", 5, ext.getErrorMessage());
+        return 5;
+      }
+      BinStr id(ext.getExtensionID());
+      if (ext.getStatus() != 0 || id.isEmpty()) {
+        ZD_REPORT(kCls, "basicCertProcess", "extension", 6, ext.getErrorMessage());
+        return 6;
+      }
+      BinStr value(ext.getExtensionValue());
+      if (id == "2 5 29 17") {
+        info.m_bsSubjectAltName = value;
+        if (subject.isEmpty() && !ext.isCritical()) {
+          ZD_REPORT(kCls, "basicCertProcess", "generalNames", 7,
+                    "If the subject field contains an empty sequence, the subjectAltName extension MUST be marked "
+                    "critical.");
+          return 7;
+        }
+      } else if (id == "2 5 29 32") {
+        info.m_bsCertPolicies = value;
+        sawPolicies = true;
+        if (m_nMode != 2 && processCertPolicies() != 0) {
+          fail(kPolicy, -1);
+          BinStr inner(m_bsErrorText);
+          ZD_REPORT(kCls, "basicCertProcess", "this", 8, inner);
+          return 8;
+        }
+      } else if (id == "2 5 29 33") {
+        info.m_bsPolicyMappings = value;
+      } else if (id == "2 5 29 30") {
+        info.m_bsNameConstraints = value;
+      } else if (id == "2 5 29 36") {
+        info.m_bsPolicyConstraints = value;
+      } else if (id == "2 5 29 54") {
+        ASN1Integer skip;
+        if (skip.fromASN1Object(value) != 0) {
+          ZD_REPORT(kCls, "basicCertProcess", "inhibitAnyPolicy", 9, skip.getErrorMessage());
+          return 9;
+        }
+        info.m_nSkipCerts = skip.getInteger();
+        if (info.m_nSkipCerts < 0) info.m_nSkipCerts = 0;
+      } else if (id == "2 5 29 19") {
+        info.m_bsBasicConstraints = value;
+      } else if (id == "2 5 29 15") {
+        info.m_bsKeyUsage = value;
+      } else if (id == "2 5 29 37") {
+        info.m_bsExtKeyUsage = value;
+      } else if (id == "2 5 29 31") {
+        info.m_bsCRLDPs = value;
+      } else if (id == "1 3 6 1 5 5 7 1 1") {
+        RAuthorityInfoAccessSyntax aia;
+        if (aia.fromASN1Object(value) != 0) {
+          ZD_REPORT(kCls, "basicCertProcess", "aiaSyntax", 10, aia.getErrorMessage());
+          return 10;
+        }
+        for (int a = 0; a < aia.getCount(); ++a) {
+          RAccessDescription desc;
+          if (desc.fromASN1Object(aia.get(a)) != 0) {
+            ZD_REPORT(kCls, "basicCertProcess", "accessDesc", 11, desc.getErrorMessage());
+            return 11;
+          }
+          BinStr method(desc.getsetAccessMethod());
+          if (desc.getStatus() != 0) {
+            ZD_REPORT(kCls, "basicCertProcess", "accessDesc", 12, desc.getErrorMessage());
+            return 12;
+          }
+          if (method != "1 3 6 1 5 5 7 48 1") continue;
+          RGeneralName& loc = desc.getAccessLocation();
+          if (loc.getBitMask() == RGeneralName::kUri) info.m_bsOCSPURL = loc.getUniformResourceIdentifier();
+          break;
+        }
+      } else if (ext.isCritical() && id != "2 5 29 35" && id != "2 5 29 14" && id != "2 5 29 16" &&
+                 id != "2 5 29 18" && id != "2 5 29 9" && id != "2 5 29 46") {
+        ZD_REPORT(kCls, "basicCertProcess", "extension", 13,
+                  zd::errorMessage("The certificate contains an unsupported critical extension(%s).", id.c_str()));
+        return 13;
+      }
+    }
+  }
+  if (m_nMode == 2) return 0;
+  if (!sawPolicies) m_pValid_policy_tree->deleteTree();
+  if (explicit_policy == 0 && m_pValid_policy_tree->isNull()) {
+    fail(kPolicy, -1);
+    ZD_REPORT(kCls, "basicCertProcess", "explicit_policy", 14,
+              "The explicit_policy is equal to 0 and the valid_policy_tree is equal to NULL.");
+    return 14;
+  }
+  if (subject.isEmpty() && info.m_bsSubjectAltName.isEmpty()) {
+    ZD_REPORT(kCls, "basicCertProcess", "ucExtension", 15,
+              "If the subject field contains an empty sequence, the subjectAltName extension MUST be present.");
+    return 15;
+  }
+  // A self-issued intermediate is outside the name constraints (it renames
+  // the CA, it names no new subject).
+  if (!(selfIssued && m_nIndex < n - 1) && validateSubjectName(subject) != 0) {
+    m_nResultCode = kNameConstraints;
+    BinStr inner(m_bsErrorText);
+    ZD_REPORT(kCls, "basicCertProcess", "this", 16, inner);
+    return 16;
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::prepareForTheNextCert() {
+  PathCertInfo& info = current();
+  BinStr why;
+  RCertificate* decoded = certAt(m_nIndex, why);
+  if (!decoded) {
+    ZD_REPORT(kCls, "prepareForTheNextCert", "cert", 1, why);
+    return 1;
+  }
+  RCertificate& cert = *decoded;
+  if (m_nMode != 2 && !info.m_bsPolicyMappings.isEmpty() && validatePolicyMappings() != 0) {
+    m_nResultCode = kPolicy;
+    BinStr inner(m_bsErrorText);
+    ZD_REPORT(kCls, "prepareForTheNextCert", "this", 2, inner);
+    return 2;
+  }
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  *m_pWorking_issuer_name = tbs.getSubject();
+  RSubjectPublicKeyInfo& spki = tbs.getSubjectPublicKeyInfo();
+  m_bsWorkingPublicKey = spki.toASN1Object();
+  if (spki.getStatus() != 0) {
+    ZD_REPORT(kCls, "prepareForTheNextCert", "pPubKeyInfo", 4, spki.getErrorMessage());
+    return 4;
+  }
+  if (m_nMode == 2) return 0;
+  if (!info.m_bsNameConstraints.isEmpty()) {
+    RNameConstraints nc;
+    if (nc.fromASN1Object(info.m_bsNameConstraints) != 0) {
+      ZD_REPORT(kCls, "prepareForTheNextCert", "nameConstraints", 5, nc.getErrorMessage());
+      return 5;
+    }
+    if ((nc.getBitMask() & RNameConstraints::kPermitted) && modifyPermittedSubtrees(nc.getPermittedSubtrees()) != 0) {
+      BinStr inner(m_bsErrorText);
+      ZD_REPORT(kCls, "prepareForTheNextCert", "this", 6, inner);
+      return 6;
+    }
+    if ((nc.getBitMask() & RNameConstraints::kExcluded) && modifyExcludedSubtrees(nc.getExcludedSubtrees()) != 0) {
+      BinStr inner(m_bsErrorText);
+      ZD_REPORT(kCls, "prepareForTheNextCert", "this", 7, inner);
+      return 7;
+    }
+  }
+  const bool selfIssued = isSelfIssued(cert);
+  if (!selfIssued) {
+    if (explicit_policy > 0) --explicit_policy;
+    if (policy_mapping > 0) --policy_mapping;
+    if (inhibit_anyPolicy > 0) --inhibit_anyPolicy;
+  }
+  if (!info.m_bsPolicyConstraints.isEmpty()) {
+    RPolicyConstraints pc;
+    if (pc.fromASN1Object(info.m_bsPolicyConstraints) != 0) {
+      ZD_REPORT(kCls, "prepareForTheNextCert", "policyConstraints", 8, pc.getErrorMessage());
+      return 8;
+    }
+    if ((pc.getBitMask() & RPolicyConstraints::kRequireExplicitPolicy) &&
+        pc.getRequireExplicitPolicy() < explicit_policy)
+      explicit_policy = pc.getRequireExplicitPolicy();
+    if ((pc.getBitMask() & RPolicyConstraints::kInhibitPolicyMapping) && pc.getInhibitPolicyMapping() < policy_mapping)
+      policy_mapping = pc.getInhibitPolicyMapping();
+  }
+  if (info.m_nSkipCerts >= 0 && info.m_nSkipCerts < inhibit_anyPolicy) inhibit_anyPolicy = info.m_nSkipCerts;
+  if (!selfIssued) {
+    if (max_path_length < 1) {
+      ZD_REPORT(kCls, "prepareForTheNextCert", "this", 10, "The max_path_length is not greater than zero.");
+      return 10;
+    }
+    --max_path_length;
+  }
+  if (validateBasicConsts() != 0) {
+    m_nResultCode = kBasicConstraints;
+    BinStr inner(m_bsErrorText);
+    ZD_REPORT(kCls, "prepareForTheNextCert", "basicConstraints", 9, inner);
+    return 9;
+  }
+  if (validateKeyUsage() != 0) {
+    m_nResultCode = kKeyUsage;
+    BinStr inner(m_bsErrorText);
+    ZD_REPORT(kCls, "prepareForTheNextCert", "this", 11, inner);
+    return 11;
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::wrapUp() {
+  PathCertInfo& info = current();
+  BinStr why;
+  RCertificate* decoded = certAt(m_nIndex, why);
+  if (!decoded) {
+    ZD_REPORT(kCls, "wrapUp", "cert", 1, why);
+    return 1;
+  }
+  RCertificate& cert = *decoded;
+  if (m_nMode != 2) {
+    if (!isSelfIssued(cert) && explicit_policy != 0) --explicit_policy;
+    // A requireExplicitPolicy of 0 in the end-entity certificate itself
+    // asks for an explicit policy now.
+    if (!info.m_bsPolicyConstraints.isEmpty()) {
+      RPolicyConstraints pc;
+      if (pc.fromASN1Object(info.m_bsPolicyConstraints) == 0 &&
+          (pc.getBitMask() & RPolicyConstraints::kRequireExplicitPolicy) && pc.getRequireExplicitPolicy() == 0)
+        explicit_policy = 0;
+    }
+  }
+  if (validateBasicConsts() != 0) {
+    m_nResultCode = kBasicConstraints;
+    BinStr inner(m_bsErrorText);
+    ZD_REPORT(kCls, "wrapUp", "basicConstraints", 2, inner);
+    return 2;
+  }
+  if (m_nMode != 2) {
+    bool empty = true;
+    if (m_pValid_policy_tree->intersectWithIPS(empty) != 0) {
+      m_nResultCode = kPolicy;
+      BinStr inner(m_pValid_policy_tree->getErrorMessage());
+      ZD_REPORT(kCls, "wrapUp", "this", 3, inner);
+      return 3;
+    }
+    if (explicit_policy == 0 && empty) {
+      fail(kPolicy, zd::path::kPolicyNotAllowed);
+      ZD_REPORT(kCls, "wrapUp", "this", 4,
+                "The value of explicit_policy_value is zero and The valid_policy_tree is NULL.");
+      return 4;
+    }
+  }
+  if ((m_ucOption & kStrictProfile) && m_nMode != 1) {
+    const char* why = nullptr;
+    int code = 0;
+    if (!info.m_bsPolicyMappings.isEmpty()) {
+      code = 5;
+      why = "The policyMappings extension is used in CA certificates.";
+    } else if (!info.m_bsNameConstraints.isEmpty()) {
+      code = 6;
+      why = "The name constraints extension, which MUST be used only in a CA certificate.";
+    } else if (!info.m_bsPolicyConstraints.isEmpty()) {
+      code = 7;
+      why = "The policy constraints extension can be used in certificates issued to CAs.";
+    } else if (info.m_nSkipCerts != -1) {
+      code = 8;
+      why = "The inhibit any-policy extension can be used in certificates issued to CAs.";
+    }
+    if (code != 0) {
+      ZD_REPORT(kCls, "wrapUp", "extension", code, why);
+      return code;
+    }
+  }
+  if (validateKeyUsage() != 0) {
+    m_nResultCode = kKeyUsage;
+    BinStr inner(m_bsErrorText);
+    ZD_REPORT(kCls, "wrapUp", "this", 9, inner);
+    return 9;
+  }
+  return 0;
+}
+
+// ---- checks -------------------------------------------------------------
+
+int PRFC3280_PathValidation::validateValidity() {
+  const PathCertInfo& info = current();
+  const time_t t = m_tValidationTime;
+  const bool last = isLastPosition();
+  if (m_nIndex > 0 && info.m_tNotAfter > m_pCertInfo[m_nIndex - 1].m_tNotAfter) {
+    fail(kIssuerValidity, zd::path::kIssuerExpiry);
+    ZD_REPORT(kCls, "validateValidity", "m_tIssuer_notAfter", 2,
+              zd::errorMessage("The notAfterTime(%s) is after the Issuer's notAfterTime(%s)",
+                               localTimeText(info.m_tNotAfter).c_str(),
+                               localTimeText(m_pCertInfo[m_nIndex - 1].m_tNotAfter).c_str()));
+    return 2;
+  }
+  const BinStr now = localTimeText(t);
+  if (t < info.m_tNotBefore) {
+    const BinStr when = localTimeText(info.m_tNotBefore);
+    BinStr text;
+    text.format(zd::path::text(last ? zd::path::kNotYetValidLast : zd::path::kNotYetValidIssuer).c_str(),
+                when.c_str(), now.c_str());
+    failText(last ? kEndEntityValidity : kIssuerValidity, text);
+    ZD_REPORT(kCls, "validateValidity", "m_tValidationTime", 3,
+              zd::errorMessage("The ValidationTime(%s) is before the notBeforeTime(%s)", now.c_str(), when.c_str()));
+    return 3;
+  }
+  if (t > info.m_tNotAfter) {
+    const BinStr when = localTimeText(info.m_tNotAfter);
+    BinStr text;
+    text.format(zd::path::text(last ? zd::path::kExpiredLast : zd::path::kExpiredIssuer).c_str(), when.c_str(),
+                now.c_str());
+    failText(last ? kEndEntityValidity : kIssuerValidity, text);
+    ZD_REPORT(kCls, "validateValidity", "m_tValidationTime", 4,
+              zd::errorMessage("The ValidationTime(%s) is after the notAfterTime(%s)", now.c_str(), when.c_str()));
+    return 4;
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::validateKeyUsage() {
+  const PathCertInfo& info = current();
+  const bool ca = isCAPosition();
+  unsigned int ku = 0;
+  if (!info.m_bsKeyUsage.isEmpty()) {
+    ASN1BitString bits;
+    if (bits.fromASN1Object(info.m_bsKeyUsage) != 0) {
+      ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 1, bits.getErrorMessage());
+      return 1;
+    }
+    unsigned int unused = 0;
+    BinStr b(bits.getBitString(&unused));
+    if (!b.isEmpty()) ku = b.data()[0];
+    if (ca) {
+      if (m_nCertKind == kKindCRL && isLastPosition()) {
+        if (!(ku & 0x02)) {
+          fail(kKeyUsage, zd::path::kNoCRLSign);
+          ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 2, "The CrlSign bit does not setted.");
+          return 2;
+        }
+      } else if (!(ku & 0x04)) {
+        fail(kKeyUsage, zd::path::kNoKeyCertSign);
+        ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 3, "The keyCertSign bit does not setted.");
+        return 3;
+      }
+    } else {
+      if ((m_nCertKind == kKindSign || m_nCertKind == kKindSignKM) && !(ku & 0x80)) {
+        fail(kKeyUsage, zd::path::kNotSigning);
+        ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 4,
+                  "SignCert (or BothCert) does not have DigitalSignature key usage.");
+        return 4;
+      }
+      if ((m_nCertKind == kKindKM || m_nCertKind == kKindSignKM) && !(ku & 0x28)) {
+        fail(kKeyUsage, zd::path::kNotKeyManagement);
+        ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 5,
+                  "KMCert (or BothCert) does not have KeyEncipherment and(or) KeyAgreement key usage.");
+        return 5;
+      }
+    }
+  } else if (ca) {
+    ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 6, "The keyUsage extension MUST be existed.");
+    return 6;
+  }
+  if (info.m_bsExtKeyUsage.isEmpty()) return 0;
+  RExtKeyUsageSyntax eku;
+  if (eku.fromASN1Object(info.m_bsExtKeyUsage) != 0) {
+    ZD_REPORT(kCls, "validateKeyUsage", "extKeyUsage", 7, eku.getErrorMessage());
+    return 7;
+  }
+  struct Purpose {
+    const char* oid;
+    unsigned int bits;
+    int code;
+    const char* message;
+  };
+  static const Purpose kPurposes[] = {
+      {"1 3 6 1 5 5 7 3 1", 0xA8, 8,
+       "The ServerAuth extendedKeyUsage doesn't have a digitalSignatue, keyEncipherMent or keyAgreement KeyUsageBit."},
+      {"1 3 6 1 5 5 7 3 2", 0x88, 9,
+       "The ClientAuth extendedKeyUsage doesn't have (a) digitalSignatue or/and KeyAgreement KeyUsageBit."},
+      {"1 3 6 1 5 5 7 3 3", 0x80, 10, "The CodeSigning extendedKeyUsage doesn't have a digitalSignatue KeyUsageBit."},
+      {"1 3 6 1 5 5 7 3 4", 0xE8, 11,
+       "The EmailProtection extendedKeyUsage doesn't have a digitalSignatue, nonRepudiation and/or "
+       "(keyEncipherment or keyAgreement) KeyUsageBit."},
+      {"1 3 6 1 5 5 7 3 8", 0xC0, 12,
+       "The TimeStamping extendedKeyUsage doesn't have (a) digitalSignatue and/or nonRepudiation KeyUsageBit."},
+      {"1 3 6 1 5 5 7 3 9", 0xC0, 13,
+       "The OCSPSigning extendedKeyUsage doesn't have (a) digitalSignatue and/or nonRepudiation KeyUsageBit."},
+  };
+  bool ocsp = false, tsa = false;
+  for (int i = 0; i < eku.getCount(); ++i) {
+    BinStr oid(eku.get(i));
+    const Purpose* p = nullptr;
+    for (const Purpose& c : kPurposes)
+      if (oid == c.oid) p = &c;
+    if (!p) {
+      ZD_REPORT(kCls, "validateKeyUsage", "ucKeyUsage", 14,
+                zd::errorMessage("The %s is unknown extendedKeyUsage.", oid.c_str()));
+      return 14;
+    }
+    if (ku != 0 && !(ku & p->bits)) {
+      ZD_REPORT(kCls, "validateKeyUsage", "ucKeyUsage", p->code, p->message);
+      return p->code;
+    }
+    ocsp |= p->code == 13;
+    tsa |= p->code == 12;
+  }
+  if (m_nCertKind == kKindOCSP && !ocsp) {
+    fail(kKeyUsage, zd::path::kNotOCSP);
+    ZD_REPORT(kCls, "validateKeyUsage", "bsExtKeyUsage", 15, "There are not OID_id_kp_OCSPSigning extKeyUsage.");
+    return 15;
+  }
+  if (m_nCertKind == kKindTSA && !tsa) {
+    fail(kKeyUsage, zd::path::kNotTSA);
+    ZD_REPORT(kCls, "validateKeyUsage", "bsExtKeyUsage", 16, "There are not OID_id_kp_timeStamping extKeyUsage.");
+    return 16;
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::validateBasicConsts() {
+  const PathCertInfo& info = current();
+  const bool ca = isCAPosition();
+  if (info.m_bsBasicConstraints.isEmpty()) {
+    if (!ca) return 0;
+    ZD_REPORT(kCls, "validateBasicConsts", "basicConstraints", 1,
+              "The CA Certificate does not have basicConstraints extension.");
+    return 1;
+  }
+  RBasicConstraints bc;
+  if (bc.fromASN1Object(info.m_bsBasicConstraints) != 0) {
+    ZD_REPORT(kCls, "validateBasicConsts", "basicConstraints", 2, bc.getErrorMessage());
+    return 2;
+  }
+  const bool hasPathLen = bc.getBitMask() & RBasicConstraints::kPathLen;
+  if (ca) {
+    if (!bc.isCA()) {
+      ZD_REPORT(kCls, "validateBasicConsts", "basicConstraints", 3, "The ca certificate MUST asserted cA boolean.");
+      return 3;
+    }
+    if (hasPathLen && bc.getPathLenConstraint() < max_path_length) max_path_length = bc.getPathLenConstraint();
+    return 0;
+  }
+  if (bc.isCA()) {
+    ZD_REPORT(kCls, "validateBasicConsts", "basicConstraints", 4, "The user certificate MUST NOT asserted cA boolean.");
+    return 4;
+  }
+  if (hasPathLen) {
+    ZD_REPORT(kCls, "validateBasicConsts", "basicConstraints", 5,
+              "The user certificate MUST NOT include the pathLenConstraint field.");
+    return 5;
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::processCertPolicies() {
+  RCertificatePolicies policies;
+  if (policies.fromASN1Object(current().m_bsCertPolicies) != 0) {
+    ZD_REPORT(kCls, "processCertPolicies", "certPolicies", 1, policies.getErrorMessage());
+    return 1;
+  }
+  for (int k = 0; k < policies.getCount(); ++k) {
+    RPolicyInformation info;
+    if (info.fromASN1Object(policies.getPolicyInformation(k)) != 0) {
+      ZD_REPORT(kCls, "processCertPolicies", "policyInfo", 2, info.getErrorMessage());
+      return 2;
+    }
+    BinStr id(info.getPolicyIdentifier());
+    if (info.getStatus() != 0 || id.isEmpty()) {
+      ZD_REPORT(kCls, "processCertPolicies", "policyInfo", 3, info.getErrorMessage());
+      return 3;
+    }
+    const int rc = k == 0 ? m_pValid_policy_tree->addPolicyToNewDepth(id.c_str())
+                          : m_pValid_policy_tree->addPolicy(id.c_str());
+    if (rc != 0) {
+      ZD_REPORT(kCls, "processCertPolicies", "m_pValid_policy_tree", k == 0 ? 4 : 5,
+                m_pValid_policy_tree->getErrorMessage());
+      return k == 0 ? 4 : 5;
+    }
+  }
+  if (policies.getCount() == 0) m_pValid_policy_tree->deleteTree();
+  if (m_pValid_policy_tree->deleteNullNode() != 0) {
+    ZD_REPORT(kCls, "processCertPolicies", "m_pValid_policy_tree", 6, m_pValid_policy_tree->getErrorMessage());
+    return 6;
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::validatePolicyMappings() {
+  RPolicyMappings mappings;
+  if (mappings.fromASN1Object(current().m_bsPolicyMappings) != 0) {
+    ZD_REPORT(kCls, "validatePolicyMappings", "policyMappings", 1, mappings.getErrorMessage());
+    return 1;
+  }
+  // Every pair is checked before the tree changes, so a refused mapping
+  // leaves the tree as it was.
+  std::vector<std::pair<BinStr, BinStr>> pairs;
+  for (int i = 0; i < mappings.getCount(); ++i) {
+    BinStr issuerPolicy, subjectPolicy;
+    if (mappings.getPolicyMapping(i, issuerPolicy, subjectPolicy) != 0) {
+      ZD_REPORT(kCls, "validatePolicyMappings", "policyMappings", 2, mappings.getErrorMessage());
+      return 2;
+    }
+    if (issuerPolicy == kAnyPolicy || subjectPolicy == kAnyPolicy) {
+      ZD_REPORT(kCls, "validatePolicyMappings", "pPolicyMappings", 3,
+                zd::errorMessage("The IssuerDomainPolicy(%s) or the subjectDomainPolicy(%s) is equal to anyPolicy(%s)",
+                                 issuerPolicy.c_str(), subjectPolicy.c_str(), kAnyPolicy));
+      return 3;
+    }
+    pairs.emplace_back(issuerPolicy, subjectPolicy);
+  }
+  for (auto& p : pairs) {
+    if (policy_mapping > 0) {
+      if (m_pValid_policy_tree->addPolicyByPolicyMappings(p.first.c_str(), p.second.c_str()) != 0) {
+        ZD_REPORT(kCls, "validatePolicyMappings", "m_pValid_policy_tree", 4, m_pValid_policy_tree->getErrorMessage());
+        return 4;
+      }
+    } else if (m_pValid_policy_tree->deleteThisPolicyNode(p.first.c_str()) != 0) {
+      ZD_REPORT(kCls, "validatePolicyMappings", "m_pValid_policy_tree", 5, m_pValid_policy_tree->getErrorMessage());
+      return 5;
+    }
+  }
+  return 0;
+}
