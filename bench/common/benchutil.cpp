@@ -1,5 +1,6 @@
 #include "common/benchutil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -19,6 +20,24 @@ double rate(const std::function<void()>& fn, double seconds) {
     if (el < seconds / 10) batch *= 2;
   }
   return n / el;
+}
+
+double slice(const std::function<void()>& fn, double seconds) {
+  using clk = std::chrono::steady_clock;
+  long n = 0;
+  const auto start = clk::now();
+  double el = 0;
+  while (el < seconds) {
+    fn();
+    ++n;
+    el = std::chrono::duration<double>(clk::now() - start).count();
+  }
+  return n / el;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void row(const std::string& what, double ours, double theirs, const std::string& unit) {

@@ -104,7 +104,8 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
     }
   }
   if (!untagged) giveTagging(*seq);
-  m_bsResult = seq->toASN1Object();
+  seq->toASN1Object();
+  m_bsResult = seq->takeEncoding();
   if (seq->getStatus() != 0) {
     setErrorInfo(layout.file, layout.line, layout.cls, "toASN1Object", "asnSeq", layout.encodeSeqCode,
                  seq->getErrorMessage().c_str());

@@ -366,6 +366,25 @@ TEST(PSignedDataProcess, SignerLookupAndAttributeChecks) {
   EXPECT_EQ(v.rc, 10);
   EXPECT_NE(v.error.find("The RSA-PSS is not supported."), std::string::npos);
 
+  // The PKCS#7 form (non-data content) reads version 1 only, of the
+  // SignedData and of its signers; the CMS form any.
+  SignOptions p7;
+  p7.option = PSignedData::kPkcs7;
+  p7.contentType = "1 2 840 113549 1 9 16 1 4";
+  RSignedData pkcs7 = sdtest::signedData(sign(key, hex("3003020101"), p7));
+  EXPECT_EQ(verify(sdtest::encode(pkcs7)).rc, 0);
+  RSignedData v3 = pkcs7;
+  ASSERT_EQ(v3.setVersion(3), 0);
+  v = verify(sdtest::encode(v3));
+  EXPECT_EQ(v.rc, 1);
+  EXPECT_NE(v.error.find("Only v1 signedData is supported."), std::string::npos);
+  RSignerInfo si3 = signerInfo(pkcs7);
+  ASSERT_EQ(si3.setVersion(3), 0);
+  EXPECT_EQ(verify(withSignerInfo(pkcs7, si3)).rc, 6);
+  RSignedData cmsV4 = sd;
+  ASSERT_EQ(cmsV4.setVersion(4), 0);
+  EXPECT_EQ(verify(sdtest::encode(cmsV4)).rc, 0);
+
   // No signers at all.
   RSignedData none = sd;
   ASSERT_EQ(none.setSignerInfos(RSignerInfos()), 0);

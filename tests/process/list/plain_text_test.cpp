@@ -62,3 +62,30 @@ TEST(PPlainText, LargeAndBinaryItemsReadByOpenssl) {
   ASSERT_EQ(back.fromASN1Object(der), 0);
   EXPECT_EQ(std::string(back.get(0).c_str(), back.get(0).getLength()), big);
 }
+
+TEST(PPlainText, ListWrittenByOpensslGenconfReadsBack) {
+  // The list of the items "abc" and 12, an empty item and one of 70,000
+  // octets, as openssl's generator writes it.
+  const std::string dir = zdtest::scratchDir();
+  std::string big(70000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + 1);
+  const std::string conf = "asn1=SEQUENCE:list\n[list]\na=OCTETSTRING:abc\nb=OCTETSTRING:12\nc=OCTETSTRING:\n"
+                           "d=FORMAT:HEX,OCTETSTRING:" + zdtest::toHex(reinterpret_cast<const uint8_t*>(big.data()), big.size()) + "\n";
+  zdtest::writeFile(dir + "/list.conf", zdtest::bytes(conf));
+  zdtest::openssl("asn1parse -genconf " + dir + "/list.conf -noout -out " + dir + "/list.der");
+  const zdtest::Bytes der = zdtest::readFile(dir + "/list.der");
+  PPlainText list;
+  ASSERT_EQ(list.fromASN1Object(BinStr(der.data(), static_cast<int>(der.size()))), 0);
+  ASSERT_EQ(list.getCount(), 4);
+  EXPECT_EQ(std::string(list.get(0).c_str()), "abc");
+  EXPECT_EQ(list.getInt(1), 12);
+  EXPECT_EQ(list.get(2).getLength(), 0);
+  EXPECT_EQ(std::string(list.get(3).c_str(), list.get(3).getLength()), big);
+  EXPECT_EQ(list.getStatus(), 0);
+  // Written back, the same octets; the first two alone as the short list.
+  EXPECT_EQ(hexOf(list.toASN1Object()), zdtest::toHex(der));
+  PPlainText two;
+  two.add(BinStr("abc"));
+  two.add(12);
+  EXPECT_EQ(hexOf(two.toASN1Object()), "30090403616263040231" "32");
+}
