@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/bn/consttime.h"
 #include "engine/bn/montifma.h"
 #include "engine/bn/montword.h"
 #include "platform/platform.h"
@@ -60,6 +61,47 @@ void slidingWindow(T* r, const T* base, const BigNum* e, const T* one, Mul mul) 
   zd::secureWipe(val, sizeof(T) * (static_cast<size_t>(1) << (w - 1)));
   zd::secureWipe(&d, sizeof(d));
   zd::secureWipe(&acc, sizeof(acc));
+}
+
+// The fixed-window exponentiation over one kernel's numbers T: `table`
+// holds x^j for j < 2^w (entries `stride` words apart, the first `words` of
+// each significant), ew the exponent's 32-bit limbs, zero above it, covering
+// `windows` windows of w bits and one limb more.  Every window costs w
+// squares, one masked read of the whole table and one product, whatever its
+// bits (a zero window multiplies by the one in entry 0).
+template <class T, class Mul, class Sqr>
+void fixedWindow(T* acc, const uint64_t* table, int stride, int words, int w, const uint32_t* ew, int windows,
+                 Mul mul, Sqr sqr) {
+  auto windowAt = [ew, w](int pos) {
+    const uint64_t two = ew[pos / 32] | (static_cast<uint64_t>(ew[pos / 32 + 1]) << 32);
+    return (two >> (pos % 32)) & ((static_cast<uint64_t>(1) << w) - 1);
+  };
+  T t;
+  std::memset(&t, 0, sizeof t);
+  std::memset(acc, 0, sizeof *acc);
+  int pos = (windows - 1) * w;
+  zd::bn::ctTableRead(reinterpret_cast<uint64_t*>(acc), table, 1 << w, stride, words, windowAt(pos));
+  for (pos -= w; pos >= 0; pos -= w) {
+    for (int i = 0; i < w; ++i) sqr(acc);
+    zd::bn::ctTableRead(reinterpret_cast<uint64_t*>(&t), table, 1 << w, stride, words, windowAt(pos));
+    mul(acc, &t);
+  }
+  zd::secureWipe(&t, sizeof t);
+}
+
+constexpr int kSecretWindowMax = 5;
+
+// The base as k words below m (reduced first when it is not).
+bool baseWords(uint64_t* x, const BigNum* a, const BigNum* m, int k) {
+  if (!a->sign && BN_CompareMagnitude(a, m) < 0) {
+    zd::bn::toWords(x, a, k);
+    return true;
+  }
+  BigNum base;
+  if (!BN_Mod(&base, a, m)) return false;
+  zd::bn::toWords(x, &base, k);
+  zd::secureWipe(&base, sizeof(uint32_t) * static_cast<size_t>(2 * k + 2));
+  return true;
 }
 
 // Exponent 0 gives 1 (0 modulo 1) without looking at the base.
@@ -240,14 +282,7 @@ int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, 
     uint64_t w[kMaxWords];
   };
   Words x, one;
-  if (a->sign || BN_CompareMagnitude(a, m) >= 0) {
-    BigNum base;
-    if (!BN_Mod(&base, a, m)) return 0;
-    toWords(x.w, &base, mw.k);
-    zd::secureWipe(&base, sizeof(uint32_t) * static_cast<size_t>(2 * mw.k + 2));
-  } else {
-    toWords(x.w, a, mw.k);
-  }
+  if (!baseWords(x.w, a, m, mw.k)) return 0;
   // R^2 mod N for R = 2^(64 k) brings the base into Montgomery form; R mod N
   // is the one there.  With an even limb count it is the context's R^2.
   IfmaContext ic;
@@ -271,6 +306,73 @@ int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, 
   fromWords(r, x.w, mw.k);
   zd::secureWipe(&x, sizeof(x));
   zd::secureWipe(&mw, sizeof(mw));
+  return 1;
+}
+
+int BN_SecretWindowBits(int expBits) {
+  if (expBits >= 256) return 5;
+  if (expBits >= 64) return 4;
+  return 3;
+}
+
+int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits) {
+  if (e->sign || !validModulus(m) || !BN_IsOdd(m) || expBits < 1 || expBits > 32 * (BN_LIMBS - 4)) return 0;
+  if (BN_BitLength(e) > expBits) return 0;
+  if (BN_IsOne(m)) {
+    BN_SetWord(r, 0);
+    return 1;
+  }
+  using namespace zd::bn;
+  const int w = BN_SecretWindowBits(expBits);
+  static_assert(kSecretWindowMax == 5, "tables of 32 entries");
+  const int windows = (expBits + w - 1) / w;
+  const int el = (windows * w + 31) / 32 + 1;
+  uint32_t ew[BN_LIMBS];
+  for (int i = 0; i < el; ++i) ew[i] = i < e->used ? e->limb[i] : 0;
+  MontWords mw;
+  montInit(&mw, m);
+  struct Words {
+    uint64_t w[kMaxWords];
+  };
+  Words x;
+  if (!baseWords(x.w, a, m, mw.k)) return 0;
+  const int entries = 1 << w;
+  IfmaContext ic;
+  if (ifmaInit(&ic, &mw)) {
+    IfmaNum table[1 << kSecretWindowMax];
+    std::memset(table, 0, sizeof table);
+    ifmaOne(&table[0], &ic);
+    ifmaIn(&table[1], x.w, &ic, &mw);
+    for (int j = 2; j < entries; ++j) ifmaMul(&table[j], &table[j - 1], &table[1], &ic);
+    IfmaNum acc;
+    fixedWindow(
+        &acc, table[0].l, kIfmaMaxLimbs, 8 * ic.V, w, ew, windows,
+        [&ic](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &ic); }, [&ic](IfmaNum* p) { ifmaMul(p, p, p, &ic); });
+    ifmaOut(x.w, &acc, &ic, &mw);
+    zd::secureWipe(table, sizeof(IfmaNum) * static_cast<size_t>(entries));
+    zd::secureWipe(&acc, sizeof acc);
+  } else {
+    const int k = mw.k;
+    uint64_t table[(1 << kSecretWindowMax) * kMaxWords];
+    uint64_t* one = table;
+    uint64_t* base = table + k;
+    // R^2 mod N brings x into Montgomery form; R^2 / R is the one there.
+    powerOfTwoMod(one, 128 * k, &mw);
+    montMul(base, x.w, one, &mw);
+    montOut(one, one, &mw);
+    for (int j = 2; j < entries; ++j) montMul(table + j * k, table + (j - 1) * k, base, &mw);
+    Words acc;
+    fixedWindow(
+        &acc, table, k, k, w, ew, windows, [&mw](Words* p, const Words* q) { montMul(p->w, p->w, q->w, &mw); },
+        [&mw](Words* p) { montSqr(p->w, p->w, &mw); });
+    montOut(x.w, acc.w, &mw);
+    zd::secureWipe(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));
+    zd::secureWipe(&acc, sizeof(uint64_t) * static_cast<size_t>(k));
+  }
+  fromWords(r, x.w, mw.k);
+  zd::secureWipe(&x, sizeof x);
+  zd::secureWipe(ew, sizeof(uint32_t) * static_cast<size_t>(el));
+  zd::secureWipe(&mw, sizeof mw);
   return 1;
 }
 

@@ -37,5 +37,14 @@ int BN_ModExpReduce(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
 int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, MontContext* ctx);
 int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m);
 
+// r = a^e mod m for a secret exponent e of at most expBits bits (a public
+// bound, such as the bit length of the group order) and an odd m.  The
+// schedule depends on expBits and the size of m only: fixed windows, every
+// window's table entry read with masks, no branch or address on e's bits.
+// 0 for an even or invalid modulus, a negative e or one longer than expBits.
+int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits);
+// The fixed window width for an exponent bound.
+int BN_SecretWindowBits(int expBits);
+
 // Window width of the sliding-window exponentiation for an exponent size.
 int BN_WindowBits(int exponentBits);

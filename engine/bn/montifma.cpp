@@ -166,6 +166,7 @@ bool ifmaInit(IfmaContext* c, const MontWords* m) {
 }
 
 void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
+  trace(a == b ? TraceEvent::kSqr : TraceEvent::kMul);
 #if defined(__x86_64__)
   mulFor<1>(r, a, b, c);
 #else

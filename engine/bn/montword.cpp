@@ -202,6 +202,18 @@ void sqrWith(uint64_t* r, const uint64_t* a, MontWords* m) {
 
 }  // namespace
 
+TraceHook gTraceHook = nullptr;
+static void* gTraceArg = nullptr;
+
+void setTraceHook(TraceHook hook, void* arg) {
+  gTraceArg = arg;
+  gTraceHook = hook;
+}
+
+void traceEvent(TraceEvent event, int index) {
+  if (gTraceHook) gTraceHook(event, index, gTraceArg);
+}
+
 bool adxKernel() { return gUseAdx.load(std::memory_order_relaxed); }
 
 bool setAdxKernel(bool on) {
@@ -244,6 +256,7 @@ void montInit(MontWords* m, const BigNum* n) {
 // their length fixed at compile time.
 void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
   if (a == b) return montSqr(r, a, m);
+  trace(TraceEvent::kMul);
   if (!adxKernel()) return mulWith<PortableRow>(r, a, b, m);
   switch (m->k) {
     case 16: return mulWith<AdxFixedRow<16>>(r, a, b, m);
@@ -254,6 +267,7 @@ void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
 }
 
 void montSqr(uint64_t* r, const uint64_t* a, MontWords* m) {
+  trace(TraceEvent::kSqr);
   if (!adxKernel()) return sqrWith<PortableRow>(r, a, m);
   switch (m->k) {
     case 16: return sqrWith<AdxRow, AdxFixedRow<16>>(r, a, m);

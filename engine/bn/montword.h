@@ -21,6 +21,18 @@ struct MontWords {
   uint64_t t[2 * kMaxWords];  // the products' scratch, wiped with the record
 };
 
+// Watches the schedule of the products (tests): every Montgomery product and
+// square of the word and vector kernels, and every table entry a masked read
+// touches, is reported to the hook while one is set.  Not for concurrent use.
+enum class TraceEvent { kMul, kSqr, kRead };
+using TraceHook = void (*)(TraceEvent event, int index, void* arg);
+void setTraceHook(TraceHook hook, void* arg);
+void traceEvent(TraceEvent event, int index);
+extern TraceHook gTraceHook;
+inline void trace(TraceEvent event, int index = 0) {
+  if (gTraceHook) traceEvent(event, index);
+}
+
 // Whether the BMI2/ADX kernel is in use; tests and benchmarks switch it off
 // (or back on where the processor has it) to run the portable one.
 bool adxKernel();

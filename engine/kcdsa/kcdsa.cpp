@@ -60,7 +60,11 @@ int sign(const KcdsaKey* key, int hashKind, BigNum* r, BigNum* s, const uint8_t*
       ok = -1;
       break;
     }
-    BN_ModExp(&w, &key->g, &k, &key->p);
+    // W = g^K: the nonce's bits must not show in the schedule.
+    if (!BN_ModExpSecret(&w, &key->g, &k, &key->p, BN_BitLength(&key->q))) {
+      ok = -1;
+      break;
+    }
     if (trimmed && (BN_BitLength(&w) + 7) / 8 != plen) continue;
     witnessHash(key, hashKind, &w, trimmed, rb, rLen);
     xorReduce(&e, rb, h, hLen, &key->q);
@@ -219,7 +223,7 @@ int KCDSA_GenerateKeyFromParams(KcdsaKey* key) {
   do {
     if (!RandScalarBelow(&key->x, &key->q)) return -4;
   } while (BN_ModInverse(&xi, &key->x, &key->q) != 1);
-  BN_ModExpReduce(&key->y, &key->g, &xi, &key->p);
+  if (!BN_ModExpSecret(&key->y, &key->g, &xi, &key->p, BN_BitLength(&key->q))) return -1;
   zd::secureWipe(&xi, sizeof xi);
   return 1;
 }

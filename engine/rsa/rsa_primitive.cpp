@@ -19,6 +19,13 @@ bool inRange(const BigNum* x, const RsaKey* key) {
   return x->sign == 0 && !BN_IsZero(&key->n) && BN_CompareMagnitude(x, &key->n) < 0;
 }
 
+// c^d mod m for a private exponent: the schedule follows the length of the
+// modulus (or of an exponent that was not reduced below it), never its bits.
+bool secretPower(BigNum* r, const BigNum* c, const BigNum* d, const BigNum* m) {
+  const int mb = BN_BitLength(m), db = BN_BitLength(d);
+  return BN_ModExpSecret(r, c, d, m, db > mb ? db : mb) == 1;
+}
+
 bool hasCrt(const RsaKey* key) { return !BN_IsZero(&key->qInv) && !BN_IsZero(&key->p) && !BN_IsZero(&key->q); }
 
 }  // namespace
@@ -37,8 +44,8 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
   BigNum& h = s.v[2];
   BigNum& t = s.v[3];
   BigNum& r = s.v[4];
-  if (!BN_ModExpReduce(&m2, c, &key->dQ, &key->q)) return -1;
-  if (!BN_ModExpReduce(&m1, c, &key->dP, &key->p)) return -1;
+  if (!secretPower(&m2, c, &key->dQ, &key->q)) return -1;
+  if (!secretPower(&m1, c, &key->dP, &key->p)) return -1;
   if (!BN_ModSub(&h, &m1, &m2, &key->p)) return -1;
   if (!BN_ModMul(&t, &h, &key->qInv, &key->p)) return -1;
   if (!BN_Mul(&h, &t, &key->q)) return -1;
@@ -48,7 +55,7 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
   for (int i = 0; i < key->primeCount - 2 && i < 2; ++i) {
     const BigNum* ri = &key->otherPrime[i];
     if (i == 1 && (!BN_Mul(&t, &r, &key->otherPrime[0]) || !BN_Copy(&r, &t))) return -1;
-    if (!BN_ModExpReduce(&m1, c, &key->otherExponent[i], ri)) return -1;
+    if (!secretPower(&m1, c, &key->otherExponent[i], ri)) return -1;
     if (!BN_ModSub(&h, &m1, m, ri)) return -1;
     if (!BN_ModMul(&t, &h, &key->otherCoefficient[i], ri)) return -1;
     if (!BN_Mul(&h, &r, &t)) return -1;
@@ -67,7 +74,7 @@ int RSA_Private(BigNum* m, const BigNum* c, const RsaKey* key) {
     BigNum& back = s.v[1];
     if (!inRange(&out, key) || RSA_Public(&back, &out, key) < 0 || !BN_EqualMagnitude(&back, c)) return -1;
   } else {
-    if (BN_IsZero(&key->d) || !BN_ModExp(&out, c, &key->d, &key->n)) return -1;
+    if (BN_IsZero(&key->d) || !secretPower(&out, c, &key->d, &key->n)) return -1;
   }
   BN_Copy(m, &out);
   return 1;

@@ -1,0 +1,189 @@
+// The exponentiation by secret exponents runs one schedule per modulus size
+// and exponent bound: the products, squares and every masked table read are
+// recorded through the kernels' trace hook and must be the same, event for
+// event, for exponents of very different bit patterns, on each kernel, and
+// through RSA's private operation and KCDSA signing.  The results agree with
+// the sliding-window exponentiation.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "common/kcdsakeys.h"
+#include "engine/bn/bn_support.h"
+#include "engine/bn/modarith.h"
+#include "engine/bn/montifma.h"
+#include "engine/bn/montword.h"
+#include "engine/hash/hash.h"
+#include "engine/rsa/rsa.h"
+
+namespace {
+
+using zd::bn::TraceEvent;
+using Trace = std::vector<std::pair<int, int>>;
+
+void record(TraceEvent ev, int index, void* arg) {
+  static_cast<Trace*>(arg)->emplace_back(static_cast<int>(ev), index);
+}
+
+// The events of one call of fn.
+template <class Fn>
+Trace traced(Fn fn) {
+  Trace t;
+  zd::bn::setTraceHook(record, &t);
+  fn();
+  zd::bn::setTraceHook(nullptr, nullptr);
+  return t;
+}
+
+int count(const Trace& t, TraceEvent ev) {
+  int n = 0;
+  for (auto& e : t) n += e.first == static_cast<int>(ev);
+  return n;
+}
+
+struct Kernel {
+  const char* name;
+  bool adx, ifma;
+};
+
+class SecretExp : public ::testing::TestWithParam<Kernel> {
+ protected:
+  void SetUp() override {
+    const bool ifma = zd::bn::setIfmaKernel(GetParam().ifma), adx = zd::bn::setAdxKernel(GetParam().adx);
+    if (ifma != GetParam().ifma || adx != GetParam().adx) GTEST_SKIP() << "the processor lacks this kernel";
+  }
+  void TearDown() override {
+    zd::bn::setIfmaKernel(true);
+    zd::bn::setAdxKernel(true);
+  }
+};
+
+BigNum randomOdd(std::mt19937_64& rng, int bits) {
+  BigNum m = bntest::fromText(bntest::randomText(rng, bits));
+  m.limb[0] |= 1;
+  return m;
+}
+
+// Exponents of exactly `bits` bits unless noted: all ones, the top bit
+// alone, alternating bits, random, and the short ones 0, 1 and 2.
+std::vector<BigNum> patterns(std::mt19937_64& rng, int bits) {
+  std::vector<BigNum> out;
+  BigNum one, t;
+  BN_SetWord(&one, 1);
+  BN_ShiftLeft(&t, &one, bits);
+  BN_SubWord(&t, &t, 1);
+  out.push_back(t);
+  BN_ShiftLeft(&t, &one, bits - 1);
+  out.push_back(t);
+  BN_Zero(&t);
+  for (int i = bits - 1; i >= 0; i -= 2) {
+    BN_ShiftLeft(&t, &t, 2);
+    BN_AddWord(&t, &t, 2);
+  }
+  if (BN_BitLength(&t) > bits) BN_ShiftRight1(&t, &t);
+  out.push_back(t);
+  out.push_back(bntest::fromText(bntest::randomText(rng, bits)));
+  for (uint32_t w : {0u, 1u, 2u}) {
+    BN_SetWord(&t, w);
+    out.push_back(t);
+  }
+  return out;
+}
+
+TEST_P(SecretExp, OneScheduleForEveryExponent) {
+  std::mt19937_64 rng(14);
+  // Moduli for the CRT halves and whole moduli of RSA, and KCDSA's p with
+  // the bound of its q; odd sizes and word counts included.
+  struct Size {
+    int modBits, expBits;
+  } sizes[] = {{512, 512}, {1024, 1024}, {1536, 1536}, {2048, 2048}, {2048, 256}, {3072, 3072}, {1000, 160}};
+  for (const Size& sz : sizes) {
+    SCOPED_TRACE(std::to_string(sz.modBits) + "-bit modulus, " + std::to_string(sz.expBits) + "-bit bound");
+    const BigNum m = randomOdd(rng, sz.modBits);
+    const BigNum a = bntest::fromText(bntest::randomText(rng, sz.modBits - 1));
+    Trace first;
+    for (const BigNum& e : patterns(rng, sz.expBits)) {
+      BigNum got, want;
+      const Trace t = traced([&] { ASSERT_EQ(BN_ModExpSecret(&got, &a, &e, &m, sz.expBits), 1); });
+      ASSERT_EQ(BN_ModExp(&want, &a, &e, &m), 1);
+      EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << bntest::toText(e);
+      if (first.empty()) {
+        first = t;
+        // Each window reads every entry, in order, every time.
+        const int w = BN_SecretWindowBits(sz.expBits), windows = (sz.expBits + w - 1) / w;
+        EXPECT_EQ(count(t, TraceEvent::kRead), windows << w);
+        // w squares a window after the first, and the table's x^2.
+        EXPECT_EQ(count(t, TraceEvent::kSqr), (windows - 1) * w + 1);
+        int next = 0;
+        for (auto& ev : t)
+          if (ev.first == static_cast<int>(TraceEvent::kRead)) {
+            EXPECT_EQ(ev.second, next);
+            next = (next + 1) % (1 << w);
+          }
+      }
+      EXPECT_TRUE(t == first) << "schedule differs for e = " << bntest::toText(e);
+    }
+  }
+}
+
+TEST_P(SecretExp, RsaPrivateScheduleIsTheKeySizes) {
+  // Two keys of one size: their private exponents differ in every pattern,
+  // the events of the private operation (both CRT halves, and the check
+  // with the public exponent) must not.
+  static RsaKey keys[2];
+  static bool made = false;
+  if (!made) {
+    for (RsaKey& k : keys) ASSERT_EQ(RSA_GenerateKey(&k, 1024, 65537), 1);
+    made = true;
+  }
+  std::vector<Trace> traces;
+  for (RsaKey& k : keys) {
+    BigNum c, m, back;
+    BN_Copy(&c, &k.n);
+    BN_ShiftRight(&c, &c, 3);
+    traces.push_back(traced([&] { ASSERT_EQ(RSA_Private(&m, &c, &k), 1); }));
+    ASSERT_EQ(RSA_Public(&back, &m, &k), 1);
+    EXPECT_TRUE(BN_Equal(&back, &c));
+  }
+  EXPECT_GT(count(traces[0], TraceEvent::kRead), 0);
+  EXPECT_TRUE(traces[0] == traces[1]);
+}
+
+void fixedNonce(BigNum* r, const BigNum*, void* arg) { BN_Copy(r, static_cast<const BigNum*>(arg)); }
+
+TEST_P(SecretExp, KcdsaSigningScheduleIgnoresTheNonce) {
+  KcdsaKey key = zdtest::kcdsaKey(zdtest::readKcdsaFile("kcdsa2048_key.txt"));
+  const int qbits = BN_BitLength(&key.q);
+  std::vector<BigNum> nonces;
+  BigNum one, t;
+  BN_SetWord(&one, 1);
+  nonces.push_back(one);
+  BN_ShiftLeft(&t, &one, qbits - 1);
+  nonces.push_back(t);
+  BN_SubWord(&t, &key.q, 1);
+  nonces.push_back(t);
+  BN_ShiftLeft(&t, &one, qbits - 2);
+  BN_SubWord(&t, &t, 1);
+  nonces.push_back(t);
+  uint8_t h[32] = {14};
+  Trace first;
+  for (const BigNum& k : nonces) {
+    BigNum r, s;
+    RandScalarSetTestSource(fixedNonce, const_cast<BigNum*>(&k));
+    const Trace tr = traced([&] { ASSERT_EQ(KCDSA_Sign(&key, 2, &r, &s, h, 32), 1); });
+    RandScalarSetTestSource(nullptr, nullptr);
+    EXPECT_EQ(KCDSA_Verify(&key, 2, h, 32, &r, &s), 1);
+    if (first.empty()) first = tr;
+    EXPECT_GT(count(tr, TraceEvent::kRead), 0);
+    EXPECT_TRUE(tr == first) << "schedule differs for K = " << bntest::toText(k);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, SecretExp,
+                         ::testing::Values(Kernel{"portable", false, false}, Kernel{"adx", true, false},
+                                           Kernel{"ifma", true, true}),
+                         [](const ::testing::TestParamInfo<Kernel>& i) { return std::string(i.param.name); });
+
+}  // namespace
