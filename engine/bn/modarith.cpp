@@ -3,7 +3,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/bn/consttime.h"
 #include "engine/bn/montifma.h"
 #include "engine/bn/montword.h"
 #include "platform/platform.h"
@@ -63,15 +62,14 @@ void slidingWindow(T* r, const T* base, const BigNum* e, const T* one, Mul mul) 
   zd::secureWipe(&acc, sizeof(acc));
 }
 
-// The fixed-window exponentiation over one kernel's numbers T: `table`
-// holds x^j for j < 2^w (entries `stride` words apart, the first `words` of
-// each significant), ew the exponent's 32-bit limbs, zero above it, covering
-// `windows` windows of w bits and one limb more.  Every window costs w
-// squares, one masked read of the whole table and one product, whatever its
-// bits (a zero window multiplies by the one in entry 0).
-template <class T, class Mul, class Sqr>
-void fixedWindow(T* acc, const uint64_t* table, int stride, int words, int w, const uint32_t* ew, int windows,
-                 Mul mul, Sqr sqr) {
+// The fixed-window exponentiation over one kernel's numbers T: read(t, j)
+// puts the table's x^j (j < 2^w) in t by a masked read of the whole table,
+// ew holds the exponent's 32-bit limbs, zero above it, covering `windows`
+// windows of w bits and one limb more.  Every window costs w squares, one
+// read and one product, whatever its bits (a zero window multiplies by the
+// one in entry 0).
+template <class T, class Read, class Mul, class Sqr>
+void fixedWindow(T* acc, int w, const uint32_t* ew, int windows, Read read, Mul mul, Sqr sqr) {
   auto windowAt = [ew, w](int pos) {
     const uint64_t two = ew[pos / 32] | (static_cast<uint64_t>(ew[pos / 32 + 1]) << 32);
     return (two >> (pos % 32)) & ((static_cast<uint64_t>(1) << w) - 1);
@@ -80,10 +78,10 @@ void fixedWindow(T* acc, const uint64_t* table, int stride, int words, int w, co
   std::memset(&t, 0, sizeof t);
   std::memset(acc, 0, sizeof *acc);
   int pos = (windows - 1) * w;
-  zd::bn::ctTableRead(reinterpret_cast<uint64_t*>(acc), table, 1 << w, stride, words, windowAt(pos));
+  read(acc, windowAt(pos));
   for (pos -= w; pos >= 0; pos -= w) {
     for (int i = 0; i < w; ++i) sqr(acc);
-    zd::bn::ctTableRead(reinterpret_cast<uint64_t*>(&t), table, 1 << w, stride, words, windowAt(pos));
+    read(&t, windowAt(pos));
     mul(acc, &t);
   }
   zd::secureWipe(&t, sizeof t);
@@ -346,7 +344,7 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
     for (int j = 2; j < entries; ++j) ifmaMul(&table[j], &table[j - 1], &table[1], &ic);
     IfmaNum acc;
     fixedWindow(
-        &acc, table[0].l, kIfmaMaxLimbs, 8 * ic.V, w, ew, windows,
+        &acc, w, ew, windows, [&](IfmaNum* t, uint64_t j) { ifmaTableRead(t, table, entries, j, &ic); },
         [&ic](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &ic); }, [&ic](IfmaNum* p) { ifmaMul(p, p, p, &ic); });
     ifmaOut(x.w, &acc, &ic, &mw);
     zd::secureWipe(table, sizeof(IfmaNum) * static_cast<size_t>(entries));
@@ -363,7 +361,8 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
     for (int j = 2; j < entries; ++j) montMul(table + j * k, table + (j - 1) * k, base, &mw);
     Words acc;
     fixedWindow(
-        &acc, table, k, k, w, ew, windows, [&mw](Words* p, const Words* q) { montMul(p->w, p->w, q->w, &mw); },
+        &acc, w, ew, windows, [&](Words* t, uint64_t j) { wordsTableRead(t->w, table, entries, k, j); },
+        [&mw](Words* p, const Words* q) { montMul(p->w, p->w, q->w, &mw); },
         [&mw](Words* p) { montSqr(p->w, p->w, &mw); });
     montOut(x.w, acc.w, &mw);
     zd::secureWipe(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));

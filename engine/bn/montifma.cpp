@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/bn/consttime.h"
 #include "platform/platform.h"
 
 namespace zd::bn {
@@ -16,20 +17,9 @@ namespace {
 
 constexpr uint64_t kMask = (static_cast<uint64_t>(1) << 52) - 1;
 
-bool cpuHasIfma() {
-#if defined(__x86_64__)
-  unsigned a, b, c, d;
-  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27))) return false;  // OSXSAVE
-  // The system must save the vector and mask registers (XCR0 bits 1, 2, 5-7).
-  unsigned lo, hi;
-  __asm__ __volatile__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-  if ((lo & 0xE6u) != 0xE6u) return false;
-  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-  return (b & (1u << 16)) && (b & (1u << 21));  // AVX512F and AVX512IFMA
-#else
-  return false;
-#endif
-}
+// The system must save the vector and mask registers (XCR0 bits 1, 2, 5-7);
+// AVX512F and AVX512IFMA.
+bool cpuHasIfma() { return cpuSavesState(0xE6u) && cpuLeaf7Ebx((1u << 16) | (1u << 21)); }
 
 std::atomic<bool> gUseIfma{cpuHasIfma()};
 
@@ -126,6 +116,28 @@ IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const I
   }
 }
 
+template <int V>
+IFMA_TARGET void tableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx) {
+  __m512i acc[V];
+  ZD_UNROLL
+  for (int v = 0; v < V; ++v) acc[v] = _mm512_setzero_si512();
+  for (int j = 0; j < entries; ++j) {
+    const __m512i hit = _mm512_set1_epi64(static_cast<long long>(ctEqualMask(static_cast<uint64_t>(j), idx)));
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v)
+      acc[v] = _mm512_or_si512(acc[v], _mm512_and_si512(hit, _mm512_loadu_si512(table[j].l + 8 * v)));
+    trace(TraceEvent::kRead, j);
+  }
+  ZD_UNROLL
+  for (int v = 0; v < V; ++v) _mm512_storeu_si512(out->l + 8 * v, acc[v]);
+}
+
+template <int V>
+void tableReadFor(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx, int want) {
+  if (want == V) tableRead<V>(out, table, entries, idx);
+  else if constexpr (V < kIfmaMaxVectors) tableReadFor<V + 1>(out, table, entries, idx, want);
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -171,6 +183,14 @@ void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* 
   mulFor<1>(r, a, b, c);
 #else
   (void)r, (void)a, (void)b, (void)c;
+#endif
+}
+
+void ifmaTableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx, const IfmaContext* c) {
+#if defined(__x86_64__)
+  tableReadFor<1>(out, table, entries, idx, c->V);
+#else
+  ctTableRead(out->l, table[0].l, entries, kIfmaMaxLimbs, 8 * c->V, idx);
 #endif
 }
 

@@ -39,6 +39,9 @@ void ifmaIn(IfmaNum* r, const uint64_t* x, const IfmaContext* c, const MontWords
 void ifmaOut(uint64_t* r, const IfmaNum* a, const IfmaContext* c, const MontWords* m);
 // The one of the Montgomery form, R mod N (below 2N).
 void ifmaOne(IfmaNum* r, const IfmaContext* c);
+// out = table[idx] of `entries` numbers, every vector of every entry read
+// and the one wanted picked by a mask (no address depends on idx).
+void ifmaTableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx, const IfmaContext* c);
 // r = a b / R mod N, below 2N for a, b below 2N; r may alias a or b.
 void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c);
 

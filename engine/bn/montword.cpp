@@ -5,8 +5,10 @@
 
 #if defined(__x86_64__)
 #include <cpuid.h>
+#include <immintrin.h>
 #endif
 
+#include "engine/bn/consttime.h"
 #include "platform/platform.h"
 
 namespace zd::bn {
@@ -26,6 +28,58 @@ bool cpuHasAdx() {
 }
 
 std::atomic<bool> gUseAdx{cpuHasAdx()};
+
+}  // namespace
+
+bool cpuSavesState(unsigned xcr0Bits) {
+#if defined(__x86_64__)
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27))) return false;  // OSXSAVE
+  unsigned lo, hi;
+  __asm__ __volatile__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return (lo & xcr0Bits) == xcr0Bits;
+#else
+  (void)xcr0Bits;
+  return false;
+#endif
+}
+
+bool cpuLeaf7Ebx(unsigned bits) {
+#if defined(__x86_64__)
+  unsigned a, b, c, d;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b & bits) == bits;
+#else
+  (void)bits;
+  return false;
+#endif
+}
+
+namespace {
+
+// AVX2, with the system saving the vector registers (XCR0 bits 1 and 2).
+const bool gHasAvx2 = cpuSavesState(6u) && cpuLeaf7Ebx(1u << 5);
+
+#if defined(__x86_64__)
+// The masked read four words at a time.
+__attribute__((target("avx2"))) void tableReadAvx2(uint64_t* out, const uint64_t* table, int entries, int k,
+                                                    uint64_t idx) {
+  const int blocks = k / 4;
+  for (int i = 0; i < k; ++i) out[i] = 0;
+  for (int j = 0; j < entries; ++j) {
+    const uint64_t m = ctEqualMask(static_cast<uint64_t>(j), idx);
+    const __m256i hit = _mm256_set1_epi64x(static_cast<long long>(m));
+    const uint64_t* e = table + static_cast<size_t>(j) * static_cast<size_t>(k);
+    for (int b = 0; b < blocks; ++b) {
+      __m256i* o = reinterpret_cast<__m256i*>(out + 4 * b);
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e + 4 * b));
+      _mm256_storeu_si256(o, _mm256_or_si256(_mm256_loadu_si256(o), _mm256_and_si256(x, hit)));
+    }
+    for (int i = 4 * blocks; i < k; ++i) out[i] |= e[i] & m;
+    trace(TraceEvent::kRead, j);
+  }
+}
+#endif
 
 // r[0..n) += a[0..n) x b; returns the word carried out of r[n - 1].
 struct PortableRow {
@@ -220,6 +274,13 @@ bool setAdxKernel(bool on) {
   bool usable = on && cpuHasAdx();
   gUseAdx.store(usable);
   return usable;
+}
+
+void wordsTableRead(uint64_t* out, const uint64_t* table, int entries, int k, uint64_t idx) {
+#if defined(__x86_64__)
+  if (gHasAvx2) return tableReadAvx2(out, table, entries, k, idx);
+#endif
+  ctTableRead(out, table, entries, k, k, idx);
 }
 
 void toWords(uint64_t* w, const BigNum* a, int k) {

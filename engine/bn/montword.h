@@ -33,6 +33,11 @@ inline void trace(TraceEvent event, int index = 0) {
   if (gTraceHook) traceEvent(event, index);
 }
 
+// Processor features: the system saves the register state of the XCR0
+// bits given, and leaf 7 of cpuid reports the EBX bits given.
+bool cpuSavesState(unsigned xcr0Bits);
+bool cpuLeaf7Ebx(unsigned bits);
+
 // Whether the BMI2/ADX kernel is in use; tests and benchmarks switch it off
 // (or back on where the processor has it) to run the portable one.
 bool adxKernel();
@@ -44,6 +49,10 @@ void fromWords(BigNum* r, const uint64_t* w, int k);
 
 // Fills m for an odd N of at most BN_MAX_MODULUS_LIMBS limbs.
 void montInit(MontWords* m, const BigNum* n);
+
+// out = entry idx of a table of `entries` numbers of k words each (packed),
+// every word of every entry read and the wanted one picked by masks.
+void wordsTableRead(uint64_t* out, const uint64_t* table, int entries, int k, uint64_t idx);
 
 // r = a b / R mod N and r = a^2 / R mod N for a, b < N; r may alias a or b.
 void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m);
