@@ -103,6 +103,11 @@ struct ZeftContext {
   int rsaScheme;
   int algorithm;  // the engine number Init selected
   int keyLen;     // the key blob length Init was given (bounds the later loads)
+  // What the bound algorithm writes (ZEFT_DeclareAreas): a reused context
+  // wipes only that.  0, the value after a reset, stands for everything.
+  unsigned usedAreas;
+  int keyAreaUsed;
+  int curveAreaUsed;
 
   alignas(16) unsigned char keyArea[ZEFT_KEY_AREA];
   alignas(16) unsigned char hashState[ZEFT_HASH_AREA];
@@ -141,6 +146,19 @@ inline T* zeftArea(unsigned char (&area)[N]) {
   static_assert(alignof(T) <= 16, "record needs a stronger alignment");
   return reinterpret_cast<T*>(area);
 }
+
+// The areas a binding declares it writes, beside the sizes and slots.
+enum : unsigned {
+  ZEFT_AREA_HASH = 1,     // hashState
+  ZEFT_AREA_MAC = 2,      // macState and the HMAC pads
+  ZEFT_AREA_BUFFER = 4,   // buffer
+  ZEFT_AREA_KEY = 8,      // the first keyAreaUsed octets of keyArea
+  ZEFT_AREA_CURVE = 16,   // the first curveAreaUsed octets of curve
+};
+void ZEFT_DeclareAreas(ZeftContext* ctx, unsigned areas, int keyAreaUsed, int curveAreaUsed);
+// Wipes what the last operation may have written (everything when its
+// binding declared nothing), leaving the context as zeroed as a new one.
+void ZEFT_WipeUsed(ZeftContext* ctx);
 
 // Context life.  New returns a zeroed context or null; Free wipes and releases
 // it (null is allowed).

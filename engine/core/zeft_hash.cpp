@@ -158,5 +158,6 @@ int ZEFT_BindHmac(ZeftContext* ctx, int alg, int) {
   ctx->macInit = Hmac::init;
   ctx->macUpdate = Hmac::update;
   ctx->macFinal = Hmac::final;
+  ZEFT_DeclareAreas(ctx, ZEFT_AREA_HASH | ZEFT_AREA_MAC | ZEFT_AREA_BUFFER, 0, 0);
   return 0;
 }
