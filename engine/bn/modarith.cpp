@@ -121,6 +121,8 @@ int BN_WindowBits(int exponentBits) {
 int BN_Mod(BigNum* r, const BigNum* a, const BigNum* m) {
   if (!validModulus(m)) return 0;
   BigNum t;
+  zd::ScopedWipe wipe;
+  wipe.add(&t, BN_ScratchBytes(m->used + 1));
   if (!BN_Div(nullptr, &t, a, m)) return 0;
   if (t.sign && !BN_IsZero(&t)) BN_Add(&t, &t, m);
   t.sign = 0;
@@ -131,6 +133,10 @@ int BN_Mod(BigNum* r, const BigNum* a, const BigNum* m) {
 int BN_ModSub(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
   if (!validModulus(m)) return 0;
   BigNum t, u;
+  zd::ScopedWipe wipe;
+  const int limbs = (a->used > m->used ? a->used : m->used) + 2;
+  wipe.add(&t, BN_ScratchBytes(limbs));
+  wipe.add(&u, BN_ScratchBytes(limbs));
   if (!BN_Div(nullptr, &t, b, m)) return 0;
   BN_Sub(&u, a, &t);
   uint32_t negative = u.sign;
@@ -145,6 +151,8 @@ int BN_ModSub(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
 int BN_ModMul(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
   if (!validModulus(m)) return 0;
   BigNum t;
+  zd::ScopedWipe wipe;
+  wipe.add(&t, BN_ScratchBytes(a->used + b->used));
   int ok = (a == b) ? BN_Square(&t, a) : BN_Mul(&t, a, b);
   if (!ok) return 0;
   return BN_Mod(r, &t, m);
@@ -187,6 +195,9 @@ int BN_ModInverse(BigNum* r, const BigNum* a, const BigNum* m) {
   // Extended Euclid keeping only the cofactor of a; its sign alternates,
   // so a flag stands in for negative intermediate values.
   BigNum A, B, X, Y, D, M, T;
+  zd::ScopedWipe wipe;
+  const int limbs = 2 * (a->used > m->used ? a->used : m->used) + 2;
+  for (BigNum* v : {&A, &B, &X, &Y, &D, &M, &T}) wipe.add(v, BN_ScratchBytes(limbs));
   BN_Copy(&A, a);
   BN_Copy(&B, m);
   BN_Zero(&X);
@@ -224,9 +235,13 @@ int BN_MontInit(MontContext* ctx, const BigNum* n) {
   ctx->negInverse = 0u - inv;
   BN_SetWord(&ctx->wordInverse, ctx->negInverse);
   // R^2 = 2^(64 nl), by a division over 64-bit words.
+  // The modulus may be a secret prime: its words do not stay behind.
+  zd::ScopedWipe wipe;
   zd::bn::MontWords m;
+  wipe.add(&m);
   zd::bn::montInit(&m, n);
   uint64_t r2[zd::bn::kMaxWords];
+  wipe.add(&r2);
   zd::bn::powerOfTwoMod(r2, 64 * nl, &m);
   zd::bn::fromWords(&ctx->rSquared, r2, m.k);
   return 1;
@@ -265,6 +280,8 @@ void BN_MontReduce(BigNum* r, const BigNum* a, const MontContext* ctx) {
 
 void BN_MontMul(BigNum* r, const BigNum* a, const BigNum* b, const MontContext* ctx) {
   BigNum t;
+  zd::ScopedWipe wipe;
+  wipe.add(&t, BN_ScratchBytes(a->used + b->used));
   if (a == b) BN_Square(&t, a);
   else BN_Mul(&t, a, b);
   BN_MontReduce(r, &t, ctx);
@@ -274,24 +291,30 @@ int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, 
   if (e->sign || !BN_MontInit(ctx, m)) return 0;
   if (trivialExponent(r, e, m)) return 1;
   using namespace zd::bn;
+  zd::ScopedWipe wipe;
   MontWords mw;
+  wipe.add(&mw);
   montInit(&mw, m);
   struct Words {
     uint64_t w[kMaxWords];
   };
   Words x, one;
+  wipe.add(&x);
+  wipe.add(&one);
   if (!baseWords(x.w, a, m, mw.k)) return 0;
   // R^2 mod N for R = 2^(64 k) brings the base into Montgomery form; R mod N
   // is the one there.  With an even limb count it is the context's R^2.
   IfmaContext ic;
+  wipe.add(&ic);
   if (ifmaInit(&ic, &mw)) {
     IfmaNum y, yOne;
+    wipe.add(&y);
+    wipe.add(&yOne);
     ifmaIn(&y, x.w, &ic, &mw);
     ifmaOne(&yOne, &ic);
     auto mul = [&ic](IfmaNum* out, const IfmaNum* p, const IfmaNum* q) { ifmaMul(out, p, q, &ic); };
     slidingWindow(&y, &y, e, &yOne, mul);
     ifmaOut(x.w, &y, &ic, &mw);
-    zd::secureWipe(&y, sizeof(y));
   } else {
     if (ctx->bits == 64 * mw.k) toWords(one.w, &ctx->rSquared, mw.k);
     else powerOfTwoMod(one.w, 128 * mw.k, &mw);
@@ -302,8 +325,6 @@ int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, 
     montOut(x.w, x.w, &mw);
   }
   fromWords(r, x.w, mw.k);
-  zd::secureWipe(&x, sizeof(x));
-  zd::secureWipe(&mw, sizeof(mw));
   return 1;
 }
 
@@ -325,33 +346,39 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
   static_assert(kSecretWindowMax == 5, "tables of 32 entries");
   const int windows = (expBits + w - 1) / w;
   const int el = (windows * w + 31) / 32 + 1;
+  zd::ScopedWipe wipe;
   uint32_t ew[BN_LIMBS];
+  wipe.add(ew, sizeof(uint32_t) * static_cast<size_t>(el));
   for (int i = 0; i < el; ++i) ew[i] = i < e->used ? e->limb[i] : 0;
   MontWords mw;
+  wipe.add(&mw);
   montInit(&mw, m);
   struct Words {
     uint64_t w[kMaxWords];
   };
   Words x;
+  wipe.add(&x);
   if (!baseWords(x.w, a, m, mw.k)) return 0;
   const int entries = 1 << w;
   IfmaContext ic;
+  wipe.add(&ic);
   if (ifmaInit(&ic, &mw)) {
     IfmaNum table[1 << kSecretWindowMax];
-    std::memset(table, 0, sizeof table);
+    wipe.add(table, sizeof(IfmaNum) * static_cast<size_t>(entries));
+    std::memset(table, 0, sizeof(IfmaNum) * static_cast<size_t>(entries));
     ifmaOne(&table[0], &ic);
     ifmaIn(&table[1], x.w, &ic, &mw);
     for (int j = 2; j < entries; ++j) ifmaMul(&table[j], &table[j - 1], &table[1], &ic);
     IfmaNum acc;
+    wipe.add(&acc);
     fixedWindow(
         &acc, w, ew, windows, [&](IfmaNum* t, uint64_t j) { ifmaTableRead(t, table, entries, j, &ic); },
         [&ic](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &ic); }, [&ic](IfmaNum* p) { ifmaMul(p, p, p, &ic); });
     ifmaOut(x.w, &acc, &ic, &mw);
-    zd::secureWipe(table, sizeof(IfmaNum) * static_cast<size_t>(entries));
-    zd::secureWipe(&acc, sizeof acc);
   } else {
     const int k = mw.k;
     uint64_t table[(1 << kSecretWindowMax) * kMaxWords];
+    wipe.add(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));
     uint64_t* one = table;
     uint64_t* base = table + k;
     // R^2 mod N brings x into Montgomery form; R^2 / R is the one there.
@@ -360,18 +387,14 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
     montOut(one, one, &mw);
     for (int j = 2; j < entries; ++j) montMul(table + j * k, table + (j - 1) * k, base, &mw);
     Words acc;
+    wipe.add(&acc);
     fixedWindow(
         &acc, w, ew, windows, [&](Words* t, uint64_t j) { wordsTableRead(t->w, table, entries, k, j); },
         [&mw](Words* p, const Words* q) { montMul(p->w, p->w, q->w, &mw); },
         [&mw](Words* p) { montSqr(p->w, p->w, &mw); });
     montOut(x.w, acc.w, &mw);
-    zd::secureWipe(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));
-    zd::secureWipe(&acc, sizeof(uint64_t) * static_cast<size_t>(k));
   }
   fromWords(r, x.w, mw.k);
-  zd::secureWipe(&x, sizeof x);
-  zd::secureWipe(ew, sizeof(uint32_t) * static_cast<size_t>(el));
-  zd::secureWipe(&mw, sizeof mw);
   return 1;
 }
 

@@ -171,6 +171,8 @@ bool ifmaInit(IfmaContext* c, const MontWords* m) {
   toLimbs(c->n, c->L, m->n, k);
   c->n0 = m->n0 & kMask;
   uint64_t w[kMaxWords];
+  zd::ScopedWipe wipe;
+  wipe.add(&w);
   powerOfTwoMod(w, 2 * 52 * c->L, m);
   std::memset(c->rr, 0, sizeof c->rr);
   toLimbs(c->rr, c->L, w, k);
@@ -196,15 +198,19 @@ void ifmaTableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx
 
 void ifmaIn(IfmaNum* r, const uint64_t* x, const IfmaContext* c, const MontWords* m) {
   IfmaNum t, rr;
+  zd::ScopedWipe wipe;
+  wipe.add(&t);
+  wipe.add(&rr);
   std::memset(&t, 0, sizeof t);
   toLimbs(t.l, c->L, x, m->k);
   std::memcpy(rr.l, c->rr, sizeof rr.l);
   ifmaMul(r, &t, &rr, c);
-  zd::secureWipe(&t, sizeof t);
 }
 
 void ifmaOne(IfmaNum* r, const IfmaContext* c) {
   IfmaNum one, rr;
+  zd::ScopedWipe wipe;
+  wipe.add(&rr);
   std::memset(&one, 0, sizeof one);
   one.l[0] = 1;
   std::memcpy(rr.l, c->rr, sizeof rr.l);

@@ -350,7 +350,11 @@ void montOut(uint64_t* r, const uint64_t* a, MontWords* m) {
 // Long division over 64-bit words with the divisor shifted so that its top
 // bit is set (Knuth's algorithm D), keeping only the remainder.
 void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int nv) {
+  // The divisor may be a secret prime: neither it nor the remainder stays.
+  zd::ScopedWipe wipe;
   uint64_t vn[kMaxWords], un[2 * kMaxWords + 1];
+  wipe.add(vn, sizeof(uint64_t) * static_cast<size_t>(nv));
+  wipe.add(un, sizeof(uint64_t) * static_cast<size_t>(nu + 1));
   const int s = __builtin_clzll(v[nv - 1]);
   for (int i = nv - 1; i > 0; --i) vn[i] = s ? (v[i] << s) | (v[i - 1] >> (64 - s)) : v[i];
   vn[0] = v[0] << s;
@@ -391,7 +395,6 @@ void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int n
     }
   }
   for (int i = 0; i < nv; ++i) rem[i] = s ? (un[i] >> s) | (un[i + 1] << (64 - s)) : un[i];
-  zd::secureWipe(un, sizeof(uint64_t) * static_cast<size_t>(nu + 1));
 }
 
 void powerOfTwoMod(uint64_t* r, int exponent, const MontWords* m) {

@@ -12,8 +12,8 @@
 
 #include "common/kcdsakeys.h"
 #include "engine/bn/bn_support.h"
+#include "engine/bn/kernels.h"
 #include "engine/bn/modarith.h"
-#include "engine/bn/montifma.h"
 #include "engine/bn/montword.h"
 #include "engine/hash/hash.h"
 #include "engine/rsa/rsa.h"
@@ -43,22 +43,7 @@ int count(const Trace& t, TraceEvent ev) {
   return n;
 }
 
-struct Kernel {
-  const char* name;
-  bool adx, ifma;
-};
-
-class SecretExp : public ::testing::TestWithParam<Kernel> {
- protected:
-  void SetUp() override {
-    const bool ifma = zd::bn::setIfmaKernel(GetParam().ifma), adx = zd::bn::setAdxKernel(GetParam().adx);
-    if (ifma != GetParam().ifma || adx != GetParam().adx) GTEST_SKIP() << "the processor lacks this kernel";
-  }
-  void TearDown() override {
-    zd::bn::setIfmaKernel(true);
-    zd::bn::setAdxKernel(true);
-  }
-};
+class SecretExp : public bntest::KernelTest {};
 
 BigNum randomOdd(std::mt19937_64& rng, int bits) {
   BigNum m = bntest::fromText(bntest::randomText(rng, bits));
@@ -181,9 +166,6 @@ TEST_P(SecretExp, KcdsaSigningScheduleIgnoresTheNonce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SecretExp,
-                         ::testing::Values(Kernel{"portable", false, false}, Kernel{"adx", true, false},
-                                           Kernel{"ifma", true, true}),
-                         [](const ::testing::TestParamInfo<Kernel>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kernels, SecretExp, bntest::allKernels(), bntest::kernelName);
 
 }  // namespace
