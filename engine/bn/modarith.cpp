@@ -62,26 +62,28 @@ void slidingWindow(T* r, const T* base, const BigNum* e, const T* one, Mul mul) 
   zd::secureWipe(&acc, sizeof(acc));
 }
 
-// The fixed-window exponentiation over one kernel's numbers T: read(t, j)
-// puts the table's x^j (j < 2^w) in t by a masked read of the whole table,
-// ew holds the exponent's 32-bit limbs, zero above it, covering `windows`
-// windows of w bits and one limb more.  Every window costs w squares, one
-// read and one product, whatever its bits (a zero window multiplies by the
-// one in entry 0).
+// Window `pos` (bits pos .. pos + w - 1) of an exponent held in 32-bit limbs
+// with one limb to spare above its last window.
+uint64_t windowAt(const uint32_t* ew, int w, int pos) {
+  const uint64_t two = ew[pos / 32] | (static_cast<uint64_t>(ew[pos / 32 + 1]) << 32);
+  return (two >> (pos % 32)) & ((static_cast<uint64_t>(1) << w) - 1);
+}
+
+// The fixed-window exponentiation over one kernel's numbers T: read(t, pos)
+// puts in t the table entry x^j for the exponent's window at pos, by a
+// masked read of the whole table.  Every window costs w squares, one read
+// and one product, whatever its bits (a zero window multiplies by the one in
+// entry 0).
 template <class T, class Read, class Mul, class Sqr>
-void fixedWindow(T* acc, int w, const uint32_t* ew, int windows, Read read, Mul mul, Sqr sqr) {
-  auto windowAt = [ew, w](int pos) {
-    const uint64_t two = ew[pos / 32] | (static_cast<uint64_t>(ew[pos / 32 + 1]) << 32);
-    return (two >> (pos % 32)) & ((static_cast<uint64_t>(1) << w) - 1);
-  };
+void fixedWindow(T* acc, int w, int windows, Read read, Mul mul, Sqr sqr) {
   T t;
   std::memset(&t, 0, sizeof t);
   std::memset(acc, 0, sizeof *acc);
   int pos = (windows - 1) * w;
-  read(acc, windowAt(pos));
+  read(acc, pos);
   for (pos -= w; pos >= 0; pos -= w) {
     for (int i = 0; i < w; ++i) sqr(acc);
-    read(&t, windowAt(pos));
+    read(&t, pos);
     mul(acc, &t);
   }
   zd::secureWipe(&t, sizeof t);
@@ -334,68 +336,150 @@ int BN_SecretWindowBits(int expBits) {
   return 3;
 }
 
+namespace {
+
+using zd::bn::IfmaContext;
+using zd::bn::IfmaNum;
+using zd::bn::MontWords;
+
+// A secret exponent as the windows see it: its limbs, zero above it, over a
+// public bound.
+struct SecretExponent {
+  int w, windows, limbs;
+  uint32_t ew[BN_LIMBS];
+  // false for a negative exponent, a bound out of range or an exponent
+  // longer than its bound.
+  bool set(const BigNum* e, int expBits) {
+    if (e->sign || expBits < 1 || expBits > 32 * (BN_LIMBS - 4) || BN_BitLength(e) > expBits) return false;
+    w = BN_SecretWindowBits(expBits);
+    windows = (expBits + w - 1) / w;
+    limbs = (windows * w + 31) / 32 + 1;
+    for (int i = 0; i < limbs; ++i) ew[i] = i < e->used ? e->limb[i] : 0;
+    return true;
+  }
+  uint64_t at(int pos) const { return windowAt(ew, w, pos); }
+};
+
+struct Words {
+  uint64_t w[zd::bn::kMaxWords];
+};
+
+// One modulus of a vector-kernel exponentiation: its contexts and the table
+// of x^j, j < entries, in the kernel's form.
+struct IfmaSide {
+  MontWords mw;
+  IfmaContext ic;
+  Words x;
+  int entries;
+  IfmaNum table[1 << kSecretWindowMax];
+  IfmaNum acc;
+
+  // false when the kernel does not take m (or a cannot be reduced).
+  bool init(const BigNum* a, const BigNum* m, int w) {
+    zd::bn::montInit(&mw, m);
+    if (!zd::bn::ifmaInit(&ic, &mw) || !baseWords(x.w, a, m, mw.k)) return false;
+    entries = 1 << w;
+    std::memset(table, 0, sizeof(IfmaNum) * static_cast<size_t>(entries));
+    zd::bn::ifmaOne(&table[0], &ic);
+    zd::bn::ifmaIn(&table[1], x.w, &ic, &mw);
+    for (int j = 2; j < entries; ++j) zd::bn::ifmaMul(&table[j], &table[j - 1], &table[1], &ic);
+    return true;
+  }
+  void read(IfmaNum* t, uint64_t j) const { zd::bn::ifmaTableRead(t, table, entries, j, &ic); }
+  void finish(BigNum* r) {
+    zd::bn::ifmaOut(x.w, &acc, &ic, &mw);
+    zd::bn::fromWords(r, x.w, mw.k);
+  }
+};
+
+bool secretModulus(const BigNum* m) { return validModulus(m) && BN_IsOdd(m); }
+
+}  // namespace
+
 int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits) {
-  if (e->sign || !validModulus(m) || !BN_IsOdd(m) || expBits < 1 || expBits > 32 * (BN_LIMBS - 4)) return 0;
-  if (BN_BitLength(e) > expBits) return 0;
+  if (!secretModulus(m)) return 0;
+  zd::ScopedWipe wipe;
+  SecretExponent ex;
+  wipe.add(&ex);
+  if (!ex.set(e, expBits)) return 0;
   if (BN_IsOne(m)) {
     BN_SetWord(r, 0);
     return 1;
   }
   using namespace zd::bn;
-  const int w = BN_SecretWindowBits(expBits);
-  static_assert(kSecretWindowMax == 5, "tables of 32 entries");
-  const int windows = (expBits + w - 1) / w;
-  const int el = (windows * w + 31) / 32 + 1;
-  zd::ScopedWipe wipe;
-  uint32_t ew[BN_LIMBS];
-  wipe.add(ew, sizeof(uint32_t) * static_cast<size_t>(el));
-  for (int i = 0; i < el; ++i) ew[i] = i < e->used ? e->limb[i] : 0;
-  MontWords mw;
-  wipe.add(&mw);
-  montInit(&mw, m);
-  struct Words {
-    uint64_t w[kMaxWords];
-  };
-  Words x;
-  wipe.add(&x);
-  if (!baseWords(x.w, a, m, mw.k)) return 0;
-  const int entries = 1 << w;
-  IfmaContext ic;
-  wipe.add(&ic);
-  if (ifmaInit(&ic, &mw)) {
-    IfmaNum table[1 << kSecretWindowMax];
-    wipe.add(table, sizeof(IfmaNum) * static_cast<size_t>(entries));
-    std::memset(table, 0, sizeof(IfmaNum) * static_cast<size_t>(entries));
-    ifmaOne(&table[0], &ic);
-    ifmaIn(&table[1], x.w, &ic, &mw);
-    for (int j = 2; j < entries; ++j) ifmaMul(&table[j], &table[j - 1], &table[1], &ic);
-    IfmaNum acc;
-    wipe.add(&acc);
+  const int w = ex.w, entries = 1 << w;
+  IfmaSide side;
+  wipe.add(&side);
+  if (ifmaKernel() && side.init(a, m, w)) {
     fixedWindow(
-        &acc, w, ew, windows, [&](IfmaNum* t, uint64_t j) { ifmaTableRead(t, table, entries, j, &ic); },
-        [&ic](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &ic); }, [&ic](IfmaNum* p) { ifmaMul(p, p, p, &ic); });
-    ifmaOut(x.w, &acc, &ic, &mw);
-  } else {
-    const int k = mw.k;
-    uint64_t table[(1 << kSecretWindowMax) * kMaxWords];
-    wipe.add(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));
-    uint64_t* one = table;
-    uint64_t* base = table + k;
-    // R^2 mod N brings x into Montgomery form; R^2 / R is the one there.
-    powerOfTwoMod(one, 128 * k, &mw);
-    montMul(base, x.w, one, &mw);
-    montOut(one, one, &mw);
-    for (int j = 2; j < entries; ++j) montMul(table + j * k, table + (j - 1) * k, base, &mw);
-    Words acc;
-    wipe.add(&acc);
-    fixedWindow(
-        &acc, w, ew, windows, [&](Words* t, uint64_t j) { wordsTableRead(t->w, table, entries, k, j); },
-        [&mw](Words* p, const Words* q) { montMul(p->w, p->w, q->w, &mw); },
-        [&mw](Words* p) { montSqr(p->w, p->w, &mw); });
-    montOut(x.w, acc.w, &mw);
+        &side.acc, w, ex.windows, [&](IfmaNum* t, int pos) { side.read(t, ex.at(pos)); },
+        [&](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &side.ic); },
+        [&](IfmaNum* p) { ifmaMul(p, p, p, &side.ic); });
+    side.finish(r);
+    return 1;
   }
-  fromWords(r, x.w, mw.k);
+  MontWords& mw = side.mw;
+  montInit(&mw, m);
+  Words& x = side.x;
+  if (!baseWords(x.w, a, m, mw.k)) return 0;
+  const int k = mw.k;
+  uint64_t table[(1 << kSecretWindowMax) * kMaxWords];
+  wipe.add(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));
+  uint64_t* one = table;
+  uint64_t* base = table + k;
+  // R^2 mod N brings x into Montgomery form; R^2 / R is the one there.
+  powerOfTwoMod(one, 128 * k, &mw);
+  montMul(base, x.w, one, &mw);
+  montOut(one, one, &mw);
+  for (int j = 2; j < entries; ++j) montMul(table + j * k, table + (j - 1) * k, base, &mw);
+  Words acc;
+  wipe.add(&acc);
+  fixedWindow(
+      &acc, w, ex.windows, [&](Words* t, int pos) { wordsTableRead(t->w, table, entries, k, ex.at(pos)); },
+      [&mw](Words* p, const Words* q) { montMul(p->w, p->w, q->w, &mw); },
+      [&mw](Words* p) { montSqr(p->w, p->w, &mw); });
+  montOut(x.w, acc.w, &mw);
+  fromWords(r, x.w, k);
   return 1;
+}
+
+int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
+                     const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2) {
+  using namespace zd::bn;
+  const bool pair = ifmaKernel() && secretModulus(m1) && secretModulus(m2) && !BN_IsOne(m1) && !BN_IsOne(m2) &&
+                    BN_SecretWindowBits(bits1) == BN_SecretWindowBits(bits2);
+  if (pair) {
+    zd::ScopedWipe wipe;
+    struct Pair {
+      IfmaNum a, b;
+    };
+    SecretExponent x1, x2;
+    IfmaSide s1, s2;
+    for (void* p : {static_cast<void*>(&x1), static_cast<void*>(&x2)}) wipe.add(p, sizeof x1);
+    wipe.add(&s1);
+    wipe.add(&s2);
+    if (x1.set(e1, bits1) && x2.set(e2, bits2) && x1.windows == x2.windows) {
+      const int w = x1.w;
+      if (s1.init(a1, m1, w) && s2.init(a2, m2, w) && s1.ic.L == s2.ic.L && s1.ic.V == s2.ic.V) {
+        Pair acc;
+        wipe.add(&acc);
+        fixedWindow(
+            &acc, w, x1.windows,
+            [&](Pair* t, int pos) {
+              s1.read(&t->a, x1.at(pos));
+              s2.read(&t->b, x2.at(pos));
+            },
+            [&](Pair* p, const Pair* q) { ifmaMul2(&p->a, &p->a, &q->a, &s1.ic, &p->b, &p->b, &q->b, &s2.ic); },
+            [&](Pair* p) { ifmaMul2(&p->a, &p->a, &p->a, &s1.ic, &p->b, &p->b, &p->b, &s2.ic); });
+        s1.acc = acc.a;
+        s2.acc = acc.b;
+        s1.finish(r1);
+        s2.finish(r2);
+        return 1;
+      }
+    }
+  }
+  return BN_ModExpSecret(r1, a1, e1, m1, bits1) && BN_ModExpSecret(r2, a2, e2, m2, bits2);
 }
 
 int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m) {

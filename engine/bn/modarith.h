@@ -43,6 +43,11 @@ int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m)
 // window's table entry read with masks, no branch or address on e's bits.
 // 0 for an even or invalid modulus, a negative e or one longer than expBits.
 int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits);
+// Two of them at once (RSA's CRT halves): the results of two calls, with the
+// products of both interleaved where the vector kernel takes both moduli at
+// one limb count.  1, or 0 when either call would give 0.
+int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
+                     const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2);
 // The fixed window width for an exponent bound.
 int BN_SecretWindowBits(int expBits);
 

@@ -63,21 +63,29 @@ void fromLimbs(uint64_t* w, int k, const uint64_t* l, int L) {
 // vectors before q is known) plus the q-dependent words computed directly,
 // so the vector lane 0 never needs its carry until the very end.
 template <int V>
-IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
-  typedef unsigned __int128 u128;
-  const __m512i zero = _mm512_setzero_si512();
+struct Product {
   __m512i X[V], A[V], N[V];
-  ZD_UNROLL
-  for (int v = 0; v < V; ++v) {
-    X[v] = zero;
-    A[v] = _mm512_loadu_si512(a->l + 8 * v);
-    N[v] = _mm512_loadu_si512(c->n + 8 * v);
+  uint64_t n0, nLow, n1, aLow, x0;
+  const uint64_t* bl;
+
+  IFMA_TARGET __attribute__((always_inline)) inline void start(const IfmaNum* a, const IfmaNum* b,
+                                                                const IfmaContext* c) {
+    const __m512i zero = _mm512_setzero_si512();
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) {
+      X[v] = zero;
+      A[v] = _mm512_loadu_si512(a->l + 8 * v);
+      N[v] = _mm512_loadu_si512(c->n + 8 * v);
+    }
+    n0 = c->n0, nLow = c->n[0], n1 = c->n[1], aLow = a->l[0];
+    bl = b->l;
+    x0 = (aLow * bl[0]) & kMask;  // the full value of lane 0
   }
-  const uint64_t n0 = c->n0, nLow = c->n[0], n1 = c->n[1], aLow = a->l[0];
-  const int L = c->L;
-  uint64_t x0 = (aLow * b->l[0]) & kMask;  // the full value of lane 0
-  for (int i = 0; i < L; ++i) {
-    const __m512i bi = _mm512_set1_epi64(static_cast<long long>(b->l[i]));
+
+  IFMA_TARGET __attribute__((always_inline)) inline void row(int i, int L) {
+    typedef unsigned __int128 u128;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i bi = _mm512_set1_epi64(static_cast<long long>(bl[i]));
     __m512i Y[V];
     ZD_UNROLL
     for (int v = 0; v < V; ++v) {
@@ -101,19 +109,55 @@ IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const I
     ZD_UNROLL
     for (int v = 0; v < V; ++v) X[v] = _mm512_add_epi64(X[v], Y[v]);
     const uint64_t carry = (x0 + ((nLow * q) & kMask)) >> 52;
-    const uint64_t next = i + 1 < L ? (aLow * b->l[i + 1]) & kMask : 0;
+    const uint64_t next = i + 1 < L ? (aLow * bl[i + 1]) & kMask : 0;
     x0 = part + ((n1 * q) & kMask) + static_cast<uint64_t>((static_cast<u128>(nLow) * q) >> 52) + carry + next;
   }
+
   // a and b are read: the lanes may go straight to r, which may be either.
-  ZD_UNROLL
-  for (int v = 0; v < V; ++v) _mm512_storeu_si512(r->l + 8 * v, X[v]);
-  r->l[0] = x0;
-  uint64_t carry = 0;
-  for (int j = 0; j < 8 * V; ++j) {
-    const uint64_t s = r->l[j] + carry;
-    r->l[j] = s & kMask;
-    carry = s >> 52;
+  IFMA_TARGET __attribute__((always_inline)) inline void finish(IfmaNum* r) {
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) _mm512_storeu_si512(r->l + 8 * v, X[v]);
+    r->l[0] = x0;
+    uint64_t carry = 0;
+    for (int j = 0; j < 8 * V; ++j) {
+      const uint64_t s = r->l[j] + carry;
+      r->l[j] = s & kMask;
+      carry = s >> 52;
+    }
   }
+};
+
+// One row per limb b[i]: X += a b[i] (low halves at their own lane, high
+// halves in Y for the lane above), then X += q N with q making lane 0 a
+// multiple of 2^52, and everything moves down one lane.  The lanes add up
+// without carrying (each stays far below 2^64); one pass carries at the end.
+//
+// The next q waits only on scalar work: lane 0 of the next row is formed in
+// general registers from the parts that do not depend on q (read from the
+// vectors before q is known) plus the q-dependent words computed directly,
+// so the vector lane 0 never needs its carry until the very end.
+template <int V>
+IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
+  Product<V> p;
+  p.start(a, b, c);
+  for (int i = 0; i < c->L; ++i) p.row(i, c->L);
+  p.finish(r);
+}
+
+// Two independent products of one size, their rows interleaved: each row
+// waits on its scalar chain, so two chains keep the multipliers busy.
+template <int V>
+IFMA_TARGET void mulRows2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
+                          const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2) {
+  Product<V> p, q;
+  p.start(a1, b1, c1);
+  q.start(a2, b2, c2);
+  for (int i = 0; i < c1->L; ++i) {
+    p.row(i, c1->L);
+    q.row(i, c1->L);
+  }
+  p.finish(r1);
+  q.finish(r2);
 }
 
 template <int V>
@@ -146,6 +190,13 @@ template <int V>
 void mulFor(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
   if (c->V == V) mulRows<V>(r, a, b, c);
   else if constexpr (V < kIfmaMaxVectors) mulFor<V + 1>(r, a, b, c);
+}
+
+template <int V>
+void mul2For(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
+             const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2) {
+  if (c1->V == V) mulRows2<V>(r1, a1, b1, c1, r2, a2, b2, c2);
+  else if constexpr (V < kIfmaMaxVectors) mul2For<V + 1>(r1, a1, b1, c1, r2, a2, b2, c2);
 }
 #endif
 
@@ -186,6 +237,20 @@ void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* 
 #else
   (void)r, (void)a, (void)b, (void)c;
 #endif
+}
+
+void ifmaMul2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
+              const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2) {
+#if defined(__x86_64__)
+  if (c1->L == c2->L && c1->V == c2->V) {
+    trace(a1 == b1 ? TraceEvent::kSqr : TraceEvent::kMul);
+    trace(a2 == b2 ? TraceEvent::kSqr : TraceEvent::kMul);
+    mul2For<1>(r1, a1, b1, c1, r2, a2, b2, c2);
+    return;
+  }
+#endif
+  ifmaMul(r1, a1, b1, c1);
+  ifmaMul(r2, a2, b2, c2);
 }
 
 void ifmaTableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx, const IfmaContext* c) {

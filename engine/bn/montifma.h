@@ -39,6 +39,10 @@ void ifmaIn(IfmaNum* r, const uint64_t* x, const IfmaContext* c, const MontWords
 void ifmaOut(uint64_t* r, const IfmaNum* a, const IfmaContext* c, const MontWords* m);
 // The one of the Montgomery form, R mod N (below 2N).
 void ifmaOne(IfmaNum* r, const IfmaContext* c);
+// r1 = a1 b1 / R1 mod N1 and r2 = a2 b2 / R2 mod N2 at once, faster than one
+// after the other when both moduli have the same limb count.
+void ifmaMul2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
+              const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2);
 // out = table[idx] of `entries` numbers, every vector of every entry read
 // and the one wanted picked by a mask (no address depends on idx).
 void ifmaTableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx, const IfmaContext* c);

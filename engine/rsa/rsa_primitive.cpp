@@ -21,9 +21,13 @@ bool inRange(const BigNum* x, const RsaKey* key) {
 
 // c^d mod m for a private exponent: the schedule follows the length of the
 // modulus (or of an exponent that was not reduced below it), never its bits.
-bool secretPower(BigNum* r, const BigNum* c, const BigNum* d, const BigNum* m) {
+int boundOf(const BigNum* d, const BigNum* m) {
   const int mb = BN_BitLength(m), db = BN_BitLength(d);
-  return BN_ModExpSecret(r, c, d, m, db > mb ? db : mb) == 1;
+  return db > mb ? db : mb;
+}
+
+bool secretPower(BigNum* r, const BigNum* c, const BigNum* d, const BigNum* m) {
+  return BN_ModExpSecret(r, c, d, m, boundOf(d, m)) == 1;
 }
 
 bool hasCrt(const RsaKey* key) { return !BN_IsZero(&key->qInv) && !BN_IsZero(&key->p) && !BN_IsZero(&key->q); }
@@ -44,8 +48,10 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
   BigNum& h = s.v[2];
   BigNum& t = s.v[3];
   BigNum& r = s.v[4];
-  if (!secretPower(&m2, c, &key->dQ, &key->q)) return -1;
-  if (!secretPower(&m1, c, &key->dP, &key->p)) return -1;
+  // Both halves at once: the vector kernel interleaves their products.
+  if (!BN_ModExpSecret2(&m1, c, &key->dP, &key->p, boundOf(&key->dP, &key->p), &m2, c, &key->dQ, &key->q,
+                        boundOf(&key->dQ, &key->q)))
+    return -1;
   if (!BN_ModSub(&h, &m1, &m2, &key->p)) return -1;
   if (!BN_ModMul(&t, &h, &key->qInv, &key->p)) return -1;
   if (!BN_Mul(&h, &t, &key->q)) return -1;

@@ -113,6 +113,24 @@ TEST_P(SecretExp, OneScheduleForEveryExponent) {
   }
 }
 
+TEST_P(SecretExp, TwoAtOnceEqualTwoCalls) {
+  std::mt19937_64 rng(2);
+  // Equal sizes (interleaved on the vector kernel), and sizes that are not.
+  const int sizes[][2] = {{1024, 1024}, {1536, 1536}, {1024, 1000}, {2048, 512}};
+  for (auto& sz : sizes) {
+    SCOPED_TRACE(std::to_string(sz[0]) + " and " + std::to_string(sz[1]));
+    const BigNum m1 = randomOdd(rng, sz[0]), m2 = randomOdd(rng, sz[1]);
+    const BigNum a = bntest::fromText(bntest::randomText(rng, sz[0] + sz[1]));
+    const BigNum e1 = bntest::fromText(bntest::randomText(rng, sz[0])), e2 = bntest::fromText(bntest::randomText(rng, sz[1] - 3));
+    BigNum got1, got2, want1, want2;
+    ASSERT_EQ(BN_ModExpSecret2(&got1, &a, &e1, &m1, sz[0], &got2, &a, &e2, &m2, sz[1]), 1);
+    ASSERT_EQ(BN_ModExp(&want1, &a, &e1, &m1), 1);
+    ASSERT_EQ(BN_ModExp(&want2, &a, &e2, &m2), 1);
+    EXPECT_EQ(bntest::toText(got1), bntest::toText(want1));
+    EXPECT_EQ(bntest::toText(got2), bntest::toText(want2));
+  }
+}
+
 TEST_P(SecretExp, RsaPrivateScheduleIsTheKeySizes) {
   // Two keys of one size: their private exponents differ in every pattern,
   // the events of the private operation (both CRT halves, and the check
