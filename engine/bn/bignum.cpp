@@ -481,8 +481,9 @@ int BN_Div(BigNum* q, BigNum* r, const BigNum* a, const BigNum* d) {
     uint32_t top = d->limb[nd - 1];
     while (!(top & 0x80000000u)) { top <<= 1; ++s; }
     BigNum v, u;
-    wipe.add(&v, BN_ScratchBytes(nd));
-    wipe.add(&u, BN_ScratchBytes(na + 1));
+    zd::ScopedWipe wipeWork;
+    wipeWork.add(&v, BN_ScratchBytes(nd));
+    wipeWork.add(&u, BN_ScratchBytes(na + 1));
     for (int i = nd - 1; i > 0; --i) v.limb[i] = s ? (d->limb[i] << s) | (d->limb[i - 1] >> (32 - s)) : d->limb[i];
     v.limb[0] = d->limb[0] << s;
     u.limb[na] = s ? a->limb[na - 1] >> (32 - s) : 0;

@@ -310,8 +310,9 @@ int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, 
   wipe.add(&ic);
   if (ifmaInit(&ic, &mw)) {
     IfmaNum y, yOne;
-    wipe.add(&y);
-    wipe.add(&yOne);
+    zd::ScopedWipe wipeVectors;
+    wipeVectors.add(&y);
+    wipeVectors.add(&yOne);
     ifmaIn(&y, x.w, &ic, &mw);
     ifmaOne(&yOne, &ic);
     auto mul = [&ic](IfmaNum* out, const IfmaNum* p, const IfmaNum* q) { ifmaMul(out, p, q, &ic); };
@@ -462,7 +463,8 @@ int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNu
       const int w = x1.w;
       if (s1.init(a1, m1, w) && s2.init(a2, m2, w) && s1.ic.L == s2.ic.L && s1.ic.V == s2.ic.V) {
         Pair acc;
-        wipe.add(&acc);
+        zd::ScopedWipe wipeAcc;
+        wipeAcc.add(&acc);
         fixedWindow(
             &acc, w, x1.windows,
             [&](Pair* t, int pos) {

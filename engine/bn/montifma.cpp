@@ -62,11 +62,15 @@ void fromLimbs(uint64_t* w, int k, const uint64_t* l, int L) {
 // general registers from the parts that do not depend on q (read from the
 // vectors before q is known) plus the q-dependent words computed directly,
 // so the vector lane 0 never needs its carry until the very end.
+// The state of one product.  The modulus is read from its context at each
+// row (from the cache, as memory operands) rather than copied here, so that
+// no spilled copy of a secret prime stays on the stack.
 template <int V>
 struct Product {
-  __m512i X[V], A[V], N[V];
-  uint64_t n0, nLow, n1, aLow, x0;
+  __m512i X[V], A[V];
+  uint64_t aLow, x0;
   const uint64_t* bl;
+  const IfmaContext* c;
 
   IFMA_TARGET __attribute__((always_inline)) inline void start(const IfmaNum* a, const IfmaNum* b,
                                                                 const IfmaContext* c) {
@@ -75,10 +79,10 @@ struct Product {
     for (int v = 0; v < V; ++v) {
       X[v] = zero;
       A[v] = _mm512_loadu_si512(a->l + 8 * v);
-      N[v] = _mm512_loadu_si512(c->n + 8 * v);
     }
-    n0 = c->n0, nLow = c->n[0], n1 = c->n[1], aLow = a->l[0];
+    aLow = a->l[0];
     bl = b->l;
+    this->c = c;
     x0 = (aLow * bl[0]) & kMask;  // the full value of lane 0
   }
 
@@ -96,21 +100,23 @@ struct Product {
     const __m128i x01 = _mm512_castsi512_si128(X[0]);
     const uint64_t part = static_cast<uint64_t>(_mm_extract_epi64(x01, 1)) +
                           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(Y[0])));
-    const uint64_t q = (x0 * n0) & kMask;
+    const uint64_t q = (x0 * c->n0) & kMask;
     const __m512i qv = _mm512_set1_epi64(static_cast<long long>(q));
     ZD_UNROLL
     for (int v = 0; v < V; ++v) {
-      X[v] = _mm512_madd52lo_epu64(X[v], N[v], qv);
-      Y[v] = _mm512_madd52hi_epu64(Y[v], N[v], qv);
+      const __m512i n = _mm512_loadu_si512(c->n + 8 * v);
+      X[v] = _mm512_madd52lo_epu64(X[v], n, qv);
+      Y[v] = _mm512_madd52hi_epu64(Y[v], n, qv);
     }
     ZD_UNROLL
     for (int v = 0; v + 1 < V; ++v) X[v] = _mm512_alignr_epi64(X[v + 1], X[v], 1);
     X[V - 1] = _mm512_alignr_epi64(zero, X[V - 1], 1);
     ZD_UNROLL
     for (int v = 0; v < V; ++v) X[v] = _mm512_add_epi64(X[v], Y[v]);
+    const uint64_t nLow = c->n[0];
     const uint64_t carry = (x0 + ((nLow * q) & kMask)) >> 52;
     const uint64_t next = i + 1 < L ? (aLow * bl[i + 1]) & kMask : 0;
-    x0 = part + ((n1 * q) & kMask) + static_cast<uint64_t>((static_cast<u128>(nLow) * q) >> 52) + carry + next;
+    x0 = part + ((c->n[1] * q) & kMask) + static_cast<uint64_t>((static_cast<u128>(nLow) * q) >> 52) + carry + next;
   }
 
   // a and b are read: the lanes may go straight to r, which may be either.

@@ -68,7 +68,7 @@ std::vector<std::vector<uint8_t>> formsOf(const BigNum& v) {
   }
   if (s64 >= 32) forms.push_back(le(v.limb + mid - 1, 4));
   // 52-bit limbs, two of them.
-  std::vector<uint64_t> words((n + 1) / 2 + 1, 0);
+  std::vector<uint64_t> words((n + 1) / 2 + 2, 0);
   for (int i = 0; i < n; ++i) words[i / 2] |= static_cast<uint64_t>(v.limb[i]) << (32 * (i % 2));
   auto limb52 = [&](int j) {
     const int bit = 52 * j, word = bit / 64, shift = bit % 64;
@@ -77,7 +77,8 @@ std::vector<std::vector<uint8_t>> formsOf(const BigNum& v) {
     return x & ((uint64_t{1} << 52) - 1);
   };
   std::vector<uint8_t> f52;
-  for (int j = 5; j < 7; ++j)
+  const int mid52 = 32 * n / 52 / 2;
+  for (int j = mid52; j < mid52 + 2; ++j)
     for (int k = 0; k < 8; ++k) f52.push_back(static_cast<uint8_t>(limb52(j) >> (8 * k)));
   forms.push_back(f52);
   // Big-endian octets.
