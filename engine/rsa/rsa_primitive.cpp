@@ -150,14 +150,21 @@ bool completeKey(RsaKey* key) {
   if (BN_ModInverse(&key->dP, &key->e, &t) != 1) return false;
   BN_SubWord(&t, &key->q, 1);
   if (BN_ModInverse(&key->dQ, &key->e, &t) != 1) return false;
-  if (BN_ModInverse(&key->qInv, &key->q, &key->p) != 1) return false;
+  // q^-1 = q^(p - 2) mod p for the prime p, in a fixed schedule.
+  BN_SubWord(&t, &key->p, 2);
+  if (BN_IsZero(&key->q) || !BN_ModExpSecret(&key->qInv, &key->q, &t, &key->p, BN_BitLength(&key->p)) ||
+      BN_IsZero(&key->qInv))
+    return false;
   BigNum& product = s.v[4];
   if (!BN_Mul(&product, &key->p, &key->q)) return false;
   for (int i = 0; i < key->primeCount - 2; ++i) {
     const BigNum* ri = &key->otherPrime[i];
     BN_SubWord(&t, ri, 1);
     if (BN_ModInverse(&key->otherExponent[i], &key->e, &t) != 1) return false;
-    if (BN_ModInverse(&key->otherCoefficient[i], &product, ri) != 1) return false;
+    BN_SubWord(&t, ri, 2);
+    if (!BN_ModExpSecret(&key->otherCoefficient[i], &product, &t, ri, BN_BitLength(ri)) ||
+        BN_IsZero(&key->otherCoefficient[i]))
+      return false;
     if (!BN_Mul(&t, &product, ri)) return false;
     BN_Copy(&product, &t);
   }
