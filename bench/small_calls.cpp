@@ -1,7 +1,7 @@
 // The cost of one small call: 64-octet digests and HMAC-SHA-256 through the
 // engine functions and through the provider classes, beside libcrypto's
-// reused-context EVP path (context, digest and key fetched once), and one
-// RSA-2048 verification through QKSign.  Both sides alternate in short
+// reused-context EVP path (context, digest and key fetched once), 16 KiB
+// digests through QKHash, and one RSA-2048 verification through QKSign.  Both sides alternate in short
 // slices; the ratio is the median of the per-slice ratios.
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -52,6 +52,26 @@ void digest(const char* name, const char* evpName, int apiId, void (*engine)()) 
   row(std::string(name) + " 64 B, engine function", compare(engine, [&] { theirs(); }), "Mcall/s", 1e-6);
   row(std::string(name) + " 64 B, QKHash", compare([&] { h.DigestData(apiId, in, got); }, [&] { theirs(); }),
       "Mcall/s", 1e-6);
+}
+
+// 16 KiB through the provider: the fixed cost of a call against the work.
+void digest16k(const char* name, const char* evpName, int apiId) {
+  std::vector<uint8_t> big(16384, 0x3c);
+  EVP_MD* md = EVP_MD_fetch(nullptr, evpName, nullptr);
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  const BinStr in(big.data(), static_cast<int>(big.size()));
+  BinStr got;
+  QKHash h;
+  row(std::string(name) + " 16 KiB, QKHash", compare([&] { h.DigestData(apiId, in, got); },
+                                                     [&] {
+                                                       unsigned int n;
+                                                       EVP_DigestInit_ex2(ctx, md, nullptr);
+                                                       EVP_DigestUpdate(ctx, big.data(), big.size());
+                                                       EVP_DigestFinal_ex(ctx, out, &n);
+                                                     }),
+      "MB/s", 16384 / 1e6);
+  EVP_MD_CTX_free(ctx);
+  EVP_MD_free(md);
 }
 
 void has160() {
@@ -121,6 +141,8 @@ int main() {
   digest("SHA-1", "SHA1", 5, [] { SHA1_Digest(out, data.data(), data.size()); });
   digest("SHA-256", "SHA256", 6, [] { SHA256_Digest(out, data.data(), data.size()); });
   has160();
+  digest16k("SHA-1", "SHA1", 5);
+  digest16k("SHA-256", "SHA256", 6);
   hmac();
   rsaVerify();
   return 0;
