@@ -6,10 +6,12 @@
 #include <functional>
 #include <thread>
 
+#include "common/kcdsakeys.h"
 #include "common/testutil.h"
 #include "engine/core/zeft_binding.h"
 #include "engine/ec/ec.h"
 #include "engine/ec/ecdsa.h"
+#include "engine/rsa/rsa.h"
 
 using zdtest::Bytes;
 using zdtest::hex;
@@ -34,6 +36,15 @@ TEST(ZeftOneShot, InterleavedCallsLeaveNothingBehind) {
   EC_WritePrivateKey(&key.d, priv.data());
   Bytes pub(static_cast<size_t>(EC_WritePublicKey(&key, nullptr)));
   EC_WritePublicKey(&key, pub.data());
+  static RsaKey rsa;
+  ASSERT_EQ(RSA_GenerateKey(&rsa, 2048, 65537), 1);
+  Bytes rsaPriv(static_cast<size_t>(RSA_EncodePrivateKey(&rsa, nullptr)));
+  RSA_EncodePrivateKey(&rsa, rsaPriv.data());
+  Bytes rsaPub(static_cast<size_t>(RSA_EncodePublicKey(&rsa, nullptr)));
+  RSA_EncodePublicKey(&rsa, rsaPub.data());
+  const zdtest::KcdsaBlobs kc = zdtest::kcdsaBlobs(zdtest::kcdsaKey(zdtest::readKcdsaFile("kcdsa2048_key.txt")));
+  Bytes rsaSig(256), kcSig(256);
+  int rsaSigLen = 0, kcSigLen = 0;
   const Bytes abc = zdtest::bytes("abc"), jefe = zdtest::bytes("Jefe"),
               want = zdtest::bytes("what do ya want for nothing?");
   Bytes sig(80);
@@ -79,6 +90,32 @@ TEST(ZeftOneShot, InterleavedCallsLeaveNothingBehind) {
        0},
       {"ECDSA verification",
        [&] { return ZEFT_VerifyData(pub.data(), static_cast<int>(pub.size()), 171412, sig.data(), sigLen, abc.data(), 3); },
+       0},
+      {"RSA signing",
+       [&] {
+         rsaSigLen = 256;
+         return ZEFT_SignData(rsaPriv.data(), static_cast<int>(rsaPriv.size()), 121502, rsaSig.data(), &rsaSigLen,
+                              abc.data(), 3);
+       },
+       0},
+      {"RSA verification",
+       [&] {
+         return ZEFT_VerifyData(rsaPub.data(), static_cast<int>(rsaPub.size()), 121502, rsaSig.data(), rsaSigLen,
+                                abc.data(), 3);
+       },
+       0},
+      {"KCDSA signing",
+       [&] {
+         kcSigLen = 256;
+         return ZEFT_SignData(kc.priv.data(), static_cast<int>(kc.priv.size()), 141402, kcSig.data(), &kcSigLen,
+                              abc.data(), 3);
+       },
+       0},
+      {"KCDSA verification",
+       [&] {
+         return ZEFT_VerifyData(kc.pub.data(), static_cast<int>(kc.pub.size()), 141402, kcSig.data(), kcSigLen,
+                                abc.data(), 3);
+       },
        0},
       {"an unknown hash", [&] {
          Bytes out(64);
