@@ -104,6 +104,15 @@ bool baseWords(uint64_t* x, const BigNum* a, const BigNum* m, int k) {
   return true;
 }
 
+// The base of a secret exponentiation as k words below m: by Montgomery
+// reductions (no division by what may be a secret prime), with rr = R^2
+// mod m; a negative base (no private operation passes one) as above.
+bool secretBaseWords(uint64_t* x, const BigNum* a, const BigNum* m, const uint64_t* rr, zd::bn::MontWords* mw) {
+  if (a->sign) return baseWords(x, a, m, mw->k);
+  zd::bn::reduceSecret(x, a, rr, mw);
+  return true;
+}
+
 // Exponent 0 gives 1 (0 modulo 1) without looking at the base.
 bool trivialExponent(BigNum* r, const BigNum* e, const BigNum* m) {
   if (!BN_IsZero(e)) return false;
@@ -378,7 +387,12 @@ struct IfmaSide {
   // false when the kernel does not take m (or a cannot be reduced).
   bool init(const BigNum* a, const BigNum* m, int w) {
     zd::bn::montInit(&mw, m);
-    if (!zd::bn::ifmaInit(&ic, &mw) || !baseWords(x.w, a, m, mw.k)) return false;
+    if (!zd::bn::ifmaInit(&ic, &mw, true)) return false;
+    Words rr;
+    zd::ScopedWipe wipe;
+    wipe.add(&rr);
+    zd::bn::powerOfTwoModSecret(rr.w, 128 * mw.k, &mw);
+    if (!secretBaseWords(x.w, a, m, rr.w, &mw)) return false;
     entries = 1 << w;
     std::memset(table, 0, sizeof(IfmaNum) * static_cast<size_t>(entries));
     zd::bn::ifmaOne(&table[0], &ic);
@@ -422,14 +436,15 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
   MontWords& mw = side.mw;
   montInit(&mw, m);
   Words& x = side.x;
-  if (!baseWords(x.w, a, m, mw.k)) return 0;
   const int k = mw.k;
   uint64_t table[(1 << kSecretWindowMax) * kMaxWords];
   wipe.add(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));
   uint64_t* one = table;
   uint64_t* base = table + k;
-  // R^2 mod N brings x into Montgomery form; R^2 / R is the one there.
-  powerOfTwoMod(one, 128 * k, &mw);
+  // R^2 mod N reduces the base and brings it into Montgomery form; R^2 / R
+  // is the one there.
+  powerOfTwoModSecret(one, 128 * k, &mw);
+  if (!secretBaseWords(x.w, a, m, one, &mw)) return 0;
   montMul(base, x.w, one, &mw);
   montOut(one, one, &mw);
   for (int j = 2; j < entries; ++j) montMul(table + j * k, table + (j - 1) * k, base, &mw);
@@ -482,6 +497,59 @@ int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNu
     }
   }
   return BN_ModExpSecret(r1, a1, e1, m1, bits1) && BN_ModExpSecret(r2, a2, e2, m2, bits2);
+}
+
+namespace {
+
+// a and b reduced mod m by Montgomery reductions, with m's words and R^2.
+struct SecretOperands {
+  MontWords mw;
+  Words rr, x, y;
+  bool set(const BigNum* a, const BigNum* b, const BigNum* m) {
+    if (!secretModulus(m) || a->sign || b->sign) return false;
+    zd::bn::montInit(&mw, m);
+    zd::bn::powerOfTwoModSecret(rr.w, 128 * mw.k, &mw);
+    zd::bn::reduceSecret(x.w, a, rr.w, &mw);
+    zd::bn::reduceSecret(y.w, b, rr.w, &mw);
+    return true;
+  }
+};
+
+}  // namespace
+
+int BN_ModMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
+  zd::ScopedWipe wipe;
+  SecretOperands o;
+  wipe.add(&o);
+  if (!o.set(a, b, m)) return 0;
+  zd::bn::montMul(o.x.w, o.x.w, o.y.w, &o.mw);  // a b / R
+  zd::bn::montMul(o.x.w, o.x.w, o.rr.w, &o.mw);  // a b
+  zd::bn::fromWords(r, o.x.w, o.mw.k);
+  return 1;
+}
+
+int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
+  zd::ScopedWipe wipe;
+  SecretOperands o;
+  wipe.add(&o);
+  if (!o.set(a, b, m)) return 0;
+  // x - y, and m added back by a mask when it borrowed.
+  const int k = o.mw.k;
+  uint64_t borrow = 0;
+  for (int i = 0; i < k; ++i) {
+    const unsigned __int128 d = static_cast<unsigned __int128>(o.x.w[i]) - o.y.w[i] - borrow;
+    o.x.w[i] = static_cast<uint64_t>(d);
+    borrow = static_cast<uint64_t>(d >> 64) & 1;
+  }
+  const uint64_t mask = 0 - borrow;
+  uint64_t carry = 0;
+  for (int i = 0; i < k; ++i) {
+    const unsigned __int128 t = static_cast<unsigned __int128>(o.x.w[i]) + (o.mw.n[i] & mask) + carry;
+    o.x.w[i] = static_cast<uint64_t>(t);
+    carry = static_cast<uint64_t>(t >> 64);
+  }
+  zd::bn::fromWords(r, o.x.w, k);
+  return 1;
 }
 
 int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m) {

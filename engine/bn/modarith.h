@@ -48,6 +48,12 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
 // one limb count.  1, or 0 when either call would give 0.
 int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
                      const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2);
+// a b mod m and a - b mod m for non-negative a, b of any size and an odd m
+// that may be a secret prime: Montgomery reductions instead of divisions, so
+// the schedule depends on the lengths only.  0 for a negative operand or an
+// even or invalid modulus.
+int BN_ModMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m);
+int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m);
 // The fixed window width for an exponent bound.
 int BN_SecretWindowBits(int expBits);
 

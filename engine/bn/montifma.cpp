@@ -216,7 +216,7 @@ bool setIfmaKernel(bool on) {
   return usable;
 }
 
-bool ifmaInit(IfmaContext* c, const MontWords* m) {
+bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret) {
   if (!ifmaKernel()) return false;
   const int k = m->k;
   const int bits = 64 * k - __builtin_clzll(m->n[k - 1]);
@@ -230,7 +230,8 @@ bool ifmaInit(IfmaContext* c, const MontWords* m) {
   uint64_t w[kMaxWords];
   zd::ScopedWipe wipe;
   wipe.add(&w);
-  powerOfTwoMod(w, 2 * 52 * c->L, m);
+  if (secret) powerOfTwoModSecret(w, 2 * 52 * c->L, m);
+  else powerOfTwoMod(w, 2 * 52 * c->L, m);
   std::memset(c->rr, 0, sizeof c->rr);
   toLimbs(c->rr, c->L, w, k);
   return true;

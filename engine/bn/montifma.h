@@ -31,8 +31,9 @@ struct IfmaNum {
 bool ifmaKernel();
 bool setIfmaKernel(bool on);
 
-// False (nothing filled) when the kernel is off or N is out of its range.
-bool ifmaInit(IfmaContext* c, const MontWords* m);
+// False (nothing filled) when the kernel is off or N is out of its range;
+// secret: N may be a secret prime (no division by it).
+bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret = false);
 // x R mod N (below 2N) for x of k words below N, and back: r, k words, fully
 // reduced.
 void ifmaIn(IfmaNum* r, const uint64_t* x, const IfmaContext* c, const MontWords* m);

@@ -338,13 +338,88 @@ void montSqr(uint64_t* r, const uint64_t* a, MontWords* m) {
   }
 }
 
+namespace {
+
+// r = t / R mod N for the 2k words in m's scratch.
+void redcScratch(uint64_t* r, MontWords* m) {
+  if (adxKernel()) reduce<AdxRow>(r, m->t, m);
+  else reduce<PortableRow>(r, m->t, m);
+}
+
+}  // namespace
+
 void montOut(uint64_t* r, const uint64_t* a, MontWords* m) {
   const int k = m->k;
-  uint64_t* t = m->t;
-  std::memmove(t, a, sizeof(uint64_t) * static_cast<size_t>(k));
-  std::memset(t + k, 0, sizeof(uint64_t) * static_cast<size_t>(k));
-  if (adxKernel()) reduce<AdxRow>(r, t, m);
-  else reduce<PortableRow>(r, t, m);
+  std::memmove(m->t, a, sizeof(uint64_t) * static_cast<size_t>(k));
+  std::memset(m->t + k, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  redcScratch(r, m);
+}
+
+void montRedc(uint64_t* r, const uint64_t* t, MontWords* m) {
+  std::memmove(m->t, t, sizeof(uint64_t) * static_cast<size_t>(2 * m->k));
+  redcScratch(r, m);
+}
+
+// R mod N by doublings from N's top bit (each a masked subtraction), the
+// Montgomery form of 2 by one more, then its power e by squares and products
+// that follow e's bits, which are public: nothing depends on N's value, so
+// a secret prime's powers of two cost the same as any other's.
+void powerOfTwoModSecret(uint64_t* r, int exponent, const MontWords* m) {
+  const int k = m->k;
+  if (k == 1 && m->n[0] == 1) {
+    r[0] = 0;
+    return;
+  }
+  zd::ScopedWipe wipe;
+  MontWords w;
+  wipe.add(&w);
+  std::memcpy(&w, m, sizeof w);
+  uint64_t one[kMaxWords], two[kMaxWords], acc[kMaxWords];
+  wipe.add(&one);
+  wipe.add(&two);
+  wipe.add(&acc);
+  const int bits = 64 * k - __builtin_clzll(m->n[k - 1]);
+  std::memset(one, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  one[(bits - 1) / 64] = static_cast<uint64_t>(1) << ((bits - 1) % 64);  // below N
+  auto twice = [&](uint64_t* x) {
+    const uint64_t carry = x[k - 1] >> 63;
+    for (int i = k - 1; i > 0; --i) x[i] = (x[i] << 1) | (x[i - 1] >> 63);
+    x[0] <<= 1;
+    finalSubtract(x, x, carry, m->n, k);
+  };
+  for (int i = bits - 1; i < 64 * k; ++i) twice(one);  // 2^(64 k) = R mod N
+  std::memcpy(two, one, sizeof(uint64_t) * static_cast<size_t>(k));
+  twice(two);
+  std::memcpy(acc, one, sizeof(uint64_t) * static_cast<size_t>(k));
+  for (int b = 31 - __builtin_clz(static_cast<unsigned>(exponent | 1)); b >= 0; --b) {
+    montSqr(acc, acc, &w);
+    if ((exponent >> b) & 1) montMul(acc, acc, two, &w);
+  }
+  montOut(r, acc, &w);
+}
+
+void reduceSecret(uint64_t* r, const BigNum* a, const uint64_t* rr, MontWords* m) {
+  const int k = m->k;
+  int used = a->used;
+  while (used > 0 && a->limb[used - 1] == 0) --used;
+  const int words = (used + 1) / 2;
+  const int chunks = words == 0 ? 1 : (words + k - 1) / k;
+  zd::ScopedWipe wipe;
+  uint64_t t[2 * kMaxWords], y[kMaxWords];
+  wipe.add(&t);
+  wipe.add(&y);
+  std::memset(r, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  // acc R + chunk is below N R for acc below N: one reduction each.
+  for (int c = chunks - 1; c >= 0; --c) {
+    for (int i = 0; i < k; ++i) {
+      const int limb = 2 * (c * k + i);
+      const uint64_t lo = limb < used ? a->limb[limb] : 0, hi = limb + 1 < used ? a->limb[limb + 1] : 0;
+      t[i] = lo | (hi << 32);
+      t[k + i] = r[i];
+    }
+    montRedc(y, t, m);
+    montMul(r, y, rr, m);
+  }
 }
 
 // Long division over 64-bit words with the divisor shifted so that its top

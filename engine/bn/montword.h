@@ -60,13 +60,23 @@ void montSqr(uint64_t* r, const uint64_t* a, MontWords* m);
 // r = a / R mod N for a < N (out of the Montgomery form).
 void montOut(uint64_t* r, const uint64_t* a, MontWords* m);
 
+// r = t / R mod N for t of 2k words below N R.
+void montRedc(uint64_t* r, const uint64_t* t, MontWords* m);
+
 // rem = u mod v for u of nu words and v of nv words (nu >= nv, v's top word
 // non-zero, nv <= kMaxWords, nu <= 2 kMaxWords); rem has nv words.
 void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int nv);
 
 // r = 2^e mod N in k words, for 0 <= e < 64 (2 k + 2) (R^2 mod N for
-// e = 128 k).
+// e = 128 k), by a division; for a secret N the same in a schedule that
+// depends on e and k only (and some squares slower).
 void powerOfTwoMod(uint64_t* r, int exponent, const MontWords* m);
+void powerOfTwoModSecret(uint64_t* r, int exponent, const MontWords* m);
+
+// r = a mod N (k words) for a non-negative a of any length, rr = R^2 mod N:
+// Montgomery reductions over a's words from the top, no division, so the
+// schedule depends on the lengths only.
+void reduceSecret(uint64_t* r, const BigNum* a, const uint64_t* rr, MontWords* m);
 
 // r = t - N when t >= N, else t, for t of k words below 2N; without a
 // branch on the value.
