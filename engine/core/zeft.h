@@ -83,6 +83,7 @@ using ZeftHashFinalFn = int (*)(ZeftContext*, unsigned char* out, int* outLen);
 using ZeftMacInitFn = int (*)(ZeftContext*, const unsigned char* key, int keyLen, int dataLen);
 using ZeftMacUpdateFn = int (*)(ZeftContext*, const unsigned char* data, int len);
 using ZeftMacFinalFn = int (*)(ZeftContext*, unsigned char* out, int* outLen);
+using ZeftMacRestartFn = int (*)(ZeftContext*);
 
 // The working record of one operation.  It lives on the heap, is never
 // copied, and is wiped when released (ZEFT_FreeContext).
@@ -132,6 +133,7 @@ struct ZeftContext {
   ZeftMacInitFn macInit;
   ZeftMacUpdateFn macUpdate;
   ZeftMacFinalFn macFinal;
+  ZeftMacRestartFn macRestart;  // null: a new MAC needs a new Init
 
   unsigned char iv[ZEFT_IV_AREA];
   unsigned char buffer[ZEFT_BUFFER_SIZE];
@@ -150,11 +152,14 @@ inline T* zeftArea(unsigned char (&area)[N]) {
 // The areas a binding declares it writes, beside the sizes and slots.
 enum : unsigned {
   ZEFT_AREA_HASH = 1,     // hashState
-  ZEFT_AREA_MAC = 2,      // macState and the HMAC pads
-  ZEFT_AREA_BUFFER = 4,   // buffer
-  ZEFT_AREA_KEY = 8,      // the first keyAreaUsed octets of keyArea
-  ZEFT_AREA_CURVE = 16,   // the first curveAreaUsed octets of curve
+  ZEFT_AREA_MAC = 2,      // macState
+  ZEFT_AREA_PADS = 4,     // the HMAC pads
+  ZEFT_AREA_DIGEST = 8,   // the first ZEFT_DIGEST_ROOM octets of buffer
+  ZEFT_AREA_KEY = 16,     // the first keyAreaUsed octets of keyArea
+  ZEFT_AREA_CURVE = 32,   // the first curveAreaUsed octets of curve
 };
+// Where the stages leave a digest, a DigestInfo or a MAC in the buffer.
+enum : int { ZEFT_DIGEST_ROOM = 64 };
 void ZEFT_DeclareAreas(ZeftContext* ctx, unsigned areas, int keyAreaUsed, int curveAreaUsed);
 // Wipes what the last operation may have written (everything when its
 // binding declared nothing), leaving the context as zeroed as a new one.
@@ -208,6 +213,9 @@ int ZEFT_GenerateMACInit(ZeftContext* ctx, const unsigned char* key, int keyLen,
 int ZEFT_GenerateMACUpdate(ZeftContext* ctx, const unsigned char* data, int len);
 int ZEFT_GenerateMACFinal(ZeftContext* ctx, unsigned char* mac, int* macLen);
 int ZEFT_VerifyMACFinal(ZeftContext* ctx, const unsigned char* mac, int macLen);
+// Starts another MAC under the key the last Init took (after a Final): 0, or
+// 1 when the bound MAC keeps no keyed state to start from (then Init again).
+int ZEFT_GenerateMACRestart(ZeftContext* ctx);
 
 // ---- One-shot functions: 0, 102, or stage + code ----
 int ZEFT_EncryptData(unsigned char* key, int keyLen, int alg, int mode, unsigned char* out, int* outLen,

@@ -30,12 +30,12 @@ void ZEFT_WipeUsed(ZeftContext* ctx) {
   if (used & ZEFT_AREA_KEY) zd::secureWipe(ctx->keyArea, static_cast<size_t>(ctx->keyAreaUsed));
   if (used & ZEFT_AREA_CURVE) zd::secureWipe(ctx->curve, static_cast<size_t>(ctx->curveAreaUsed));
   if (used & ZEFT_AREA_HASH) zd::secureWipe(ctx->hashState, sizeof ctx->hashState);
-  if (used & ZEFT_AREA_MAC) {
-    zd::secureWipe(ctx->macState, sizeof ctx->macState);
+  if (used & ZEFT_AREA_MAC) zd::secureWipe(ctx->macState, sizeof ctx->macState);
+  if (used & ZEFT_AREA_PADS) {
     zd::secureWipe(ctx->macInnerPad, sizeof ctx->macInnerPad);
     zd::secureWipe(ctx->macOuterPad, sizeof ctx->macOuterPad);
   }
-  if (used & ZEFT_AREA_BUFFER) zd::secureWipe(ctx->buffer, sizeof ctx->buffer);
+  if (used & ZEFT_AREA_DIGEST) zd::secureWipe(ctx->buffer, ZEFT_DIGEST_ROOM);
   zd::secureWipe(ctx, offsetof(ZeftContext, keyArea));
   zd::secureWipe(&ctx->randomBytes, offsetof(ZeftContext, iv) - offsetof(ZeftContext, randomBytes));
   ctx->count = 0;

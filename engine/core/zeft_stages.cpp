@@ -290,6 +290,13 @@ int ZEFT_GenerateMACFinal(ZeftContext* ctx, unsigned char* mac, int* macLen) {
   return 0;
 }
 
+int ZEFT_GenerateMACRestart(ZeftContext* ctx) {
+  if (!ctx || !ctx->macRestart || ctx->macRestart(ctx)) return 1;
+  ctx->count = 0;
+  ctx->result = 0;
+  return 0;
+}
+
 int ZEFT_VerifyMACFinal(ZeftContext* ctx, const unsigned char* mac, int macLen) {
   if (!ctx) return 1;
   if (!mac) return fail(ctx, ZEFT_INVALID_DATA_POINTER);

@@ -2,9 +2,25 @@
 #pragma once
 #include "src/QKCrypto/QKCrypto.h"
 
+struct ZeftContext;
+
 class QKMac : public QKCrypto {
  public:
+  QKMac() = default;
+  ~QKMac() override;
+  QKMac(const QKMac&) = delete;
+  QKMac& operator=(const QKMac&) = delete;
+
   int GenerateMAC(int algId, const BinStr& key, const BinStr& data, BinStr& mac);
   // 0 when mac has exactly the computed MAC's length and bytes.
   int VerifyMAC(int algId, const BinStr& key, const BinStr& data, const BinStr& mac);
+
+ private:
+  // The context of the last GenerateMAC, kept with its algorithm and key so
+  // that the next call under the same key starts from the keyed state (the
+  // key and the context are wiped when they go).
+  int macWithKeptContext(int engineAlg, const BinStr& key, const BinStr& data, unsigned char* out, int* outLen);
+  ZeftContext* m_pZEFTCtx = nullptr;
+  int m_keptAlg = -1;
+  BinStr m_keptKey;
 };
