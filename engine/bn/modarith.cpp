@@ -385,14 +385,18 @@ struct IfmaSide {
   IfmaNum acc;
 
   // false when the kernel does not take m (or a cannot be reduced).
-  bool init(const BigNum* a, const BigNum* m, int w) {
+  bool init(const BigNum* a, const BigNum* m, int w, bool publicModulus) {
     zd::bn::montInit(&mw, m);
-    if (!zd::bn::ifmaInit(&ic, &mw, true)) return false;
-    Words rr;
-    zd::ScopedWipe wipe;
-    wipe.add(&rr);
-    zd::bn::powerOfTwoModSecret(rr.w, 128 * mw.k, &mw);
-    if (!secretBaseWords(x.w, a, m, rr.w, &mw)) return false;
+    if (!zd::bn::ifmaInit(&ic, &mw, !publicModulus)) return false;
+    if (publicModulus) {
+      if (!baseWords(x.w, a, m, mw.k)) return false;
+    } else {
+      Words rr;
+      zd::ScopedWipe wipe;
+      wipe.add(&rr);
+      zd::bn::powerOfTwoModSecret(rr.w, 128 * mw.k, &mw);
+      if (!secretBaseWords(x.w, a, m, rr.w, &mw)) return false;
+    }
     entries = 1 << w;
     std::memset(table, 0, sizeof(IfmaNum) * static_cast<size_t>(entries));
     zd::bn::ifmaOne(&table[0], &ic);
@@ -411,7 +415,7 @@ bool secretModulus(const BigNum* m) { return validModulus(m) && BN_IsOdd(m); }
 
 }  // namespace
 
-int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits) {
+int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits, bool publicModulus) {
   if (!secretModulus(m)) return 0;
   zd::ScopedWipe wipe;
   SecretExponent ex;
@@ -425,7 +429,7 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
   const int w = ex.w, entries = 1 << w;
   IfmaSide side;
   wipe.add(&side);
-  if (ifmaKernel() && side.init(a, m, w)) {
+  if (ifmaKernel() && side.init(a, m, w, publicModulus)) {
     fixedWindow(
         &side.acc, w, ex.windows, [&](IfmaNum* t, int pos) { side.read(t, ex.at(pos)); },
         [&](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &side.ic); },
@@ -443,8 +447,13 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
   uint64_t* base = table + k;
   // R^2 mod N reduces the base and brings it into Montgomery form; R^2 / R
   // is the one there.
-  powerOfTwoModSecret(one, 128 * k, &mw);
-  if (!secretBaseWords(x.w, a, m, one, &mw)) return 0;
+  if (publicModulus) {
+    powerOfTwoMod(one, 128 * k, &mw);
+    if (!baseWords(x.w, a, m, k)) return 0;
+  } else {
+    powerOfTwoModSecret(one, 128 * k, &mw);
+    if (!secretBaseWords(x.w, a, m, one, &mw)) return 0;
+  }
   montMul(base, x.w, one, &mw);
   montOut(one, one, &mw);
   for (int j = 2; j < entries; ++j) montMul(table + j * k, table + (j - 1) * k, base, &mw);
@@ -476,7 +485,7 @@ int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNu
     wipe.add(&s2);
     if (x1.set(e1, bits1) && x2.set(e2, bits2) && x1.windows == x2.windows) {
       const int w = x1.w;
-      if (s1.init(a1, m1, w) && s2.init(a2, m2, w) && s1.ic.L == s2.ic.L && s1.ic.V == s2.ic.V) {
+      if (s1.init(a1, m1, w, false) && s2.init(a2, m2, w, false) && s1.ic.L == s2.ic.L && s1.ic.V == s2.ic.V) {
         Pair acc;
         zd::ScopedWipe wipeAcc;
         wipeAcc.add(&acc);

@@ -40,9 +40,12 @@ int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m)
 // r = a^e mod m for a secret exponent e of at most expBits bits (a public
 // bound, such as the bit length of the group order) and an odd m.  The
 // schedule depends on expBits and the size of m only: fixed windows, every
-// window's table entry read with masks, no branch or address on e's bits.
-// 0 for an even or invalid modulus, a negative e or one longer than expBits.
-int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits);
+// window's table entry read with masks, no branch or address on e's bits;
+// m is not divided by either (publicModulus: m is public, such as KCDSA's p,
+// and the set-up may divide by it, which is faster).  0 for an even or
+// invalid modulus, a negative e or one longer than expBits.
+int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits,
+                    bool publicModulus = false);
 // Two of them at once (RSA's CRT halves): the results of two calls, with the
 // products of both interleaved where the vector kernel takes both moduli at
 // one limb count.  1, or 0 when either call would give 0.

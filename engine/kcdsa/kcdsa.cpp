@@ -61,7 +61,7 @@ int sign(const KcdsaKey* key, int hashKind, BigNum* r, BigNum* s, const uint8_t*
       break;
     }
     // W = g^K: the nonce's bits must not show in the schedule.
-    if (!BN_ModExpSecret(&w, &key->g, &k, &key->p, BN_BitLength(&key->q))) {
+    if (!BN_ModExpSecret(&w, &key->g, &k, &key->p, BN_BitLength(&key->q), true)) {
       ok = -1;
       break;
     }
@@ -227,7 +227,7 @@ int KCDSA_GenerateKeyFromParams(KcdsaKey* key) {
   BN_SubWord(&qm2, &key->q, 2);
   const int qbits = BN_BitLength(&key->q);
   if (!BN_ModExpSecret(&xi, &key->x, &qm2, &key->q, qbits)) return -1;
-  if (!BN_ModExpSecret(&key->y, &key->g, &xi, &key->p, qbits)) return -1;
+  if (!BN_ModExpSecret(&key->y, &key->g, &xi, &key->p, qbits, true)) return -1;
   return 1;
 }
 
