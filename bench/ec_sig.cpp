@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/benchutil.h"
+#include "common/sslkeys.h"
 #include "engine/ec/ecdsa.h"
 
 using zdbench::rate;
@@ -22,13 +23,7 @@ struct Theirs {
   EVP_PKEY* key = nullptr;
   unsigned char sig[256];
   size_t sigLen = 0;
-  explicit Theirs(int nid) {
-    EVP_PKEY_CTX* kc = EVP_PKEY_CTX_new_id(EVP_PKEY_EC, nullptr);
-    EVP_PKEY_keygen_init(kc);
-    EVP_PKEY_CTX_set_ec_paramgen_curve_nid(kc, nid);
-    EVP_PKEY_keygen(kc, &key);
-    EVP_PKEY_CTX_free(kc);
-  }
+  explicit Theirs(int nid) : key(zdbench::ecKey(nid)) {}
   ~Theirs() { EVP_PKEY_free(key); }
   void sign() {
     EVP_PKEY_CTX* c = EVP_PKEY_CTX_new(key, nullptr);

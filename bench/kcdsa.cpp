@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/benchutil.h"
+#include "common/sslkeys.h"
 #include "engine/kcdsa/kcdsa.h"
 
 using zdbench::rate;
@@ -48,16 +49,7 @@ bool loadKey(KcdsaKey* k) {
 }
 
 double dsa(bool sign) {
-  EVP_PKEY_CTX* pc = EVP_PKEY_CTX_new_id(EVP_PKEY_DSA, nullptr);
-  EVP_PKEY* params = nullptr;
-  EVP_PKEY_paramgen_init(pc);
-  EVP_PKEY_CTX_set_dsa_paramgen_bits(pc, 2048);
-  EVP_PKEY_CTX_set_dsa_paramgen_q_bits(pc, 256);
-  EVP_PKEY_paramgen(pc, &params);
-  EVP_PKEY_CTX* kc = EVP_PKEY_CTX_new(params, nullptr);
-  EVP_PKEY* key = nullptr;
-  EVP_PKEY_keygen_init(kc);
-  EVP_PKEY_keygen(kc, &key);
+  EVP_PKEY* key = zdbench::dsaKey(2048, 256);
   static unsigned char sig[128];
   static size_t sigLen;
   EVP_PKEY_CTX* c = EVP_PKEY_CTX_new(key, nullptr);
@@ -73,9 +65,6 @@ double dsa(bool sign) {
   });
   EVP_PKEY_CTX_free(c);
   EVP_PKEY_free(key);
-  EVP_PKEY_CTX_free(kc);
-  EVP_PKEY_free(params);
-  EVP_PKEY_CTX_free(pc);
   return r;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/benchutil.h"
+#include "common/sslkeys.h"
 #include "engine/bn/montifma.h"
 #include "src/QKCrypto/QKMac.h"
 #include "src/QKCrypto/QKSign.h"
@@ -20,17 +21,9 @@ namespace {
 
 constexpr int kRsaSha256_2048 = 59;  // the number also carries larger keys
 
-BinStr der(EVP_PKEY* k, bool priv) {
-  unsigned char* p = nullptr;
-  const int n = priv ? i2d_PrivateKey(k, &p) : i2d_PublicKey(k, &p);
-  BinStr out(p, n);
-  OPENSSL_free(p);
-  return out;
-}
-
 void rsa(int bits) {
   EVP_PKEY* key = EVP_RSA_gen(bits);
-  const BinStr priv = der(key, true), pub = der(key, false);
+  const BinStr priv = zdbench::derOf(key, true), pub = zdbench::derOf(key, false);
   const BinStr data("The road of a signature: hash, pad, exponentiate.");
   BinStr sig;
   QKSign s;

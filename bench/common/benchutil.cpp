@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace zdbench {
 
@@ -37,7 +38,30 @@ double slice(const std::function<void()>& fn, double seconds) {
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+
+Comparison compare(const std::function<void()>& ours, const std::function<void()>& theirs, double seconds,
+                   double slice) {
+  ours();  // warm up both
+  theirs();
+  std::vector<double> a, b, r;
+  using clk = std::chrono::steady_clock;
+  const auto end = clk::now() + std::chrono::duration<double>(seconds);
+  while (clk::now() < end || a.empty()) {
+    const double x = rate(ours, slice / 2), y = rate(theirs, slice / 2);
+    a.push_back(x);
+    b.push_back(y);
+    r.push_back(x / y);
+  }
+  return {median(a), median(b), median(r)};
+}
+
+void row(const std::string& what, const Comparison& c, const std::string& unit, double scale) {
+  std::printf("%-40s ours %12.1f %-6s  openssl %12.1f %-6s  ratio %.2f (median of slices)\n", what.c_str(),
+              c.ours * scale, unit.c_str(), c.theirs * scale, unit.c_str(), c.ratio);
 }
 
 void row(const std::string& what, double ours, double theirs, const std::string& unit) {

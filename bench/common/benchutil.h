@@ -17,4 +17,16 @@ double median(std::vector<double> v);
 // Prints one comparison row: what, our rate, OpenSSL's rate (or 0), unit, and the ratio.
 void row(const std::string& what, double ours, double theirs, const std::string& unit);
 
+// Both sides timed in alternating slices of about `slice` seconds within
+// `seconds` in all, so that a slow phase of the host hits both alike: the
+// median rate of each side and the median of the per-slice ratios.
+struct Comparison {
+  double ours, theirs, ratio;
+};
+Comparison compare(const std::function<void()>& ours, const std::function<void()>& theirs, double seconds = 2.0,
+                   double slice = 0.05);
+
+// One row of a comparison; `scale` turns calls per second into the unit.
+void row(const std::string& what, const Comparison& c, const std::string& unit, double scale = 1.0);
+
 }  // namespace zdbench

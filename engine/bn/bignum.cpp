@@ -1,6 +1,9 @@
 #include "engine/bn/bignum.h"
 
 #include <cstring>
+#include <initializer_list>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -372,6 +375,8 @@ int BN_Mul(BigNum* r, const BigNum* a, const BigNum* b) {
   if (na + nb > BN_LIMBS) return 0;
   if (r == a || r == b) {
     BigNum t;
+    zd::ScopedWipe wipe;
+    wipe.add(&t, BN_ScratchBytes(na + nb));
     if (!BN_Mul(&t, a, b)) return 0;
     BN_Copy(r, &t);
     return 1;
@@ -394,6 +399,8 @@ int BN_Square(BigNum* r, const BigNum* a) {
   if (2 * n > BN_LIMBS) return 0;
   if (r == a) {
     BigNum t;
+    zd::ScopedWipe wipe;
+    wipe.add(&t, BN_ScratchBytes(2 * n));
     BN_Square(&t, a);
     BN_Copy(r, &t);
     return 1;
@@ -446,7 +453,11 @@ int BN_Div(BigNum* q, BigNum* r, const BigNum* a, const BigNum* d) {
     }
     return 1;
   }
+  // The quotient, the normalised divisor and the running remainder of a
+  // division by a secret prime are secrets themselves.
+  zd::ScopedWipe wipe;
   BigNum quo;
+  wipe.add(&quo, BN_ScratchBytes(na + 1));
   quo.sign = 0;
   if (nd == 1) {
     // One-limb divisor: a plain run of 64/32 divisions from the top.
@@ -470,6 +481,9 @@ int BN_Div(BigNum* q, BigNum* r, const BigNum* a, const BigNum* d) {
     uint32_t top = d->limb[nd - 1];
     while (!(top & 0x80000000u)) { top <<= 1; ++s; }
     BigNum v, u;
+    zd::ScopedWipe wipeWork;
+    wipeWork.add(&v, BN_ScratchBytes(nd));
+    wipeWork.add(&u, BN_ScratchBytes(na + 1));
     for (int i = nd - 1; i > 0; --i) v.limb[i] = s ? (d->limb[i] << s) | (d->limb[i - 1] >> (32 - s)) : d->limb[i];
     v.limb[0] = d->limb[0] << s;
     u.limb[na] = s ? a->limb[na - 1] >> (32 - s) : 0;
@@ -530,7 +544,10 @@ int BN_Div(BigNum* q, BigNum* r, const BigNum* a, const BigNum* d) {
 }
 
 void BN_Gcd(BigNum* r, const BigNum* a, const BigNum* b) {
-  BigNum x, y;
+  BigNum x, y, t;
+  zd::ScopedWipe wipe;
+  const int limbs = (a->used > b->used ? a->used : b->used) + 1;
+  for (BigNum* v : {&x, &y, &t}) wipe.add(v, BN_ScratchBytes(limbs));
   if (cmpMag(a, b) >= 0) {
     BN_Copy(&x, a);
     BN_Copy(&y, b);
@@ -559,7 +576,6 @@ void BN_Gcd(BigNum* r, const BigNum* a, const BigNum* b) {
       BN_ShiftRight(&x, &x, 1);
     }
     if (cmpMag(&y, &x) > 0) {
-      BigNum t;
       BN_Copy(&t, &x);
       BN_Copy(&x, &y);
       BN_Copy(&y, &t);
@@ -571,6 +587,9 @@ void BN_Gcd(BigNum* r, const BigNum* a, const BigNum* b) {
 
 int BN_Lcm(BigNum* r, const BigNum* a, const BigNum* b) {
   BigNum p, g;
+  zd::ScopedWipe wipe;
+  wipe.add(&p, BN_ScratchBytes(a->used + b->used));
+  wipe.add(&g, BN_ScratchBytes(a->used > b->used ? a->used + 1 : b->used + 1));
   if (!BN_Mul(&p, a, b)) return 0;
   BN_Gcd(&g, a, b);
   if (BN_IsZero(&g)) {

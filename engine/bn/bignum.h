@@ -26,6 +26,12 @@ struct BigNum {
   int32_t used;              // limbs in use; 0, or limb[used-1] != 0 when normalised
 };
 
+// Octets of a scratch number's sign and first `limbs` limbs: what a
+// zd::ScopedWipe must clear after a routine whose values fit that many limbs.
+inline std::size_t BN_ScratchBytes(int limbs) {
+  return sizeof(uint32_t) * (static_cast<std::size_t>(limbs < 0 ? 0 : limbs > BN_LIMBS ? BN_LIMBS : limbs) + 1);
+}
+
 struct BigNumPair {
   BigNum x;
   BigNum y;

@@ -62,6 +62,57 @@ void slidingWindow(T* r, const T* base, const BigNum* e, const T* one, Mul mul) 
   zd::secureWipe(&acc, sizeof(acc));
 }
 
+// Window `pos` (bits pos .. pos + w - 1) of an exponent held in 32-bit limbs
+// with one limb to spare above its last window.
+uint64_t windowAt(const uint32_t* ew, int w, int pos) {
+  const uint64_t two = ew[pos / 32] | (static_cast<uint64_t>(ew[pos / 32 + 1]) << 32);
+  return (two >> (pos % 32)) & ((static_cast<uint64_t>(1) << w) - 1);
+}
+
+// The fixed-window exponentiation over one kernel's numbers T: read(t, pos)
+// puts in t the table entry x^j for the exponent's window at pos, by a
+// masked read of the whole table.  Every window costs w squares, one read
+// and one product, whatever its bits (a zero window multiplies by the one in
+// entry 0).
+template <class T, class Read, class Mul, class Sqr>
+void fixedWindow(T* acc, int w, int windows, Read read, Mul mul, Sqr sqr) {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  std::memset(acc, 0, sizeof *acc);
+  int pos = (windows - 1) * w;
+  read(acc, pos);
+  for (pos -= w; pos >= 0; pos -= w) {
+    for (int i = 0; i < w; ++i) sqr(acc);
+    read(&t, pos);
+    mul(acc, &t);
+  }
+  zd::secureWipe(&t, sizeof t);
+}
+
+constexpr int kSecretWindowMax = 5;
+
+// The base as k words below m (reduced first when it is not).
+bool baseWords(uint64_t* x, const BigNum* a, const BigNum* m, int k) {
+  if (!a->sign && BN_CompareMagnitude(a, m) < 0) {
+    zd::bn::toWords(x, a, k);
+    return true;
+  }
+  BigNum base;
+  if (!BN_Mod(&base, a, m)) return false;
+  zd::bn::toWords(x, &base, k);
+  zd::secureWipe(&base, sizeof(uint32_t) * static_cast<size_t>(2 * k + 2));
+  return true;
+}
+
+// The base of a secret exponentiation as k words below m: by Montgomery
+// reductions (no division by what may be a secret prime), with rr = R^2
+// mod m; a negative base (no private operation passes one) as above.
+bool secretBaseWords(uint64_t* x, const BigNum* a, const BigNum* m, const uint64_t* rr, zd::bn::MontWords* mw) {
+  if (a->sign) return baseWords(x, a, m, mw->k);
+  zd::bn::reduceSecret(x, a, rr, mw);
+  return true;
+}
+
 // Exponent 0 gives 1 (0 modulo 1) without looking at the base.
 bool trivialExponent(BigNum* r, const BigNum* e, const BigNum* m) {
   if (!BN_IsZero(e)) return false;
@@ -81,6 +132,8 @@ int BN_WindowBits(int exponentBits) {
 int BN_Mod(BigNum* r, const BigNum* a, const BigNum* m) {
   if (!validModulus(m)) return 0;
   BigNum t;
+  zd::ScopedWipe wipe;
+  wipe.add(&t, BN_ScratchBytes(m->used + 1));
   if (!BN_Div(nullptr, &t, a, m)) return 0;
   if (t.sign && !BN_IsZero(&t)) BN_Add(&t, &t, m);
   t.sign = 0;
@@ -91,6 +144,10 @@ int BN_Mod(BigNum* r, const BigNum* a, const BigNum* m) {
 int BN_ModSub(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
   if (!validModulus(m)) return 0;
   BigNum t, u;
+  zd::ScopedWipe wipe;
+  const int limbs = (a->used > m->used ? a->used : m->used) + 2;
+  wipe.add(&t, BN_ScratchBytes(limbs));
+  wipe.add(&u, BN_ScratchBytes(limbs));
   if (!BN_Div(nullptr, &t, b, m)) return 0;
   BN_Sub(&u, a, &t);
   uint32_t negative = u.sign;
@@ -105,6 +162,8 @@ int BN_ModSub(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
 int BN_ModMul(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
   if (!validModulus(m)) return 0;
   BigNum t;
+  zd::ScopedWipe wipe;
+  wipe.add(&t, BN_ScratchBytes(a->used + b->used));
   int ok = (a == b) ? BN_Square(&t, a) : BN_Mul(&t, a, b);
   if (!ok) return 0;
   return BN_Mod(r, &t, m);
@@ -147,6 +206,9 @@ int BN_ModInverse(BigNum* r, const BigNum* a, const BigNum* m) {
   // Extended Euclid keeping only the cofactor of a; its sign alternates,
   // so a flag stands in for negative intermediate values.
   BigNum A, B, X, Y, D, M, T;
+  zd::ScopedWipe wipe;
+  const int limbs = 2 * (a->used > m->used ? a->used : m->used) + 2;
+  for (BigNum* v : {&A, &B, &X, &Y, &D, &M, &T}) wipe.add(v, BN_ScratchBytes(limbs));
   BN_Copy(&A, a);
   BN_Copy(&B, m);
   BN_Zero(&X);
@@ -184,9 +246,13 @@ int BN_MontInit(MontContext* ctx, const BigNum* n) {
   ctx->negInverse = 0u - inv;
   BN_SetWord(&ctx->wordInverse, ctx->negInverse);
   // R^2 = 2^(64 nl), by a division over 64-bit words.
+  // The modulus may be a secret prime: its words do not stay behind.
+  zd::ScopedWipe wipe;
   zd::bn::MontWords m;
+  wipe.add(&m);
   zd::bn::montInit(&m, n);
   uint64_t r2[zd::bn::kMaxWords];
+  wipe.add(&r2);
   zd::bn::powerOfTwoMod(r2, 64 * nl, &m);
   zd::bn::fromWords(&ctx->rSquared, r2, m.k);
   return 1;
@@ -225,6 +291,8 @@ void BN_MontReduce(BigNum* r, const BigNum* a, const MontContext* ctx) {
 
 void BN_MontMul(BigNum* r, const BigNum* a, const BigNum* b, const MontContext* ctx) {
   BigNum t;
+  zd::ScopedWipe wipe;
+  wipe.add(&t, BN_ScratchBytes(a->used + b->used));
   if (a == b) BN_Square(&t, a);
   else BN_Mul(&t, a, b);
   BN_MontReduce(r, &t, ctx);
@@ -234,31 +302,31 @@ int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, 
   if (e->sign || !BN_MontInit(ctx, m)) return 0;
   if (trivialExponent(r, e, m)) return 1;
   using namespace zd::bn;
+  zd::ScopedWipe wipe;
   MontWords mw;
+  wipe.add(&mw);
   montInit(&mw, m);
   struct Words {
     uint64_t w[kMaxWords];
   };
   Words x, one;
-  if (a->sign || BN_CompareMagnitude(a, m) >= 0) {
-    BigNum base;
-    if (!BN_Mod(&base, a, m)) return 0;
-    toWords(x.w, &base, mw.k);
-    zd::secureWipe(&base, sizeof(uint32_t) * static_cast<size_t>(2 * mw.k + 2));
-  } else {
-    toWords(x.w, a, mw.k);
-  }
+  wipe.add(&x);
+  wipe.add(&one);
+  if (!baseWords(x.w, a, m, mw.k)) return 0;
   // R^2 mod N for R = 2^(64 k) brings the base into Montgomery form; R mod N
   // is the one there.  With an even limb count it is the context's R^2.
   IfmaContext ic;
+  wipe.add(&ic);
   if (ifmaInit(&ic, &mw)) {
     IfmaNum y, yOne;
+    zd::ScopedWipe wipeVectors;
+    wipeVectors.add(&y);
+    wipeVectors.add(&yOne);
     ifmaIn(&y, x.w, &ic, &mw);
     ifmaOne(&yOne, &ic);
     auto mul = [&ic](IfmaNum* out, const IfmaNum* p, const IfmaNum* q) { ifmaMul(out, p, q, &ic); };
     slidingWindow(&y, &y, e, &yOne, mul);
     ifmaOut(x.w, &y, &ic, &mw);
-    zd::secureWipe(&y, sizeof(y));
   } else {
     if (ctx->bits == 64 * mw.k) toWords(one.w, &ctx->rSquared, mw.k);
     else powerOfTwoMod(one.w, 128 * mw.k, &mw);
@@ -269,8 +337,227 @@ int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, 
     montOut(x.w, x.w, &mw);
   }
   fromWords(r, x.w, mw.k);
-  zd::secureWipe(&x, sizeof(x));
-  zd::secureWipe(&mw, sizeof(mw));
+  return 1;
+}
+
+int BN_SecretWindowBits(int expBits) {
+  if (expBits >= 256) return 5;
+  if (expBits >= 64) return 4;
+  return 3;
+}
+
+namespace {
+
+using zd::bn::IfmaContext;
+using zd::bn::IfmaNum;
+using zd::bn::MontWords;
+
+// A secret exponent as the windows see it: its limbs, zero above it, over a
+// public bound.
+struct SecretExponent {
+  int w, windows, limbs;
+  uint32_t ew[BN_LIMBS];
+  // false for a negative exponent, a bound out of range or an exponent
+  // longer than its bound.
+  bool set(const BigNum* e, int expBits) {
+    if (e->sign || expBits < 1 || expBits > 32 * (BN_LIMBS - 4) || BN_BitLength(e) > expBits) return false;
+    w = BN_SecretWindowBits(expBits);
+    windows = (expBits + w - 1) / w;
+    limbs = (windows * w + 31) / 32 + 1;
+    for (int i = 0; i < limbs; ++i) ew[i] = i < e->used ? e->limb[i] : 0;
+    return true;
+  }
+  uint64_t at(int pos) const { return windowAt(ew, w, pos); }
+};
+
+struct Words {
+  uint64_t w[zd::bn::kMaxWords];
+};
+
+// One modulus of a vector-kernel exponentiation: its contexts and the table
+// of x^j, j < entries, in the kernel's form.
+struct IfmaSide {
+  MontWords mw;
+  IfmaContext ic;
+  Words x;
+  int entries;
+  IfmaNum table[1 << kSecretWindowMax];
+  IfmaNum acc;
+
+  // false when the kernel does not take m (or a cannot be reduced).
+  bool init(const BigNum* a, const BigNum* m, int w, bool publicModulus) {
+    zd::bn::montInit(&mw, m);
+    if (!zd::bn::ifmaInit(&ic, &mw, !publicModulus)) return false;
+    if (publicModulus) {
+      if (!baseWords(x.w, a, m, mw.k)) return false;
+    } else {
+      Words rr;
+      zd::ScopedWipe wipe;
+      wipe.add(&rr);
+      zd::bn::powerOfTwoModSecret(rr.w, 128 * mw.k, &mw);
+      if (!secretBaseWords(x.w, a, m, rr.w, &mw)) return false;
+    }
+    entries = 1 << w;
+    std::memset(table, 0, sizeof(IfmaNum) * static_cast<size_t>(entries));
+    zd::bn::ifmaOne(&table[0], &ic);
+    zd::bn::ifmaIn(&table[1], x.w, &ic, &mw);
+    for (int j = 2; j < entries; ++j) zd::bn::ifmaMul(&table[j], &table[j - 1], &table[1], &ic);
+    return true;
+  }
+  void read(IfmaNum* t, uint64_t j) const { zd::bn::ifmaTableRead(t, table, entries, j, &ic); }
+  void finish(BigNum* r) {
+    zd::bn::ifmaOut(x.w, &acc, &ic, &mw);
+    zd::bn::fromWords(r, x.w, mw.k);
+  }
+};
+
+bool secretModulus(const BigNum* m) { return validModulus(m) && BN_IsOdd(m); }
+
+}  // namespace
+
+int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits, bool publicModulus) {
+  if (!secretModulus(m)) return 0;
+  zd::ScopedWipe wipe;
+  SecretExponent ex;
+  wipe.add(&ex);
+  if (!ex.set(e, expBits)) return 0;
+  if (BN_IsOne(m)) {
+    BN_SetWord(r, 0);
+    return 1;
+  }
+  using namespace zd::bn;
+  const int w = ex.w, entries = 1 << w;
+  IfmaSide side;
+  wipe.add(&side);
+  if (ifmaKernel() && side.init(a, m, w, publicModulus)) {
+    fixedWindow(
+        &side.acc, w, ex.windows, [&](IfmaNum* t, int pos) { side.read(t, ex.at(pos)); },
+        [&](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &side.ic); },
+        [&](IfmaNum* p) { ifmaMul(p, p, p, &side.ic); });
+    side.finish(r);
+    return 1;
+  }
+  MontWords& mw = side.mw;
+  montInit(&mw, m);
+  Words& x = side.x;
+  const int k = mw.k;
+  uint64_t table[(1 << kSecretWindowMax) * kMaxWords];
+  wipe.add(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));
+  uint64_t* one = table;
+  uint64_t* base = table + k;
+  // R^2 mod N reduces the base and brings it into Montgomery form; R^2 / R
+  // is the one there.
+  if (publicModulus) {
+    powerOfTwoMod(one, 128 * k, &mw);
+    if (!baseWords(x.w, a, m, k)) return 0;
+  } else {
+    powerOfTwoModSecret(one, 128 * k, &mw);
+    if (!secretBaseWords(x.w, a, m, one, &mw)) return 0;
+  }
+  montMul(base, x.w, one, &mw);
+  montOut(one, one, &mw);
+  for (int j = 2; j < entries; ++j) montMul(table + j * k, table + (j - 1) * k, base, &mw);
+  Words acc;
+  wipe.add(&acc);
+  fixedWindow(
+      &acc, w, ex.windows, [&](Words* t, int pos) { wordsTableRead(t->w, table, entries, k, ex.at(pos)); },
+      [&mw](Words* p, const Words* q) { montMul(p->w, p->w, q->w, &mw); },
+      [&mw](Words* p) { montSqr(p->w, p->w, &mw); });
+  montOut(x.w, acc.w, &mw);
+  fromWords(r, x.w, k);
+  return 1;
+}
+
+int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
+                     const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2) {
+  using namespace zd::bn;
+  const bool pair = ifmaKernel() && secretModulus(m1) && secretModulus(m2) && !BN_IsOne(m1) && !BN_IsOne(m2) &&
+                    BN_SecretWindowBits(bits1) == BN_SecretWindowBits(bits2);
+  if (pair) {
+    zd::ScopedWipe wipe;
+    struct Pair {
+      IfmaNum a, b;
+    };
+    SecretExponent x1, x2;
+    IfmaSide s1, s2;
+    for (void* p : {static_cast<void*>(&x1), static_cast<void*>(&x2)}) wipe.add(p, sizeof x1);
+    wipe.add(&s1);
+    wipe.add(&s2);
+    if (x1.set(e1, bits1) && x2.set(e2, bits2) && x1.windows == x2.windows) {
+      const int w = x1.w;
+      if (s1.init(a1, m1, w, false) && s2.init(a2, m2, w, false) && s1.ic.L == s2.ic.L && s1.ic.V == s2.ic.V) {
+        Pair acc;
+        zd::ScopedWipe wipeAcc;
+        wipeAcc.add(&acc);
+        fixedWindow(
+            &acc, w, x1.windows,
+            [&](Pair* t, int pos) {
+              s1.read(&t->a, x1.at(pos));
+              s2.read(&t->b, x2.at(pos));
+            },
+            [&](Pair* p, const Pair* q) { ifmaMul2(&p->a, &p->a, &q->a, &s1.ic, &p->b, &p->b, &q->b, &s2.ic); },
+            [&](Pair* p) { ifmaMul2(&p->a, &p->a, &p->a, &s1.ic, &p->b, &p->b, &p->b, &s2.ic); });
+        s1.acc = acc.a;
+        s2.acc = acc.b;
+        s1.finish(r1);
+        s2.finish(r2);
+        return 1;
+      }
+    }
+  }
+  return BN_ModExpSecret(r1, a1, e1, m1, bits1) && BN_ModExpSecret(r2, a2, e2, m2, bits2);
+}
+
+namespace {
+
+// a and b reduced mod m by Montgomery reductions, with m's words and R^2.
+struct SecretOperands {
+  MontWords mw;
+  Words rr, x, y;
+  bool set(const BigNum* a, const BigNum* b, const BigNum* m) {
+    if (!secretModulus(m) || a->sign || b->sign) return false;
+    zd::bn::montInit(&mw, m);
+    zd::bn::powerOfTwoModSecret(rr.w, 128 * mw.k, &mw);
+    zd::bn::reduceSecret(x.w, a, rr.w, &mw);
+    zd::bn::reduceSecret(y.w, b, rr.w, &mw);
+    return true;
+  }
+};
+
+}  // namespace
+
+int BN_ModMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
+  zd::ScopedWipe wipe;
+  SecretOperands o;
+  wipe.add(&o);
+  if (!o.set(a, b, m)) return 0;
+  zd::bn::montMul(o.x.w, o.x.w, o.y.w, &o.mw);  // a b / R
+  zd::bn::montMul(o.x.w, o.x.w, o.rr.w, &o.mw);  // a b
+  zd::bn::fromWords(r, o.x.w, o.mw.k);
+  return 1;
+}
+
+int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
+  zd::ScopedWipe wipe;
+  SecretOperands o;
+  wipe.add(&o);
+  if (!o.set(a, b, m)) return 0;
+  // x - y, and m added back by a mask when it borrowed.
+  const int k = o.mw.k;
+  uint64_t borrow = 0;
+  for (int i = 0; i < k; ++i) {
+    const unsigned __int128 d = static_cast<unsigned __int128>(o.x.w[i]) - o.y.w[i] - borrow;
+    o.x.w[i] = static_cast<uint64_t>(d);
+    borrow = static_cast<uint64_t>(d >> 64) & 1;
+  }
+  const uint64_t mask = 0 - borrow;
+  uint64_t carry = 0;
+  for (int i = 0; i < k; ++i) {
+    const unsigned __int128 t = static_cast<unsigned __int128>(o.x.w[i]) + (o.mw.n[i] & mask) + carry;
+    o.x.w[i] = static_cast<uint64_t>(t);
+    carry = static_cast<uint64_t>(t >> 64);
+  }
+  zd::bn::fromWords(r, o.x.w, k);
   return 1;
 }
 

@@ -37,5 +37,28 @@ int BN_ModExpReduce(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
 int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, MontContext* ctx);
 int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m);
 
+// r = a^e mod m for a secret exponent e of at most expBits bits (a public
+// bound, such as the bit length of the group order) and an odd m.  The
+// schedule depends on expBits and the size of m only: fixed windows, every
+// window's table entry read with masks, no branch or address on e's bits;
+// m is not divided by either (publicModulus: m is public, such as KCDSA's p,
+// and the set-up may divide by it, which is faster).  0 for an even or
+// invalid modulus, a negative e or one longer than expBits.
+int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits,
+                    bool publicModulus = false);
+// Two of them at once (RSA's CRT halves): the results of two calls, with the
+// products of both interleaved where the vector kernel takes both moduli at
+// one limb count.  1, or 0 when either call would give 0.
+int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
+                     const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2);
+// a b mod m and a - b mod m for non-negative a, b of any size and an odd m
+// that may be a secret prime: Montgomery reductions instead of divisions, so
+// the schedule depends on the lengths only.  0 for a negative operand or an
+// even or invalid modulus.
+int BN_ModMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m);
+int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m);
+// The fixed window width for an exponent bound.
+int BN_SecretWindowBits(int expBits);
+
 // Window width of the sliding-window exponentiation for an exponent size.
 int BN_WindowBits(int exponentBits);

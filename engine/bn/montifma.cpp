@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/bn/consttime.h"
 #include "platform/platform.h"
 
 namespace zd::bn {
@@ -16,20 +17,9 @@ namespace {
 
 constexpr uint64_t kMask = (static_cast<uint64_t>(1) << 52) - 1;
 
-bool cpuHasIfma() {
-#if defined(__x86_64__)
-  unsigned a, b, c, d;
-  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27))) return false;  // OSXSAVE
-  // The system must save the vector and mask registers (XCR0 bits 1, 2, 5-7).
-  unsigned lo, hi;
-  __asm__ __volatile__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-  if ((lo & 0xE6u) != 0xE6u) return false;
-  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-  return (b & (1u << 16)) && (b & (1u << 21));  // AVX512F and AVX512IFMA
-#else
-  return false;
-#endif
-}
+// The system must save the vector and mask registers (XCR0 bits 1, 2, 5-7);
+// AVX512F and AVX512IFMA.
+bool cpuHasIfma() { return cpuSavesState(0xE6u) && cpuLeaf7Ebx((1u << 16) | (1u << 21)); }
 
 std::atomic<bool> gUseIfma{cpuHasIfma()};
 
@@ -72,22 +62,34 @@ void fromLimbs(uint64_t* w, int k, const uint64_t* l, int L) {
 // general registers from the parts that do not depend on q (read from the
 // vectors before q is known) plus the q-dependent words computed directly,
 // so the vector lane 0 never needs its carry until the very end.
+// The state of one product.  The modulus is read from its context at each
+// row (from the cache, as memory operands) rather than copied here, so that
+// no spilled copy of a secret prime stays on the stack.
 template <int V>
-IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
-  typedef unsigned __int128 u128;
-  const __m512i zero = _mm512_setzero_si512();
-  __m512i X[V], A[V], N[V];
-  ZD_UNROLL
-  for (int v = 0; v < V; ++v) {
-    X[v] = zero;
-    A[v] = _mm512_loadu_si512(a->l + 8 * v);
-    N[v] = _mm512_loadu_si512(c->n + 8 * v);
+struct Product {
+  __m512i X[V], A[V];
+  uint64_t aLow, x0;
+  const uint64_t* bl;
+  const IfmaContext* c;
+
+  IFMA_TARGET __attribute__((always_inline)) inline void start(const IfmaNum* a, const IfmaNum* b,
+                                                                const IfmaContext* c) {
+    const __m512i zero = _mm512_setzero_si512();
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) {
+      X[v] = zero;
+      A[v] = _mm512_loadu_si512(a->l + 8 * v);
+    }
+    aLow = a->l[0];
+    bl = b->l;
+    this->c = c;
+    x0 = (aLow * bl[0]) & kMask;  // the full value of lane 0
   }
-  const uint64_t n0 = c->n0, nLow = c->n[0], n1 = c->n[1], aLow = a->l[0];
-  const int L = c->L;
-  uint64_t x0 = (aLow * b->l[0]) & kMask;  // the full value of lane 0
-  for (int i = 0; i < L; ++i) {
-    const __m512i bi = _mm512_set1_epi64(static_cast<long long>(b->l[i]));
+
+  IFMA_TARGET __attribute__((always_inline)) inline void row(int i, int L) {
+    typedef unsigned __int128 u128;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i bi = _mm512_set1_epi64(static_cast<long long>(bl[i]));
     __m512i Y[V];
     ZD_UNROLL
     for (int v = 0; v < V; ++v) {
@@ -98,32 +100,92 @@ IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const I
     const __m128i x01 = _mm512_castsi512_si128(X[0]);
     const uint64_t part = static_cast<uint64_t>(_mm_extract_epi64(x01, 1)) +
                           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(Y[0])));
-    const uint64_t q = (x0 * n0) & kMask;
+    const uint64_t q = (x0 * c->n0) & kMask;
     const __m512i qv = _mm512_set1_epi64(static_cast<long long>(q));
     ZD_UNROLL
     for (int v = 0; v < V; ++v) {
-      X[v] = _mm512_madd52lo_epu64(X[v], N[v], qv);
-      Y[v] = _mm512_madd52hi_epu64(Y[v], N[v], qv);
+      const __m512i n = _mm512_loadu_si512(c->n + 8 * v);
+      X[v] = _mm512_madd52lo_epu64(X[v], n, qv);
+      Y[v] = _mm512_madd52hi_epu64(Y[v], n, qv);
     }
     ZD_UNROLL
     for (int v = 0; v + 1 < V; ++v) X[v] = _mm512_alignr_epi64(X[v + 1], X[v], 1);
     X[V - 1] = _mm512_alignr_epi64(zero, X[V - 1], 1);
     ZD_UNROLL
     for (int v = 0; v < V; ++v) X[v] = _mm512_add_epi64(X[v], Y[v]);
+    const uint64_t nLow = c->n[0];
     const uint64_t carry = (x0 + ((nLow * q) & kMask)) >> 52;
-    const uint64_t next = i + 1 < L ? (aLow * b->l[i + 1]) & kMask : 0;
-    x0 = part + ((n1 * q) & kMask) + static_cast<uint64_t>((static_cast<u128>(nLow) * q) >> 52) + carry + next;
+    const uint64_t next = i + 1 < L ? (aLow * bl[i + 1]) & kMask : 0;
+    x0 = part + ((c->n[1] * q) & kMask) + static_cast<uint64_t>((static_cast<u128>(nLow) * q) >> 52) + carry + next;
   }
+
   // a and b are read: the lanes may go straight to r, which may be either.
-  ZD_UNROLL
-  for (int v = 0; v < V; ++v) _mm512_storeu_si512(r->l + 8 * v, X[v]);
-  r->l[0] = x0;
-  uint64_t carry = 0;
-  for (int j = 0; j < 8 * V; ++j) {
-    const uint64_t s = r->l[j] + carry;
-    r->l[j] = s & kMask;
-    carry = s >> 52;
+  IFMA_TARGET __attribute__((always_inline)) inline void finish(IfmaNum* r) {
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) _mm512_storeu_si512(r->l + 8 * v, X[v]);
+    r->l[0] = x0;
+    uint64_t carry = 0;
+    for (int j = 0; j < 8 * V; ++j) {
+      const uint64_t s = r->l[j] + carry;
+      r->l[j] = s & kMask;
+      carry = s >> 52;
+    }
   }
+};
+
+// One row per limb b[i]: X += a b[i] (low halves at their own lane, high
+// halves in Y for the lane above), then X += q N with q making lane 0 a
+// multiple of 2^52, and everything moves down one lane.  The lanes add up
+// without carrying (each stays far below 2^64); one pass carries at the end.
+//
+// The next q waits only on scalar work: lane 0 of the next row is formed in
+// general registers from the parts that do not depend on q (read from the
+// vectors before q is known) plus the q-dependent words computed directly,
+// so the vector lane 0 never needs its carry until the very end.
+template <int V>
+IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
+  Product<V> p;
+  p.start(a, b, c);
+  for (int i = 0; i < c->L; ++i) p.row(i, c->L);
+  p.finish(r);
+}
+
+// Two independent products of one size, their rows interleaved: each row
+// waits on its scalar chain, so two chains keep the multipliers busy.
+template <int V>
+IFMA_TARGET void mulRows2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
+                          const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2) {
+  Product<V> p, q;
+  p.start(a1, b1, c1);
+  q.start(a2, b2, c2);
+  for (int i = 0; i < c1->L; ++i) {
+    p.row(i, c1->L);
+    q.row(i, c1->L);
+  }
+  p.finish(r1);
+  q.finish(r2);
+}
+
+template <int V>
+IFMA_TARGET void tableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx) {
+  __m512i acc[V];
+  ZD_UNROLL
+  for (int v = 0; v < V; ++v) acc[v] = _mm512_setzero_si512();
+  for (int j = 0; j < entries; ++j) {
+    const __m512i hit = _mm512_set1_epi64(static_cast<long long>(ctEqualMask(static_cast<uint64_t>(j), idx)));
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v)
+      acc[v] = _mm512_or_si512(acc[v], _mm512_and_si512(hit, _mm512_loadu_si512(table[j].l + 8 * v)));
+    trace(TraceEvent::kRead, j);
+  }
+  ZD_UNROLL
+  for (int v = 0; v < V; ++v) _mm512_storeu_si512(out->l + 8 * v, acc[v]);
+}
+
+template <int V>
+void tableReadFor(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx, int want) {
+  if (want == V) tableRead<V>(out, table, entries, idx);
+  else if constexpr (V < kIfmaMaxVectors) tableReadFor<V + 1>(out, table, entries, idx, want);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -134,6 +196,13 @@ template <int V>
 void mulFor(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
   if (c->V == V) mulRows<V>(r, a, b, c);
   else if constexpr (V < kIfmaMaxVectors) mulFor<V + 1>(r, a, b, c);
+}
+
+template <int V>
+void mul2For(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
+             const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2) {
+  if (c1->V == V) mulRows2<V>(r1, a1, b1, c1, r2, a2, b2, c2);
+  else if constexpr (V < kIfmaMaxVectors) mul2For<V + 1>(r1, a1, b1, c1, r2, a2, b2, c2);
 }
 #endif
 
@@ -147,7 +216,7 @@ bool setIfmaKernel(bool on) {
   return usable;
 }
 
-bool ifmaInit(IfmaContext* c, const MontWords* m) {
+bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret) {
   if (!ifmaKernel()) return false;
   const int k = m->k;
   const int bits = 64 * k - __builtin_clzll(m->n[k - 1]);
@@ -159,13 +228,17 @@ bool ifmaInit(IfmaContext* c, const MontWords* m) {
   toLimbs(c->n, c->L, m->n, k);
   c->n0 = m->n0 & kMask;
   uint64_t w[kMaxWords];
-  powerOfTwoMod(w, 2 * 52 * c->L, m);
+  zd::ScopedWipe wipe;
+  wipe.add(&w);
+  if (secret) powerOfTwoModSecret(w, 2 * 52 * c->L, m);
+  else powerOfTwoMod(w, 2 * 52 * c->L, m);
   std::memset(c->rr, 0, sizeof c->rr);
   toLimbs(c->rr, c->L, w, k);
   return true;
 }
 
 void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
+  trace(a == b ? TraceEvent::kSqr : TraceEvent::kMul);
 #if defined(__x86_64__)
   mulFor<1>(r, a, b, c);
 #else
@@ -173,17 +246,43 @@ void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* 
 #endif
 }
 
+void ifmaMul2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
+              const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2) {
+#if defined(__x86_64__)
+  if (c1->L == c2->L && c1->V == c2->V) {
+    trace(a1 == b1 ? TraceEvent::kSqr : TraceEvent::kMul);
+    trace(a2 == b2 ? TraceEvent::kSqr : TraceEvent::kMul);
+    mul2For<1>(r1, a1, b1, c1, r2, a2, b2, c2);
+    return;
+  }
+#endif
+  ifmaMul(r1, a1, b1, c1);
+  ifmaMul(r2, a2, b2, c2);
+}
+
+void ifmaTableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx, const IfmaContext* c) {
+#if defined(__x86_64__)
+  tableReadFor<1>(out, table, entries, idx, c->V);
+#else
+  ctTableRead(out->l, table[0].l, entries, kIfmaMaxLimbs, 8 * c->V, idx);
+#endif
+}
+
 void ifmaIn(IfmaNum* r, const uint64_t* x, const IfmaContext* c, const MontWords* m) {
   IfmaNum t, rr;
+  zd::ScopedWipe wipe;
+  wipe.add(&t);
+  wipe.add(&rr);
   std::memset(&t, 0, sizeof t);
   toLimbs(t.l, c->L, x, m->k);
   std::memcpy(rr.l, c->rr, sizeof rr.l);
   ifmaMul(r, &t, &rr, c);
-  zd::secureWipe(&t, sizeof t);
 }
 
 void ifmaOne(IfmaNum* r, const IfmaContext* c) {
   IfmaNum one, rr;
+  zd::ScopedWipe wipe;
+  wipe.add(&rr);
   std::memset(&one, 0, sizeof one);
   one.l[0] = 1;
   std::memcpy(rr.l, c->rr, sizeof rr.l);

@@ -31,14 +31,22 @@ struct IfmaNum {
 bool ifmaKernel();
 bool setIfmaKernel(bool on);
 
-// False (nothing filled) when the kernel is off or N is out of its range.
-bool ifmaInit(IfmaContext* c, const MontWords* m);
+// False (nothing filled) when the kernel is off or N is out of its range;
+// secret: N may be a secret prime (no division by it).
+bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret = false);
 // x R mod N (below 2N) for x of k words below N, and back: r, k words, fully
 // reduced.
 void ifmaIn(IfmaNum* r, const uint64_t* x, const IfmaContext* c, const MontWords* m);
 void ifmaOut(uint64_t* r, const IfmaNum* a, const IfmaContext* c, const MontWords* m);
 // The one of the Montgomery form, R mod N (below 2N).
 void ifmaOne(IfmaNum* r, const IfmaContext* c);
+// r1 = a1 b1 / R1 mod N1 and r2 = a2 b2 / R2 mod N2 at once, faster than one
+// after the other when both moduli have the same limb count.
+void ifmaMul2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
+              const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2);
+// out = table[idx] of `entries` numbers, every vector of every entry read
+// and the one wanted picked by a mask (no address depends on idx).
+void ifmaTableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx, const IfmaContext* c);
 // r = a b / R mod N, below 2N for a, b below 2N; r may alias a or b.
 void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c);
 

@@ -5,8 +5,10 @@
 
 #if defined(__x86_64__)
 #include <cpuid.h>
+#include <immintrin.h>
 #endif
 
+#include "engine/bn/consttime.h"
 #include "platform/platform.h"
 
 namespace zd::bn {
@@ -26,6 +28,58 @@ bool cpuHasAdx() {
 }
 
 std::atomic<bool> gUseAdx{cpuHasAdx()};
+
+}  // namespace
+
+bool cpuSavesState(unsigned xcr0Bits) {
+#if defined(__x86_64__)
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27))) return false;  // OSXSAVE
+  unsigned lo, hi;
+  __asm__ __volatile__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return (lo & xcr0Bits) == xcr0Bits;
+#else
+  (void)xcr0Bits;
+  return false;
+#endif
+}
+
+bool cpuLeaf7Ebx(unsigned bits) {
+#if defined(__x86_64__)
+  unsigned a, b, c, d;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b & bits) == bits;
+#else
+  (void)bits;
+  return false;
+#endif
+}
+
+namespace {
+
+// AVX2, with the system saving the vector registers (XCR0 bits 1 and 2).
+const bool gHasAvx2 = cpuSavesState(6u) && cpuLeaf7Ebx(1u << 5);
+
+#if defined(__x86_64__)
+// The masked read four words at a time.
+__attribute__((target("avx2"))) void tableReadAvx2(uint64_t* out, const uint64_t* table, int entries, int k,
+                                                    uint64_t idx) {
+  const int blocks = k / 4;
+  for (int i = 0; i < k; ++i) out[i] = 0;
+  for (int j = 0; j < entries; ++j) {
+    const uint64_t m = ctEqualMask(static_cast<uint64_t>(j), idx);
+    const __m256i hit = _mm256_set1_epi64x(static_cast<long long>(m));
+    const uint64_t* e = table + static_cast<size_t>(j) * static_cast<size_t>(k);
+    for (int b = 0; b < blocks; ++b) {
+      __m256i* o = reinterpret_cast<__m256i*>(out + 4 * b);
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e + 4 * b));
+      _mm256_storeu_si256(o, _mm256_or_si256(_mm256_loadu_si256(o), _mm256_and_si256(x, hit)));
+    }
+    for (int i = 4 * blocks; i < k; ++i) out[i] |= e[i] & m;
+    trace(TraceEvent::kRead, j);
+  }
+}
+#endif
 
 // r[0..n) += a[0..n) x b; returns the word carried out of r[n - 1].
 struct PortableRow {
@@ -202,12 +256,31 @@ void sqrWith(uint64_t* r, const uint64_t* a, MontWords* m) {
 
 }  // namespace
 
+TraceHook gTraceHook = nullptr;
+static void* gTraceArg = nullptr;
+
+void setTraceHook(TraceHook hook, void* arg) {
+  gTraceArg = arg;
+  gTraceHook = hook;
+}
+
+void traceEvent(TraceEvent event, int index) {
+  if (gTraceHook) gTraceHook(event, index, gTraceArg);
+}
+
 bool adxKernel() { return gUseAdx.load(std::memory_order_relaxed); }
 
 bool setAdxKernel(bool on) {
   bool usable = on && cpuHasAdx();
   gUseAdx.store(usable);
   return usable;
+}
+
+void wordsTableRead(uint64_t* out, const uint64_t* table, int entries, int k, uint64_t idx) {
+#if defined(__x86_64__)
+  if (gHasAvx2) return tableReadAvx2(out, table, entries, k, idx);
+#endif
+  ctTableRead(out, table, entries, k, k, idx);
 }
 
 void toWords(uint64_t* w, const BigNum* a, int k) {
@@ -244,6 +317,7 @@ void montInit(MontWords* m, const BigNum* n) {
 // their length fixed at compile time.
 void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
   if (a == b) return montSqr(r, a, m);
+  trace(TraceEvent::kMul);
   if (!adxKernel()) return mulWith<PortableRow>(r, a, b, m);
   switch (m->k) {
     case 16: return mulWith<AdxFixedRow<16>>(r, a, b, m);
@@ -254,6 +328,7 @@ void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
 }
 
 void montSqr(uint64_t* r, const uint64_t* a, MontWords* m) {
+  trace(TraceEvent::kSqr);
   if (!adxKernel()) return sqrWith<PortableRow>(r, a, m);
   switch (m->k) {
     case 16: return sqrWith<AdxRow, AdxFixedRow<16>>(r, a, m);
@@ -263,19 +338,98 @@ void montSqr(uint64_t* r, const uint64_t* a, MontWords* m) {
   }
 }
 
+namespace {
+
+// r = t / R mod N for the 2k words in m's scratch.
+void redcScratch(uint64_t* r, MontWords* m) {
+  if (adxKernel()) reduce<AdxRow>(r, m->t, m);
+  else reduce<PortableRow>(r, m->t, m);
+}
+
+}  // namespace
+
 void montOut(uint64_t* r, const uint64_t* a, MontWords* m) {
   const int k = m->k;
-  uint64_t* t = m->t;
-  std::memmove(t, a, sizeof(uint64_t) * static_cast<size_t>(k));
-  std::memset(t + k, 0, sizeof(uint64_t) * static_cast<size_t>(k));
-  if (adxKernel()) reduce<AdxRow>(r, t, m);
-  else reduce<PortableRow>(r, t, m);
+  std::memmove(m->t, a, sizeof(uint64_t) * static_cast<size_t>(k));
+  std::memset(m->t + k, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  redcScratch(r, m);
+}
+
+void montRedc(uint64_t* r, const uint64_t* t, MontWords* m) {
+  std::memmove(m->t, t, sizeof(uint64_t) * static_cast<size_t>(2 * m->k));
+  redcScratch(r, m);
+}
+
+// R mod N by doublings from N's top bit (each a masked subtraction), the
+// Montgomery form of 2 by one more, then its power e by squares and products
+// that follow e's bits, which are public: nothing depends on N's value, so
+// a secret prime's powers of two cost the same as any other's.
+void powerOfTwoModSecret(uint64_t* r, int exponent, const MontWords* m) {
+  const int k = m->k;
+  if (k == 1 && m->n[0] == 1) {
+    r[0] = 0;
+    return;
+  }
+  zd::ScopedWipe wipe;
+  MontWords w;
+  wipe.add(&w);
+  std::memcpy(&w, m, sizeof w);
+  uint64_t one[kMaxWords], two[kMaxWords], acc[kMaxWords];
+  wipe.add(&one);
+  wipe.add(&two);
+  wipe.add(&acc);
+  const int bits = 64 * k - __builtin_clzll(m->n[k - 1]);
+  std::memset(one, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  one[(bits - 1) / 64] = static_cast<uint64_t>(1) << ((bits - 1) % 64);  // below N
+  auto twice = [&](uint64_t* x) {
+    const uint64_t carry = x[k - 1] >> 63;
+    for (int i = k - 1; i > 0; --i) x[i] = (x[i] << 1) | (x[i - 1] >> 63);
+    x[0] <<= 1;
+    finalSubtract(x, x, carry, m->n, k);
+  };
+  for (int i = bits - 1; i < 64 * k; ++i) twice(one);  // 2^(64 k) = R mod N
+  std::memcpy(two, one, sizeof(uint64_t) * static_cast<size_t>(k));
+  twice(two);
+  std::memcpy(acc, one, sizeof(uint64_t) * static_cast<size_t>(k));
+  for (int b = 31 - __builtin_clz(static_cast<unsigned>(exponent | 1)); b >= 0; --b) {
+    montSqr(acc, acc, &w);
+    if ((exponent >> b) & 1) montMul(acc, acc, two, &w);
+  }
+  montOut(r, acc, &w);
+}
+
+void reduceSecret(uint64_t* r, const BigNum* a, const uint64_t* rr, MontWords* m) {
+  const int k = m->k;
+  int used = a->used;
+  while (used > 0 && a->limb[used - 1] == 0) --used;
+  const int words = (used + 1) / 2;
+  const int chunks = words == 0 ? 1 : (words + k - 1) / k;
+  zd::ScopedWipe wipe;
+  uint64_t t[2 * kMaxWords], y[kMaxWords];
+  wipe.add(&t);
+  wipe.add(&y);
+  std::memset(r, 0, sizeof(uint64_t) * static_cast<size_t>(k));
+  // acc R + chunk is below N R for acc below N: one reduction each.
+  for (int c = chunks - 1; c >= 0; --c) {
+    for (int i = 0; i < k; ++i) {
+      const int limb = 2 * (c * k + i);
+      const uint64_t lo = limb < used ? a->limb[limb] : 0, hi = limb + 1 < used ? a->limb[limb + 1] : 0;
+      t[i] = lo | (hi << 32);
+      t[k + i] = r[i];
+    }
+    montRedc(y, t, m);
+    montMul(r, y, rr, m);
+  }
 }
 
 // Long division over 64-bit words with the divisor shifted so that its top
 // bit is set (Knuth's algorithm D), keeping only the remainder.
 void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int nv) {
+  // The divisor may be a secret prime: neither it nor the remainder stays.
+  zd::ScopedWipe wipe;
   uint64_t vn[kMaxWords], un[2 * kMaxWords + 1];
+  wipe.add(vn, sizeof(uint64_t) * static_cast<size_t>(nv));
+  wipe.add(un, sizeof(uint64_t) * static_cast<size_t>(nu + 1));
   const int s = __builtin_clzll(v[nv - 1]);
   for (int i = nv - 1; i > 0; --i) vn[i] = s ? (v[i] << s) | (v[i - 1] >> (64 - s)) : v[i];
   vn[0] = v[0] << s;
@@ -316,7 +470,6 @@ void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int n
     }
   }
   for (int i = 0; i < nv; ++i) rem[i] = s ? (un[i] >> s) | (un[i + 1] << (64 - s)) : un[i];
-  zd::secureWipe(un, sizeof(uint64_t) * static_cast<size_t>(nu + 1));
 }
 
 void powerOfTwoMod(uint64_t* r, int exponent, const MontWords* m) {

@@ -59,7 +59,8 @@ int BN_IsProbablePrime(const BigNum* n, int rounds) {
     } else if (!RandBigNum(&a, bits - 1, 0, 0)) {
       return 0;
     }
-    if (!BN_ModExp(&y, &a, &m, n)) return 0;
+    // The candidate may become a private prime: its bits steer no window.
+    if (!BN_ModExpSecret(&y, &a, &m, n, bits)) return 0;
     if (BN_IsOne(&y) || BN_Equal(&y, &nm1)) continue;
     bool reached = false;
     for (int j = 1; j < s && !reached; ++j) {

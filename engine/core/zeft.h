@@ -87,6 +87,7 @@ using ZeftHashFinalFn = int (*)(ZeftContext*, unsigned char* out, int* outLen);
 using ZeftMacInitFn = int (*)(ZeftContext*, const unsigned char* key, int keyLen, int dataLen);
 using ZeftMacUpdateFn = int (*)(ZeftContext*, const unsigned char* data, int len);
 using ZeftMacFinalFn = int (*)(ZeftContext*, unsigned char* out, int* outLen);
+using ZeftMacRestartFn = int (*)(ZeftContext*);
 
 // The working record of one operation.  It lives on the heap, is never
 // copied, and is wiped when released (ZEFT_FreeContext).
@@ -107,6 +108,11 @@ struct ZeftContext {
   int rsaScheme;
   int algorithm;  // the engine number Init selected
   int keyLen;     // the key blob length Init was given (bounds the later loads)
+  // What the bound algorithm writes (ZEFT_DeclareAreas): a reused context
+  // wipes only that.  0, the value after a reset, stands for everything.
+  unsigned usedAreas;
+  int keyAreaUsed;
+  int curveAreaUsed;
 
   alignas(16) unsigned char keyArea[ZEFT_KEY_AREA];
   alignas(16) unsigned char hashState[ZEFT_HASH_AREA];
@@ -131,6 +137,7 @@ struct ZeftContext {
   ZeftMacInitFn macInit;
   ZeftMacUpdateFn macUpdate;
   ZeftMacFinalFn macFinal;
+  ZeftMacRestartFn macRestart;  // null: a new MAC needs a new Init
 
   unsigned char iv[ZEFT_IV_AREA];
   unsigned char buffer[ZEFT_BUFFER_SIZE];
@@ -145,6 +152,22 @@ inline T* zeftArea(unsigned char (&area)[N]) {
   static_assert(alignof(T) <= 16, "record needs a stronger alignment");
   return reinterpret_cast<T*>(area);
 }
+
+// The areas a binding declares it writes, beside the sizes and slots.
+enum : unsigned {
+  ZEFT_AREA_HASH = 1,     // hashState
+  ZEFT_AREA_MAC = 2,      // macState
+  ZEFT_AREA_PADS = 4,     // the HMAC pads
+  ZEFT_AREA_DIGEST = 8,   // the first ZEFT_DIGEST_ROOM octets of buffer
+  ZEFT_AREA_KEY = 16,     // the first keyAreaUsed octets of keyArea
+  ZEFT_AREA_CURVE = 32,   // the first curveAreaUsed octets of curve
+};
+// Where the stages leave a digest, a DigestInfo or a MAC in the buffer.
+enum : int { ZEFT_DIGEST_ROOM = 64 };
+void ZEFT_DeclareAreas(ZeftContext* ctx, unsigned areas, int keyAreaUsed, int curveAreaUsed);
+// Wipes what the last operation may have written (everything when its
+// binding declared nothing), leaving the context as zeroed as a new one.
+void ZEFT_WipeUsed(ZeftContext* ctx);
 
 // Context life.  New returns a zeroed context or null; Free wipes and releases
 // it (null is allowed).
@@ -194,6 +217,9 @@ int ZEFT_GenerateMACInit(ZeftContext* ctx, const unsigned char* key, int keyLen,
 int ZEFT_GenerateMACUpdate(ZeftContext* ctx, const unsigned char* data, int len);
 int ZEFT_GenerateMACFinal(ZeftContext* ctx, unsigned char* mac, int* macLen);
 int ZEFT_VerifyMACFinal(ZeftContext* ctx, const unsigned char* mac, int macLen);
+// Starts another MAC under the key the last Init took (after a Final): 0, or
+// 1 when the bound MAC keeps no keyed state to start from (then Init again).
+int ZEFT_GenerateMACRestart(ZeftContext* ctx);
 
 // ---- One-shot functions: 0, 102, or stage + code ----
 int ZEFT_EncryptData(unsigned char* key, int keyLen, ZeftAlgId alg, int mode, unsigned char* out, int* outLen,

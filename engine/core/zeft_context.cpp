@@ -15,6 +15,33 @@ void ZEFT_FreeContext(ZeftContext* ctx) {
   std::free(ctx);
 }
 
+void ZEFT_DeclareAreas(ZeftContext* ctx, unsigned areas, int keyAreaUsed, int curveAreaUsed) {
+  ctx->usedAreas |= areas;
+  if (keyAreaUsed > ctx->keyAreaUsed) ctx->keyAreaUsed = keyAreaUsed;
+  if (curveAreaUsed > ctx->curveAreaUsed) ctx->curveAreaUsed = curveAreaUsed;
+}
+
+void ZEFT_WipeUsed(ZeftContext* ctx) {
+  const unsigned used = ctx->usedAreas;
+  if (used == 0) {
+    zd::secureWipe(ctx, sizeof(ZeftContext));
+    return;
+  }
+  if (used & ZEFT_AREA_KEY) zd::secureWipe(ctx->keyArea, static_cast<size_t>(ctx->keyAreaUsed));
+  if (used & ZEFT_AREA_CURVE) zd::secureWipe(ctx->curve, static_cast<size_t>(ctx->curveAreaUsed));
+  if (used & ZEFT_AREA_HASH) zd::secureWipe(ctx->hashState, sizeof ctx->hashState);
+  if (used & ZEFT_AREA_MAC) zd::secureWipe(ctx->macState, sizeof ctx->macState);
+  if (used & ZEFT_AREA_PADS) {
+    zd::secureWipe(ctx->macInnerPad, sizeof ctx->macInnerPad);
+    zd::secureWipe(ctx->macOuterPad, sizeof ctx->macOuterPad);
+  }
+  if (used & ZEFT_AREA_DIGEST) zd::secureWipe(ctx->buffer, ZEFT_DIGEST_ROOM);
+  zd::secureWipe(ctx, offsetof(ZeftContext, keyArea));
+  zd::secureWipe(&ctx->randomBytes, offsetof(ZeftContext, iv) - offsetof(ZeftContext, randomBytes));
+  ctx->count = 0;
+  ctx->result = 0;
+}
+
 int ZEFT_SetResult(ZeftContext* ctx, int code) {
   if (ctx) ctx->result = code;
   return 1;

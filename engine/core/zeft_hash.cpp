@@ -80,6 +80,9 @@ constexpr unsigned char kPrefixSha256[] = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0
                                            0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
 }  // namespace
 
+// The longest DigestInfo fits where the stages leave digests.
+static_assert(sizeof kPrefixSha256 + SHA256_DIGEST_LEN <= ZEFT_DIGEST_ROOM, "DigestInfo beyond the digest room");
+
 int ZEFT_DigestInfoPrefix(int hashKind, const unsigned char** prefix) {
   switch (hashKind) {
     case ZEFT_HASH_MD5: *prefix = kPrefixMd5; return sizeof kPrefixMd5;
@@ -104,7 +107,12 @@ int ZEFT_DigestInfoFinal(ZeftContext* ctx, unsigned char* out, int* outLen) {
 
 namespace {
 
+// The hash states after the inner and the outer pad are kept in the MAC
+// area: a Final continues from the outer one, and another MAC under the same
+// key starts from the inner one.
 struct Hmac {
+  static_assert(2 * sizeof(HashState) <= ZEFT_MAC_AREA, "two keyed states in the MAC area");
+  static unsigned char* keyed(ZeftContext* ctx, int which) { return ctx->macState + which * sizeof(HashState); }
   static int init(ZeftContext* ctx, const unsigned char* key, int keyLen, int) {
     const HashBinding& h = kHashes[ctx->hashKind];
     unsigned char k[ZEFT_HMAC_BLOCK] = {};
@@ -122,7 +130,15 @@ struct Hmac {
     }
     zd::secureWipe(k, sizeof k);
     h.init(ctx);
+    h.update(ctx, ctx->macOuterPad, ZEFT_HMAC_BLOCK);
+    std::memcpy(keyed(ctx, 1), ctx->hashState, sizeof(HashState));
+    h.init(ctx);
     h.update(ctx, ctx->macInnerPad, ZEFT_HMAC_BLOCK);
+    std::memcpy(keyed(ctx, 0), ctx->hashState, sizeof(HashState));
+    return 0;
+  }
+  static int restart(ZeftContext* ctx) {
+    std::memcpy(ctx->hashState, keyed(ctx, 0), sizeof(HashState));
     return 0;
   }
   static int update(ZeftContext* ctx, const unsigned char* data, int len) {
@@ -133,8 +149,7 @@ struct Hmac {
     unsigned char inner[SHA256_DIGEST_LEN];
     int len = 0;
     h.final(ctx, inner, &len);
-    h.init(ctx);
-    h.update(ctx, ctx->macOuterPad, ZEFT_HMAC_BLOCK);
+    std::memcpy(ctx->hashState, keyed(ctx, 1), sizeof(HashState));
     h.update(ctx, inner, len);
     h.final(ctx, out, outLen);
     zd::secureWipe(inner, sizeof inner);
@@ -158,5 +173,7 @@ int ZEFT_BindHmac(ZeftContext* ctx, int alg, int) {
   ctx->macInit = Hmac::init;
   ctx->macUpdate = Hmac::update;
   ctx->macFinal = Hmac::final;
+  ctx->macRestart = Hmac::restart;
+  ZEFT_DeclareAreas(ctx, ZEFT_AREA_HASH | ZEFT_AREA_MAC | ZEFT_AREA_PADS | ZEFT_AREA_DIGEST, 0, 0);
   return 0;
 }

@@ -175,6 +175,7 @@ int ZEFT_DigestDataInit(ZeftContext* ctx, int alg) {
   if (!ctx) return 1;
   ZEFT_ResetBinding(ctx);
   if (ZEFT_SelectHash(ctx, alg)) return 1;
+  ZEFT_DeclareAreas(ctx, ZEFT_AREA_HASH, 0, 0);
   if (ctx->hashInit(ctx)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
   ctx->count = 0;
   return 0;
@@ -294,6 +295,13 @@ int ZEFT_GenerateMACFinal(ZeftContext* ctx, unsigned char* mac, int* macLen) {
   return 0;
 }
 
+int ZEFT_GenerateMACRestart(ZeftContext* ctx) {
+  if (!ctx || !ctx->macRestart || ctx->macRestart(ctx)) return 1;
+  ctx->count = 0;
+  ctx->result = 0;
+  return 0;
+}
+
 int ZEFT_VerifyMACFinal(ZeftContext* ctx, const unsigned char* mac, int macLen) {
   if (!ctx) return 1;
   if (!mac) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
@@ -309,10 +317,46 @@ int ZEFT_VerifyMACFinal(ZeftContext* ctx, const unsigned char* mac, int macLen) 
 
 namespace {
 
+// Each thread keeps one context for its one-shot calls: a new one would be
+// zeroed and wiped whole (some 70 KB) around every small call.  After a call
+// only what its binding wrote is wiped, which leaves the context zeroed as
+// new.  A one-shot call made while the thread's context is in use (from
+// inside another) gets a context of its own.
+struct ThreadContext {
+  ZeftContext* ctx = nullptr;
+  bool busy = false;
+  ~ThreadContext() { ZEFT_FreeContext(ctx); }
+};
+thread_local ThreadContext tOneShot;
+
+}  // namespace
+
+const ZeftContext* ZEFT_ThreadOneShotContext() { return tOneShot.ctx; }
+
+namespace {
+
 // Owns the context of one one-shot call.
 struct OneShot {
-  ZeftContext* ctx = ZEFT_NewContext();
-  ~OneShot() { ZEFT_FreeContext(ctx); }
+  ZeftContext* ctx;
+  OneShot() {
+    if (tOneShot.busy) {
+      ctx = ZEFT_NewContext();
+      return;
+    }
+    if (!tOneShot.ctx) tOneShot.ctx = ZEFT_NewContext();
+    ctx = tOneShot.ctx;
+    tOneShot.busy = ctx != nullptr;
+  }
+  ~OneShot() {
+    if (!ctx || ctx != tOneShot.ctx) {
+      ZEFT_FreeContext(ctx);
+      return;
+    }
+    ZEFT_WipeUsed(ctx);
+    tOneShot.busy = false;
+  }
+  OneShot(const OneShot&) = delete;
+  OneShot& operator=(const OneShot&) = delete;
   int code(int stage) const { return stage + ctx->result; }
 };
 

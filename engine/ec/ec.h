@@ -87,8 +87,10 @@ void EC2M_PointAdd(const EcCurve* c, EcPoint* r, const EcPoint* p, const EcPoint
 void ECP_PointAdd(const EcCurve* c, EcPoint* r, const EcPoint* p, const EcPoint* q);
 void EC2M_PointMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* p);
 void ECP_PointMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* p);
-void EC2M_BaseMulK163(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
-void EC2M_BaseMulC2pnb163v1(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
+// k P for a secret scalar 0 < k < n (the nonces and private keys): a fixed
+// schedule for n's length, no branch or address on k's bits (other scalars
+// go to EC2M_PointMul).  The binary curves' baseMul.
+void EC2M_SecretMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* p);
 void ECP_BaseMulSecp160r1(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
 void ECP_BaseMulP224(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* unused);
 // u1 G + u2 Q, as baseMul, pointMul and pointAdd would give it.
@@ -97,22 +99,8 @@ void EC_TwoMul(const EcCurve* c, EcPoint* r, const BigNum* u1, const BigNum* u2,
 void EC2M_LadderAdd(const EcCurve* c, BigNum* x1, BigNum* z1, const BigNum* x2, const BigNum* z2, const BigNum* x);
 void EC2M_LadderDouble(const EcCurve* c, BigNum* x, BigNum* z);
 
-// Comb tables: entry e is the sum of 2^(d*i) G over the bits i set in e.
-struct EcCombTable {
-  int spacing;               // d
-  int limbs;                 // limbs per coordinate
-  const uint32_t* entries;   // 256 entries of x then y, least significant limb first
-};
-extern const EcCombTable kCombK163;
-extern const EcCombTable kCombC2pnb163v1;
-extern const EcCombTable kCombSecp160r1;
-// 2^160 G on secp160r1, for the scalars whose bit 160 is set.
-extern const uint32_t kSecp160r1G160[10];
-void EC_CombEntry(const EcCombTable* t, int e, EcPoint* p);
 // P-224's fixed-base windows: entry 16 i + j is (2 j + 1) 2^(5 i) G for
 // i < 45 and j < 16, affine x then y, each in four 64-bit words (least
 // significant first) in the Montgomery form of P-224's field code (times
 // 2^256 mod p).
 extern const uint64_t kP224Windows[720 * 8];
-// k G from a comb table, through the curve's pointAdd; k below 2^(8d).
-void EC_CombMul(const EcCurve* c, const EcCombTable* t, EcPoint* r, const BigNum* k);

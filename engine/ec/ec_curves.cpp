@@ -156,10 +156,10 @@ void setPrime(EcCurve* c, const CurveData& d, EcFieldMul mul, EcFieldSqr sqr, Ec
 
 }  // namespace
 
-void EC_SetCurveK163(EcCurve* c) { setBinary(c, kK163, EC2M_BaseMulK163); }
-void EC_SetCurveC2pnb163v1(EcCurve* c) { setBinary(c, kC2pnb163v1, EC2M_BaseMulC2pnb163v1); }
-void EC_SetCurveK233(EcCurve* c) { setBinary(c, kK233, EC2M_PointMul); }
-void EC_SetCurveB233(EcCurve* c) { setBinary(c, kB233, EC2M_PointMul); }
+void EC_SetCurveK163(EcCurve* c) { setBinary(c, kK163, EC2M_SecretMul); }
+void EC_SetCurveC2pnb163v1(EcCurve* c) { setBinary(c, kC2pnb163v1, EC2M_SecretMul); }
+void EC_SetCurveK233(EcCurve* c) { setBinary(c, kK233, EC2M_SecretMul); }
+void EC_SetCurveB233(EcCurve* c) { setBinary(c, kB233, EC2M_SecretMul); }
 void EC_SetCurveSecp160r1(EcCurve* c) { setPrime(c, kSecp160r1, BN_ModMul, BN_ModSquare, ECP_BaseMulSecp160r1); }
 void EC_SetCurveP224(EcCurve* c) { setPrime(c, kP224, BN_ModMulP224, BN_ModSquareP224, ECP_BaseMulP224); }
 

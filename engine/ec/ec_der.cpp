@@ -124,12 +124,12 @@ int EC_WritePrivateKey(const BigNum* d, uint8_t* out) {
   return size;
 }
 
+// The writers put the minimal octets of the value, with no sign octet (these
+// are strings, not INTEGERs): the lengths count exactly those.
 int EC_PublicKeyDerLength(const EcKey* key) {
-  const int bits = BN_BitLength(&key->encodedQ);
-  return DER_ObjectSize(0, bits ? bits / 8 + 1 : 0, DER_BIT_STRING);
+  return DER_ObjectSize(0, (BN_BitLength(&key->encodedQ) + 7) / 8, DER_BIT_STRING);
 }
 
 int EC_PrivateKeyDerLength(const BigNum* d) {
-  const int bits = BN_BitLength(d);
-  return DER_ObjectSize(0, bits ? bits / 8 + 1 : 0, DER_OCTET_STRING);
+  return DER_ObjectSize(0, (BN_BitLength(d) + 7) / 8, DER_OCTET_STRING);
 }

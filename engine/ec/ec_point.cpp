@@ -53,11 +53,66 @@ void encode(const EcCurve* c, BigNum* out, const BigNum* x, const BigNum* y, int
   BN_FromBytes(out, buf, n);
 }
 
+// Tr(z) over GF(2^m): a linear map, the sum of Tr(x^k) over the bits k set
+// in z; Tr(x^k) is the k-th power sum of f's roots, from Newton's identities
+// over f's few terms (p_k = (k odd) c_(m-k) + sum of c_(m-i) p_(k-i)).
+int traceOf(const EcCurve* c, const BigNum* z) {
+  const BigNum* f = &c->modulus;
+  const int m = c->fieldBits;
+  int terms[64], nt = 0;  // m - j for the terms x^j of f below x^m
+  for (int j = m - 1; j >= 0 && nt < 64; --j)
+    if (BN_TestBit(f, j)) terms[nt++] = m - j;
+  uint8_t p[32 * BN_MAX_MODULUS_LIMBS];
+  int tr = 0;
+  for (int k = 0; k < m && k < static_cast<int>(sizeof p); ++k) {
+    int v = k == 0 ? m & 1 : 0;
+    for (int t = 0; t < nt && k > 0; ++t) {
+      if (terms[t] == k) v ^= k & 1;
+      else if (terms[t] < k) v ^= p[k - terms[t]];
+    }
+    p[k] = static_cast<uint8_t>(v);
+    if (BN_TestBit(z, k)) tr ^= v;
+  }
+  return tr;
+}
+
+// The half-trace of z, sum of z^(4^i) for i = 0 .. (m - 1) / 2 (odd m): a
+// root of u^2 + u = z when Tr(z) = 0.
+void halfTrace(const EcCurve* c, BigNum* u, const BigNum* z) {
+  const BigNum* f = &c->modulus;
+  BN_Copy(u, z);
+  for (int i = 0; i < (c->fieldBits - 1) / 2; ++i) {
+    c->sqr(u, u, f);
+    c->sqr(u, u, f);
+    xor2(u, u, z);
+  }
+}
+
 // On a curve with a cofactor a point of the curve may still lie outside the
 // group that G generates (a point of order 2 added, say); such a key is
-// refused: n P must be the point at infinity.
-bool inSubgroup(const EcCurve* c, const BigNum* x, const BigNum* y) {
+// refused.  Over GF(2^m) with the one point (0, sqrt b) of order 2, P is a
+// double (P in 2E) exactly when Tr(x) = Tr(a), which settles cofactor 2;
+// for cofactor 4 (a cyclic 2-part) a half Q of P, whose x satisfies
+// x_Q^2 = y + (l + 1) x for a root l of l^2 + l = x + a, must be a double
+// as well, and Tr(x_Q) = Tr(x_Q^2).  Other cofactors: n P must be the point
+// at infinity.
+bool inSubgroup(const EcCurve* c, const BigNum* x, const BigNum* y, bool binary) {
   if (c->cofactor <= 1) return true;
+  if (binary && (c->cofactor == 2 || c->cofactor == 4) && (c->fieldBits & 1)) {
+    if (isZero(x)) return false;  // the point of order 2
+    const int ta = traceOf(c, &c->a);
+    if (traceOf(c, x) != ta) return false;
+    if (c->cofactor == 2) return true;
+    BigNum z, l, w;
+    xor2(&z, x, &c->a);
+    halfTrace(c, &l, &z);
+    BigNum one;
+    BN_SetWord(&one, 1);
+    xor2(&l, &l, &one);
+    c->mul(&w, &l, x, &c->modulus);
+    xor2(&w, &w, y);
+    return traceOf(c, &w) == ta;
+  }
   EcPoint p, r;
   BN_Copy(&p.x, x);
   BN_Copy(&p.y, y);
@@ -80,7 +135,7 @@ int decode(const EcCurve* c, BigNum* x, BigNum* y, const BigNum* in, bool binary
     BN_FromBytes(x, buf + 1, L);
     if (x->used == 0) zeroOne(x);
     if (!inField(c, x, binary)) return 0;
-    return dec(c, y, x, t & 1) && inSubgroup(c, x, y);
+    return dec(c, y, x, t & 1) && inSubgroup(c, x, y, binary);
   }
   if (t == 0x04 && N == 2 * L + 1) {
     BN_FromBytes(x, buf + 1, L);
@@ -91,7 +146,7 @@ int decode(const EcCurve* c, BigNum* x, BigNum* y, const BigNum* in, bool binary
     EcPoint p;
     BN_Copy(&p.x, x);
     BN_Copy(&p.y, y);
-    return on(c, &p) && inSubgroup(c, x, y);
+    return on(c, &p) && inSubgroup(c, x, y, binary);
   }
   return 0;
 }
@@ -152,12 +207,7 @@ static int solveZ(const EcCurve* c, BigNum* z, const BigNum* x) {
   c->mul(&t, &t, &c->b, f);
   xor2(&beta, x, &c->a);
   xor2(&beta, &beta, &t);
-  BN_Copy(z, &beta);
-  for (int i = 0; i < (c->fieldBits - 1) / 2; ++i) {
-    c->sqr(z, z, f);
-    c->sqr(z, z, f);
-    xor2(z, z, &beta);
-  }
+  halfTrace(c, z, &beta);
   c->sqr(&t, z, f);
   xor2(&t, &t, z);
   return BN_EqualMagnitude(&t, &beta);

@@ -78,5 +78,7 @@ int ZEFT_BindEcdsa(ZeftContext* ctx, int alg, int) {
   ctx->sign = sign;
   ctx->verify = verify;
   ctx->generateKeyPair = generateKeyPair;
+  ZEFT_DeclareAreas(ctx, ZEFT_AREA_HASH | ZEFT_AREA_DIGEST | ZEFT_AREA_KEY | ZEFT_AREA_CURVE, sizeof(EcKey),
+                    sizeof(EcCurve));
   return 0;
 }

@@ -1,11 +1,14 @@
 // Point arithmetic over a prime field: affine addition, a sliding window of
-// width 5 over odd multiples, and the secp160r1 comb.  The window and the
-// comb keep their running point in Jacobian coordinates (X/Z^2, Y/Z^3) so
-// that one inversion serves a whole multiplication.
+// width 5 over odd multiples for public scalars, fixed signed windows for
+// secret ones and P-224's fixed-base windows.  The windows keep their
+// running point in Jacobian coordinates (X/Z^2, Y/Z^3) so that one
+// inversion serves a whole multiplication.
+#include "engine/bn/consttime.h"
 #include "engine/bn/modarith.h"
 #include "engine/ec/ec.h"
 #include "engine/ec/fp224.h"
 #include "engine/ec/fp64.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -282,6 +285,75 @@ void windowMul(const F& f, Jac* acc, const BigNum* k, const EcPoint* p) {
   }
 }
 
+// k P (Jacobian) for a secret 0 < k < n and a point P of order n, in a
+// schedule that depends on n's length only.  k, made odd (n - k for an even
+// k, the result negated at the end), is written in n.bits / 5 + 1 signed odd
+// digits of five bits, d_i in [-31, 31] (the top one positive): every digit
+// costs five doublings, one masked read of the whole table of P, 3P, ...,
+// 31P and one addition, and negation is a masked select.  The addition's
+// own tests for equal or opposite points are met only by scalars next to 0
+// or n.
+template <class F>
+void secretWindowMul(const F& f, Jac* acc, const BigNum* k, const EcPoint* p, const BigNum* order) {
+  constexpr int kMaxScalarWords = 6;
+  const int nbits = BN_BitLength(order);
+  const int sw = (nbits + 63) / 64;
+  uint64_t kw[kMaxScalarWords] = {}, nw[kMaxScalarWords] = {}, nk[kMaxScalarWords];
+  auto words = [sw](uint64_t* w, const BigNum* v) {
+    for (int i = 0; i < 2 * sw && i < v->used; ++i) w[i / 2] |= static_cast<uint64_t>(v->limb[i]) << (32 * (i & 1));
+  };
+  words(kw, k);
+  words(nw, order);
+  uint64_t borrow = 0;
+  for (int i = 0; i < sw; ++i) {
+    const unsigned __int128 d = static_cast<unsigned __int128>(nw[i]) - kw[i] - borrow;
+    nk[i] = static_cast<uint64_t>(d);
+    borrow = static_cast<uint64_t>(d >> 64) & 1;
+  }
+  const uint64_t even = (kw[0] & 1) - 1;  // all ones when k is even
+  for (int i = 0; i < sw; ++i) kw[i] = (nk[i] & even) | (kw[i] & ~even);
+  // d_i = (k mod 64) - 32, then k := (k - d_i) / 32, which is (k >> 5) | 1
+  const int count = nbits / 5 + 1;
+  int digit[kMaxScalarWords * 64 / 5 + 2];
+  for (int i = 0; i + 1 < count; ++i) {
+    digit[i] = static_cast<int>(kw[0] & 63) - 32;
+    for (int w = 0; w + 1 < sw; ++w) kw[w] = (kw[w] >> 5) | (kw[w + 1] << 59);
+    kw[sw - 1] >>= 5;
+    kw[0] |= 1;
+  }
+  digit[count - 1] = static_cast<int>(kw[0]);  // odd and below 32
+  Jac odd[16], twoP;
+  jacFrom(f, &odd[0], p);
+  jacDouble(f, &twoP, &odd[0]);
+  for (int j = 1; j < 16; ++j) jacAdd(f, &odd[j], &odd[j - 1], &twoP, false);
+  constexpr int kJacWords = sizeof(Jac) / sizeof(uint64_t);
+  const Fe zero{};
+  Jac e;
+  auto select = [&](int d) {
+    const uint64_t neg = 0 - static_cast<uint64_t>(static_cast<uint32_t>(d) >> 31);
+    const uint32_t mag = static_cast<uint32_t>((d ^ static_cast<int>(neg)) - static_cast<int>(neg));
+    zd::bn::ctTableRead(reinterpret_cast<uint64_t*>(&e), reinterpret_cast<const uint64_t*>(odd), 16, kJacWords,
+                        kJacWords, mag >> 1);
+    Fe ny;
+    f.sub(ny, zero, e.y);
+    for (int w = 0; w < f.words(); ++w) e.y[w] = (ny[w] & neg) | (e.y[w] & ~neg);
+  };
+  select(digit[count - 1]);
+  *acc = e;
+  for (int i = count - 2; i >= 0; --i) {
+    for (int d = 0; d < 5; ++d) jacDouble(f, acc, acc);
+    select(digit[i]);
+    jacAdd(f, acc, acc, &e, false);
+  }
+  Fe ny;
+  f.sub(ny, zero, acc->y);
+  for (int w = 0; w < f.words(); ++w) acc->y[w] = (ny[w] & even) | (acc->y[w] & ~even);
+  zd::secureWipe(digit, sizeof digit);
+  zd::secureWipe(kw, sizeof kw);
+  zd::secureWipe(nk, sizeof nk);
+  zd::secureWipe(&e, sizeof e);
+}
+
 // k P by double-and-add over the affine slots, for a modulus the word
 // arithmetic does not take.
 void plainMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* p) {
@@ -350,37 +422,16 @@ void ECP_PointMul(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint* 
 }
 
 void ECP_BaseMulSecp160r1(const EcCurve* c, EcPoint* r, const BigNum* k, const EcPoint*) {
+  EcPoint g;
+  EC_BasePoint(c, &g);
   Field F;
-  if (BN_BitLength(k) > 161 || !fieldOf(c, &F)) {  // not a reduced scalar: no shortcut
-    EcPoint g;
-    EC_BasePoint(c, &g);
-    ECP_PointMul(c, r, k, &g);
+  if (BN_IsZero(k) || k->sign || BN_CompareMagnitude(k, &c->order) >= 0 || !fieldOf(c, &F)) {
+    ECP_PointMul(c, r, k, &g);  // not a reduced scalar: public, no fixed schedule
     return;
   }
-  const EcCombTable* t = &kCombSecp160r1;
-  const int d = t->spacing;
-  Jac q, e;
-  jacInfinity(F, &q);
-  EcPoint pt;
-  for (int j = d - 1; j >= 0; --j) {
-    int idx = 0;
-    for (int i = 0; i < 8; ++i) idx |= BN_TestBit(k, d * i + j) << i;
-    jacDouble(F, &q, &q);
-    if (idx) {
-      EC_CombEntry(t, idx, &pt);
-      jacFrom(F, &e, &pt);
-      jacAdd(F, &q, &q, &e, true);
-    }
-  }
-  // n is just above 2^160: a scalar below n may have bit 160 set, which the
-  // eight 20-bit pieces do not cover.
-  if (BN_TestBit(k, 160)) {
-    EcCombTable top{0, 5, kSecp160r1G160};
-    EC_CombEntry(&top, 0, &pt);
-    jacFrom(F, &e, &pt);
-    jacAdd(F, &q, &q, &e, true);
-  }
-  jacTo(F, r, &q);
+  Jac acc;
+  secretWindowMul(F, &acc, k, &g, &c->order);
+  jacTo(F, r, &acc);
 }
 
 namespace {
@@ -425,13 +476,8 @@ void p224BaseJac(const EcCurve* c, const P224Field& f, Jac* acc, const BigNum* k
     const uint64_t neg = 0 - static_cast<uint64_t>(static_cast<uint32_t>(digit[i]) >> 31);
     const uint32_t mag = static_cast<uint32_t>((digit[i] ^ static_cast<int>(neg)) - static_cast<int>(neg));
     const uint32_t idx = mag >> 1;
-    const uint64_t* win = kP224Windows + 16 * 8 * i;
-    uint64_t pt[8] = {};
-    for (uint32_t j = 0; j < 16; ++j) {
-      const uint64_t diff = j ^ idx;
-      const uint64_t hit = ((diff | (0 - diff)) >> 63) - 1;  // all ones when j = idx
-      for (int w = 0; w < 8; ++w) pt[w] |= win[8 * j + w] & hit;
-    }
+    uint64_t pt[8];
+    zd::bn::ctTableRead(pt, kP224Windows + 16 * 8 * i, 16, 8, 8, idx);
     f.copy(e.x, pt);
     uint64_t ny[4];
     fp224::sub(ny, f.zeroWords(), pt + 4);

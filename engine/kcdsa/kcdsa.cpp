@@ -60,7 +60,11 @@ int sign(const KcdsaKey* key, int hashKind, BigNum* r, BigNum* s, const uint8_t*
       ok = -1;
       break;
     }
-    BN_ModExp(&w, &key->g, &k, &key->p);
+    // W = g^K: the nonce's bits must not show in the schedule.
+    if (!BN_ModExpSecret(&w, &key->g, &k, &key->p, BN_BitLength(&key->q), true)) {
+      ok = -1;
+      break;
+    }
     if (trimmed && (BN_BitLength(&w) + 7) / 8 != plen) continue;
     witnessHash(key, hashKind, &w, trimmed, rb, rLen);
     xorReduce(&e, rb, h, hLen, &key->q);
@@ -215,12 +219,15 @@ int KCDSA_GenerateKeyFromParams(KcdsaKey* key) {
   BN_ShiftLeft1(&q2, &key->q);
   if (!BN_Div(&jj, &rem, &pm1, &q2) || !BN_IsZero(&rem) || !BN_IsPrime(&jj)) return -3;
   // x uniform in [1, q - 1]; y = g^(x^-1 mod q) mod p
-  BigNum xi;
-  do {
-    if (!RandScalarBelow(&key->x, &key->q)) return -4;
-  } while (BN_ModInverse(&xi, &key->x, &key->q) != 1);
-  BN_ModExpReduce(&key->y, &key->g, &xi, &key->p);
-  zd::secureWipe(&xi, sizeof xi);
+  // x^-1 = x^(q - 2) mod q for the prime q: a fixed schedule, like g^(x^-1).
+  BigNum xi, qm2;
+  zd::ScopedWipe wipe;
+  wipe.add(&xi);
+  if (!RandScalarBelow(&key->x, &key->q)) return -4;
+  BN_SubWord(&qm2, &key->q, 2);
+  const int qbits = BN_BitLength(&key->q);
+  if (!BN_ModExpSecret(&xi, &key->x, &qm2, &key->q, qbits)) return -1;
+  if (!BN_ModExpSecret(&key->y, &key->g, &xi, &key->p, qbits, true)) return -1;
   return 1;
 }
 

@@ -117,5 +117,6 @@ int ZEFT_BindKcdsa(ZeftContext* ctx, int alg, int) {
   ctx->verify = verify;
   ctx->generateKeyPair = generateKeyPair;
   ctx->hashInit = hashInit;
+  ZEFT_DeclareAreas(ctx, ZEFT_AREA_HASH | ZEFT_AREA_DIGEST | ZEFT_AREA_KEY, sizeof(KcdsaKey), 0);
   return 0;
 }

@@ -172,5 +172,6 @@ int ZEFT_BindRsaSignature(ZeftContext* ctx, int alg, int) {
   const int digestLen = ctx->digestLen;
   bind(ctx, *row);
   ctx->digestLen = digestLen;
+  ZEFT_DeclareAreas(ctx, ZEFT_AREA_HASH | ZEFT_AREA_DIGEST | ZEFT_AREA_KEY, sizeof(RsaKey), 0);
   return 0;
 }

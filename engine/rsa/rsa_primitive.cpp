@@ -19,6 +19,17 @@ bool inRange(const BigNum* x, const RsaKey* key) {
   return x->sign == 0 && !BN_IsZero(&key->n) && BN_CompareMagnitude(x, &key->n) < 0;
 }
 
+// c^d mod m for a private exponent: the schedule follows the length of the
+// modulus (or of an exponent that was not reduced below it), never its bits.
+int boundOf(const BigNum* d, const BigNum* m) {
+  const int mb = BN_BitLength(m), db = BN_BitLength(d);
+  return db > mb ? db : mb;
+}
+
+bool secretPower(BigNum* r, const BigNum* c, const BigNum* d, const BigNum* m) {
+  return BN_ModExpSecret(r, c, d, m, boundOf(d, m)) == 1;
+}
+
 bool hasCrt(const RsaKey* key) { return !BN_IsZero(&key->qInv) && !BN_IsZero(&key->p) && !BN_IsZero(&key->q); }
 
 }  // namespace
@@ -37,10 +48,13 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
   BigNum& h = s.v[2];
   BigNum& t = s.v[3];
   BigNum& r = s.v[4];
-  if (!BN_ModExpReduce(&m2, c, &key->dQ, &key->q)) return -1;
-  if (!BN_ModExpReduce(&m1, c, &key->dP, &key->p)) return -1;
-  if (!BN_ModSub(&h, &m1, &m2, &key->p)) return -1;
-  if (!BN_ModMul(&t, &h, &key->qInv, &key->p)) return -1;
+  // Both halves at once: the vector kernel interleaves their products.
+  if (!BN_ModExpSecret2(&m1, c, &key->dP, &key->p, boundOf(&key->dP, &key->p), &m2, c, &key->dQ, &key->q,
+                        boundOf(&key->dQ, &key->q)))
+    return -1;
+  // h = (m1 - m2) qInv mod p, without dividing by p.
+  if (!BN_ModSubSecret(&h, &m1, &m2, &key->p)) return -1;
+  if (!BN_ModMulSecret(&t, &h, &key->qInv, &key->p)) return -1;
   if (!BN_Mul(&h, &t, &key->q)) return -1;
   BN_Add(m, &m2, &h);
   if (key->primeCount <= 2) return 1;
@@ -48,9 +62,9 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
   for (int i = 0; i < key->primeCount - 2 && i < 2; ++i) {
     const BigNum* ri = &key->otherPrime[i];
     if (i == 1 && (!BN_Mul(&t, &r, &key->otherPrime[0]) || !BN_Copy(&r, &t))) return -1;
-    if (!BN_ModExpReduce(&m1, c, &key->otherExponent[i], ri)) return -1;
-    if (!BN_ModSub(&h, &m1, m, ri)) return -1;
-    if (!BN_ModMul(&t, &h, &key->otherCoefficient[i], ri)) return -1;
+    if (!secretPower(&m1, c, &key->otherExponent[i], ri)) return -1;
+    if (!BN_ModSubSecret(&h, &m1, m, ri)) return -1;
+    if (!BN_ModMulSecret(&t, &h, &key->otherCoefficient[i], ri)) return -1;
     if (!BN_Mul(&h, &r, &t)) return -1;
     BN_Add(m, m, &h);
   }
@@ -67,7 +81,7 @@ int RSA_Private(BigNum* m, const BigNum* c, const RsaKey* key) {
     BigNum& back = s.v[1];
     if (!inRange(&out, key) || RSA_Public(&back, &out, key) < 0 || !BN_EqualMagnitude(&back, c)) return -1;
   } else {
-    if (BN_IsZero(&key->d) || !BN_ModExp(&out, c, &key->d, &key->n)) return -1;
+    if (BN_IsZero(&key->d) || !secretPower(&out, c, &key->d, &key->n)) return -1;
   }
   BN_Copy(m, &out);
   return 1;
@@ -137,14 +151,21 @@ bool completeKey(RsaKey* key) {
   if (BN_ModInverse(&key->dP, &key->e, &t) != 1) return false;
   BN_SubWord(&t, &key->q, 1);
   if (BN_ModInverse(&key->dQ, &key->e, &t) != 1) return false;
-  if (BN_ModInverse(&key->qInv, &key->q, &key->p) != 1) return false;
+  // q^-1 = q^(p - 2) mod p for the prime p, in a fixed schedule.
+  BN_SubWord(&t, &key->p, 2);
+  if (BN_IsZero(&key->q) || !BN_ModExpSecret(&key->qInv, &key->q, &t, &key->p, BN_BitLength(&key->p)) ||
+      BN_IsZero(&key->qInv))
+    return false;
   BigNum& product = s.v[4];
   if (!BN_Mul(&product, &key->p, &key->q)) return false;
   for (int i = 0; i < key->primeCount - 2; ++i) {
     const BigNum* ri = &key->otherPrime[i];
     BN_SubWord(&t, ri, 1);
     if (BN_ModInverse(&key->otherExponent[i], &key->e, &t) != 1) return false;
-    if (BN_ModInverse(&key->otherCoefficient[i], &product, ri) != 1) return false;
+    BN_SubWord(&t, ri, 2);
+    if (!BN_ModExpSecret(&key->otherCoefficient[i], &product, &t, ri, BN_BitLength(ri)) ||
+        BN_IsZero(&key->otherCoefficient[i]))
+      return false;
     if (!BN_Mul(&t, &product, ri)) return false;
     BN_Copy(&product, &t);
   }

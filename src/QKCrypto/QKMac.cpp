@@ -8,6 +8,33 @@ constexpr const char* kCls = "QKMac";
 constexpr int kWork = 128;
 }  // namespace
 
+QKMac::~QKMac() { ZEFT_FreeContext(m_pZEFTCtx); }
+
+// The one-shot call's stages over the kept context, with the one-shot's
+// result codes (stage + reason); a key and algorithm seen last time skip the
+// keying.
+int QKMac::macWithKeptContext(int e, const BinStr& key, const BinStr& data, unsigned char* out, int* outLen) {
+  if (!m_pZEFTCtx) m_pZEFTCtx = ZEFT_NewContext();
+  ZeftContext* ctx = m_pZEFTCtx;
+  if (!ctx) return ZEFT_GenerateMAC(key.data(), key.getLength(), e, out, outLen, data.data(), data.getLength());
+  bool same = e == m_keptAlg && key.getLength() == m_keptKey.getLength();
+  if (same) {
+    unsigned char diff = 0;
+    for (int i = 0; i < key.getLength(); ++i) diff |= static_cast<unsigned char>(key.data()[i] ^ m_keptKey.data()[i]);
+    same = diff == 0;
+  }
+  m_keptAlg = -1;
+  if (!same || ZEFT_GenerateMACRestart(ctx) != 0) {
+    if (ZEFT_GenerateMACInit(ctx, key.data(), key.getLength(), e, data.getLength()))
+      return ZEFT_STAGE_INIT + ctx->result;
+  }
+  if (ZEFT_GenerateMACUpdate(ctx, data.data(), data.getLength())) return ZEFT_STAGE_UPDATE + ctx->result;
+  if (ZEFT_GenerateMACFinal(ctx, out, outLen)) return ZEFT_STAGE_FINAL + ctx->result;
+  if (!same) m_keptKey = key;
+  m_keptAlg = e;
+  return 0;
+}
+
 int QKMac::GenerateMAC(int algId, const BinStr& key, const BinStr& data, BinStr& mac) {
   const int e = toZeftAlgId(algId);
   if (e < 0) {
@@ -16,7 +43,7 @@ int QKMac::GenerateMAC(int algId, const BinStr& key, const BinStr& data, BinStr&
   }
   unsigned char work[kWork];
   int len = kWork;
-  const int r = ZEFT_GenerateMAC(key.data(), key.getLength(), e, work, &len, data.data(), data.getLength());
+  const int r = macWithKeptContext(e, key, data, work, &len);
   if (r != 0) {
     QK_ENGINE_FAIL(kCls, "GenerateMAC", "ZEFT_GenerateMAC", 2, r);
     return 2;

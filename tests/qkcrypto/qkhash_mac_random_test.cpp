@@ -122,6 +122,36 @@ TEST(QKMacOpenssl, EveryMacNumber) {
   EXPECT_EQ(m.GenerateMAC(43, bin(desKey), bin(data), mac), 1);
 }
 
+// One QKMac keeps its keyed context between calls: a run of calls that
+// change key, data and algorithm (HMAC with either hash, DES CBC-MAC, a
+// failing call) gives what a fresh object gives for each.
+TEST(QKMac, KeptContextFollowsKeyAndAlgorithm) {
+  const Bytes k1 = zdtest::hex("000102030405060708090a0b0c0d0e0f"), k2 = zdtest::hex("0f0e0d0c0b0a09080706050403020100"),
+              longKey(100, 0x5a), desKey = zdtest::hex("0123456789abcdef"), d1(64, 0x3c), d2(24, 0x41);
+  struct Call {
+    int alg;
+    const Bytes* key;
+    const Bytes* data;
+  } calls[] = {{45, &k1, &d1}, {45, &k1, &d2}, {45, &k2, &d1}, {45, &k1, &d1}, {44, &k1, &d1},
+               {42, &desKey, &d2}, {45, &k1, &d1}, {45, &longKey, &d1}, {45, &longKey, &d2}, {44, &k2, &d2}};
+  QKMac kept;
+  for (int round = 0; round < 2; ++round)
+    for (const Call& c : calls) {
+      SCOPED_TRACE(std::to_string(c.alg) + " " + zdtest::toHex(*c.key));
+      BinStr got, want;
+      QKMac fresh;
+      ASSERT_EQ(fresh.GenerateMAC(c.alg, bin(*c.key), bin(*c.data), want), 0);
+      ASSERT_EQ(kept.GenerateMAC(c.alg, bin(*c.key), bin(*c.data), got), 0) << kept.getErrorMsg().c_str();
+      EXPECT_EQ(hexOf(got), hexOf(want));
+      // A call the engine refuses (a DES key too short) leaves nothing that
+      // the next one takes, and keeps the one-shot's code and text.
+      BinStr none;
+      EXPECT_EQ(kept.GenerateMAC(42, bin(Bytes(3, 1)), bin(*c.data), none), 2);
+      EXPECT_NE(std::string(kept.getErrorMsg().c_str()).find("Init stage; Invalid key value.(1107)"), std::string::npos)
+          << kept.getErrorMsg().c_str();
+    }
+}
+
 TEST(QKRandom, LengthsAndCodes) {
   QKRandom r;
   BinStr a, b;

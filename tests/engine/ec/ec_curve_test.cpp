@@ -250,40 +250,7 @@ TEST_P(Curve, RefusedEncodings) {
 
 INSTANTIATE_TEST_SUITE_P(Named, Curve, ::testing::ValuesIn(curves()), curveName);
 
-TEST(Comb, EntriesFollowTheRule) {
-  struct Case {
-    void (*setup)(EcCurve*);
-    const EcCombTable* table;
-  } cases[] = {{EC_SetCurveK163, &kCombK163}, {EC_SetCurveC2pnb163v1, &kCombC2pnb163v1}, {EC_SetCurveSecp160r1, &kCombSecp160r1}};
-  for (auto& cs : cases) {
-    EcCurve c;
-    cs.setup(&c);
-    EcPoint G, e, want;
-    EC_BasePoint(&c, &G);
-    EC_CombEntry(cs.table, 1, &e);
-    EXPECT_TRUE(EC_PointEqual(&e, &G));
-    EC_CombEntry(cs.table, 0, &e);
-    EXPECT_TRUE(EC_IsInfinity(&e));
-    // entry 2 = 2^d G; entry 255 = sum of 2^(d i) G
-    BigNum k, one;
-    BN_SetWord(&one, 1);
-    BN_ShiftLeft(&k, &one, cs.table->spacing);
-    c.pointMul(&c, &want, &k, &G);
-    EC_CombEntry(cs.table, 2, &e);
-    EXPECT_TRUE(EC_PointEqual(&e, &want));
-    BN_Zero(&k);
-    for (int i = 0; i < 8; ++i) {
-      BigNum t;
-      BN_ShiftLeft(&t, &one, cs.table->spacing * i);
-      BN_Add(&k, &k, &t);
-    }
-    c.pointMul(&c, &want, &k, &G);
-    EC_CombEntry(cs.table, 255, &e);
-    EXPECT_TRUE(EC_PointEqual(&e, &want));
-  }
-}
-
-TEST(Comb, Secp160r1CoversBit160) {
+TEST(Secp160r1, BaseMulCoversBit160) {
   EcCurve c;
   EC_SetCurveSecp160r1(&c);
   EcPoint G, a, b;

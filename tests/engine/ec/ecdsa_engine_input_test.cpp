@@ -128,3 +128,39 @@ TEST(EcdsaEngine, RefusedSignaturesAndKeys) {
 }
 
 }  // namespace
+
+// A private blob sized by the length function is exactly what the writer
+// puts there, so signing takes it; the values straddle every octet edge
+// (bit lengths 8 i - 1, 8 i and 8 i + 1).
+TEST(EcdsaEngine, PrivateKeyLengthMatchesWriter) {
+  EcCurve c;
+  EC_SetCurveP224(&c);
+  const Bytes msg = zdtest::bytes("sized by the length function");
+  BigNum one;
+  BN_SetWord(&one, 1);
+  for (int bits = 1; bits <= 224; ++bits) {
+    for (int variant = 0; variant < 2; ++variant) {
+      SCOPED_TRACE(std::to_string(bits) + (variant ? " bits, all ones" : " bits, top bit only"));
+      BigNum d, t;
+      BN_ShiftLeft(&d, &one, bits - 1);
+      if (variant) {
+        BN_ShiftLeft(&t, &one, bits);
+        BN_SubWord(&d, &t, 1);
+      }
+      if (BN_CompareMagnitude(&d, &c.order) >= 0) continue;
+      const int want = EC_WritePrivateKey(&d, nullptr);
+      ASSERT_EQ(EC_PrivateKeyDerLength(&d), want);
+      Bytes priv(static_cast<size_t>(EC_PrivateKeyDerLength(&d)), 0xEE);
+      ASSERT_EQ(EC_WritePrivateKey(&d, priv.data()), want);
+      ASSERT_EQ(priv[1], (bits + 7) / 8);
+      BigNum back;
+      ASSERT_EQ(EC_ReadPrivateKey(&back, priv.data(), static_cast<int>(priv.size())), 1);
+      EXPECT_TRUE(BN_Equal(&back, &d));
+      Bytes sig(80);
+      int sigLen = 80;
+      EXPECT_EQ(ZEFT_SignData(priv.data(), static_cast<int>(priv.size()), 171412, sig.data(), &sigLen, msg.data(),
+                              static_cast<int>(msg.size())),
+                0);
+    }
+  }
+}

@@ -1,0 +1,224 @@
+// The exponentiation by secret exponents runs one schedule per modulus size
+// and exponent bound: the products, squares and every masked table read are
+// recorded through the kernels' trace hook and must be the same, event for
+// event, for exponents of very different bit patterns, on each kernel, and
+// through RSA's private operation and KCDSA signing.  The results agree with
+// the sliding-window exponentiation.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "common/kcdsakeys.h"
+#include "engine/bn/bn_support.h"
+#include "engine/bn/kernels.h"
+#include "engine/bn/modarith.h"
+#include "engine/bn/montword.h"
+#include "engine/hash/hash.h"
+#include "engine/rsa/rsa.h"
+
+namespace {
+
+using zd::bn::TraceEvent;
+using Trace = std::vector<std::pair<int, int>>;
+
+void record(TraceEvent ev, int index, void* arg) {
+  static_cast<Trace*>(arg)->emplace_back(static_cast<int>(ev), index);
+}
+
+// The events of one call of fn.
+template <class Fn>
+Trace traced(Fn fn) {
+  Trace t;
+  zd::bn::setTraceHook(record, &t);
+  fn();
+  zd::bn::setTraceHook(nullptr, nullptr);
+  return t;
+}
+
+int count(const Trace& t, TraceEvent ev) {
+  int n = 0;
+  for (auto& e : t) n += e.first == static_cast<int>(ev);
+  return n;
+}
+
+class SecretExp : public bntest::KernelTest {};
+
+BigNum randomOdd(std::mt19937_64& rng, int bits) {
+  BigNum m = bntest::fromText(bntest::randomText(rng, bits));
+  m.limb[0] |= 1;
+  return m;
+}
+
+// Exponents of exactly `bits` bits unless noted: all ones, the top bit
+// alone, alternating bits, random, and the short ones 0, 1 and 2.
+std::vector<BigNum> patterns(std::mt19937_64& rng, int bits) {
+  std::vector<BigNum> out;
+  BigNum one, t;
+  BN_SetWord(&one, 1);
+  BN_ShiftLeft(&t, &one, bits);
+  BN_SubWord(&t, &t, 1);
+  out.push_back(t);
+  BN_ShiftLeft(&t, &one, bits - 1);
+  out.push_back(t);
+  BN_Zero(&t);
+  for (int i = bits - 1; i >= 0; i -= 2) {
+    BN_ShiftLeft(&t, &t, 2);
+    BN_AddWord(&t, &t, 2);
+  }
+  if (BN_BitLength(&t) > bits) BN_ShiftRight1(&t, &t);
+  out.push_back(t);
+  out.push_back(bntest::fromText(bntest::randomText(rng, bits)));
+  for (uint32_t w : {0u, 1u, 2u}) {
+    BN_SetWord(&t, w);
+    out.push_back(t);
+  }
+  return out;
+}
+
+TEST_P(SecretExp, OneScheduleForEveryExponent) {
+  std::mt19937_64 rng(14);
+  // Moduli for the CRT halves and whole moduli of RSA, and KCDSA's p with
+  // the bound of its q; odd sizes and word counts included.
+  struct Size {
+    int modBits, expBits;
+  } sizes[] = {{512, 512}, {1024, 1024}, {1536, 1536}, {2048, 2048}, {2048, 256}, {3072, 3072}, {1000, 160}};
+  for (const Size& sz : sizes) {
+    SCOPED_TRACE(std::to_string(sz.modBits) + "-bit modulus, " + std::to_string(sz.expBits) + "-bit bound");
+    const BigNum m = randomOdd(rng, sz.modBits);
+    const BigNum a = bntest::fromText(bntest::randomText(rng, sz.modBits - 1));
+    Trace first;
+    for (const BigNum& e : patterns(rng, sz.expBits)) {
+      BigNum got, want;
+      const Trace t = traced([&] { ASSERT_EQ(BN_ModExpSecret(&got, &a, &e, &m, sz.expBits), 1); });
+      ASSERT_EQ(BN_ModExp(&want, &a, &e, &m), 1);
+      EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << bntest::toText(e);
+      if (first.empty()) {
+        first = t;
+        // Each window reads every entry, in order, every time.
+        const int w = BN_SecretWindowBits(sz.expBits), windows = (sz.expBits + w - 1) / w;
+        EXPECT_EQ(count(t, TraceEvent::kRead), windows << w);
+        // w squares a window after the first (and a few for the set-up).
+        EXPECT_GE(count(t, TraceEvent::kSqr), (windows - 1) * w);
+        int next = 0;
+        for (auto& ev : t)
+          if (ev.first == static_cast<int>(TraceEvent::kRead)) {
+            EXPECT_EQ(ev.second, next);
+            next = (next + 1) % (1 << w);
+          }
+      }
+      EXPECT_TRUE(t == first) << "schedule differs for e = " << bntest::toText(e);
+    }
+  }
+}
+
+TEST_P(SecretExp, TwoAtOnceEqualTwoCalls) {
+  std::mt19937_64 rng(2);
+  // Equal sizes (interleaved on the vector kernel), and sizes that are not.
+  const int sizes[][2] = {{1024, 1024}, {1536, 1536}, {1024, 1000}, {2048, 512}};
+  for (auto& sz : sizes) {
+    SCOPED_TRACE(std::to_string(sz[0]) + " and " + std::to_string(sz[1]));
+    const BigNum m1 = randomOdd(rng, sz[0]), m2 = randomOdd(rng, sz[1]);
+    const BigNum a = bntest::fromText(bntest::randomText(rng, sz[0] + sz[1]));
+    const BigNum e1 = bntest::fromText(bntest::randomText(rng, sz[0])), e2 = bntest::fromText(bntest::randomText(rng, sz[1] - 3));
+    BigNum got1, got2, want1, want2;
+    ASSERT_EQ(BN_ModExpSecret2(&got1, &a, &e1, &m1, sz[0], &got2, &a, &e2, &m2, sz[1]), 1);
+    ASSERT_EQ(BN_ModExp(&want1, &a, &e1, &m1), 1);
+    ASSERT_EQ(BN_ModExp(&want2, &a, &e2, &m2), 1);
+    EXPECT_EQ(bntest::toText(got1), bntest::toText(want1));
+    EXPECT_EQ(bntest::toText(got2), bntest::toText(want2));
+  }
+}
+
+// The pieces that replace divisions by a secret modulus: powers of two,
+// reductions of operands of any length, products and differences.
+TEST_P(SecretExp, ReductionsWithoutDivision) {
+  std::mt19937_64 rng(3);
+  for (int bits : {61, 64, 65, 521, 1024, 1537}) {
+    SCOPED_TRACE(std::to_string(bits) + "-bit modulus");
+    const BigNum m = randomOdd(rng, bits);
+    zd::bn::MontWords mw;
+    zd::bn::montInit(&mw, &m);
+    BigNum two, e, want, got;
+    BN_SetWord(&two, 2);
+    for (int ex : {0, 1, 63, 64, 128 * mw.k, 128 * mw.k + 5}) {
+      uint64_t w[zd::bn::kMaxWords];
+      zd::bn::powerOfTwoModSecret(w, ex, &mw);
+      zd::bn::fromWords(&got, w, mw.k);
+      BN_SetWord(&e, static_cast<uint32_t>(ex));
+      ASSERT_EQ(BN_ModExp(&want, &two, &e, &m), 1);
+      EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << "2^" << ex;
+      zd::bn::powerOfTwoMod(w, ex, &mw);
+      zd::bn::fromWords(&got, w, mw.k);
+      EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << "2^" << ex << " by division";
+    }
+    for (int abits : {0, bits - 1, bits, 2 * bits + 7, 5 * bits}) {
+      const BigNum a = bntest::fromText(bntest::randomText(rng, abits));
+      const BigNum b = bntest::fromText(bntest::randomText(rng, bits + 3));
+      ASSERT_EQ(BN_ModMulSecret(&got, &a, &b, &m), 1);
+      ASSERT_EQ(BN_ModMul(&want, &a, &b, &m), 1);
+      EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << "product, a of " << abits << " bits";
+      ASSERT_EQ(BN_ModSubSecret(&got, &a, &b, &m), 1);
+      ASSERT_EQ(BN_ModSub(&want, &a, &b, &m), 1);
+      EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << "difference, a of " << abits << " bits";
+    }
+  }
+}
+
+TEST_P(SecretExp, RsaPrivateScheduleIsTheKeySizes) {
+  // Two keys of one size: their private exponents differ in every pattern,
+  // the events of the private operation (both CRT halves, and the check
+  // with the public exponent) must not.
+  static RsaKey keys[2];
+  static bool made = false;
+  if (!made) {
+    for (RsaKey& k : keys) ASSERT_EQ(RSA_GenerateKey(&k, 1024, 65537), 1);
+    made = true;
+  }
+  std::vector<Trace> traces;
+  for (RsaKey& k : keys) {
+    BigNum c, m, back;
+    BN_Copy(&c, &k.n);
+    BN_ShiftRight(&c, &c, 3);
+    traces.push_back(traced([&] { ASSERT_EQ(RSA_Private(&m, &c, &k), 1); }));
+    ASSERT_EQ(RSA_Public(&back, &m, &k), 1);
+    EXPECT_TRUE(BN_Equal(&back, &c));
+  }
+  EXPECT_GT(count(traces[0], TraceEvent::kRead), 0);
+  EXPECT_TRUE(traces[0] == traces[1]);
+}
+
+void fixedNonce(BigNum* r, const BigNum*, void* arg) { BN_Copy(r, static_cast<const BigNum*>(arg)); }
+
+TEST_P(SecretExp, KcdsaSigningScheduleIgnoresTheNonce) {
+  KcdsaKey key = zdtest::kcdsaKey(zdtest::readKcdsaFile("kcdsa2048_key.txt"));
+  const int qbits = BN_BitLength(&key.q);
+  std::vector<BigNum> nonces;
+  BigNum one, t;
+  BN_SetWord(&one, 1);
+  nonces.push_back(one);
+  BN_ShiftLeft(&t, &one, qbits - 1);
+  nonces.push_back(t);
+  BN_SubWord(&t, &key.q, 1);
+  nonces.push_back(t);
+  BN_ShiftLeft(&t, &one, qbits - 2);
+  BN_SubWord(&t, &t, 1);
+  nonces.push_back(t);
+  uint8_t h[32] = {14};
+  Trace first;
+  for (const BigNum& k : nonces) {
+    BigNum r, s;
+    RandScalarSetTestSource(fixedNonce, const_cast<BigNum*>(&k));
+    const Trace tr = traced([&] { ASSERT_EQ(KCDSA_Sign(&key, 2, &r, &s, h, 32), 1); });
+    RandScalarSetTestSource(nullptr, nullptr);
+    EXPECT_EQ(KCDSA_Verify(&key, 2, h, 32, &r, &s), 1);
+    if (first.empty()) first = tr;
+    EXPECT_GT(count(tr, TraceEvent::kRead), 0);
+    EXPECT_TRUE(tr == first) << "schedule differs for K = " << bntest::toText(k);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, SecretExp, bntest::allKernels(), bntest::kernelName);
+
+}  // namespace
