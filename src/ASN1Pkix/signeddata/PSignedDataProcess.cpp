@@ -1,0 +1,926 @@
+#include "src/ASN1Pkix/signeddata/PSignedDataProcess.h"
+
+#include <new>
+
+#include "base/KscConv.h"
+#include "src/ASN1/ASN1ObjectIdentifier.h"
+#include "src/ASN1/ASN1OctetString.h"
+#include "src/ASN1Pkix/RCertificate.h"
+#include "src/ASN1Pkix/RPCaPubs.h"
+#include "src/ASN1Pkix/RTime.h"
+#include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
+#include "src/ASN1Pkix/ess/RSigningCertificate.h"
+#include "src/ASN1Pkix/keys/PPublicKey.h"
+#include "src/ASN1Pkix/names/UDNSettings.h"
+#include "src/ASN1Pkix/signeddata/SignedDataCommon.h"
+#include "src/QKCrypto/QKHash.h"
+
+using namespace zd::sd;
+
+namespace {
+
+const char* const kCls = "PSignedDataProcess";
+const char* const kNoSignerCert = "Can't verify signature. Because there is not signer certificate.";
+const char* const kNotSigned = "The Data does not Signed.";
+const char* const kCounterUnverified = "There is a countersignature that can't be verified.";
+const char* const kFirstParse = "First, Use parseSignedData().";
+const char* const kSubjectKeyIdExt = "2 5 29 14";
+const int kSHA1 = 5;
+
+// The library's texts are CP949; the literals here are UTF-8.
+BinStr ksc(const char* utf8) {
+  BinStr out;
+  if (Utf8ToKsc(BinStr(utf8), out) != 0) out = utf8;
+  return out;
+}
+
+// The subject of a certificate as DN text, for the notices.
+bool subjectText(const BinStr& certDER, BinStr& text, bool& decoded) {
+  RCertificate cert(certDER);
+  decoded = cert.getStatus() == 0;
+  if (!decoded) return false;
+  return UDNSettings::RDN2Str(cert.getTBSCertificate().getSubject(), text) == 0;
+}
+
+// A certificate's key identifier: its subjectKeyIdentifier extension, or
+// else the SHA-1 of its public key bits (RFC 5280 4.2.1.2, method 1).
+int keyIdentifier(RCertificate& cert, BinStr& keyId, BinStr& err) {
+  RTBSCertificate& tbs = cert.getTBSCertificate();
+  if (tbs.getBitMask() & RTBSCertificate::kExtensions) {
+    RExtensions& exts = tbs.getExtensions();
+    for (int i = 0; i < exts.getCount(); ++i) {
+      RExtension extension;
+      if (extension.fromASN1Object(BinStr(exts.get(i))) != 0) {
+        err = extension.getErrorMessage();
+        return 2;
+      }
+      if (extension.getExtensionID() != kSubjectKeyIdExt) continue;
+      ASN1OctetString asnObj;
+      if (asnObj.fromASN1Object(BinStr(extension.getExtensionValue())) != 0) {
+        err = asnObj.getErrorMessage();
+        return 4;
+      }
+      keyId = asnObj.getValue();
+      return 0;
+    }
+  }
+  RSubjectPublicKeyInfo& pPubKeyInfo = tbs.getSubjectPublicKeyInfo();
+  const BinStr bits = pPubKeyInfo.getSubjectPublicKey();
+  if (pPubKeyInfo.getStatus() != 0) {
+    err = pPubKeyInfo.getErrorMessage();
+    return 5;
+  }
+  QKHash hash;
+  if (hash.DigestData(kSHA1, bits, keyId) != 0) {
+    err = hash.getErrorMsg();
+    return 6;
+  }
+  return 0;
+}
+
+}  // namespace
+
+PSignedDataProcess::PSignedDataProcess() = default;
+PSignedDataProcess::~PSignedDataProcess() = default;
+
+void PSignedDataProcess::setContent(const BinStr& content) { m_bsContent = content; }
+
+void PSignedDataProcess::setContentDigest(const BinStr& digest) {
+  m_ucFlags = static_cast<uint8_t>(m_ucFlags | 1);
+  m_bsContent = digest;
+}
+
+int PSignedDataProcess::addSignerCert(const BinStr& certDER) {
+  if (!m_pAddedCerts) {
+    m_pAddedCerts.reset(new (std::nothrow) ASN1Sequence());
+    if (!m_pAddedCerts) {
+      ZD_REPORT(kCls, "addSignerCert", "m_pAddedCerts", 1, "Memory allocation is failed.");
+      return 1;
+    }
+  }
+  if (certDER.isEmpty() || m_pAddedCerts->addComponent(certDER) != 0) {
+    ZD_REPORT(kCls, "addSignerCert", "m_pAddedCerts", 2, m_pAddedCerts->getErrorMessage());
+    return 2;
+  }
+  m_nAddedCount = m_pAddedCerts->getComponentCount();
+  return 0;
+}
+
+// ---- parsing
+
+int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
+  const char* method = "parseSignedData";
+  Unwrapped message;
+  int rc = unwrapSignedData(der, message);
+  if (rc != 0) {
+    ZD_REPORT(kCls, method, message.var, rc, message.text);
+    return rc;
+  }
+  RSignedData signedData;
+  if (signedData.fromASN1Object(message.inner) != 0) {
+    ZD_REPORT(kCls, method, "signedData", 1, signedData.getErrorMessage());
+    return 1;
+  }
+  m_ucForm = signedData.getBitMask();
+  m_nVersion = signedData.getVersion();
+  const uint8_t optional = signedData.getOptionalFlags();
+  if (m_ucForm == kPkcs7 && m_nVersion != 1) {
+    ZD_REPORT(kCls, method, "signedData", 1, "Only v1 signedData is supported.");
+    return 1;
+  }
+
+  RDigestAlgorithmIdentifiers& pDigestAlgorithmId = signedData.getDigestAlgorithms();
+  const BinStr algsDer = pDigestAlgorithmId.toASN1Object();
+  if (pDigestAlgorithmId.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "pDigestAlgorithmId", 2, pDigestAlgorithmId.getErrorMessage());
+    return 2;
+  }
+  if (!m_pDigestAlgorithmIds) {
+    m_pDigestAlgorithmIds.reset(new (std::nothrow) RDigestAlgorithmIdentifiers());
+    if (!m_pDigestAlgorithmIds) {
+      ZD_REPORT(kCls, method, "m_pDigestAlgorithmIds", 3, "Memory(m_pDigestAlgorithmIds) allocation is failed.");
+      return 3;
+    }
+  }
+  if (m_pDigestAlgorithmIds->fromASN1Object(algsDer) != 0) {
+    ZD_REPORT(kCls, method, "m_pDigestAlgorithmIds", 4, m_pDigestAlgorithmIds->getErrorMessage());
+    return 4;
+  }
+
+  if (m_ucForm == kPkcs7) {
+    if (processContentInfo(signedData.getContentInfo()) != 0) {
+      ZD_REPORT(kCls, method, "this", 6, m_bsErrorText);
+      return 6;
+    }
+  } else if (processEncapContentInfo(signedData.getEncapContentInfo()) != 0) {
+    ZD_REPORT(kCls, method, "this", 5, m_bsErrorText);
+    return 5;
+  }
+
+  m_pCerts.reset();
+  m_nCarriedCount = 0;
+  if (optional & RSignedData::kCertificates) {
+    if (processCertificateSet(signedData.getCertificates()) != 0) {
+      ZD_REPORT(kCls, method, "this", 7, m_bsErrorText);
+      return 7;
+    }
+  } else if (m_nAddedCount == 0) {
+    m_bsNotice = kNoSignerCert;
+  }
+
+  m_pCRLs.reset();
+  if (optional & RSignedData::kCrls) {
+    RCertificateRevocationLists& pCrls = signedData.getCrls();
+    m_pCRLs.reset(new (std::nothrow) ASN1Sequence());
+    if (!m_pCRLs) {
+      ZD_REPORT(kCls, method, "m_pCRLs", 9, "Memory allocation is failed.");
+      return 9;
+    }
+    for (int i = 0; i < pCrls.getCount(); ++i) {
+      const BinStr crl(pCrls.getCertificateRevocationList(i));
+      if (pCrls.getStatus() != 0) {
+        ZD_REPORT(kCls, method, "pCrls", 10, pCrls.getErrorMessage());
+        return 10;
+      }
+      if (m_pCRLs->addComponent(crl) != 0) {
+        ZD_REPORT(kCls, method, "m_pCRLs", 11, m_pCRLs->getErrorMessage());
+        return 11;
+      }
+    }
+  }
+
+  if (!m_pSignerInfos) {
+    m_pSignerInfos.reset(new (std::nothrow) RSignerInfos());
+    if (!m_pSignerInfos) {
+      ZD_REPORT(kCls, method, "m_pSignerInfos", 12, "The memory allocation is failed.");
+      return 12;
+    }
+  }
+  // The elements are kept as received: signatures are checked over them.
+  *m_pSignerInfos = signedData.getSignerInfos();
+  m_pIsSigner.clear();
+
+  if (verify) {
+    rc = processSignerInfos();
+    if (rc != 0) {
+      ZD_REPORT(kCls, method, "this", rc, m_bsErrorText);
+      return rc;
+    }
+  }
+  return 0;
+}
+
+int PSignedDataProcess::processContentInfo(RContentInfo& contentInfo) {
+  const char* method = "processContentInfo";
+  const BinStr type = contentInfo.getContentType();
+  if (contentInfo.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "pContentInfo", 1, contentInfo.getErrorMessage());
+    return 1;
+  }
+  m_bsContentType = type;
+  if (!(contentInfo.getBitMask() & RContentInfo::kContent)) return 0;
+  if (type == kIdData) {
+    ASN1OctetString octStr;
+    if (octStr.fromASN1Object(contentInfo.getContent()) != 0) {
+      ZD_REPORT(kCls, method, "octStr", 2, octStr.getErrorMessage());
+      return 2;
+    }
+    m_bsContent = octStr.getValue();
+  } else {
+    m_bsContent = contentInfo.getContent();
+  }
+  return 0;
+}
+
+int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& encap) {
+  const BinStr type = encap.getContentType();
+  if (encap.getStatus() != 0) {
+    ZD_REPORT(kCls, "processEncapContentInfo", "pEncapContentInfo", 1, encap.getErrorMessage());
+    return 1;
+  }
+  m_bsContentType = type;
+  if (encap.getBitMask() & REncapsulatedContentInfo::kContent) m_bsContent = encap.getContent();
+  return 0;
+}
+
+int PSignedDataProcess::processCertificateSet(RCertificateSet& pCertSet) {
+  const char* method = "processCertificateSet";
+  m_pCerts.reset(new (std::nothrow) ASN1Sequence());
+  if (!m_pCerts) {
+    ZD_REPORT(kCls, method, "m_pCerts", 2, "Memory allocation is failed.");
+    return 2;
+  }
+  for (int i = 0; i < pCertSet.getCount(); ++i) {
+    BinStr element(pCertSet.getCertificateChoices(i));
+    if (pCertSet.getStatus() != 0) {
+      ZD_REPORT(kCls, "parseCertificateSet", "pCertSet", 2, pCertSet.getErrorMessage());
+      return 2;
+    }
+    RCertificateChoices certChoices;
+    if (certChoices.fromASN1Object(element) != 0) {
+      ZD_REPORT(kCls, method, "certChoices", 1, certChoices.getErrorMessage());
+      return 1;
+    }
+    switch (certChoices.getBitMask()) {
+      case RCertificateChoices::kCertificate:
+        if (m_pCerts->addComponent(certChoices.getCertificate()) != 0) {
+          ZD_REPORT(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
+          return 2;
+        }
+        break;
+      case RCertificateChoices::kExtendedCertificate:
+        ZD_REPORT(kCls, method, "extenedCert", 2, "extenedCert is not supported.");
+        return 2;
+      case RCertificateChoices::kV1AttrCert: {
+        // A user certificate with its certification path under [1].
+        element.setAt(0, 0x30);
+        ASN1Sequence certs;
+        if (certs.fromASN1Object(element) != 0) {
+          ZD_REPORT(kCls, method, "certs", 1, certs.getErrorMessage());
+          return 1;
+        }
+        ASN1Sequence path;
+        if (certs.getComponentCount() != 2 || path.fromASN1Object(BinStr(certs.getComponent(1))) != 0) {
+          ZD_REPORT(kCls, method, "certs", 2, "The certificate and its path are required.");
+          return 2;
+        }
+        RCertificate pCert(BinStr(certs.getComponent(0)));
+        const BinStr userCert = pCert.getStatus() == 0 ? pCert.toASN1Object() : BinStr();
+        if (pCert.getStatus() != 0 || userCert.isEmpty()) {
+          ZD_REPORT(kCls, method, "pCert", 3, pCert.getErrorMessage());
+          return 3;
+        }
+        if (m_pCerts->addComponent(userCert) != 0) {
+          ZD_REPORT(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
+          return 2;
+        }
+        for (int k = 0; k < path.getComponentCount(); ++k) {
+          if (m_pCerts->addComponent(BinStr(path.getComponent(k))) != 0) {
+            ZD_REPORT(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
+            return 2;
+          }
+        }
+        break;
+      }
+      default:
+        ZD_REPORT(kCls, method, "certChoices", 4, "Unkonwn certificate type.");
+        return 4;
+    }
+  }
+  // Every certificate read, path certificates included, is a candidate.
+  m_nCarriedCount = m_pCerts->getComponentCount();
+  return 0;
+}
+
+// ---- verification
+
+int PSignedDataProcess::digestInput(const char* method, BinStr& input, int code) {
+  if (m_ucForm == kPkcs7 && m_bsContentType != kIdData) {
+    ASN1Object asnObj;
+    if (asnObj.fromASN1Object(m_bsContent) != 0) {
+      ZD_REPORT(kCls, method, "asnObj", code, asnObj.getErrorMessage());
+      return code;
+    }
+    input = asnObj.getValue();
+  } else {
+    input = m_bsContent;
+  }
+  return 0;
+}
+
+int PSignedDataProcess::verifyFailed(const char* method, const BinStr& certDER, const char* reason, int decodeCode,
+                                     int renderCode) {
+  BinStr dn;
+  bool decoded = false;
+  if (!subjectText(certDER, dn, decoded)) {
+    ZD_REPORT(kCls, method, "pulicKey", decoded ? renderCode : decodeCode, "The signer's name cannot be read.");
+    return decoded ? renderCode : decodeCode;
+  }
+  m_bsNotice = dn;
+  m_bsNotice += ksc("가 서명한 서명값 검증 실패. (");
+  m_bsNotice += reason;
+  m_bsNotice += ")";
+  ZD_REPORT(kCls, method, "pulicKey", kNotVerified, m_bsNotice);
+  return kNotVerified;
+}
+
+void PSignedDataProcess::setDigestNotice(const BinStr& certDER) {
+  BinStr dn;
+  bool decoded = false;
+  subjectText(certDER, dn, decoded);
+  m_bsNotice = dn;
+  m_bsNotice += "'s content Hash value is not same.";
+}
+
+int PSignedDataProcess::readSignerInfo(const char* method, int i, RSignerInfo& out) {
+  if (!m_pSignerInfos) {
+    ZD_REPORT(kCls, method, "m_pSignerInfos", 1, kFirstParse);
+    return 1;
+  }
+  const BinStr der(m_pSignerInfos->getSignerInfo(i));
+  if (m_pSignerInfos->getStatus() != 0) {
+    ZD_REPORT(kCls, method, "m_pSignerInfos", 2, m_pSignerInfos->getErrorMessage());
+    return 2;
+  }
+  if (out.fromASN1Object(der) != 0) {
+    ZD_REPORT(kCls, method, "signerInfo", 3, out.getErrorMessage());
+    return 3;
+  }
+  return 0;
+}
+
+int PSignedDataProcess::processSignerInfos() {
+  const char* method = "processSignerInfos";
+  if (!m_pSignerInfos) {
+    ZD_REPORT(kCls, method, "m_pSignerInfos", 1, kFirstParse);
+    return 1;
+  }
+  m_pIsSigner.assign(static_cast<size_t>(candidateCount()) + 1, 0);
+  const int count = m_pSignerInfos->getCount();
+  if (count == 0) {
+    m_bsNotice = kNotSigned;
+    ZD_REPORT(kCls, method, "m_pSignerInfos", kNotVerified, kNotSigned);
+    return kNotVerified;
+  }
+
+  int verified = 0;
+  for (int s = 0; s < count; ++s) {
+    const BinStr siDer(m_pSignerInfos->getSignerInfo(s));
+    if (m_pSignerInfos->getStatus() != 0) {
+      ZD_REPORT(kCls, method, "m_pSignerInfos", 4, m_pSignerInfos->getErrorMessage());
+      return 4;
+    }
+    RSignerInfo signerInfo;
+    if (signerInfo.fromASN1Object(siDer) != 0) {
+      ZD_REPORT(kCls, method, "signerInfo", 5, signerInfo.getErrorMessage());
+      return 5;
+    }
+    if (m_ucForm == kPkcs7 && signerInfo.getVersion() != 1) {
+      ZD_REPORT(kCls, method, "this", 6, "Only v1 signerInfo supported.");
+      return 6;
+    }
+    int index = -1;
+    BinStr certDER;
+    if (haveValidSignerIdentifier(signerInfo.getSid(), index, certDER) != 0) {
+      ZD_REPORT(kCls, method, "this", 6, m_bsErrorText);
+      return 6;
+    }
+    PAlgorithmUtil algUtil;
+    int hashAlg = 0;
+    if (algUtil.parseHashAlgID(signerInfo.getDigestAlgorithm(), hashAlg) != 0) {
+      ZD_REPORT(kCls, method, "algUtil", 7, algUtil.getErrorMessage());
+      return 7;
+    }
+    const BinStr signature = signerInfo.getSignature();
+
+    if (index >= 0) {
+      const bool digestGiven = (m_ucFlags & 1) != 0;
+      BinStr input;
+      if (!digestGiven && digestInput(method, input, 8) != 0) return 8;
+      if (signerInfo.getSignatureAlgorithm().getAlgorithm() == kRsaPss) {
+        ZD_REPORT(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
+        return 10;
+      }
+      PPublicKey pulicKey;
+      if (!(signerInfo.getBitMask() & RSignerInfo::kSignedAttrs)) {
+        // Without attributes the signature covers the content itself,
+        // which a caller that gave only its digest does not have.
+        if (digestGiven)
+          return verifyFailed(method, certDER, "The signature covers the content, which was given as a digest.", 9,
+                              10);
+        if (pulicKey.verifySignatureWithCert(certDER, input, signature, hashAlg) != 0)
+          return verifyFailed(method, certDER, pulicKey.getErrorMessage().c_str(), 9, 10);
+      } else {
+        RAttributes& pSignedAttrs = signerInfo.getSignedAttrs();
+        const BinStr signedSet = pSignedAttrs.getSetEncoding();
+        if (pSignedAttrs.getStatus() != 0 || signedSet.isEmpty()) {
+          ZD_REPORT(kCls, method, "pSignedAttrs", 12, pSignedAttrs.getErrorMessage());
+          return 12;
+        }
+        if (pulicKey.verifySignatureWithCert(certDER, signedSet, signature, hashAlg) != 0)
+          return verifyFailed(method, certDER, pulicKey.getErrorMessage().c_str(), 13, 14);
+        BinStr contentDigest;
+        if (digestGiven) {
+          contentDigest = m_bsContent;
+        } else {
+          QKHash hash;
+          if (hash.DigestData(hashAlg, input, contentDigest) != 0) {
+            ZD_REPORT(kCls, method, "hash.DigestData()", 16, hash.getErrorMsg());
+            return 16;
+          }
+        }
+        bool sawDigest = false;
+        for (int a = 0; a < pSignedAttrs.getCount(); ++a) {
+          RAttribute attribute;
+          if (attribute.fromASN1Object(BinStr(pSignedAttrs.get(a))) != 0) {
+            ZD_REPORT(kCls, method, "attribute", 17, attribute.getErrorMessage());
+            return 17;
+          }
+          const BinStr type = attribute.getAttrType();
+          if (attribute.getStatus() != 0) {
+            ZD_REPORT(kCls, method, "attribute", 18, attribute.getErrorMessage());
+            return 18;
+          }
+          const BinStr value = attribute.getAttrValue(0);
+          if (attribute.getStatus() != 0) {
+            ZD_REPORT(kCls, method, "attribute", 19, attribute.getErrorMessage());
+            return 19;
+          }
+          if (type == kContentTypeAttr) {
+            ASN1ObjectIdentifier asnOid;
+            if (asnOid.fromASN1Object(value) != 0) {
+              ZD_REPORT(kCls, method, "asnOid", 20, asnOid.getErrorMessage());
+              return 20;
+            }
+            if (asnOid.getOID(' ') != m_bsContentType) {
+              ZD_REPORT(kCls, method, "asnOid", 21,
+                        "SignedAttrs.ContentType are different from ContentInfo.ContentType.");
+              return 21;
+            }
+          } else if (type == kMessageDigestAttr) {
+            ASN1OctetString asnOctet;
+            if (asnOctet.fromASN1Object(value) != 0) {
+              ZD_REPORT(kCls, method, "asnOctet", 22, asnOctet.getErrorMessage());
+              return 22;
+            }
+            if (asnOctet.getValue() != contentDigest) {
+              setDigestNotice(certDER);
+              ZD_REPORT(kCls, method, "Signed Attribute", kNotVerified, "Content Hash value is not same.");
+              return kNotVerified;
+            }
+            sawDigest = true;
+          } else if (type == kSigningCertificateAttr) {
+            RSigningCertificate signingCert;
+            if (signingCert.fromASN1Object(value) != 0) {
+              ZD_REPORT(kCls, method, "attribute", 27, signingCert.getErrorMessage());
+              return 27;
+            }
+            RESSCertID essCertID;
+            if (essCertID.fromASN1Object(BinStr(signingCert.getCerts(0))) != 0) {
+              ZD_REPORT(kCls, method, "essCertID", 28, essCertID.getErrorMessage());
+              return 28;
+            }
+            QKHash hash;
+            BinStr certHash;
+            if (hash.DigestData(kSHA1, certDER, certHash) != 0) {
+              ZD_REPORT(kCls, method, "hash.DigestData", 30, hash.getErrorMsg());
+              return 30;
+            }
+            if (essCertID.getCertHash() != certHash) {
+              ZD_REPORT(kCls, method, "Compare", 31, "Invalid CertHash value.");
+              return 31;
+            }
+          }
+        }
+        if (!sawDigest) {
+          setDigestNotice(certDER);
+          ZD_REPORT(kCls, method, "Signed Attribute", kNotVerified, "Content Hash value is not same.");
+          return kNotVerified;
+        }
+      }
+      m_pIsSigner[static_cast<size_t>(index)] = 1;
+      ++verified;
+    }
+
+    if (signerInfo.getBitMask() & RSignerInfo::kUnsignedAttrs) {
+      RAttributes& pUnsignedAttrs = signerInfo.getUnsignedAttrs();
+      for (int a = 0; a < pUnsignedAttrs.getCount(); ++a) {
+        const BinStr der(pUnsignedAttrs.get(a));
+        if (pUnsignedAttrs.getStatus() != 0) {
+          ZD_REPORT(kCls, method, "pUnsignedAttrs", 32, pUnsignedAttrs.getErrorMessage());
+          return 32;
+        }
+        RAttribute attribute;
+        if (attribute.fromASN1Object(der) != 0) {
+          ZD_REPORT(kCls, method, "attribute", 33, attribute.getErrorMessage());
+          return 33;
+        }
+        const BinStr type = attribute.getAttrType();
+        if (attribute.getStatus() != 0) {
+          ZD_REPORT(kCls, method, "attribute", 34, attribute.getErrorMessage());
+          return 34;
+        }
+        if (type != kCounterSignatureAttr) continue;
+        const BinStr value = attribute.getAttrValue(0);
+        if (attribute.getStatus() != 0) {
+          ZD_REPORT(kCls, method, "attribute", 35, attribute.getErrorMessage());
+          return 35;
+        }
+        if (processCounterSignature(value, signature) != 0) {
+          ZD_REPORT(kCls, method, "this", 36, m_bsErrorText);
+          return 36;
+        }
+      }
+    }
+  }
+  // Nothing verified is no success, whatever the reason the notice gives.
+  if (verified == 0) {
+    ZD_REPORT(kCls, method, "m_pIsSigner", kNotVerified, m_bsNotice);
+    return kNotVerified;
+  }
+  return 0;
+}
+
+int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& index, BinStr& certDER) {
+  const char* method = "haveValidSignerIdentifier";
+  const uint8_t choice = sid.getBitMask();
+  BinStr wantedKeyId;
+  BinStr wantedSerial;
+  RRDNSequence wantedIssuer;
+  if (choice == RSignerIdentifier::kSubjectKeyIdentifier) {
+    wantedKeyId = sid.getSubjectKeyIdentifier();
+    if (sid.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "pSignerId", 4, sid.getErrorMessage());
+      return 4;
+    }
+  } else {
+    RIssuerAndSerialNumber& pIssuerAndSerialNum = sid.getIssuerAndSerialNumber();
+    wantedSerial = pIssuerAndSerialNum.getSerialNumber(true);
+    if (pIssuerAndSerialNum.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "pIssuerAndSerialNum", 9, pIssuerAndSerialNum.getErrorMessage());
+      return 9;
+    }
+    wantedIssuer = pIssuerAndSerialNum.getIssuer();
+  }
+
+  for (int i = 0; i < candidateCount(); ++i) {
+    const bool carried = i < m_nCarriedCount;
+    ASN1Sequence& list = carried ? *m_pCerts : *m_pAddedCerts;
+    const BinStr der(list.getComponent(carried ? i : i - m_nCarriedCount));
+    if (list.getStatus() != 0) {
+      ZD_REPORT(kCls, method, carried ? "m_pCerts" : "m_pAddedCerts", carried ? 1 : 2, list.getErrorMessage());
+      return carried ? 1 : 2;
+    }
+    RCertificate cert(der);
+    if (cert.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "cert", 3, cert.getErrorMessage());
+      return 3;
+    }
+    bool match = false;
+    if (choice == RSignerIdentifier::kSubjectKeyIdentifier) {
+      BinStr keyId, err;
+      int rc = keyIdentifier(cert, keyId, err);
+      if (rc != 0) {
+        ZD_REPORT(kCls, method, rc <= 4 ? "extension" : "pPubKeyInfo", rc, err);
+        return rc;
+      }
+      match = !wantedKeyId.isEmpty() && keyId == wantedKeyId;
+    } else {
+      // Names compare by their decoded values (another string type for the
+      // same text still matches); serials by every contents octet.
+      RTBSCertificate& pTBSCert = cert.getTBSCertificate();
+      if (UDNSettings::CompareByName(wantedIssuer, pTBSCert.getIssuer()) == 0) {
+        const BinStr serial = pTBSCert.getSerialNumber(true);
+        if (pTBSCert.getStatus() != 0) {
+          ZD_REPORT(kCls, method, "pTBSCert", 10, pTBSCert.getErrorMessage());
+          return 10;
+        }
+        match = serial == wantedSerial;
+      }
+    }
+    if (match) {
+      index = i;
+      certDER = der;
+      return 0;
+    }
+  }
+  m_bsNotice = kNoSignerCert;
+  return 0;
+}
+
+int PSignedDataProcess::processCounterSignature(const BinStr& counterSignatureIn, const BinStr& parentSignatureIn) {
+  const char* method = "processCounterSignature";
+  BinStr counterSignature(counterSignatureIn);
+  BinStr parentSignature(parentSignatureIn);
+  for (;;) {
+    RSignerInfo cs;
+    if (cs.fromASN1Object(counterSignature) != 0) {
+      ZD_REPORT(kCls, method, "counterSignature", 1, cs.getErrorMessage());
+      return 1;
+    }
+    int index = -1;
+    BinStr certDER;
+    if (haveValidSignerIdentifier(cs.getSid(), index, certDER) != 0) {
+      ZD_REPORT(kCls, method, "this", 2, m_bsErrorText);
+      return 2;
+    }
+    const BinStr signature = cs.getSignature();
+    PAlgorithmUtil algUtil;
+    int hashAlg = 0;
+    if (algUtil.parseHashAlgID(cs.getDigestAlgorithm(), hashAlg) != 0) {
+      ZD_REPORT(kCls, method, "algUtil", 3, algUtil.getErrorMessage());
+      return 3;
+    }
+    if (index >= 0) {
+      if (cs.getSignatureAlgorithm().getAlgorithm() == kRsaPss) {
+        ZD_REPORT(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
+        return 10;
+      }
+      PPublicKey pulicKey;
+      if (!(cs.getBitMask() & RSignerInfo::kSignedAttrs)) {
+        if (pulicKey.verifySignatureWithCert(certDER, parentSignature, signature, hashAlg) != 0) {
+          ZD_REPORT(kCls, method, "pulicKey", 4, pulicKey.getErrorMessage());
+          return 4;
+        }
+        m_pIsSigner[static_cast<size_t>(index)] = 1;
+        return 0;
+      }
+      RAttributes& pSignedAttrs = cs.getSignedAttrs();
+      const BinStr signedSet = pSignedAttrs.getSetEncoding();
+      if (pSignedAttrs.getStatus() != 0 || signedSet.isEmpty()) {
+        ZD_REPORT(kCls, method, "pSignedAttrs", 5, pSignedAttrs.getErrorMessage());
+        return 5;
+      }
+      if (pulicKey.verifySignatureWithCert(certDER, signedSet, signature, hashAlg) != 0) {
+        ZD_REPORT(kCls, method, "pulicKey", 6, pulicKey.getErrorMessage());
+        return 6;
+      }
+      bool sawDigest = false;
+      for (int a = 0; a < pSignedAttrs.getCount(); ++a) {
+        RAttribute attribute;
+        if (attribute.fromASN1Object(BinStr(pSignedAttrs.get(a))) != 0) {
+          ZD_REPORT(kCls, method, "attribute", 7, attribute.getErrorMessage());
+          return 7;
+        }
+        const BinStr type = attribute.getAttrType();
+        if (attribute.getStatus() != 0) {
+          ZD_REPORT(kCls, method, "attribute", 8, attribute.getErrorMessage());
+          return 8;
+        }
+        const BinStr value = attribute.getAttrValue(0);
+        if (attribute.getStatus() != 0) {
+          ZD_REPORT(kCls, method, "attribute", 9, attribute.getErrorMessage());
+          return 9;
+        }
+        if (type == kContentTypeAttr) {
+          ZD_REPORT(kCls, method, "asnOid", 10,
+                    "CounterSignature.SignedAttrs filed MUST NOT contatin a content-type attribute.");
+          return 10;
+        }
+        if (type != kMessageDigestAttr) continue;
+        ASN1OctetString asnOctet;
+        if (asnOctet.fromASN1Object(value) != 0) {
+          ZD_REPORT(kCls, method, "asnOctet", 11, asnOctet.getErrorMessage());
+          return 11;
+        }
+        QKHash hash;
+        BinStr digest;
+        if (hash.DigestData(hashAlg, parentSignature, digest) != 0) {
+          ZD_REPORT(kCls, method, "hash.DigestData()", 12, hash.getErrorMsg());
+          return 12;
+        }
+        if (asnOctet.getValue() != digest) {
+          ZD_REPORT(kCls, method, "Signed Attribute", 13, "Content Hash value is not same.");
+          return 13;
+        }
+        sawDigest = true;
+      }
+      if (!sawDigest) {
+        ZD_REPORT(kCls, method, "Signed Attribute", 13, "Content Hash value is not same.");
+        return 13;
+      }
+      m_pIsSigner[static_cast<size_t>(index)] = 1;
+    } else {
+      m_bsNotice = kCounterUnverified;
+    }
+
+    BinStr next;
+    if (cs.getBitMask() & RSignerInfo::kUnsignedAttrs) {
+      RAttributes& pUnsignedAttrs = cs.getUnsignedAttrs();
+      for (int a = 0; a < pUnsignedAttrs.getCount() && next.isEmpty(); ++a) {
+        RAttribute attribute;
+        if (attribute.fromASN1Object(BinStr(pUnsignedAttrs.get(a))) != 0) {
+          ZD_REPORT(kCls, method, "attribute", 14, attribute.getErrorMessage());
+          return 14;
+        }
+        if (attribute.getAttrType() != kCounterSignatureAttr) continue;
+        next = attribute.getAttrValue(0);
+        if (attribute.getStatus() != 0 || next.isEmpty()) {
+          ZD_REPORT(kCls, method, "attribute", 15, attribute.getErrorMessage());
+          return 15;
+        }
+      }
+    }
+    if (next.isEmpty()) return 0;
+    counterSignature = next;
+    parentSignature = signature;
+  }
+}
+
+// ---- getters
+
+int PSignedDataProcess::getSignerCount() const {
+  int n = 0;
+  for (uint8_t mark : m_pIsSigner) n += mark == 1;
+  return n;
+}
+
+BinStr& PSignedDataProcess::getSignerCert(int i) {
+  const char* method = "getSignerCert";
+  m_bsResult.clear();
+  RSignerInfo signerInfo;
+  int rc = readSignerInfo(method, i, signerInfo);
+  if (rc != 0) {
+    m_nStatus = rc;
+    return m_bsResult;
+  }
+  int index = -1;
+  BinStr certDER;
+  if (haveValidSignerIdentifier(signerInfo.getSid(), index, certDER) != 0) {
+    ZD_REPORT(kCls, method, "this", 4, m_bsErrorText);
+    m_nStatus = 4;
+    return m_bsResult;
+  }
+  if (index < 0) {
+    ZD_REPORT(kCls, method, index < m_nCarriedCount ? "m_pCerts" : "m_pAddedCerts", 5, kNoSignerCert);
+    m_nStatus = 5;
+    return m_bsResult;
+  }
+  m_nStatus = 0;
+  m_bsResult = certDER;
+  return m_bsResult;
+}
+
+int PSignedDataProcess::getSignerAttribute(bool signedAttrs, int i, int j, int* count, BinStr& type,
+                                           BinStr& value) {
+  const char* method = "getSignerAttribute";
+  RSignerInfo signerInfo;
+  int rc = readSignerInfo(method, i, signerInfo);
+  if (rc != 0) return rc;
+  const uint8_t bit = signedAttrs ? RSignerInfo::kSignedAttrs : RSignerInfo::kUnsignedAttrs;
+  RAttributes none;
+  RAttributes& pAttrs =
+      !(signerInfo.getBitMask() & bit) ? none : signedAttrs ? signerInfo.getSignedAttrs() : signerInfo.getUnsignedAttrs();
+  if (count != nullptr) {
+    *count = pAttrs.getCount();
+    return 0;
+  }
+  const BinStr der(pAttrs.get(j));
+  if (pAttrs.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "pAttrs", 4, pAttrs.getErrorMessage());
+    return 4;
+  }
+  RAttribute attr;
+  if (attr.fromASN1Object(der) != 0) {
+    ZD_REPORT(kCls, method, "attr", 5, attr.getErrorMessage());
+    return 5;
+  }
+  const BinStr t = attr.getAttrType();
+  if (attr.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "attr", 6, attr.getErrorMessage());
+    return 6;
+  }
+  const BinStr v = attr.getAttrValue(0);
+  if (attr.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "attr", 7, attr.getErrorMessage());
+    return 7;
+  }
+  type = t;
+  value = v;
+  return 0;
+}
+
+int PSignedDataProcess::getSigningTime(int i, time_t& t) {
+  const char* method = "getSigningTime";
+  t = 0;
+  int n = 0;
+  BinStr type, value;
+  if (getSignerAttribute(true, i, 0, &n, type, value) != 0) {
+    ZD_REPORT(kCls, method, "index", 1, m_bsErrorText);
+    return 1;
+  }
+  for (int a = 0; a < n; ++a) {
+    if (getSignerAttribute(true, i, a, nullptr, type, value) != 0) {
+      ZD_REPORT(kCls, method, "index", 2, m_bsErrorText);
+      return 2;
+    }
+    if (type != kSigningTimeAttr) continue;
+    RTime time;
+    if (time.fromASN1Object(value) != 0) {
+      ZD_REPORT(kCls, method, "time", 3, time.getErrorMessage());
+      return 3;
+    }
+    t = static_cast<time_t>(time.getTime());
+  }
+  return 0;
+}
+
+int PSignedDataProcess::getSignerInfo_DigestAlg(int i, BinStr& oid) {
+  RSignerInfo signerInfo;
+  int rc = readSignerInfo("getSignerInfo_DigestAlg", i, signerInfo);
+  if (rc != 0) return rc;
+  RAlgorithmIdentifier& pDigestAlg = signerInfo.getDigestAlgorithm();
+  const BinStr text = pDigestAlg.getAlgorithm();
+  if (pDigestAlg.getStatus() != 0) {
+    ZD_REPORT(kCls, "getSignerInfo_DigestAlg", "pDigestAlg", 4, pDigestAlg.getErrorMessage());
+    return 4;
+  }
+  oid = text;
+  return 0;
+}
+
+int PSignedDataProcess::getSignerInfo_Signature(int i, BinStr& sig) {
+  RSignerInfo signerInfo;
+  int rc = readSignerInfo("getSignerInfo_Signature", i, signerInfo);
+  if (rc != 0) return rc;
+  sig = signerInfo.getSignature();
+  return 0;
+}
+
+int PSignedDataProcess::getSignerAttributeCount(int i, int& n) {
+  BinStr type, value;
+  return getSignerAttribute(false, i, 0, &n, type, value);
+}
+
+int PSignedDataProcess::getSignerAttributeAt(int i, int j, BinStr& type, BinStr& value) {
+  return getSignerAttribute(false, i, j, nullptr, type, value);
+}
+
+int PSignedDataProcess::getCaPubs(BinStr& out) {
+  const char* method = "getCaPubs";
+  if (m_pIsSigner.empty()) {
+    ZD_REPORT(kCls, method, "m_pIsSigner", 1, "You must processSignerInfos.");
+    return 1;
+  }
+  RPCaPubs caPubs;
+  for (int i = 0; i < m_nCarriedCount; ++i) {
+    if (m_pIsSigner[static_cast<size_t>(i)] == 1) continue;
+    const BinStr der(m_pCerts->getComponent(i));
+    if (m_pCerts->getStatus() != 0) {
+      ZD_REPORT(kCls, method, "m_pCerts", 1, m_pCerts->getErrorMessage());
+      return 1;
+    }
+    RCertificate cert(der);
+    if (cert.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "cert", 2, cert.getErrorMessage());
+      return 2;
+    }
+    if (caPubs.add(der) != 0) {
+      ZD_REPORT(kCls, method, "caPubs", 3, caPubs.getErrorMessage());
+      return 3;
+    }
+  }
+  if (caPubs.getCount() == 0) {
+    ZD_REPORT(kCls, method, "caPubs", 5, "The CaPubs does not exist.");
+    return 5;
+  }
+  const BinStr& der = caPubs.toASN1Object();
+  if (caPubs.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "caPubs", 4, caPubs.getErrorMessage());
+    return 4;
+  }
+  out = der;
+  return 0;
+}
+
+BinStr& PSignedDataProcess::getCRL(int i) {
+  m_bsResult.clear();
+  m_nStatus = 0;
+  if (!m_pCRLs || i < 0 || i >= m_pCRLs->getComponentCount()) {
+    ZD_REPORT(kCls, "getCRL", "m_pCRLs", 1, "The CRL does not exist.");
+    m_nStatus = 1;
+    return m_bsResult;
+  }
+  m_bsResult = m_pCRLs->getComponent(i);
+  return m_bsResult;
+}
