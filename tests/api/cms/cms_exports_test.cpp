@@ -385,14 +385,20 @@ TEST(CmsExports, TwoStepSigningWithOpensslDgst) {
   char text[15];
   ASSERT_EQ(process(c, msg.bytes(), out, signer, text), 0) << c.err();
   EXPECT_STREQ(text, "20240102030405");
+  // The kept message is not consumed, and a second compose replaces the
+  // signer of the first.
+  Bin again;
+  ASSERT_EQ(TAVO_CMS_ComposeSignedData(c.p, sig.p(), again.p()), 0);
+  EXPECT_EQ(again.bytes(), msg.bytes());
   // A signature over other bytes gives a message that does not verify.
   Bin bad;
   zdtest::openssl("dgst -sha256 -sign " + shellQuote(f.signer1.keyPem) + " -out " + shellQuote(sigPath) + " " +
                   shellQuote(file("other.bin", kContent)));
   Bin otherSig(zdtest::readFile(sigPath));
-  ASSERT_EQ(TAVO_CMS_MakeTBSData(c.p, cert.p(), data.p(), nullptr, tbs.p()), 0) << c.err();
   ASSERT_EQ(TAVO_CMS_ComposeSignedData(c.p, otherSig.p(), bad.p()), 0);
   EXPECT_EQ(process(c, bad.bytes(), out, signer), 1500);
+  ASSERT_EQ(TAVO_CMS_ComposeSignedData(c.p, sig.p(), again.p()), 0);
+  EXPECT_EQ(again.bytes(), msg.bytes());
   // A certificate that may not sign gets no bytes to sign.
   Bin noSign(f.noSign.cert), tbs2;
   EXPECT_EQ(TAVO_CMS_MakeTBSData(c.p, noSign.p(), data.p(), nullptr, tbs2.p()), 1510);
