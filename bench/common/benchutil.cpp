@@ -1,7 +1,9 @@
 #include "common/benchutil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace zdbench {
 
@@ -27,6 +29,26 @@ void row(const std::string& what, double ours, double theirs, const std::string&
                 unit.c_str(), theirs, unit.c_str(), ours / theirs);
   else
     std::printf("%-34s ours %12.1f %-6s\n", what.c_str(), ours, unit.c_str());
+}
+
+namespace {
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+}  // namespace
+
+double compare(const std::string& what, const std::function<void()>& ours, const std::function<void()>& theirs,
+               const std::string& unit, double scale, int slices) {
+  std::vector<double> a, b, ratio;
+  for (int k = 0; k < slices; ++k) {
+    a.push_back(rate(ours, 0.25) * scale);
+    b.push_back(rate(theirs, 0.25) * scale);
+    ratio.push_back(a.back() / b.back());
+  }
+  row(what, median(a), median(b), unit);
+  std::printf("%-34s median ratio of %d alternating slices: %.2f\n", "", slices, median(ratio));
+  return median(ratio);
 }
 
 }  // namespace zdbench
