@@ -201,6 +201,24 @@ TEST(CmsExports, SignerCertificateChecks) {
   }
 }
 
+TEST(CmsExports, HashFromTheContextOrTheCertificate) {
+  const Bytes sha1 = zdtest::hex("06 05 2b 0e 03 02 1a"), sha256 = zdtest::hex("06 09 60 86 48 01 65 03 04 02 01");
+  for (int hash : {0, TAVO_HASH_SHA1}) {
+    SCOPED_TRACE(hash);
+    Ctx c;
+    if (hash) {
+      ASSERT_EQ(TAVO_API_SetHashAlgo(c.p, hash), 0);
+    }
+    Bin msg;
+    ASSERT_EQ(sign(c, fixture().signer1, kContent, nullptr, msg), 0) << c.err();
+    const Bytes m = msg.bytes();
+    // The certificate is signed with SHA-256, so without a setting that is the hash.
+    const Bytes& want = hash ? sha1 : sha256;
+    EXPECT_NE(std::search(m.begin(), m.end(), want.begin(), want.end()), m.end());
+    EXPECT_EQ(opensslVerify(m), 0);
+  }
+}
+
 TEST(CmsExports, EmptySigningTimeIsNow) {
   Ctx c;
   Bin msg, data, signer;
@@ -399,6 +417,16 @@ TEST(CmsExports, TwoStepSigningWithOpensslDgst) {
   EXPECT_EQ(process(c, bad.bytes(), out, signer), 1500);
   ASSERT_EQ(TAVO_CMS_ComposeSignedData(c.p, sig.p(), again.p()), 0);
   EXPECT_EQ(again.bytes(), msg.bytes());
+  // A later first step replaces the kept message.
+  const Bytes other = zdtest::bytes("other content");
+  Bin otherData(other), tbs3, msg3;
+  ASSERT_EQ(TAVO_CMS_MakeTBSData(c.p, cert.p(), otherData.p(), nullptr, tbs3.p()), 0) << c.err();
+  zdtest::openssl("dgst -sha256 -sign " + shellQuote(f.signer1.keyPem) + " -out " + shellQuote(sigPath) + " " +
+                  shellQuote(file("tbs3.bin", tbs3.bytes())));
+  Bin sig3(zdtest::readFile(sigPath));
+  ASSERT_EQ(TAVO_CMS_ComposeSignedData(c.p, sig3.p(), msg3.p()), 0) << c.err();
+  EXPECT_EQ(opensslVerify(msg3.bytes(), &content), 0);
+  EXPECT_EQ(content, other);
   // A certificate that may not sign gets no bytes to sign.
   Bin noSign(f.noSign.cert), tbs2;
   EXPECT_EQ(TAVO_CMS_MakeTBSData(c.p, noSign.p(), data.p(), nullptr, tbs2.p()), 1510);
