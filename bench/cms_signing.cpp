@@ -5,6 +5,13 @@
 // the signer's certificate path (CMS_NO_SIGNER_CERT_VERIFY): the exports
 // leave that to TAVO_CERT_Verify.  Both sides alternate in short slices; the
 // row gives the median of the slices' ratios.
+//
+// Both sides allocate and free several buffers of the content's size per
+// message; with glibc's default thresholds the heap top is trimmed and
+// grown again on every message, and the page faults weigh on the side that
+// holds more copies.  A second row runs with the trim and mmap thresholds
+// raised for the whole process (both sides alike).
+#include <malloc.h>
 #include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -99,6 +106,9 @@ int main() {
 
   std::printf("SignedData of %d bytes, RSA-2048 with SHA-256, embedded content\n", kContentSize);
   compare("sign + verify 1 MiB", ours, theirs, "msg/s");
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  compare("... heap kept (mallopt)", ours, theirs, "msg/s");
 
   BIO_free(in);
   X509_STORE_free(store);

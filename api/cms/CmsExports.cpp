@@ -273,15 +273,16 @@ ZD_EXPORT int TAVO_CMS_MakeTBSData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINST
   if (isEmpty(pData)) return badArg(ctx, fn, "서명할 데이터(pData)를 지정해 주세요.");
   if (!pTBSData) return nullPointer(ctx, fn, "pTBSData");
 
-  const BinStr cert = fromBin(pCert);
-  // A signature made outside the library still needs a signing certificate.
-  int rc = apiCheckCertUsage(ctx, fn, 1, cert);
-  if (rc != 0) return rc;
   delete ctx->pSignedData;
   ctx->pSignedData = nullptr;
   auto* sd = new (std::nothrow) PSignedData();
   if (!sd) return failf(ctx, 1003, fn, "메모리를(%s) 할당하는데 실패하였습니다.", "pCtx->pSignedData");
   ctx->pSignedData = sd;
+  const BinStr cert = fromBin(pCert);
+  // A signature made outside the library still needs a signing
+  // certificate; the message of an earlier first step is gone either way.
+  int rc = apiCheckCertUsage(ctx, fn, 1, cert);
+  if (rc != 0) return rc;
   sd->setOption(kPkcs7Form);
   if (sd->setContent(fromBin(pData), nullptr) != 0) {
     return failLib(ctx, 1501, fn, kMakeFailed, sd->getErrorMessage().c_str());

@@ -429,7 +429,13 @@ TEST(CmsExports, TwoStepSigningWithOpensslDgst) {
   EXPECT_EQ(content, other);
   // A certificate that may not sign gets no bytes to sign.
   Bin noSign(f.noSign.cert), tbs2;
-  EXPECT_EQ(TAVO_CMS_MakeTBSData(c.p, noSign.p(), data.p(), nullptr, tbs2.p()), 1510);
+  EXPECT_TRUE(failedWith(c, TAVO_CMS_MakeTBSData(c.p, noSign.p(), data.p(), nullptr, tbs2.p()), 1510,
+                         "TAVO_CMS_MakeTBSData", "서명용 인증서가 아닙니다."));
+  EXPECT_EQ(tbs2.b.pData, nullptr);
+  // ... and the message of the earlier first step is not composed.
+  Bin late;
+  EXPECT_NE(TAVO_CMS_ComposeSignedData(c.p, sig3.p(), late.p()), 0);
+  EXPECT_EQ(late.b.pData, nullptr);
 }
 
 TEST(CmsExports, TimeStampTokenFromOpensslTs) {
