@@ -23,6 +23,24 @@ double rate(const std::function<void()>& fn, double seconds) {
   return n / el;
 }
 
+double slice(const std::function<void()>& fn, double seconds) {
+  using clk = std::chrono::steady_clock;
+  long n = 0;
+  const auto start = clk::now();
+  double el = 0;
+  while (el < seconds) {
+    fn();
+    ++n;
+    el = std::chrono::duration<double>(clk::now() - start).count();
+  }
+  return n / el;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void row(const std::string& what, double ours, double theirs, const std::string& unit) {
   if (theirs > 0)
     std::printf("%-34s ours %12.1f %-6s  openssl %12.1f %-6s  ratio %.2f\n", what.c_str(), ours,

@@ -98,6 +98,17 @@ int ASN1Sequence::addComponent(const BinStr& tlv, int tagEntry) {
   return 0;
 }
 
+int ASN1Sequence::copyComponent(int i, BinStr& out) {
+  if (!m_pComponentInfo || i < 0 || i >= m_nCount) {
+    out = getComponent(i);
+    return m_nStatus;
+  }
+  m_nStatus = 0;
+  const ComponentInfo& e = m_pComponentInfo[i];
+  out = ByteReader(m_bsValue).slice(e.offset, e.length).copy();
+  return 0;
+}
+
 BinStr& ASN1Sequence::getComponent(int i) {
   const char* cls = m_ucPrimitiveTag == 17 ? "ASN1Set" : "ASN1Sequence";
   if (!m_pComponentInfo) {

@@ -30,6 +30,9 @@ class ASN1Sequence : public ASN1Object {
   // A copy of component i, valid until the next getComponent or
   // toASN1Object; status 2 and an empty result when i is out of range.
   BinStr& getComponent(int i);
+  // Component i straight into out, in one copy (decoders that keep it
+  // anyway); fails as getComponent does, with its status and report.
+  int copyComponent(int i, BinStr& out);
   int getComponentCount() const { return m_nCount; }
   // The universal tag of component i; -2 for a tagged one; -1 out of range.
   int getComponentTag(int i) const;

@@ -89,6 +89,17 @@ void writeFile(const std::string& path, const Bytes& data) {
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 
+std::map<std::string, std::string> readNameValues(const std::string& path) {
+  std::ifstream in(path);
+  std::map<std::string, std::string> v;
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find(" = ");
+    if (!line.empty() && line[0] != '#' && eq != std::string::npos) v[line.substr(0, eq)] = line.substr(eq + 3);
+  }
+  return v;
+}
+
 bool fileExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;

@@ -26,6 +26,8 @@ Bytes cat(std::initializer_list<Bytes> parts);
 Bytes readFile(const std::string& path);
 void writeFile(const std::string& path, const Bytes& data);
 bool fileExists(const std::string& path);
+// The "name = value" lines of a vector file (# starts a comment line).
+std::map<std::string, std::string> readNameValues(const std::string& path);
 std::vector<std::string> listFiles(const std::string& dir, const std::string& suffix, bool recursive = true);
 
 // Paths of the test material.

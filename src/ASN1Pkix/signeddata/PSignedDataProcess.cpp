@@ -1,6 +1,7 @@
 #include "src/ASN1Pkix/signeddata/PSignedDataProcess.h"
 
 #include <new>
+#include <utility>
 
 #include "base/KscConv.h"
 #include "src/ASN1/ASN1ObjectIdentifier.h"
@@ -78,6 +79,38 @@ int keyIdentifier(RCertificate& cert, BinStr& keyId, BinStr& err) {
   return 0;
 }
 
+// Names match by their decoded values, or, written in other string types,
+// by their DN text, as long as that text lost no character on the way (a
+// character CP949 lacks shows as '?', and two different names would render
+// alike).  A name that cannot be rendered matches only by value.
+bool sameName(const RRDNSequence& a, const RRDNSequence& b) {
+  if (UDNSettings::CompareByName(a, b) == 0) return true;
+  BinStr ta, tb;
+  if (UDNSettings::RDN2Str(a, ta) != 0 || UDNSettings::RDN2Str(b, tb) != 0) return false;
+  return !ta.isEmpty() && ta == tb && ta.find("?") < 0;
+}
+
+// Attribute a of list: its type text and first value.  0, or the step that
+// failed (0-based: decoding, type, value) + 1, with its text in err.
+int readAttribute(RAttributes& list, int a, BinStr& type, BinStr& value, BinStr& err) {
+  RAttribute attribute;
+  if (attribute.fromASN1Object(BinStr(list.get(a))) != 0) {
+    err = list.getStatus() != 0 ? list.getErrorMessage() : attribute.getErrorMessage();
+    return 1;
+  }
+  type = attribute.getAttrType();
+  if (attribute.getStatus() != 0) {
+    err = attribute.getErrorMessage();
+    return 2;
+  }
+  value = attribute.getAttrValue(0);
+  if (attribute.getStatus() != 0) {
+    err = attribute.getErrorMessage();
+    return 3;
+  }
+  return 0;
+}
+
 }  // namespace
 
 PSignedDataProcess::PSignedDataProcess() = default;
@@ -117,7 +150,7 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
     return rc;
   }
   RSignedData signedData;
-  if (signedData.fromASN1Object(message.inner) != 0) {
+  if (signedData.fromASN1Object(signedDataOf(der, message)) != 0) {
     ZD_REPORT(kCls, method, "signedData", 1, signedData.getErrorMessage());
     return 1;
   }
@@ -239,7 +272,8 @@ int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& encap)
     return 1;
   }
   m_bsContentType = type;
-  if (encap.getBitMask() & REncapsulatedContentInfo::kContent) m_bsContent = encap.getContent();
+  // The record is the caller's scratch copy: its content is taken, not copied.
+  if (encap.getBitMask() & REncapsulatedContentInfo::kContent) m_bsContent = std::move(encap.getContent());
   return 0;
 }
 
@@ -415,8 +449,10 @@ int PSignedDataProcess::processSignerInfos() {
 
     if (index >= 0) {
       const bool digestGiven = (m_ucFlags & 1) != 0;
-      BinStr input;
-      if (!digestGiven && digestInput(method, input, 8) != 0) return 8;
+      BinStr contentsOctets;
+      const bool pkcs7NonData = m_ucForm == kPkcs7 && m_bsContentType != kIdData;
+      if (!digestGiven && pkcs7NonData && digestInput(method, contentsOctets, 8) != 0) return 8;
+      const BinStr& input = pkcs7NonData ? contentsOctets : m_bsContent;
       if (signerInfo.getSignatureAlgorithm().getAlgorithm() == kRsaPss) {
         ZD_REPORT(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
         return 10;
@@ -451,20 +487,10 @@ int PSignedDataProcess::processSignerInfos() {
         }
         bool sawDigest = false;
         for (int a = 0; a < pSignedAttrs.getCount(); ++a) {
-          RAttribute attribute;
-          if (attribute.fromASN1Object(BinStr(pSignedAttrs.get(a))) != 0) {
-            ZD_REPORT(kCls, method, "attribute", 17, attribute.getErrorMessage());
-            return 17;
-          }
-          const BinStr type = attribute.getAttrType();
-          if (attribute.getStatus() != 0) {
-            ZD_REPORT(kCls, method, "attribute", 18, attribute.getErrorMessage());
-            return 18;
-          }
-          const BinStr value = attribute.getAttrValue(0);
-          if (attribute.getStatus() != 0) {
-            ZD_REPORT(kCls, method, "attribute", 19, attribute.getErrorMessage());
-            return 19;
+          BinStr type, value, err;
+          if (int step = readAttribute(pSignedAttrs, a, type, value, err)) {
+            ZD_REPORT(kCls, method, "attribute", 16 + step, err);
+            return 16 + step;
           }
           if (type == kContentTypeAttr) {
             ASN1ObjectIdentifier asnOid;
@@ -606,10 +632,9 @@ int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& i
       }
       match = !wantedKeyId.isEmpty() && keyId == wantedKeyId;
     } else {
-      // Names compare by their decoded values (another string type for the
-      // same text still matches); serials by every contents octet.
+      // Serials compare by every contents octet.
       RTBSCertificate& pTBSCert = cert.getTBSCertificate();
-      if (UDNSettings::CompareByName(wantedIssuer, pTBSCert.getIssuer()) == 0) {
+      if (sameName(wantedIssuer, pTBSCert.getIssuer())) {
         const BinStr serial = pTBSCert.getSerialNumber(true);
         if (pTBSCert.getStatus() != 0) {
           ZD_REPORT(kCls, method, "pTBSCert", 10, pTBSCert.getErrorMessage());
@@ -677,20 +702,10 @@ int PSignedDataProcess::processCounterSignature(const BinStr& counterSignatureIn
       }
       bool sawDigest = false;
       for (int a = 0; a < pSignedAttrs.getCount(); ++a) {
-        RAttribute attribute;
-        if (attribute.fromASN1Object(BinStr(pSignedAttrs.get(a))) != 0) {
-          ZD_REPORT(kCls, method, "attribute", 7, attribute.getErrorMessage());
-          return 7;
-        }
-        const BinStr type = attribute.getAttrType();
-        if (attribute.getStatus() != 0) {
-          ZD_REPORT(kCls, method, "attribute", 8, attribute.getErrorMessage());
-          return 8;
-        }
-        const BinStr value = attribute.getAttrValue(0);
-        if (attribute.getStatus() != 0) {
-          ZD_REPORT(kCls, method, "attribute", 9, attribute.getErrorMessage());
-          return 9;
+        BinStr type, value, err;
+        if (int step = readAttribute(pSignedAttrs, a, type, value, err)) {
+          ZD_REPORT(kCls, method, "attribute", 6 + step, err);
+          return 6 + step;
         }
         if (type == kContentTypeAttr) {
           ZD_REPORT(kCls, method, "asnOid", 10,
@@ -795,25 +810,10 @@ int PSignedDataProcess::getSignerAttribute(bool signedAttrs, int i, int j, int* 
     *count = pAttrs.getCount();
     return 0;
   }
-  const BinStr der(pAttrs.get(j));
-  if (pAttrs.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pAttrs", 4, pAttrs.getErrorMessage());
-    return 4;
-  }
-  RAttribute attr;
-  if (attr.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, method, "attr", 5, attr.getErrorMessage());
-    return 5;
-  }
-  const BinStr t = attr.getAttrType();
-  if (attr.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "attr", 6, attr.getErrorMessage());
-    return 6;
-  }
-  const BinStr v = attr.getAttrValue(0);
-  if (attr.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "attr", 7, attr.getErrorMessage());
-    return 7;
+  BinStr t, v, err;
+  if (int step = readAttribute(pAttrs, j, t, v, err)) {
+    ZD_REPORT(kCls, method, step == 1 ? "pAttrs" : "attr", 3 + step, err);
+    return 3 + step;
   }
   type = t;
   value = v;

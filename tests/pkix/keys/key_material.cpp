@@ -11,14 +11,7 @@ namespace zdtest {
 namespace {
 
 std::map<std::string, std::string> kcdsaVector(const std::string& file) {
-  std::ifstream in(vectorsDir() + "/kcdsa/" + file);
-  std::map<std::string, std::string> v;
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t eq = line.find(" = ");
-    if (!line.empty() && line[0] != '#' && eq != std::string::npos) v[line.substr(0, eq)] = line.substr(eq + 3);
-  }
-  return v;
+  return readNameValues(vectorsDir() + "/kcdsa/" + file);
 }
 
 Bytes genconf(const std::string& name, const std::string& conf) {

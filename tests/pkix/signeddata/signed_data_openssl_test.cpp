@@ -114,13 +114,8 @@ TEST(SignedDataOpenssl, ASecondSignerKeepsTheFirstVerifying) {
   o.option = PSignedData::kContentInfo;
   const Bytes one = sign(first, kContent, o);
 
-  PSignedData sd;
-  ASSERT_EQ(sd.setSignedData(bin(one), nullptr), 0) << sd.getErrorMessage().c_str();
-  sd.setSigningTime(nullptr);
-  ASSERT_EQ(sd.addSignerCert(bin(second.cert), bin(second.pkcs8), 6), 0) << sd.getErrorMessage().c_str();
-  BinStr out;
-  ASSERT_EQ(sd.makeSignedData(out), 0) << sd.getErrorMessage().c_str();
-  const Bytes two = bytesOf(out);
+  const Bytes two = sdtest::addSigner(one, second, 6);
+  const BinStr out = bin(two);
   EXPECT_EQ(two[0], 0x30);
   RContentInfo ci;
   ASSERT_EQ(ci.fromASN1Object(out), 0);  // still wrapped

@@ -25,6 +25,17 @@ Bytes sign(const zdtest::KeyMaterial& key, const Bytes& content, const SignOptio
   return bytesOf(out);
 }
 
+Bytes addSigner(const Bytes& message, const zdtest::KeyMaterial& key, int hashAlg, const Bytes* content) {
+  PSignedData sd;
+  const BinStr given = content ? bin(*content) : BinStr();
+  EXPECT_EQ(sd.setSignedData(bin(message), content ? &given : nullptr), 0) << sd.getErrorMessage().c_str();
+  sd.setSigningTime(nullptr);
+  EXPECT_EQ(sd.addSignerCert(bin(key.cert), bin(key.pkcs8), hashAlg), 0) << sd.getErrorMessage().c_str();
+  BinStr out;
+  EXPECT_EQ(sd.makeSignedData(out), 0) << sd.getErrorMessage().c_str();
+  return bytesOf(out);
+}
+
 Verified verify(const Bytes& der, const Bytes* content, const Bytes* extraCert) {
   PSignedDataProcess p;
   if (content) p.setContent(bin(*content));

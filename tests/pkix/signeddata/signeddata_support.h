@@ -25,6 +25,9 @@ struct SignOptions {
 // One signer: certDER with privateKeyInfo, over content.
 Bytes sign(const zdtest::KeyMaterial& key, const Bytes& content, const SignOptions& o = SignOptions());
 
+// One more signer on an existing message (content for a detached one).
+Bytes addSigner(const Bytes& message, const zdtest::KeyMaterial& key, int hashAlg, const Bytes* content = nullptr);
+
 struct Verified {
   int rc = -1;
   int signers = 0;
