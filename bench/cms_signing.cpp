@@ -22,10 +22,10 @@
 
 #include "api/zadadod_ed.h"
 #include "common/benchutil.h"
-#include "common/derof.h"
+#include "common/openssl_der.h"
 
 using zdbench::compare;
-using zdbench::derOf;
+using zdbench::toBin;
 
 namespace {
 
@@ -63,8 +63,8 @@ int main() {
   EVP_PKEY* key = EVP_RSA_gen(2048);
   X509* cert = selfSigned(key);
   PKCS8_PRIV_KEY_INFO* p8 = EVP_PKEY2PKCS8(key);
-  const BinStr certDer = derOf(cert, i2d_X509);
-  const BinStr keyDer = derOf(p8, i2d_PKCS8_PRIV_KEY_INFO);
+  const BinStr certDer = toBin([&](unsigned char** p) { return i2d_X509(cert, p); });
+  const BinStr keyDer = toBin([&](unsigned char** p) { return i2d_PKCS8_PRIV_KEY_INFO(p8, p); });
   PKCS8_PRIV_KEY_INFO_free(p8);
   std::vector<unsigned char> content(kContentSize);
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<unsigned char>(i * 131 + (i >> 9));

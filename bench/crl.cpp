@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "common/benchutil.h"
-#include "common/derof.h"
+#include "common/openssl_der.h"
 #include "src/ASN1Pkix/crl/TCertListProcess.h"
 
 using zdbench::compare;
-using zdbench::derOf;
+using zdbench::toBin;
 
 namespace {
 
@@ -73,7 +73,7 @@ int main() {
     ASN1_INTEGER_free(s);
   }
   X509_CRL_sign(crl, key, EVP_sha256());
-  const BinStr crlDer = derOf(crl, i2d_X509_CRL), caDer = derOf(ca, i2d_X509);
+  const BinStr crlDer = toBin([&](unsigned char** p) { return i2d_X509_CRL(crl, p); }), caDer = toBin([&](unsigned char** p) { return i2d_X509(ca, p); });
   X509_CRL_free(crl);
   std::printf("CRL of %d entries, %d bytes, RSA-2048 with SHA-256\n", kEntries, crlDer.getLength());
 
