@@ -324,6 +324,46 @@ TEST(CmsExports, TwoSignersAndTheRecordReaders) {
   EXPECT_EQ(cert.bytes(), f.signer2.cert);
 }
 
+// A signer whose certificate the message does not carry is skipped: the
+// records and the count hold the verified signers only, so every index the
+// count allows reads a certificate.
+TEST(CmsExports, RecordsOnlyForVerifiedSigners) {
+  const cmstest::Fixture& f = fixture();
+  Ctx c;
+  Bin in(opensslSigned(signerArgs(f.signer1) + " -nodetach -nocerts")), cert(f.signer2.cert), key(f.signer2.pkcs8),
+      both;
+  ASSERT_EQ(TAVO_CMS_MakeSignedDataWithAddSigner(c.p, cert.p(), key.p(), in.p(), nullptr, both.p()), 0) << c.err();
+  Bin data;
+  int count = 0;
+  ASSERT_EQ(TAVO_CMS_ProcessSignedData2(c.p, both.p(), data.p(), &count), 0) << c.err();
+  EXPECT_EQ(count, 1);
+  Bin signer;
+  char text[15];
+  ASSERT_EQ(TAVO_CMS_GetSigner(c.p, 0, signer.p(), text), 0);
+  EXPECT_EQ(signer.bytes(), f.signer2.cert);
+  EXPECT_EQ(TAVO_CMS_GetSigner(c.p, 1, signer.p(), text), 1205);
+}
+
+// Every truncation of a message is refused with a code, never a crash, and
+// the records of the last success stay.
+TEST(CmsExports, TruncatedMessages) {
+  Ctx c;
+  Bin msg, data, signer;
+  ASSERT_EQ(sign(c, fixture().signer1, kContent, nullptr, msg), 0) << c.err();
+  ASSERT_EQ(process(c, msg.bytes(), data, signer), 0) << c.err();
+  const Bytes whole = msg.bytes();
+  for (size_t n = 1; n < whole.size(); n += 3) {
+    Bin cut(Bytes(whole.begin(), whole.begin() + static_cast<long>(n))), content, out;
+    const int rc = TAVO_CMS_ProcessSignedData(c.p, cut.p(), content.p(), out.p(), nullptr);
+    EXPECT_TRUE(rc == 1500 || rc == 1512) << n << ": " << rc;
+    EXPECT_EQ(out.b.pData, nullptr);
+  }
+  Bin back;
+  char text[15];
+  ASSERT_EQ(TAVO_CMS_GetSigner(c.p, 0, back.p(), text), 0);
+  EXPECT_EQ(back.bytes(), fixture().signer1.cert);
+}
+
 TEST(CmsExports, NotSignedData) {
   const cmstest::Fixture& f = fixture();
   // A ContentInfo of id-data.
