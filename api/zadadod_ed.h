@@ -143,6 +143,7 @@ TAVO_API int TAVO_CMS_MakeSignedDataWithAddSigner(TAVO_CTX* ctx, TAVO_BINSTR* pC
  * receives the embedded content.  pszSignTime may be null. */
 TAVO_API int TAVO_CMS_ProcessSignedData(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData, TAVO_BINSTR* pData,
                                         TAVO_BINSTR* pSignerCert, char* pszSignTime);
+/* *pSignerCnt: the number of signer records (signers that verified). */
 TAVO_API int TAVO_CMS_ProcessSignedData2(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData, TAVO_BINSTR* pData,
                                          int* pSignerCnt);
 /* nIndex: zero-based signer index.  pszSignTime: at least 15 bytes. */
