@@ -72,4 +72,18 @@ void row(const std::string& what, double ours, double theirs, const std::string&
     std::printf("%-34s ours %12.1f %-6s\n", what.c_str(), ours, unit.c_str());
 }
 
+double compare(const std::string& what, const std::function<void()>& ours, const std::function<void()>& theirs,
+               const std::string& unit, double scale, int slices) {
+  ours(), theirs();  // warm up
+  std::vector<double> a, b, ratio;
+  for (int k = 0; k < slices; ++k) {
+    a.push_back(slice(ours, 0.25) * scale);
+    b.push_back(slice(theirs, 0.25) * scale);
+    ratio.push_back(a.back() / b.back());
+  }
+  row(what, median(a), median(b), unit);
+  std::printf("%-34s median ratio of %d alternating slices: %.2f\n", "", slices, median(ratio));
+  return median(ratio);
+}
+
 }  // namespace zdbench

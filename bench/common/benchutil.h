@@ -29,4 +29,10 @@ Comparison compare(const std::function<void()>& ours, const std::function<void()
 // One row of a comparison; `scale` turns calls per second into the unit.
 void row(const std::string& what, const Comparison& c, const std::string& unit, double scale = 1.0);
 
+// Rates both sides over `slices` alternating short slices (rates scaled
+// by `scale`) and prints the row with the medians and, below it, the median
+// of the slices' ratios; returns that median ratio.
+double compare(const std::string& what, const std::function<void()>& ours, const std::function<void()>& theirs,
+               const std::string& unit, double scale = 1.0, int slices = 7);
+
 }  // namespace zdbench

@@ -722,6 +722,28 @@ int PSignedData::wrapInContentInfo(const char* method, BinStr& out, int typeCode
 
 int PSignedData::composeSignedData(const BinStr& signature, BinStr& out) {
   const char* method = "composeSignedData";
+  // Both copies exist only for the two-step road, where the members below
+  // are all that a compose adds to.
+  bool copied = true;
+  auto copy = [&copied](const auto& from, auto& to) {
+    using T = typename std::decay_t<decltype(from)>::element_type;
+    to.reset(from ? new (std::nothrow) T(*from) : nullptr);
+    copied = copied && (!from || to);
+  };
+  if (!m_pSignedData) {
+    if (!m_bComposed) {
+      copy(m_pSignerInfos, m_pComposeSignerInfos);
+      copy(m_pCertSet, m_pComposeCertSet);
+      m_bComposed = copied;
+    } else {
+      copy(m_pComposeSignerInfos, m_pSignerInfos);
+      copy(m_pComposeCertSet, m_pCertSet);
+    }
+    if (!copied) {
+      ZD_REPORT(kCls, method, "m_pComposeSignerInfos", 9, kNoMemory);
+      return 9;
+    }
+  }
   PAlgorithmUtil algUtil;
   BinStr digestOid;
   if (algUtil.code2oid(hashAlgorithm(), digestOid, 0) != 0) {
