@@ -99,10 +99,18 @@ TEST(PPrivateKeyOpenssl, DecryptsWhatOpensslEncrypted) {
       BinStr plain;
       ASSERT_EQ(pri.decrypt(bin(k.pkcs8), bin(zdtest::readFile(out)), plain, option), 0) << spec << trail(pri);
       EXPECT_EQ(bytesOf(plain), key) << spec << " option " << option;
-      // The other padding does not open it.
+      // The other padding does not open it.  Read as OAEP, a PKCS#1 v1.5
+      // block always fails its hash check; an OAEP block read as v1.5 has the
+      // shape of one about once in 256 (its first octet is 0), and then
+      // yields bytes that are not the key.
       BinStr wrong("unchanged");
-      EXPECT_EQ(pri.decrypt(bin(k.pkcs8), bin(zdtest::readFile(out)), wrong, 1 - option), 4116) << spec;
-      EXPECT_EQ(wrong, BinStr("unchanged"));
+      const int rc = pri.decrypt(bin(k.pkcs8), bin(zdtest::readFile(out)), wrong, 1 - option);
+      if (option == 0 || rc != 0) {
+        EXPECT_EQ(rc, 4116) << spec;
+        EXPECT_EQ(wrong, BinStr("unchanged"));
+      } else {
+        EXPECT_NE(bytesOf(wrong), key) << spec;
+      }
     }
   }
   PPrivateKey pri;
