@@ -130,14 +130,22 @@ TEST(TimeStamp, GrantedReplyFieldByField) {
   BinStr serial;
   ASSERT_EQ(info.getSerialNumber(serial), 0);
   EXPECT_EQ("0x" + hexUpper(serial), field(text, "Serial number"));
-  // "Time stamp: Dec 26 18:00:01.123 2026 GMT": three fraction digits.
+  // "Time stamp: Dec 26 18:00:01.123 2026 GMT": at most three fraction digits.
   const std::string when = field(text, "Time stamp");
   struct tm tm = {};
   const char* rest = strptime(when.c_str(), "%b %d %H:%M:%S", &tm);
   ASSERT_NE(rest, nullptr);
-  ASSERT_EQ(*rest, '.');
-  EXPECT_EQ(info.getGenTimeFraction(), std::stoi(std::string(rest + 1, 3)));
-  strptime(rest + 5, "%Y", &tm);
+  // DER drops a fraction's trailing zeros (a whole second has none), and
+  // openssl prints what is encoded: ".12" for 120 ms.
+  size_t digits = 0;
+  if (*rest == '.') {
+    while (rest[1 + digits] >= '0' && rest[1 + digits] <= '9') ++digits;
+    EXPECT_EQ(info.getGenTimeFraction(), std::stoi(std::string(rest + 1, digits)));
+    ++rest;
+  } else {
+    EXPECT_EQ(info.getGenTimeFraction(), 0);
+  }
+  strptime(rest + digits, " %Y", &tm);
   EXPECT_EQ(info.getGenTime(), timegm(&tm));
   EXPECT_EQ(field(text, "Accuracy"), "0x01 seconds, 0x01F4 millis, 0x64 micros");
   ASSERT_EQ(info.getBitMask() & 0x0F, RTSTInfo::kAccuracy | RTSTInfo::kOrdering | RTSTInfo::kNonce | RTSTInfo::kTsa);
