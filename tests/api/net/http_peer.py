@@ -10,6 +10,7 @@ line, and serves until killed.
   /negative   Content-Length: -5
   /huge       Content-Length: 16777217
   /caps       CONTENT-LENGTH:12 (no blank), then 12 bytes
+  /fixed      200 with the bytes of the file named as the first argument
 """
 import socket
 import sys
@@ -49,6 +50,10 @@ def serve(conn):
             conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nhello")
         elif path == "/huge":
             conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 16777217\r\n\r\nhello")
+        elif path == "/fixed" and len(sys.argv) > 1:
+            with open(sys.argv[1], "rb") as f:
+                data = f.read()
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(data) + data)
         elif path == "/caps":
             conn.sendall(b"HTTP/1.0 200 OK\r\nCONTENT-LENGTH:12\r\n\r\nhello world!")
     except OSError:

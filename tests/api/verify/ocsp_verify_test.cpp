@@ -9,6 +9,7 @@
 #include <string>
 
 #include "api/ApiContext.h"
+#include "api/verify/Revocation.h"
 #include "common/peer.h"
 #include "common/testutil.h"
 #include "tests/api/ldap/ldap_fixture.h"
@@ -110,4 +111,27 @@ TEST_F(OcspVerifyTest, UnreachableOrGarbageFallsBackToTheCrl) {
   const std::string g = "http://127.0.0.1:" + garbage.readLine() + "/echo";
   EXPECT_EQ(verify(pki_->signer, g), 0) << err();
   EXPECT_EQ(verify(pki_->revoked, g), 1215);
+}
+
+// The nonce sent must come back: a response made (offline, by the same
+// responder) for a request without nonce is refused.
+TEST_F(OcspVerifyTest, AnswerWithoutTheNonceSent) {
+  const std::string& d = pki_->dir;
+  zdtest::openssl("ocsp -issuer " + q(d + "/sub.pem") + " -cert " + q(d + "/signer.pem") + " -no_nonce -reqout " +
+                  q(d + "/nononce.req"));
+  zdtest::openssl("ocsp -index " + q(d + "/ocsp-index.txt") + " -CA " + q(d + "/sub.pem") + " -rsigner " +
+                  q(d + "/ocsp.pem") + " -rkey " + q(d + "/ocsp.key") + " -reqin " + q(d + "/nononce.req") +
+                  " -respout " + q(d + "/nononce.resp"));
+  zdtest::PeerProcess fixed({"python3", ZD_SOURCE_DIR "/tests/api/net/http_peer.py", d + "/nononce.resp"});
+  const std::string url = "http://127.0.0.1:" + fixed.readLine() + "/fixed";
+  BinStr revTime;
+  int reason = -1;
+  const BinStr cert(pki_->signer.data(), static_cast<int>(pki_->signer.size()));
+  const BinStr issuer(pki_->sub.data(), static_cast<int>(pki_->sub.size()));
+  EXPECT_EQ(CheckRevocationByOCSP(ctx_, BinStr(url.c_str()), cert, issuer, 0, BinStr(), BinStr(), nullptr, &revTime,
+                                  &reason),
+            1612);
+  EXPECT_EQ(err(), cp949("요청메시지에 대한 응답 메시지가 아닙니다."));
+  // Through TAVO_CERT_Verify the CRL then decides.
+  EXPECT_EQ(verify(pki_->signer, url), 0) << err();
 }
