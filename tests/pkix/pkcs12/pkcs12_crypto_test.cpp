@@ -166,6 +166,8 @@ TEST(PPKCS12Pbe, WrongPasswordIs4122) {
     else EXPECT_EQ(r, 0);
   }
   EXPECT_GE(refused, 4);
+  // A count over the bound is refused before anything is written.
+  back = "untouched";
   EXPECT_EQ(p.decrypt(BinStr("1 2 840 113549 1 12 1 3"), BinStr("right"), salt, 20000000, ct, back), 2);
   EXPECT_EQ(back, BinStr("untouched"));
 }
