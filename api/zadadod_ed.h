@@ -155,6 +155,48 @@ TAVO_API int TAVO_OCSP_SendAndRecv(TAVO_CTX* ctx, ...);
 TAVO_API int TAVO_OCSP_VerifyResMsg(TAVO_CTX* ctx, ...);
 TAVO_API int TAVO_OCSP_GetCertStatus(TAVO_CTX* ctx, ...);
 
+/* ---- CMS signing ----
+ * SignedData in memory.  pPriKey is the decrypted PKCS#8 PrivateKeyInfo of
+ * pCert.  pszSignTime as input: a signing time in a form TAVO_API_Str2Time
+ * reads (null or empty: now); as output: a caller buffer of at least 15
+ * bytes for the local time text YYYYMMDDhhmmss (empty without signingTime).
+ * Option bit 0x200 wraps made messages in a ContentInfo, 0x400 adds the
+ * signer's CA certificates.  Processing keeps one record per verified
+ * signer in the context; the TAVO_CMS_Get functions read the records of the
+ * last message processed successfully (1506 before any). */
+TAVO_API int TAVO_CMS_MakeSignedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pTBSData,
+                                     const char* pszSignTime, TAVO_BINSTR* pSignedData);
+TAVO_API int TAVO_CMS_MakeSignedDataWithAddSigner(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                                  TAVO_BINSTR* pSignedDataIn, const char* pszSignTime,
+                                                  TAVO_BINSTR* pSignedDataOut);
+/* pData: the content of a detached message, or an empty record that
+ * receives the embedded content.  pszSignTime may be null. */
+TAVO_API int TAVO_CMS_ProcessSignedData(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData, TAVO_BINSTR* pData,
+                                        TAVO_BINSTR* pSignerCert, char* pszSignTime);
+/* *pSignerCnt: the number of signer records (signers that verified). */
+TAVO_API int TAVO_CMS_ProcessSignedData2(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData, TAVO_BINSTR* pData,
+                                         int* pSignerCnt);
+/* nIndex: zero-based signer index.  pszSignTime: at least 15 bytes. */
+TAVO_API int TAVO_CMS_GetSigner(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* pSignerCert, char* pszSignTime);
+/* *pSignTime: seconds since 1970 UTC, 0 without signingTime (may be null). */
+TAVO_API int TAVO_CMS_GetSigner2(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* pSignerCert, time_t* pSignTime);
+/* The certificates the message carried besides the signers' (SEQUENCE OF
+ * Certificate); 1526 when none. */
+TAVO_API int TAVO_CMS_GetSignerCaPubs(TAVO_CTX* ctx, TAVO_BINSTR* pCaPubs);
+/* Two-step signing: the bytes to sign with the key of pCert outside the
+ * library (the DER of the signed attributes), then the message from the
+ * signature value.  The context keeps the message between the steps. */
+TAVO_API int TAVO_CMS_MakeTBSData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pData, const char* pszSignTime,
+                                  TAVO_BINSTR* pTBSData);
+TAVO_API int TAVO_CMS_ComposeSignedData(TAVO_CTX* ctx, TAVO_BINSTR* pSignature, TAVO_BINSTR* pSignedData);
+/* Time-stamp tokens: the signature value of a processed signer (what a
+ * time-stamp authority stamps), the token attached to signer nIndex of a
+ * message, and the token of a processed signer (1525 when none). */
+TAVO_API int TAVO_CMS_GetTBTData(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* pTBTData);
+TAVO_API int TAVO_CMS_SetTimeStampToken(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData, int nIndex, TAVO_BINSTR* pTST,
+                                        TAVO_BINSTR* pSignedDataWithTST);
+TAVO_API int TAVO_CMS_GetTimeStampToken(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* pTimeStampToken);
+
 #ifdef __cplusplus
 }
 #endif

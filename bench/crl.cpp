@@ -7,30 +7,21 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "common/benchutil.h"
+#include "common/openssl_der.h"
 #include "src/ASN1Pkix/crl/TCertListProcess.h"
 
-using zdbench::rate;
-using zdbench::row;
+using zdbench::compare;
+using zdbench::toBin;
 
 namespace {
 
 constexpr int kEntries = 50000;
 constexpr int kLookups = 10000;
-
-template <class T>
-BinStr derOf(const T* x, int (*i2d)(const T*, unsigned char**)) {
-  unsigned char* p = nullptr;
-  const int n = i2d(x, &p);
-  BinStr out(p, n);
-  OPENSSL_free(p);
-  return out;
-}
 
 std::vector<unsigned char> randomSerial(std::mt19937_64& rng, int n) {
   std::vector<unsigned char> s(n);
@@ -44,25 +35,6 @@ ASN1_INTEGER* asn1Serial(const std::vector<unsigned char>& s) {
   ASN1_INTEGER* i = BN_to_ASN1_INTEGER(bn, nullptr);
   BN_free(bn);
   return i;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Rates of both sides over `rounds` alternating slices; prints the row with
-// the median ratio.
-void compare(const char* what, const std::function<void()>& ours, const std::function<void()>& theirs,
-             const char* unit, double scale) {
-  std::vector<double> a, b, ratio;
-  for (int k = 0; k < 7; ++k) {
-    a.push_back(rate(ours, 0.25) * scale);
-    b.push_back(rate(theirs, 0.25) * scale);
-    ratio.push_back(a.back() / b.back());
-  }
-  row(what, median(a), median(b), unit);
-  std::printf("%-34s median ratio of 7 alternating slices: %.2f\n", "", median(ratio));
 }
 
 }  // namespace
@@ -101,7 +73,7 @@ int main() {
     ASN1_INTEGER_free(s);
   }
   X509_CRL_sign(crl, key, EVP_sha256());
-  const BinStr crlDer = derOf(crl, i2d_X509_CRL), caDer = derOf(ca, i2d_X509);
+  const BinStr crlDer = toBin([&](unsigned char** p) { return i2d_X509_CRL(crl, p); }), caDer = toBin([&](unsigned char** p) { return i2d_X509(ca, p); });
   X509_CRL_free(crl);
   std::printf("CRL of %d entries, %d bytes, RSA-2048 with SHA-256\n", kEntries, crlDer.getLength());
 

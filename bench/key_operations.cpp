@@ -15,38 +15,19 @@
 #include <vector>
 
 #include "common/benchutil.h"
+#include "common/openssl_der.h"
 #include "src/ASN1Pkix/keys/PPrivateKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/QKCrypto/QKSign.h"
 
 namespace {
 
+using zdbench::median;
+using zdbench::slice;
+using zdbench::toBin;
+
 constexpr int kRsaSha256_2048 = 59;
 constexpr int kSHA256 = 6;
-
-// The DER an i2d_ function writes, as a BinStr.
-template <class F>
-BinStr toBin(F i2d) {
-  unsigned char* p = nullptr;
-  const int n = i2d(&p);
-  BinStr out(p, n);
-  OPENSSL_free(p);
-  return out;
-}
-
-// Calls of fn per second over one slice of about `seconds`.
-double slice(const std::function<void()>& fn, double seconds) {
-  using clk = std::chrono::steady_clock;
-  long n = 0;
-  const auto start = clk::now();
-  double el = 0;
-  while (el < seconds) {
-    fn();
-    ++n;
-    el = std::chrono::duration<double>(clk::now() - start).count();
-  }
-  return n / el;
-}
 
 struct Rates {
   double ours, raw, ssl;       // medians of the rates
@@ -64,10 +45,6 @@ Rates alternate(const std::function<void()>& ours, const std::function<void()>& 
     rr.push_back(o.back() / r.back());
     sr.push_back(o.back() / s.back());
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
   return {median(o), median(r), median(s), median(rr), median(sr)};
 }
 

@@ -1,7 +1,9 @@
 #include "common/benchutil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace zdbench {
 
@@ -21,12 +23,44 @@ double rate(const std::function<void()>& fn, double seconds) {
   return n / el;
 }
 
+double slice(const std::function<void()>& fn, double seconds) {
+  using clk = std::chrono::steady_clock;
+  long n = 0;
+  const auto start = clk::now();
+  double el = 0;
+  while (el < seconds) {
+    fn();
+    ++n;
+    el = std::chrono::duration<double>(clk::now() - start).count();
+  }
+  return n / el;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void row(const std::string& what, double ours, double theirs, const std::string& unit) {
   if (theirs > 0)
     std::printf("%-34s ours %12.1f %-6s  openssl %12.1f %-6s  ratio %.2f\n", what.c_str(), ours,
                 unit.c_str(), theirs, unit.c_str(), ours / theirs);
   else
     std::printf("%-34s ours %12.1f %-6s\n", what.c_str(), ours, unit.c_str());
+}
+
+double compare(const std::string& what, const std::function<void()>& ours, const std::function<void()>& theirs,
+               const std::string& unit, double scale, int slices) {
+  ours(), theirs();  // warm up
+  std::vector<double> a, b, ratio;
+  for (int k = 0; k < slices; ++k) {
+    a.push_back(slice(ours, 0.25) * scale);
+    b.push_back(slice(theirs, 0.25) * scale);
+    ratio.push_back(a.back() / b.back());
+  }
+  row(what, median(a), median(b), unit);
+  std::printf("%-34s median ratio of %d alternating slices: %.2f\n", "", slices, median(ratio));
+  return median(ratio);
 }
 
 }  // namespace zdbench

@@ -21,6 +21,7 @@
 // through it with setValueThroughBytes().
 #pragma once
 #include <cstdint>
+#include <utility>
 
 #include "base/BinStr.h"
 #include "base/ByteReader.h"
@@ -56,6 +57,10 @@ class ASN1Object {
   virtual int setValue(const unsigned char* p, int n);
   virtual int setValue(const char* text);
   virtual BinStr& getValue();
+
+  // toASN1Object's result handed over, for an object about to go: a large
+  // value is not copied once more on its way out.
+  BinStr takeEncoding() { return std::move(m_bsEncoding); }
 
   void setImplicit(int tagNo, unsigned char tagClass);
   void setExplicit(int tagNo, unsigned char tagClass);

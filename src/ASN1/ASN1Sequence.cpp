@@ -104,6 +104,17 @@ zd::ByteReader ASN1Sequence::viewComponent(int i) const {
   return zd::ByteReader(m_bsValue).slice(e.offset, e.length);
 }
 
+int ASN1Sequence::copyComponent(int i, BinStr& out) {
+  if (!m_pComponentInfo || i < 0 || i >= m_nCount) {
+    out = getComponent(i);
+    return m_nStatus;
+  }
+  m_nStatus = 0;
+  const ComponentInfo& e = m_pComponentInfo[i];
+  out = ByteReader(m_bsValue).slice(e.offset, e.length).copy();
+  return 0;
+}
+
 BinStr& ASN1Sequence::getComponent(int i) {
   const char* cls = m_ucPrimitiveTag == 17 ? "ASN1Set" : "ASN1Sequence";
   if (!m_pComponentInfo) {

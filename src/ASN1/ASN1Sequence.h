@@ -34,6 +34,9 @@ class ASN1Sequence : public ASN1Object {
   // Component i's TLV in place, without a copy; empty when out of range.
   // Valid while the sequence is unchanged.
   zd::ByteReader viewComponent(int i) const;
+  // Component i straight into out, in one copy (decoders that keep it
+  // anyway); fails as getComponent does, with its status and report.
+  int copyComponent(int i, BinStr& out);
   int getComponentCount() const { return m_nCount; }
   // The universal tag of component i; -2 for a tagged one; -1 out of range.
   int getComponentTag(int i) const;

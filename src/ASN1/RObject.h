@@ -6,6 +6,7 @@
 // RecordCodec.h encode and decode it; see there for a worked example.
 #pragma once
 #include <cstdint>
+#include <utility>
 
 #include "base/BinStr.h"
 #include "base/ErrorTrail.h"
@@ -47,6 +48,10 @@ class RObject {
                     const char* inner) {
     zd::writeErrorReport(m_bsErrorText, srcPath, line, cls, method, var, code, inner);
   }
+
+  // The last result (of toASN1Object or a getter) handed over, for a record
+  // about to go: a large encoding is not copied once more on its way out.
+  BinStr takeResult() { return std::move(m_bsResult); }
 
  protected:
   // The table-driven codec (RecordCodec.cpp).  encodeRecord leaves the code

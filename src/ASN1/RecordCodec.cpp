@@ -97,7 +97,8 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
     }
   }
   if (!untagged) giveTagging(*seq);
-  m_bsResult = seq->toASN1Object();
+  seq->toASN1Object();
+  m_bsResult = seq->takeEncoding();
   if (seq->getStatus() != 0) {
     setErrorInfo(layout.file, layout.line, layout.cls, "toASN1Object", "asnSeq", layout.encodeSeqCode,
                  seq->getErrorMessage().c_str());
@@ -173,11 +174,8 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
       setErrorInfo(f.file, f.line, layout.cls, method, f.tagVar, f.tagCode, f.tagText);
       return f.tagCode;
     }
-    // The sequence's own copy of the component (valid until its next
-    // call), rewritten in place where a tag must be: the input stays as
-    // it was.
-    BinStr& component = seq->getComponent(i);
-    if (seq->getStatus() != 0) {
+    BinStr component;
+    if (seq->copyComponent(i, component) != 0) {
       setErrorInfo(f.file, f.line, layout.cls, method, "asnSeq", f.copyCode, seq->getErrorMessage().c_str());
       return f.copyCode;
     }

@@ -79,7 +79,8 @@ int PSignedData::getTBSData(const BinStr& signerCertDER, BinStr& tbs, int hashAl
   m_bsSignerCert = signerCertDER;
 
   BinStr digest;
-  BinStr input;
+  BinStr contentsOctets;
+  const BinStr* input = &m_bsContent;
   if (m_ucContentFlags & kDigestGiven) {
     digest = m_bsContent;
   } else {
@@ -93,13 +94,12 @@ int PSignedData::getTBSData(const BinStr& signerCertDER, BinStr& tbs, int hashAl
         ZD_REPORT(kCls, method, "asnObj", 2, asnObj.getErrorMessage());
         return 2;
       }
-      input = asnObj.getValue();
-    } else {
-      input = m_bsContent;
+      contentsOctets = asnObj.getValue();
+      input = &contentsOctets;
     }
     m_nHashAlg = hashAlg == 0 ? 5 : hashAlg;
     QKHash hash;
-    if (hash.DigestData(m_nHashAlg, input, digest) != 0) {
+    if (hash.DigestData(m_nHashAlg, *input, digest) != 0) {
       ZD_REPORT(kCls, method, "hash.DigestData()", 3, hash.getErrorMsg());
       return 3;
     }
@@ -125,7 +125,7 @@ int PSignedData::getTBSData(const BinStr& signerCertDER, BinStr& tbs, int hashAl
     tbs = attrSet;
     if (!tbs.isEmpty()) tbs.setAt(0, 0x31);
   } else {
-    tbs = input;
+    tbs = (m_ucContentFlags & kDigestGiven) ? BinStr() : *input;
   }
   return 0;
 }
@@ -629,7 +629,10 @@ int PSignedData::makeSignedData(BinStr& out) {
       return 4;
     }
     const bool embedded = (m_ucOption & kDetached) == 0;
-    if (pkcs7) {
+    // For id-data the two forms write the same octets but for an empty
+    // content, which only the CMS form carries.
+    const bool contentInfoForm = pkcs7 && (nonData || !embedded || m_bsContent.isEmpty());
+    if (contentInfoForm) {
       RContentInfo contentInfo;
       if (contentInfo.setContentType(m_bsContentType) != 0) {
         ZD_REPORT(kCls, method, "signedData", 7, contentInfo.getErrorMessage());
@@ -649,16 +652,13 @@ int PSignedData::makeSignedData(BinStr& out) {
         return 8;
       }
     } else {
-      REncapsulatedContentInfo encapContInfo;
+      // Filled in place: a large content is not copied through the setter.
+      REncapsulatedContentInfo& encapContInfo = signedData.getEncapContentInfo();
       if (encapContInfo.setContentType(m_bsContentType) != 0) {
         ZD_REPORT(kCls, method, "encapContInfo", 5, encapContInfo.getErrorMessage());
         return 5;
       }
       if (embedded) encapContInfo.setContent(m_bsContent);
-      if (signedData.setEncapContentInfo(encapContInfo) != 0) {
-        ZD_REPORT(kCls, method, "signedData", 6, signedData.getErrorMessage());
-        return 6;
-      }
     }
     if (m_pCertSet && signedData.setCertificates(*m_pCertSet) != 0) {
       ZD_REPORT(kCls, method, "signedData", 9, signedData.getErrorMessage());
@@ -668,12 +668,37 @@ int PSignedData::makeSignedData(BinStr& out) {
       ZD_REPORT(kCls, method, "signedData", 12, signedData.getErrorMessage());
       return 12;
     }
-    const BinStr& der = signedData.toASN1Object();
+    // Wrapped, the SignedData is encoded straight under its [0], so that a
+    // large content is not copied again by a second record.
+    const bool wrap = (m_ucOption & kContentInfo) != 0;
+    if (wrap) signedData.setExplicit(0, ASN1Object::kContextClass);
+    signedData.toASN1Object();
     if (signedData.getStatus() != 0) {
       ZD_REPORT(kCls, method, "signedData", 13, signedData.getErrorMessage());
       return 13;
     }
-    out = der;
+    if (!wrap) {
+      out = signedData.takeResult();
+      return 0;
+    }
+    ASN1ObjectIdentifier contentType;
+    if (contentType.setOID(kSignedDataOid) != 0) {
+      ZD_REPORT(kCls, method, "contentInfo", 15, contentType.getErrorMessage());
+      return 15;
+    }
+    ASN1Sequence contentInfo;
+    if (contentInfo.addComponent(contentType.toASN1Object()) != 0 ||
+        contentInfo.addComponent(signedData.takeResult()) != 0) {
+      ZD_REPORT(kCls, method, "contentInfo", 16, contentInfo.getErrorMessage());
+      return 16;
+    }
+    contentInfo.toASN1Object();
+    if (contentInfo.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "contentInfo", 16, contentInfo.getErrorMessage());
+      return 16;
+    }
+    out = contentInfo.takeEncoding();
+    return 0;
   }
   if (m_ucOption & kContentInfo) return wrapInContentInfo(method, out, 15, 16);
   return 0;
@@ -697,6 +722,28 @@ int PSignedData::wrapInContentInfo(const char* method, BinStr& out, int typeCode
 
 int PSignedData::composeSignedData(const BinStr& signature, BinStr& out) {
   const char* method = "composeSignedData";
+  // Both copies exist only for the two-step road, where the members below
+  // are all that a compose adds to.
+  bool copied = true;
+  auto copy = [&copied](const auto& from, auto& to) {
+    using T = typename std::decay_t<decltype(from)>::element_type;
+    to.reset(from ? new (std::nothrow) T(*from) : nullptr);
+    copied = copied && (!from || to);
+  };
+  if (!m_pSignedData) {
+    if (!m_bComposed) {
+      copy(m_pSignerInfos, m_pComposeSignerInfos);
+      copy(m_pCertSet, m_pComposeCertSet);
+      m_bComposed = copied;
+    } else {
+      copy(m_pComposeSignerInfos, m_pSignerInfos);
+      copy(m_pComposeCertSet, m_pCertSet);
+    }
+    if (!copied) {
+      ZD_REPORT(kCls, method, "m_pComposeSignerInfos", 9, kNoMemory);
+      return 9;
+    }
+  }
   PAlgorithmUtil algUtil;
   BinStr digestOid;
   if (algUtil.code2oid(hashAlgorithm(), digestOid, 0) != 0) {
@@ -734,7 +781,7 @@ int PSignedData::getPureSigendData(const BinStr& der, BinStr& out) {
     ZD_REPORT(kCls, "getPureSigendData", message.var, rc, message.text);
     return rc;
   }
-  out = message.inner;
+  out = signedDataOf(der, message);
   // A message that came wrapped goes out wrapped again.
   if (message.wrapped) setOption(kContentInfo);
   return 0;

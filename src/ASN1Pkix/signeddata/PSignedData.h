@@ -56,7 +56,9 @@ class PSignedData : public PObject {
   // Two-step signing: the bytes the external signer signs (the attribute
   // SET, first octet 0x31, or the content itself without attributes) ...
   int getTBSData(const BinStr& signerCertDER, BinStr& tbs, int hashAlg);
-  // ... and the message from the signature value over them.
+  // ... and the message from the signature value over them.  Called again
+  // (another signature value over the same bytes), it replaces the signer
+  // that the previous call added.
   int composeSignedData(const BinStr& signature, BinStr& out);
 
   // Adds the token as the timeStampToken unsigned attribute of signer
@@ -89,6 +91,10 @@ class PSignedData : public PObject {
   std::unique_ptr<RSignerInfos> m_pSignerInfos;
   std::unique_ptr<RAttributes> m_pAttributes;
   std::unique_ptr<RSignedData> m_pSignedData;
+  // What the first composeSignedData found, restored by a later one.
+  std::unique_ptr<RSignerInfos> m_pComposeSignerInfos;
+  std::unique_ptr<RCertificateSet> m_pComposeCertSet;
+  bool m_bComposed = false;
   BinStr m_bsContentType;
   BinStr m_bsContent;
   BinStr m_bsSignerCert;

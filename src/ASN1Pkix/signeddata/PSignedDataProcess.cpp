@@ -1,6 +1,7 @@
 #include "src/ASN1Pkix/signeddata/PSignedDataProcess.h"
 
 #include <new>
+#include <utility>
 
 #include "base/KscConv.h"
 #include "src/ASN1/ASN1ObjectIdentifier.h"
@@ -149,7 +150,7 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
     return rc;
   }
   RSignedData signedData;
-  if (signedData.fromASN1Object(message.inner) != 0) {
+  if (signedData.fromASN1Object(signedDataOf(der, message)) != 0) {
     ZD_REPORT(kCls, method, "signedData", 1, signedData.getErrorMessage());
     return 1;
   }
@@ -271,7 +272,8 @@ int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& encap)
     return 1;
   }
   m_bsContentType = type;
-  if (encap.getBitMask() & REncapsulatedContentInfo::kContent) m_bsContent = encap.getContent();
+  // The record is the caller's scratch copy: its content is taken, not copied.
+  if (encap.getBitMask() & REncapsulatedContentInfo::kContent) m_bsContent = std::move(encap.getContent());
   return 0;
 }
 
@@ -447,8 +449,10 @@ int PSignedDataProcess::processSignerInfos() {
 
     if (index >= 0) {
       const bool digestGiven = (m_ucFlags & 1) != 0;
-      BinStr input;
-      if (!digestGiven && digestInput(method, input, 8) != 0) return 8;
+      BinStr contentsOctets;
+      const bool pkcs7NonData = m_ucForm == kPkcs7 && m_bsContentType != kIdData;
+      if (!digestGiven && pkcs7NonData && digestInput(method, contentsOctets, 8) != 0) return 8;
+      const BinStr& input = pkcs7NonData ? contentsOctets : m_bsContent;
       if (signerInfo.getSignatureAlgorithm().getAlgorithm() == kRsaPss) {
         ZD_REPORT(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
         return 10;
