@@ -15,7 +15,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -25,7 +24,11 @@
 #include "api/zadadod_ed.h"
 #include "base/FileUtil.h"
 #include "common/benchutil.h"
+#include "common/openssl_chain.h"
+#include "common/openssl_der.h"
 #include "src/ASN1/ASN1Sequence.h"
+
+using zdbench::makeCert;
 
 namespace {
 
@@ -35,71 +38,11 @@ const char* const kCaDn = "cn=Bench CA,o=Bench,c=KR";
 
 template <class T>
 BinStr derOf(const T* x, int (*i2d)(const T*, unsigned char**)) {
-  unsigned char* p = nullptr;
-  const int n = i2d(x, &p);
-  BinStr out(p, n);
-  OPENSSL_free(p);
-  return out;
+  return zdbench::toBin([&](unsigned char** p) { return i2d(x, p); });
 }
 
-void addExt(X509* cert, X509* issuer, int nid, const char* value) {
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-  X509_add_ext(cert, ext, -1);
-  X509_EXTENSION_free(ext);
-}
-
-// A distribution point naming the list by an LDAP URL of its issuer's
-// entry (built as a structure: the DN's commas would split a config value).
-void addCrlPoint(X509* cert, const std::string& url) {
-  GENERAL_NAME* uri = GENERAL_NAME_new();
-  ASN1_IA5STRING* s = ASN1_IA5STRING_new();
-  ASN1_STRING_set(s, url.data(), static_cast<int>(url.size()));
-  GENERAL_NAME_set0_value(uri, GEN_URI, s);
-  DIST_POINT* dp = DIST_POINT_new();
-  dp->distpoint = DIST_POINT_NAME_new();
-  dp->distpoint->type = 0;
-  dp->distpoint->name.fullname = GENERAL_NAMES_new();
-  sk_GENERAL_NAME_push(dp->distpoint->name.fullname, uri);
-  CRL_DIST_POINTS* points = sk_DIST_POINT_new_null();
-  sk_DIST_POINT_push(points, dp);
-  X509_add1_ext_i2d(cert, NID_crl_distribution_points, points, 0, X509V3_ADD_DEFAULT);
-  sk_DIST_POINT_pop_free(points, DIST_POINT_free);
-}
-
-X509_NAME* nameOf(const char* cn) {
-  X509_NAME* name = X509_NAME_new();
-  X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("KR"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Bench"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
-  return name;
-}
-
-X509* makeCert(const char* cn, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey, bool ca, long serial,
-               const std::string& crlUrl) {
-  X509* c = X509_new();
-  X509_set_version(c, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(c), serial);
-  X509_gmtime_adj(X509_getm_notBefore(c), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(c), ca ? 3600L * 24 * 3650 : 3600L * 24 * 365);
-  X509_NAME* name = nameOf(cn);
-  X509_set_subject_name(c, name);
-  X509_set_issuer_name(c, issuer ? X509_get_subject_name(issuer) : name);
-  X509_NAME_free(name);
-  X509_set_pubkey(c, key);
-  X509* signer = issuer ? issuer : c;
-  addExt(c, signer, NID_basic_constraints, ca ? "critical,CA:TRUE" : "CA:FALSE");
-  addExt(c, signer, NID_key_usage, ca ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature");
-  addExt(c, signer, NID_subject_key_identifier, "hash");
-  addExt(c, signer, NID_authority_key_identifier, "keyid");
-  if (!crlUrl.empty()) addCrlPoint(c, crlUrl);
-  X509_sign(c, issuerKey ? issuerKey : key, EVP_sha256());
-  return c;
-}
-
-X509_CRL* makeCrl(X509* issuer, EVP_PKEY* key, int entries, std::mt19937_64& rng) {
+// `entries` random serials, and `listed` (when not 0) among them.
+X509_CRL* makeCrl(X509* issuer, EVP_PKEY* key, int entries, long listed, std::mt19937_64& rng) {
   X509_CRL* crl = X509_CRL_new();
   X509_CRL_set_version(crl, 1);
   X509_CRL_set_issuer_name(crl, X509_get_subject_name(issuer));
@@ -108,6 +51,16 @@ X509_CRL* makeCrl(X509* issuer, EVP_PKEY* key, int entries, std::mt19937_64& rng
   X509_CRL_set1_lastUpdate(crl, now);
   X509_CRL_set1_nextUpdate(crl, next);
   for (int i = 0; i < entries; ++i) {
+    if (listed != 0 && i == entries / 2) {
+      X509_REVOKED* r = X509_REVOKED_new();
+      ASN1_INTEGER* serial = ASN1_INTEGER_new();
+      ASN1_INTEGER_set(serial, listed);
+      X509_REVOKED_set_serialNumber(r, serial);
+      X509_REVOKED_set_revocationDate(r, now);
+      X509_CRL_add0_revoked(crl, r);
+      ASN1_INTEGER_free(serial);
+      continue;
+    }
     unsigned char s[16];
     for (auto& b : s) b = static_cast<unsigned char>(rng());
     s[0] = static_cast<unsigned char>((s[0] & 0x7f) | 0x01);  // never the small serials of the chain
@@ -149,20 +102,6 @@ T* d2iFile(const std::string& path, T* (*d2i)(T**, const unsigned char**, long))
   return d2i(nullptr, &q, der.getLength());
 }
 
-void compare(const char* what, const std::function<void()>& ours, const std::function<void()>& theirs) {
-  std::vector<double> a, b, ratio;
-  for (int k = 0; k < 9; ++k) {
-    a.push_back(zdbench::rate(ours, 0.2));
-    b.push_back(zdbench::rate(theirs, 0.2));
-    ratio.push_back(a.back() / b.back());
-  }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  std::sort(ratio.begin(), ratio.end());
-  zdbench::row(what, a[4], b[4], "op/s");
-  std::printf("%-34s median ratio of 9 alternating slices: %.2f\n", "", ratio[4]);
-}
-
 }  // namespace
 
 int main() {
@@ -178,9 +117,11 @@ int main() {
   X509* ca = makeCert("Bench CA", caKey, root, rootKey, true, 2,
                       ldap + kRootDn + "?authorityRevocationList");
   X509* ee = makeCert("Bench EE", eeKey, ca, caKey, false, 3, ldap + kCaDn + "?certificateRevocationList");
+  // Listed on the CA's CRL: proves that both sides read the list.
+  X509* revoked = makeCert("Bench Revoked", eeKey, ca, caKey, false, 4, ldap + kCaDn + "?certificateRevocationList");
   std::mt19937_64 rng(1000);
-  X509_CRL* crl = makeCrl(ca, caKey, kEntries, rng);
-  X509_CRL* arl = makeCrl(root, rootKey, 0, rng);
+  X509_CRL* crl = makeCrl(ca, caKey, kEntries, 4, rng);
+  X509_CRL* arl = makeCrl(root, rootKey, 0, 0, rng);
 
   TAVO_CTX* ctx = nullptr;
   if (TAVO_API_Init(&ctx, work.c_str()) != 0) return 1;
@@ -213,6 +154,20 @@ int main() {
     TAVO_BINSTR c = {const_cast<unsigned char*>(cert.data()), cert.getLength()};
     ours = TAVO_CERT_Verify(ctx, &c, 1, nullptr, conf.c_str(), 0, nullptr, nullptr);
   };
+
+  // libcrypto's own objects come from the files too: one built in memory
+  // is encoded afresh for each signature check, and a list whose entries
+  // libcrypto has sorted for a lookup no longer matches its signature.
+  X509_free(root);
+  X509_free(ca);
+  X509_free(ee);
+  X509_CRL_free(crl);
+  X509_CRL_free(arl);
+  root = d2iFile(rootFile, d2i_X509);
+  ca = d2iFile(caFile, d2i_X509);
+  ee = d2iFile(eeFile, d2i_X509);
+  crl = d2iFile(crlFile, d2i_X509_CRL);
+  arl = d2iFile(arlFile, d2i_X509_CRL);
 
   const unsigned long flags = X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL;
   X509_STORE* store = X509_STORE_new();
@@ -261,22 +216,42 @@ int main() {
   std::printf("TAVO_CERT_Verify %d %s; X509_verify_cert %d (store kept), %d (from the files)\n", ours, err, theirs,
               theirsFromFiles);
   if (ours != 0 || theirs != 1 || theirsFromFiles != 1) return 1;
+  auto listedCertificate = [&] {
+    const BinStr der = derOf(revoked, i2d_X509);
+    TAVO_BINSTR c = {const_cast<unsigned char*>(der.data()), der.getLength()};
+    const int oursRevoked = TAVO_CERT_Verify(ctx, &c, 1, nullptr, conf.c_str(), 0, nullptr, nullptr);
+    X509_STORE_CTX* sctx = X509_STORE_CTX_new();
+    X509_STORE_CTX_init(sctx, store, revoked, untrusted);
+    const int theirsRevoked = X509_verify_cert(sctx);
+    std::printf("listed certificate: TAVO_CERT_Verify %d, X509_verify_cert %d (%s)\n", oursRevoked, theirsRevoked,
+                X509_verify_cert_error_string(X509_STORE_CTX_get_error(sctx)));
+    const int why = X509_STORE_CTX_get_error(sctx);
+    X509_STORE_CTX_free(sctx);
+    return oursRevoked == 1215 && theirsRevoked == 0 && why == X509_V_ERR_CERT_REVOKED;
+  };
+  if (!listedCertificate()) return 1;
 
-  compare("verify 3-cert chain, CRL 1,000", zd, ssl);
+  zdbench::compare("verify 3-cert chain, CRL 1,000", zd, ssl, "op/s", 1.0, 9);
   std::printf("%-34s (openssl: store, lists and chain decoded once)\n", "");
-  compare("  same, openssl from the files", zd, sslFromFiles);
+  zdbench::compare("  same, openssl from the files", zd, sslFromFiles, "op/s", 1.0, 9);
 
+  // Both sides still give their verdicts after the timing.
+  zd();
+  ssl();
+  std::printf("after the timing: TAVO_CERT_Verify %d, X509_verify_cert %d\n", ours, theirs);
+  if (ours != 0 || theirs != 1 || !listedCertificate()) return 1;
   TAVO_API_Finish(&ctx);
   sk_X509_free(untrusted);
   X509_STORE_free(store);
   X509_CRL_free(crl);
   X509_CRL_free(arl);
+  X509_free(revoked);
   X509_free(ee);
   X509_free(ca);
   X509_free(root);
   EVP_PKEY_free(rootKey);
   EVP_PKEY_free(caKey);
   EVP_PKEY_free(eeKey);
-  std::system(("rm -rf '" + work + "'").c_str());
+  if (!getenv("ZD_KEEP")) std::system(("rm -rf '" + work + "'").c_str());
   return 0;
 }
