@@ -12,49 +12,17 @@
 #include <vector>
 
 #include "common/benchutil.h"
+#include "common/openssl_chain.h"
+#include "common/openssl_der.h"
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
+
+using zdbench::makeCert;
 
 namespace {
 
 BinStr der(X509* c) {
-  unsigned char* p = nullptr;
-  const int n = i2d_X509(c, &p);
-  BinStr out(p, n);
-  OPENSSL_free(p);
-  return out;
-}
-
-void addExt(X509* cert, X509* issuer, int nid, const char* value) {
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-  X509_add_ext(cert, ext, -1);
-  X509_EXTENSION_free(ext);
-}
-
-X509* makeCert(const char* cn, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey, bool ca, long serial) {
-  X509* c = X509_new();
-  X509_set_version(c, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(c), serial);
-  X509_gmtime_adj(X509_getm_notBefore(c), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(c), ca ? 3600L * 24 * 3650 : 3600L * 24 * 365);
-  X509_NAME* name = X509_NAME_new();
-  X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("KR"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Bench"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
-  X509_set_subject_name(c, name);
-  X509_set_issuer_name(c, issuer ? X509_get_subject_name(issuer) : name);
-  X509_NAME_free(name);
-  X509_set_pubkey(c, key);
-  X509* signer = issuer ? issuer : c;
-  addExt(c, signer, NID_basic_constraints, ca ? "critical,CA:TRUE" : "CA:FALSE");
-  addExt(c, signer, NID_key_usage, ca ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature");
-  addExt(c, signer, NID_subject_key_identifier, "hash");
-  addExt(c, signer, NID_authority_key_identifier, "keyid");
-  X509_sign(c, issuerKey ? issuerKey : key, EVP_sha256());
-  return c;
+  return zdbench::toBin([&](unsigned char** p) { return i2d_X509(c, p); });
 }
 
 std::vector<X509*> debianBundle() {
