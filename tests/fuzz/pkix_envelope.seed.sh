@@ -3,7 +3,7 @@
 # key-transport, KEK and key-agreement recipients, an EncryptedData, and
 # PFX files under the password the target uses ("pw").
 set -euo pipefail
-out=$1
+out=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
