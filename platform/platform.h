@@ -15,7 +15,8 @@ void secureWipe(void* p, std::size_t n);
 // Wipes the regions handed to it when it leaves scope: the scratch locals of
 // a routine that handles secret values, whichever way the routine returns.
 // It holds a handful of regions; one more is a fault of the caller, which
-// stops the process rather than leave the region unwiped.
+// stops the process rather than leave the region unwiped.  Declare it after
+// the variables it wipes, in their block: it must go before they do.
 class ScopedWipe {
  public:
   ScopedWipe() = default;

@@ -455,8 +455,8 @@ int BN_Div(BigNum* q, BigNum* r, const BigNum* a, const BigNum* d) {
   }
   // The quotient, the normalised divisor and the running remainder of a
   // division by a secret prime are secrets themselves.
-  zd::ScopedWipe wipe;
   BigNum quo;
+  zd::ScopedWipe wipe;
   wipe.add(&quo, BN_ScratchBytes(na + 1));
   quo.sign = 0;
   if (nd == 1) {
@@ -545,8 +545,8 @@ int BN_Div(BigNum* q, BigNum* r, const BigNum* a, const BigNum* d) {
 
 void BN_Gcd(BigNum* r, const BigNum* a, const BigNum* b) {
   BigNum x, y, t;
-  zd::ScopedWipe wipe;
   const int limbs = (a->used > b->used ? a->used : b->used) + 1;
+  zd::ScopedWipe wipe;
   for (BigNum* v : {&x, &y, &t}) wipe.add(v, BN_ScratchBytes(limbs));
   if (cmpMag(a, b) >= 0) {
     BN_Copy(&x, a);

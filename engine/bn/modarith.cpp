@@ -144,8 +144,8 @@ int BN_Mod(BigNum* r, const BigNum* a, const BigNum* m) {
 int BN_ModSub(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
   if (!validModulus(m)) return 0;
   BigNum t, u;
-  zd::ScopedWipe wipe;
   const int limbs = (a->used > m->used ? a->used : m->used) + 2;
+  zd::ScopedWipe wipe;
   wipe.add(&t, BN_ScratchBytes(limbs));
   wipe.add(&u, BN_ScratchBytes(limbs));
   if (!BN_Div(nullptr, &t, b, m)) return 0;
@@ -206,8 +206,8 @@ int BN_ModInverse(BigNum* r, const BigNum* a, const BigNum* m) {
   // Extended Euclid keeping only the cofactor of a; its sign alternates,
   // so a flag stands in for negative intermediate values.
   BigNum A, B, X, Y, D, M, T;
-  zd::ScopedWipe wipe;
   const int limbs = 2 * (a->used > m->used ? a->used : m->used) + 2;
+  zd::ScopedWipe wipe;
   for (BigNum* v : {&A, &B, &X, &Y, &D, &M, &T}) wipe.add(v, BN_ScratchBytes(limbs));
   BN_Copy(&A, a);
   BN_Copy(&B, m);
@@ -247,12 +247,13 @@ int BN_MontInit(MontContext* ctx, const BigNum* n) {
   BN_SetWord(&ctx->wordInverse, ctx->negInverse);
   // R^2 = 2^(64 nl), by a division over 64-bit words.
   // The modulus may be a secret prime: its words do not stay behind.
-  zd::ScopedWipe wipe;
   zd::bn::MontWords m;
+  zd::ScopedWipe wipe;
   wipe.add(&m);
   zd::bn::montInit(&m, n);
   uint64_t r2[zd::bn::kMaxWords];
-  wipe.add(&r2);
+  zd::ScopedWipe wipeR2;  // after r2, so it goes first
+  wipeR2.add(&r2);
   zd::bn::powerOfTwoMod(r2, 64 * nl, &m);
   zd::bn::fromWords(&ctx->rSquared, r2, m.k);
   return 1;
@@ -302,21 +303,23 @@ int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, 
   if (e->sign || !BN_MontInit(ctx, m)) return 0;
   if (trivialExponent(r, e, m)) return 1;
   using namespace zd::bn;
-  zd::ScopedWipe wipe;
   MontWords mw;
+  zd::ScopedWipe wipe;
   wipe.add(&mw);
   montInit(&mw, m);
   struct Words {
     uint64_t w[kMaxWords];
   };
   Words x, one;
-  wipe.add(&x);
-  wipe.add(&one);
+  zd::ScopedWipe wipeWords;  // after the words, so it goes first
+  wipeWords.add(&x);
+  wipeWords.add(&one);
   if (!baseWords(x.w, a, m, mw.k)) return 0;
   // R^2 mod N for R = 2^(64 k) brings the base into Montgomery form; R mod N
   // is the one there.  With an even limb count it is the context's R^2.
   IfmaContext ic;
-  wipe.add(&ic);
+  zd::ScopedWipe wipeIc;
+  wipeIc.add(&ic);
   if (ifmaInit(&ic, &mw)) {
     IfmaNum y, yOne;
     zd::ScopedWipe wipeVectors;
@@ -417,8 +420,8 @@ bool secretModulus(const BigNum* m) { return validModulus(m) && BN_IsOdd(m); }
 
 int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, int expBits, bool publicModulus) {
   if (!secretModulus(m)) return 0;
-  zd::ScopedWipe wipe;
   SecretExponent ex;
+  zd::ScopedWipe wipe;
   wipe.add(&ex);
   if (!ex.set(e, expBits)) return 0;
   if (BN_IsOne(m)) {
@@ -428,7 +431,8 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
   using namespace zd::bn;
   const int w = ex.w, entries = 1 << w;
   IfmaSide side;
-  wipe.add(&side);
+  zd::ScopedWipe wipeSide;  // after side, so it goes first
+  wipeSide.add(&side);
   if (ifmaKernel() && side.init(a, m, w, publicModulus)) {
     fixedWindow(
         &side.acc, w, ex.windows, [&](IfmaNum* t, int pos) { side.read(t, ex.at(pos)); },
@@ -442,7 +446,8 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
   Words& x = side.x;
   const int k = mw.k;
   uint64_t table[(1 << kSecretWindowMax) * kMaxWords];
-  wipe.add(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));
+  zd::ScopedWipe wipeTable;
+  wipeTable.add(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));
   uint64_t* one = table;
   uint64_t* base = table + k;
   // R^2 mod N reduces the base and brings it into Montgomery form; R^2 / R
@@ -458,7 +463,8 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
   montOut(one, one, &mw);
   for (int j = 2; j < entries; ++j) montMul(table + j * k, table + (j - 1) * k, base, &mw);
   Words acc;
-  wipe.add(&acc);
+  zd::ScopedWipe wipeAcc;
+  wipeAcc.add(&acc);
   fixedWindow(
       &acc, w, ex.windows, [&](Words* t, int pos) { wordsTableRead(t->w, table, entries, k, ex.at(pos)); },
       [&mw](Words* p, const Words* q) { montMul(p->w, p->w, q->w, &mw); },
@@ -474,12 +480,12 @@ int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNu
   const bool pair = ifmaKernel() && secretModulus(m1) && secretModulus(m2) && !BN_IsOne(m1) && !BN_IsOne(m2) &&
                     BN_SecretWindowBits(bits1) == BN_SecretWindowBits(bits2);
   if (pair) {
-    zd::ScopedWipe wipe;
     struct Pair {
       IfmaNum a, b;
     };
     SecretExponent x1, x2;
     IfmaSide s1, s2;
+    zd::ScopedWipe wipe;
     for (void* p : {static_cast<void*>(&x1), static_cast<void*>(&x2)}) wipe.add(p, sizeof x1);
     wipe.add(&s1);
     wipe.add(&s2);
@@ -527,8 +533,8 @@ struct SecretOperands {
 }  // namespace
 
 int BN_ModMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
-  zd::ScopedWipe wipe;
   SecretOperands o;
+  zd::ScopedWipe wipe;
   wipe.add(&o);
   if (!o.set(a, b, m)) return 0;
   zd::bn::montMul(o.x.w, o.x.w, o.y.w, &o.mw);  // a b / R
@@ -538,8 +544,8 @@ int BN_ModMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m
 }
 
 int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
-  zd::ScopedWipe wipe;
   SecretOperands o;
+  zd::ScopedWipe wipe;
   wipe.add(&o);
   if (!o.set(a, b, m)) return 0;
   // x - y, and m added back by a mask when it borrowed.

@@ -370,14 +370,15 @@ void powerOfTwoModSecret(uint64_t* r, int exponent, const MontWords* m) {
     r[0] = 0;
     return;
   }
-  zd::ScopedWipe wipe;
   MontWords w;
+  zd::ScopedWipe wipe;
   wipe.add(&w);
   std::memcpy(&w, m, sizeof w);
   uint64_t one[kMaxWords], two[kMaxWords], acc[kMaxWords];
-  wipe.add(&one);
-  wipe.add(&two);
-  wipe.add(&acc);
+  zd::ScopedWipe wipeWords;  // after the words, so it goes first
+  wipeWords.add(&one);
+  wipeWords.add(&two);
+  wipeWords.add(&acc);
   const int bits = 64 * k - __builtin_clzll(m->n[k - 1]);
   std::memset(one, 0, sizeof(uint64_t) * static_cast<size_t>(k));
   one[(bits - 1) / 64] = static_cast<uint64_t>(1) << ((bits - 1) % 64);  // below N
@@ -404,8 +405,8 @@ void reduceSecret(uint64_t* r, const BigNum* a, const uint64_t* rr, MontWords* m
   while (used > 0 && a->limb[used - 1] == 0) --used;
   const int words = (used + 1) / 2;
   const int chunks = words == 0 ? 1 : (words + k - 1) / k;
-  zd::ScopedWipe wipe;
   uint64_t t[2 * kMaxWords], y[kMaxWords];
+  zd::ScopedWipe wipe;
   wipe.add(&t);
   wipe.add(&y);
   std::memset(r, 0, sizeof(uint64_t) * static_cast<size_t>(k));
@@ -426,8 +427,8 @@ void reduceSecret(uint64_t* r, const BigNum* a, const uint64_t* rr, MontWords* m
 // bit is set (Knuth's algorithm D), keeping only the remainder.
 void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int nv) {
   // The divisor may be a secret prime: neither it nor the remainder stays.
-  zd::ScopedWipe wipe;
   uint64_t vn[kMaxWords], un[2 * kMaxWords + 1];
+  zd::ScopedWipe wipe;
   wipe.add(vn, sizeof(uint64_t) * static_cast<size_t>(nv));
   wipe.add(un, sizeof(uint64_t) * static_cast<size_t>(nu + 1));
   const int s = __builtin_clzll(v[nv - 1]);
