@@ -33,10 +33,10 @@ KeyMaterial makeKcdsa(int bits) {
   return k;
 }
 
-KeyMaterial make(const std::string& spec) {
+KeyMaterial make(const std::string& keyKind) {
   const std::string dir = scratchDir();
-  std::string kind = spec.substr(0, spec.find(':'));
-  std::string rest = spec.substr(spec.find(':') + 1);
+  std::string kind = keyKind.substr(0, keyKind.find(':'));
+  std::string rest = keyKind.substr(keyKind.find(':') + 1);
   if (kind == "kcdsa") return makeKcdsa(std::stoi(rest));
   KeyMaterial k;
   std::string md = "sha256";
@@ -68,10 +68,10 @@ KeyMaterial make(const std::string& spec) {
 
 }  // namespace
 
-const KeyMaterial& opensslKey(const std::string& spec) {
+const KeyMaterial& opensslKey(const std::string& keyKind) {
   static std::map<std::string, KeyMaterial> cache;
-  auto it = cache.find(spec);
-  if (it == cache.end()) it = cache.emplace(spec, make(spec)).first;
+  auto it = cache.find(keyKind);
+  if (it == cache.end()) it = cache.emplace(keyKind, make(keyKind)).first;
   return it->second;
 }
 

@@ -23,7 +23,7 @@ struct KeyMaterial {
 // "kcdsa:2048".  The certificate of an EC key on a SHA-256 curve (233-bit
 // and P-224) is signed with SHA-256, every other with SHA-1 (EC) or
 // SHA-256 (RSA).
-const KeyMaterial& opensslKey(const std::string& spec);
+const KeyMaterial& opensslKey(const std::string& keyKind);
 
 // The file path of a byte string written into the scratch directory.
 std::string scratchPath(const std::string& name, const Bytes& data);

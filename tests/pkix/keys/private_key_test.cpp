@@ -30,21 +30,21 @@ std::string path(const std::string& name, const BinStr& data) { return zdtest::s
 
 TEST(PPrivateKeyOpenssl, RsaSignaturesEqualOpenssls) {
   const std::string in = zdtest::scratchPath("data.bin", kData);
-  for (const char* spec : {"rsa:1024", "rsa:2048", "rsa:3072", "rsa:4096", "rsa:2048:3"}) {
-    const KeyMaterial& k = opensslKey(spec);
+  for (const char* keyKind : {"rsa:1024", "rsa:2048", "rsa:3072", "rsa:4096", "rsa:2048:3"}) {
+    const KeyMaterial& k = opensslKey(keyKind);
     for (auto [md, hash] : {std::pair<const char*, int>{"md5", 3}, {"sha1", 5}, {"sha256", 6}}) {
       PPrivateKey pri;
       BinStr sig;
-      ASSERT_EQ(pri.genSignature(bin(k.pkcs8), hash, bin(kData), sig, nullptr, false, 0), 0) << spec << trail(pri);
+      ASSERT_EQ(pri.genSignature(bin(k.pkcs8), hash, bin(kData), sig, nullptr, false, 0), 0) << keyKind << trail(pri);
       const std::string sigPath = zdtest::scratchDir() + "/theirs.sig";
       zdtest::openssl(std::string("dgst -") + md + " -sign " + k.keyPem + " -out " + sigPath + " " + in);
-      EXPECT_EQ(hexOf(sig), zdtest::toHex(zdtest::readFile(sigPath))) << spec << " " << md;
+      EXPECT_EQ(hexOf(sig), zdtest::toHex(zdtest::readFile(sigPath))) << keyKind << " " << md;
     }
   }
 }
 
 struct EcCase {
-  const char* spec;
+  const char* keyKind;
   const char* md;
   int hash;
 };
@@ -54,32 +54,32 @@ const EcCase kEcCases[] = {{"ec:secp160r1", "sha1", 5},  {"ec:c2pnb163v1", "sha1
 TEST(PPrivateKeyOpenssl, EcdsaSignaturesVerifyUnderOpenssl) {
   const std::string in = zdtest::scratchPath("data.bin", kData);
   for (const EcCase& c : kEcCases) {
-    const KeyMaterial& k = opensslKey(c.spec);
+    const KeyMaterial& k = opensslKey(c.keyKind);
     PPrivateKey pri;
     BinStr sig;
-    ASSERT_EQ(pri.genSignature(bin(k.pkcs8), c.hash, bin(kData), sig, nullptr, false, 0), 0) << c.spec << trail(pri);
+    ASSERT_EQ(pri.genSignature(bin(k.pkcs8), c.hash, bin(kData), sig, nullptr, false, 0), 0) << c.keyKind << trail(pri);
     std::string out;
     EXPECT_EQ(zdtest::run(std::string("openssl dgst -") + c.md + " -keyform DER -verify " +
                               zdtest::scratchPath("ec_pub.der", k.spki) + " -signature " + path("ec.sig", sig) +
                               " " + in + " 2>&1",
                           &out),
               0)
-        << c.spec << " " << out;
+        << c.keyKind << " " << out;
     // Hash 0 is SHA-1 for the small curves; the larger refuse SHA-1.
-    EXPECT_EQ(pri.genSignature(bin(k.pkcs8), 0, bin(kData), sig, nullptr, false, 0), c.hash == 5 ? 0 : 39) << c.spec;
+    EXPECT_EQ(pri.genSignature(bin(k.pkcs8), 0, bin(kData), sig, nullptr, false, 0), c.hash == 5 ? 0 : 39) << c.keyKind;
   }
 }
 
 TEST(PPrivateKeyOpenssl, KcdsaSignsWithItsPublicKey) {
-  for (auto [spec, hash] : {std::pair<const char*, int>{"kcdsa:1024", 9}, {"kcdsa:1024", 5}, {"kcdsa:2048", 6},
+  for (auto [keyKind, hash] : {std::pair<const char*, int>{"kcdsa:1024", 9}, {"kcdsa:1024", 5}, {"kcdsa:2048", 6},
                             {"kcdsa:2048", 9}, {"kcdsa:2048", 5}}) {
-    const KeyMaterial& k = opensslKey(spec);
+    const KeyMaterial& k = opensslKey(keyKind);
     PPrivateKey pri;
     BinStr sig;
     const BinStr spki = bin(k.spki);
-    ASSERT_EQ(pri.genSignature(bin(k.pkcs8), hash, bin(kData), sig, &spki, false, 0), 0) << spec << trail(pri);
+    ASSERT_EQ(pri.genSignature(bin(k.pkcs8), hash, bin(kData), sig, &spki, false, 0), 0) << keyKind << trail(pri);
     PPublicKey pub;
-    EXPECT_EQ(pub.verifySignature(spki, bin(kData), sig, hash), 0) << spec << " " << hash << trail(pub);
+    EXPECT_EQ(pub.verifySignature(spki, bin(kData), sig, hash), 0) << keyKind << " " << hash << trail(pub);
     Bytes other = kData;
     other[0] ^= 1;
     EXPECT_NE(pub.verifySignature(spki, bin(other), sig, hash), 0);
@@ -89,16 +89,16 @@ TEST(PPrivateKeyOpenssl, KcdsaSignsWithItsPublicKey) {
 TEST(PPrivateKeyOpenssl, DecryptsWhatOpensslEncrypted) {
   const Bytes key = zdtest::hex("0123456789abcdeffedcba98765432100123456789abcdef");
   const std::string in = zdtest::scratchPath("cek.bin", key);
-  for (const char* spec : {"rsa:1024", "rsa:2048", "rsa:4096", "rsa:2048:3"}) {
-    const KeyMaterial& k = opensslKey(spec);
+  for (const char* keyKind : {"rsa:1024", "rsa:2048", "rsa:4096", "rsa:2048:3"}) {
+    const KeyMaterial& k = opensslKey(keyKind);
     for (int option : {0, 1}) {
       const std::string out = zdtest::scratchDir() + "/cek.enc";
       zdtest::openssl("pkeyutl -encrypt -inkey " + k.keyPem + " -in " + in + " -out " + out +
                       (option ? " -pkeyopt rsa_padding_mode:oaep" : ""));
       PPrivateKey pri;
       BinStr plain;
-      ASSERT_EQ(pri.decrypt(bin(k.pkcs8), bin(zdtest::readFile(out)), plain, option), 0) << spec << trail(pri);
-      EXPECT_EQ(bytesOf(plain), key) << spec << " option " << option;
+      ASSERT_EQ(pri.decrypt(bin(k.pkcs8), bin(zdtest::readFile(out)), plain, option), 0) << keyKind << trail(pri);
+      EXPECT_EQ(bytesOf(plain), key) << keyKind << " option " << option;
       // The other padding does not open it.  Read as OAEP, a PKCS#1 v1.5
       // block always fails its hash check; an OAEP block read as v1.5 has the
       // shape of one about once in 256 (its first octet is 0), and then
@@ -106,10 +106,10 @@ TEST(PPrivateKeyOpenssl, DecryptsWhatOpensslEncrypted) {
       BinStr wrong("unchanged");
       const int rc = pri.decrypt(bin(k.pkcs8), bin(zdtest::readFile(out)), wrong, 1 - option);
       if (option == 0 || rc != 0) {
-        EXPECT_EQ(rc, 4116) << spec;
+        EXPECT_EQ(rc, 4116) << keyKind;
         EXPECT_EQ(wrong, BinStr("unchanged"));
       } else {
-        EXPECT_NE(bytesOf(wrong), key) << spec;
+        EXPECT_NE(bytesOf(wrong), key) << keyKind;
       }
     }
   }
@@ -148,13 +148,13 @@ TEST(PPrivateKeyOpenssl, PrivateKeyOperationAndWtlsForm) {
   EXPECT_EQ(trail(pri), "PPrivateKey::genWTLSSignature-bsData(1),The bsData is empty.");
 
   // EC WTLS form: r || s of 20 octets on secp160r1, 21 on the 163-bit curves.
-  for (auto [spec, width] : {std::pair<const char*, int>{"ec:secp160r1", 20}, {"ec:sect163k1", 21}}) {
-    const KeyMaterial& ec = opensslKey(spec);
+  for (auto [keyKind, width] : {std::pair<const char*, int>{"ec:secp160r1", 20}, {"ec:sect163k1", 21}}) {
+    const KeyMaterial& ec = opensslKey(keyKind);
     for (int round = 0; round < 4; ++round) {
       ASSERT_EQ(pri.genWTLSSignature(bin(ec.pkcs8), 6, bin(kData), sig), 0) << trail(pri);
-      EXPECT_EQ(sig.getLength(), 2 * width) << spec;
+      EXPECT_EQ(sig.getLength(), 2 * width) << keyKind;
       PPublicKey pub;
-      EXPECT_EQ(pub.verifyWTLSSignature(bin(ec.spki), bin(kData), sig, 0), 0) << spec << trail(pub);
+      EXPECT_EQ(pub.verifyWTLSSignature(bin(ec.spki), bin(kData), sig, 0), 0) << keyKind << trail(pub);
     }
   }
   // Only RSA keys run the private-key operation.
@@ -165,7 +165,7 @@ TEST(PPrivateKeyOpenssl, PrivateKeyOperationAndWtlsForm) {
 
 TEST(PPrivateKeyOpenssl, NumbersAndRefusals) {
   struct {
-    const char* spec;
+    const char* keyKind;
     int hash, option;
     bool withPublicKey;
     int code;
@@ -195,7 +195,7 @@ TEST(PPrivateKeyOpenssl, NumbersAndRefusals) {
       {"ec:prime256v1", 5, 0, false, 39, 0, "The ECC curve \"1 2 840 10045 3 1 7\" is not supported."},
   };
   for (auto& c : cases) {
-    const KeyMaterial& k = opensslKey(c.spec);
+    const KeyMaterial& k = opensslKey(c.keyKind);
     const BinStr spki = bin(k.spki);
     PPrivateKey pri;
     int alg = -1;
@@ -203,9 +203,9 @@ TEST(PPrivateKeyOpenssl, NumbersAndRefusals) {
     ASSERT_EQ(pri.GetPrivateKeyAlgorithm(bin(k.pkcs8), alg, blob, oid, c.option, c.hash,
                                          c.withPublicKey ? &spki : nullptr, false),
               c.code)
-        << c.spec << " " << c.hash << trail(pri);
+        << c.keyKind << " " << c.hash << trail(pri);
     if (c.code == 0) {
-      EXPECT_EQ(alg, c.alg) << c.spec << " " << c.hash;
+      EXPECT_EQ(alg, c.alg) << c.keyKind << " " << c.hash;
       continue;
     }
     EXPECT_EQ(alg, -1);
@@ -244,14 +244,14 @@ TEST(PPrivateKey, OtherKeyAlgorithms) {
 }
 
 TEST(PPrivateKeyOpenssl, BadPrivateKeyInfo) {
-  for (const char* spec : {"rsa:1024", "ec:secp160r1", "kcdsa:1024"}) {
-    const KeyMaterial& k = opensslKey(spec);
+  for (const char* keyKind : {"rsa:1024", "ec:secp160r1", "kcdsa:1024"}) {
+    const KeyMaterial& k = opensslKey(keyKind);
     const BinStr spki = bin(k.spki);
     for (size_t n = 0; n < k.pkcs8.size(); n += (n < 60 ? 1 : 29)) {
       Bytes cut(k.pkcs8.begin(), k.pkcs8.begin() + static_cast<long>(n));
       PPrivateKey pri;
       BinStr sig;
-      EXPECT_NE(pri.genSignature(bin(cut), 5, bin(kData), sig, &spki, false, 0), 0) << spec << " cut at " << n;
+      EXPECT_NE(pri.genSignature(bin(cut), 5, bin(kData), sig, &spki, false, 0), 0) << keyKind << " cut at " << n;
     }
     for (size_t i = 0; i < k.pkcs8.size(); i += 2) {
       Bytes bad = k.pkcs8;

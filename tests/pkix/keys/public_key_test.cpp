@@ -172,17 +172,17 @@ TEST(PPublicKey, OtherKeyAlgorithms) {
 
 TEST(PPublicKeyOpenssl, EncryptsForOpensslToDecrypt) {
   const Bytes key = zdtest::hex("00112233445566778899aabbccddeeff0011223344556677");
-  for (const char* spec : {"rsa:1024", "rsa:2048", "rsa:4096"}) {
-    const KeyMaterial& k = opensslKey(spec);
+  for (const char* keyKind : {"rsa:1024", "rsa:2048", "rsa:4096"}) {
+    const KeyMaterial& k = opensslKey(keyKind);
     for (int option : {0, 1}) {
       PPublicKey pub;
       BinStr out;
-      ASSERT_EQ(pub.encryptWithCert(bin(k.cert), bin(key), out, option), 0) << spec << trail(pub);
+      ASSERT_EQ(pub.encryptWithCert(bin(k.cert), bin(key), out, option), 0) << keyKind << trail(pub);
       const std::string in = zdtest::scratchPath("wrapped.bin", bytesOf(out));
       const std::string dec = zdtest::scratchDir() + "/unwrapped.bin";
       zdtest::openssl("pkeyutl -decrypt -inkey " + k.keyPem + (option ? " -pkeyopt rsa_padding_mode:oaep" : "") +
                       " -in " + in + " -out " + dec);
-      EXPECT_EQ(zdtest::readFile(dec), key) << spec << " option " << option;
+      EXPECT_EQ(zdtest::readFile(dec), key) << keyKind << " option " << option;
       BinStr again;
       ASSERT_EQ(pub.encrypt(bin(k.spki), bin(key), again, option), 0);
       EXPECT_NE(again, out) << "random padding";

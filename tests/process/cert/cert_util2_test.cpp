@@ -21,9 +21,9 @@ TEST(CertUtil2, SerialWithoutItsSignOctet) {
   } cases[] = {{"00 80", "80"}, {"00", "00"}, {"FF 7F", "7f"}, {"7F", "7f"}, {"00 00 80", "0080"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.contents);
-    CertSpec spec;
-    spec.serialContents = hex(c.contents);
-    const BinStr der = bin(buildCert(spec));
+    CertSpec certSpec;
+    certSpec.serialContents = hex(c.contents);
+    const BinStr der = bin(buildCert(certSpec));
     PCertUtil2 u;
     EXPECT_EQ(c.shown, hexOf(u.getSerialNo(der)));
     ASSERT_EQ(0, u.setCertificate(der));
@@ -119,9 +119,9 @@ TEST(CertUtil2, DataThatIsNoCertificate) {
   EXPECT_EQ(1, u.setCertificate(junk));
 
   // A name outside the DN table's types is no DN text.
-  CertSpec spec;
-  spec.subject = tlv(0x30, tlv(0x31, tlv(0x30, cat({oidDer("2.5.4.65"), tlvS(0x0C, "x")}))));
-  const BinStr odd = bin(buildCert(spec));
+  CertSpec certSpec;
+  certSpec.subject = tlv(0x30, tlv(0x31, tlv(0x30, cat({oidDer("2.5.4.65"), tlvS(0x0C, "x")}))));
+  const BinStr odd = bin(buildCert(certSpec));
   u.getSubjectDN(odd);
   EXPECT_EQ(2, u.getStatus());
   EXPECT_TRUE(mentions(u, "Wrong RDNSequence form."));
@@ -130,11 +130,11 @@ TEST(CertUtil2, DataThatIsNoCertificate) {
 }
 
 TEST(CertUtil2, NotAfterBeyond2038) {
-  CertSpec spec;
-  spec.validity = tlv(0x30, cat({tlvS(0x17, "491231235959Z"), tlvS(0x18, "20500101000000Z")}));
+  CertSpec certSpec;
+  certSpec.validity = tlv(0x30, cat({tlvS(0x17, "491231235959Z"), tlvS(0x18, "20500101000000Z")}));
   PCertUtil2 u;
   time_t t = 0;
-  EXPECT_EQ(0, u.getValidityNotAfter_value(bin(buildCert(spec)), t));
+  EXPECT_EQ(0, u.getValidityNotAfter_value(bin(buildCert(certSpec)), t));
   EXPECT_EQ(2524608000LL, static_cast<int64_t>(t));
 }
 
@@ -153,10 +153,10 @@ TEST(Certificates, ListLifecycle) {
   EXPECT_EQ(0, list.getCerts(out));
   EXPECT_EQ("3000", hexOf(out));
 
-  CertSpec spec;
-  const Bytes a = buildCert(spec);
-  spec.serialContents = hex("02");
-  const Bytes b = buildCert(spec);
+  CertSpec certSpec;
+  const Bytes a = buildCert(certSpec);
+  certSpec.serialContents = hex("02");
+  const Bytes b = buildCert(certSpec);
   EXPECT_EQ(0, list.addCert(bin(a)));
   EXPECT_EQ(0, list.addCert(bin(b)));
   EXPECT_EQ(0, list.addCert(binHex("01 02 03")));  // taken as it is

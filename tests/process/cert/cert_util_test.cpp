@@ -19,10 +19,10 @@ bool mentions(PObject& o, const char* what) { return text(o.getErrorMessage()).f
 const Bytes kBasicConstraintsCA = hex("30 06 01 01 FF 02 01 03");
 
 TEST(CertUtil, VersionOneHasNoExtensions) {
-  CertSpec spec;
-  spec.v3 = false;
+  CertSpec certSpec;
+  certSpec.v3 = false;
   PCertUtil u;
-  ASSERT_EQ(0, u.parseCertificate(bin(buildCert(spec)))) << u.getErrorMessage().c_str();
+  ASSERT_EQ(0, u.parseCertificate(bin(buildCert(certSpec)))) << u.getErrorMessage().c_str();
   EXPECT_EQ(0, u.getVersion());
   struct Getter {
     const char* name;
@@ -65,10 +65,10 @@ TEST(CertUtil, SerialNumberRawAndDisplayForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.contents);
-    CertSpec spec;
-    spec.serialContents = hex(c.contents);
+    CertSpec certSpec;
+    certSpec.serialContents = hex(c.contents);
     PCertUtil u;
-    ASSERT_EQ(0, u.parseCertificate(bin(buildCert(spec))));
+    ASSERT_EQ(0, u.parseCertificate(bin(buildCert(certSpec))));
     EXPECT_EQ(c.raw, hexOf(u.getSerialNumber(true)));
     EXPECT_EQ(c.display, hexOf(u.getSerialNumber(false)));
     EXPECT_EQ(0, u.getStatus());
@@ -77,19 +77,19 @@ TEST(CertUtil, SerialNumberRawAndDisplayForms) {
 
 TEST(CertUtil, ReserveHoldsTenExtensionsOfUnknownTypes) {
   auto privateExt = [](int i) { return extensionDer("1.3.6.1.4.1.99999." + std::to_string(i), hex("05 00")); };
-  CertSpec spec;
+  CertSpec certSpec;
   // Types of the known table never count against the reserve, a
   // policyMappings extension does.
   for (const char* oid : {"2.5.29.35", "2.5.29.14", "2.5.29.15", "2.5.29.32", "2.5.29.17", "2.5.29.19", "2.5.29.37",
                           "2.5.29.31", "1.3.6.1.5.5.7.1.1", "2.5.29.54", "1.2.410.200012.1.2.1"})
-    spec.extensions.push_back(extensionDer(oid, hex("30 00")));
-  for (int i = 0; i < 9; ++i) spec.extensions.push_back(privateExt(i));
-  spec.extensions.push_back(extensionDer("2.5.29.33", hex("30 00")));
+    certSpec.extensions.push_back(extensionDer(oid, hex("30 00")));
+  for (int i = 0; i < 9; ++i) certSpec.extensions.push_back(privateExt(i));
+  certSpec.extensions.push_back(extensionDer("2.5.29.33", hex("30 00")));
   PCertUtil u;
-  EXPECT_EQ(0, u.parseCertificate(bin(buildCert(spec)))) << u.getErrorMessage().c_str();
+  EXPECT_EQ(0, u.parseCertificate(bin(buildCert(certSpec)))) << u.getErrorMessage().c_str();
 
-  spec.extensions.push_back(privateExt(10));
-  EXPECT_EQ(9, u.parseCertificate(bin(buildCert(spec))));
+  certSpec.extensions.push_back(privateExt(10));
+  EXPECT_EQ(9, u.parseCertificate(bin(buildCert(certSpec))));
   EXPECT_TRUE(mentions(u, "The m_nExtReserve array size is 10."));
   // What was indexed before the eleventh stays readable.
   EXPECT_EQ("3000", hexOf(u.getSubjectAltNames()));
@@ -97,8 +97,8 @@ TEST(CertUtil, ReserveHoldsTenExtensionsOfUnknownTypes) {
 }
 
 TEST(CertUtil, ExtensionGettersReadTheirValues) {
-  CertSpec spec;
-  spec.extensions = {
+  CertSpec certSpec;
+  certSpec.extensions = {
       extensionDer("2.5.29.17", hex("30 05 82 03 61 2E 62")),
       extensionDer("2.5.29.15", hex("03 02 05 A0"), true),
       extensionDer("2.5.29.14", hex("04 03 01 02 03")),
@@ -107,7 +107,7 @@ TEST(CertUtil, ExtensionGettersReadTheirValues) {
       extensionDer("2.5.29.17", hex("30 05 82 03 63 2E 64")),
   };
   PCertUtil u;
-  ASSERT_EQ(0, u.parseCertificate(bin(buildCert(spec))));
+  ASSERT_EQ(0, u.parseCertificate(bin(buildCert(certSpec))));
   EXPECT_EQ(2, u.getVersion());
   // A type met twice keeps its last position.
   EXPECT_EQ("30058203632e64", hexOf(u.getSubjectAltNames()));
@@ -130,10 +130,10 @@ TEST(CertUtil, ExtensionGettersReadTheirValues) {
 }
 
 TEST(CertUtil, BasicConstraintsWithoutItsMembers) {
-  CertSpec spec;
-  spec.extensions = {extensionDer("2.5.29.19", hex("30 00"))};
+  CertSpec certSpec;
+  certSpec.extensions = {extensionDer("2.5.29.19", hex("30 00"))};
   PCertUtil u;
-  ASSERT_EQ(0, u.parseCertificate(bin(buildCert(spec))));
+  ASSERT_EQ(0, u.parseCertificate(bin(buildCert(certSpec))));
   bool ca = true;
   int len = -1;
   EXPECT_EQ(0, u.getBasicConstraints_cA(&ca));
@@ -144,15 +144,15 @@ TEST(CertUtil, BasicConstraintsWithoutItsMembers) {
 }
 
 TEST(CertUtil, MalformedExtensionValuesFailInTheirGetters) {
-  CertSpec spec;
-  spec.extensions = {
+  CertSpec certSpec;
+  certSpec.extensions = {
       extensionDer("2.5.29.14", hex("04 05 01")),       // truncated OCTET STRING
       extensionDer("2.5.29.15", hex("03 00")),          // BIT STRING without its unused-bits octet
       extensionDer("2.5.29.19", hex("30 03 01 01")),    // truncated BOOLEAN
       extensionDer("2.5.29.32", hex("30 04 30 02 02 01")),  // a policy whose identifier is cut
   };
   PCertUtil u;
-  ASSERT_EQ(0, u.parseCertificate(bin(buildCert(spec)))) << "a corrupt value is the getter's business";
+  ASSERT_EQ(0, u.parseCertificate(bin(buildCert(certSpec)))) << "a corrupt value is the getter's business";
   u.get_SubjectKeyIdentifier_value();
   EXPECT_EQ(2, u.getStatus());
   u.get_KeyUsage_value(nullptr);
@@ -182,11 +182,11 @@ TEST(CertUtil, AlgorithmDisplayNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sigAlg);
-    CertSpec spec;
-    spec.sigAlg = c.sigAlg;
-    spec.keyAlg = c.keyAlg;
+    CertSpec certSpec;
+    certSpec.sigAlg = c.sigAlg;
+    certSpec.keyAlg = c.keyAlg;
     PCertUtil u;
-    ASSERT_EQ(0, u.parseCertificate(bin(buildCert(spec))));
+    ASSERT_EQ(0, u.parseCertificate(bin(buildCert(certSpec))));
     BinStr name;
     std::string oid = text(u.getCertSignatureAlgorithmValue(name));
     EXPECT_EQ(0, u.getStatus());
@@ -225,9 +225,9 @@ TEST(CertUtil, BeforeAndAfterAFailedParse) {
   PCertUtil u;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.der);
-    CertSpec spec;
-    spec.extensions = {extensionDer("2.5.29.17", hex("30 00"))};
-    ASSERT_EQ(0, u.parseCertificate(bin(buildCert(spec))));
+    CertSpec certSpec;
+    certSpec.extensions = {extensionDer("2.5.29.17", hex("30 00"))};
+    ASSERT_EQ(0, u.parseCertificate(bin(buildCert(certSpec))));
     EXPECT_EQ(c.code, u.parseCertificate(binHex(c.der)));
     // Nothing of the certificate parsed before remains.
     u.getIssuer();
@@ -250,14 +250,14 @@ TEST(CertUtil, BeforeAndAfterAFailedParse) {
 }
 
 TEST(CertUtil, UniqueIdentifiersMustRead) {
-  CertSpec spec;
-  spec.extraTbs = hex("81 03 00 AB CD 82 02 00 EF");
+  CertSpec certSpec;
+  certSpec.extraTbs = hex("81 03 00 AB CD 82 02 00 EF");
   PCertUtil u;
-  EXPECT_EQ(0, u.parseCertificate(bin(buildCert(spec)))) << u.getErrorMessage().c_str();
-  spec.extraTbs = hex("81 00");  // no unused-bits octet
-  EXPECT_EQ(5, u.parseCertificate(bin(buildCert(spec))));
-  spec.extraTbs = hex("82 00");
-  EXPECT_EQ(6, u.parseCertificate(bin(buildCert(spec))));
+  EXPECT_EQ(0, u.parseCertificate(bin(buildCert(certSpec)))) << u.getErrorMessage().c_str();
+  certSpec.extraTbs = hex("81 00");  // no unused-bits octet
+  EXPECT_EQ(5, u.parseCertificate(bin(buildCert(certSpec))));
+  certSpec.extraTbs = hex("82 00");
+  EXPECT_EQ(6, u.parseCertificate(bin(buildCert(certSpec))));
 }
 
 // A subject that would add lines to what a user is shown, and one longer
@@ -265,10 +265,10 @@ TEST(CertUtil, UniqueIdentifiersMustRead) {
 TEST(CertUtil, SubjectTextCannotForgeLines) {
   const std::string longName(5000, 'n');
   for (const std::string& cn : {std::string("Hong\r\nc=KR\x01\x7f"), longName}) {
-    CertSpec spec;
-    spec.subject = tlv(0x30, tlv(0x31, tlv(0x30, cat({oidDer("2.5.4.3"), tlvS(0x0C, cn)}))));
+    CertSpec certSpec;
+    certSpec.subject = tlv(0x30, tlv(0x31, tlv(0x30, cat({oidDer("2.5.4.3"), tlvS(0x0C, cn)}))));
     PCertUtil u;
-    ASSERT_EQ(0, u.parseCertificate(bin(buildCert(spec))));
+    ASSERT_EQ(0, u.parseCertificate(bin(buildCert(certSpec))));
     const std::string dn = text(u.getSubjectDN());
     ASSERT_EQ(0, u.getStatus()) << u.getErrorMessage().c_str();
     for (char ch : dn) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << dn;
@@ -277,10 +277,10 @@ TEST(CertUtil, SubjectTextCannotForgeLines) {
 }
 
 TEST(CertUtil, TimesBeyond2038) {
-  CertSpec spec;
-  spec.validity = tlv(0x30, cat({tlvS(0x17, "600101000000Z"), tlvS(0x18, "20500101000000Z")}));
+  CertSpec certSpec;
+  certSpec.validity = tlv(0x30, cat({tlvS(0x17, "600101000000Z"), tlvS(0x18, "20500101000000Z")}));
   PCertUtil u;
-  ASSERT_EQ(0, u.parseCertificate(bin(buildCert(spec))));
+  ASSERT_EQ(0, u.parseCertificate(bin(buildCert(certSpec))));
   EXPECT_EQ(-315619200, static_cast<int64_t>(u.getNotBefore()));
   EXPECT_EQ(2524608000LL, static_cast<int64_t>(u.getNotAfter()));
 }

@@ -18,10 +18,10 @@ using namespace zdtest;
 std::string checkZone(const char* zone) {
   setenv("TZ", zone, 1);
   tzset();
-  CertSpec spec;
-  spec.validity = tlv(0x30, cat({tlvS(0x17, "600101000000Z"), tlvS(0x18, "20500101000000Z")}));
+  CertSpec certSpec;
+  certSpec.validity = tlv(0x30, cat({tlvS(0x17, "600101000000Z"), tlvS(0x18, "20500101000000Z")}));
   PCertUtil u;
-  EXPECT_EQ(0, u.parseCertificate(bin(buildCert(spec))));
+  EXPECT_EQ(0, u.parseCertificate(bin(buildCert(certSpec))));
   for (time_t t : {u.getNotBefore(), u.getNotAfter(), static_cast<time_t>(2147483648LL)}) {
     DateTime dt;
     dt.setTime(t, true);

@@ -32,22 +32,22 @@ Bytes extensionDer(const std::string& dottedOid, const Bytes& value, bool critic
   return tlv(0x30, cat({oidDer(dottedOid), critical ? hex("01 01 FF") : Bytes{}, tlv(0x04, value)}));
 }
 
-Bytes buildCert(const CertSpec& spec) {
+Bytes buildCert(const CertSpec& certSpec) {
   const Bytes cn = tlv(0x30, tlv(0x31, tlv(0x30, cat({oidDer("2.5.4.3"), tlvS(0x0C, "Test")}))));
-  const Bytes alg = tlv(0x30, cat({oidDer(spec.sigAlg)}));
+  const Bytes alg = tlv(0x30, cat({oidDer(certSpec.sigAlg)}));
   const Bytes validity = tlv(0x30, cat({tlvS(0x17, "200101000000Z"), tlvS(0x17, "300101000000Z")}));
   const Bytes point = cat({Bytes{0x00, 0x04}, Bytes(64, 0x11)});
-  const Bytes spki = tlv(0x30, cat({tlv(0x30, cat({oidDer(spec.keyAlg), oidDer("1.2.840.10045.3.1.7")})),
+  const Bytes spki = tlv(0x30, cat({tlv(0x30, cat({oidDer(certSpec.keyAlg), oidDer("1.2.840.10045.3.1.7")})),
                                     tlv(0x03, point)}));
   Bytes exts;
-  if (!spec.extensions.empty()) {
+  if (!certSpec.extensions.empty()) {
     Bytes list;
-    for (const Bytes& e : spec.extensions) list = cat({list, e});
+    for (const Bytes& e : certSpec.extensions) list = cat({list, e});
     exts = tlv(0xA3, tlv(0x30, list));
   }
-  const Bytes tbs = tlv(0x30, cat({spec.v3 ? tlv(0xA0, hex("02 01 02")) : Bytes{}, tlv(0x02, spec.serialContents),
-                                   alg, spec.issuer.empty() ? cn : spec.issuer, spec.validity.empty() ? validity : spec.validity,
-                                   spec.subject.empty() ? cn : spec.subject, spki, spec.extraTbs, exts}));
+  const Bytes tbs = tlv(0x30, cat({certSpec.v3 ? tlv(0xA0, hex("02 01 02")) : Bytes{}, tlv(0x02, certSpec.serialContents),
+                                   alg, certSpec.issuer.empty() ? cn : certSpec.issuer, certSpec.validity.empty() ? validity : certSpec.validity,
+                                   certSpec.subject.empty() ? cn : certSpec.subject, spki, certSpec.extraTbs, exts}));
   return tlv(0x30, cat({tbs, alg, tlv(0x03, hex("00 01 02 03"))}));
 }
 

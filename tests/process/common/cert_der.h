@@ -29,8 +29,8 @@ struct CertSpec {
   Bytes extraTbs;  // octets put after subjectPublicKeyInfo (unique IDs)
   Bytes validity;  // Validity DER; empty: 2020 to 2030 in UTCTime
 };
-// A certificate of the spec with a dummy signature.
-Bytes buildCert(const CertSpec& spec);
+// The certificate certSpec describes, with a dummy signature.
+Bytes buildCert(const CertSpec& certSpec);
 
 // An EC P-256 self-signed certificate made by `openssl req -x509` whose
 // extensions are the given config section body (the lines under

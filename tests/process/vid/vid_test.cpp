@@ -89,9 +89,9 @@ TEST(Vid, RefusedHashesAndCertificatesWithoutIdentifyData) {
   EXPECT_EQ(2, u.verifyVIDWithCert(kIdn, bin(random), bin(md2)));
   EXPECT_NE(std::string::npos, text(u.getErrorMessage()).find("verifyVID-algUtil(2)"));
 
-  CertSpec spec;
-  spec.v3 = false;
-  EXPECT_EQ(4096, u.verifyVIDWithCert(kIdn, bin(random), bin(buildCert(spec))));
+  CertSpec certSpec;
+  certSpec.v3 = false;
+  EXPECT_EQ(4096, u.verifyVIDWithCert(kIdn, bin(random), bin(buildCert(certSpec))));
   EXPECT_NE(std::string::npos, text(u.getErrorMessage()).find("does not have identifyData"));
   EXPECT_EQ(4096, u.verifyVIDWithCert(kIdn, bin(random), bin(opensslCert("subjectAltName=email:a@b.kr\n"))));
   EXPECT_EQ(4107, u.verifyVIDWithCert(kIdn, bin(random), binHex("30 03 02 01 00")));
