@@ -174,7 +174,9 @@ TEST(ZeftStages, EmptyCiphertextIsRefused) {
                                iv.data(), static_cast<int>(iv.size()), c.padding),
               c.expected)
         << c.what;
-    if (c.expected == 0) EXPECT_EQ(len, 0) << c.what;
+    if (c.expected == 0) {
+      EXPECT_EQ(len, 0) << c.what;
+    }
 
     ZeftContext* ctx = ZEFT_NewContext();
     key = c.key;

@@ -61,8 +61,12 @@ TEST(RecipientInfoCases, Choices) {
     RRecipientInfo ri;
     EXPECT_EQ(ri.fromASN1Object(bin(c.der)), c.code) << ri.getErrorMessage().c_str();
     EXPECT_EQ(ri.getBitMask(), c.choice);
-    if (c.code == 0) EXPECT_EQ(ri.toASN1Object(), bin(c.der));
-    if (c.text) EXPECT_TRUE(has(ri, c.text)) << ri.getErrorMessage().c_str();
+    if (c.code == 0) {
+      EXPECT_EQ(ri.toASN1Object(), bin(c.der));
+    }
+    if (c.text) {
+      EXPECT_TRUE(has(ri, c.text)) << ri.getErrorMessage().c_str();
+    }
   }
   RRecipientInfo none;
   EXPECT_TRUE(none.toASN1Object().isEmpty());
@@ -175,7 +179,9 @@ TEST(KeyAgreeCases, OriginatorsAndCounts) {
     SCOPED_TRACE(zdtest::toHex(c.der));
     RKeyAgreeRecipientInfo r;
     EXPECT_EQ(r.fromASN1Object(bin(c.der)), c.code) << r.getErrorMessage().c_str();
-    if (c.text) EXPECT_TRUE(has(r, c.text)) << r.getErrorMessage().c_str();
+    if (c.text) {
+      EXPECT_TRUE(has(r, c.text)) << r.getErrorMessage().c_str();
+    }
   }
   RKeyAgreeRecipientInfo withUkm;
   ASSERT_EQ(withUkm.fromASN1Object(bin(kari(tlv(0xA0, kIsn), true))), 0);

@@ -86,7 +86,9 @@ TextCrl parseText(const std::string& text) {
     }
     if (inRevoked) {
       if (t.rfind("Serial Number: ", 0) == 0) {
-        c.entries.push_back(TextEntry{t.substr(15)});
+        TextEntry entry;
+        entry.serial = t.substr(15);
+        c.entries.push_back(entry);
       } else if (!c.entries.empty()) {
         TextEntry& e = c.entries.back();
         if (t.rfind("Revocation Date: ", 0) == 0) e.date = opensslTime(t.substr(17));
@@ -127,7 +129,9 @@ void compareWithOpenssl(const Bytes& der, const std::string& what) {
   EXPECT_EQ(text.sigAlg, "sha256WithRSAEncryption");
   EXPECT_EQ(tbs.getThisUpdate().getTime(), text.last);
   EXPECT_EQ((tbs.getBitMask() & TTBSCertList::kNextUpdate) ? tbs.getNextUpdate().getTime() : 0, text.next);
-  if (text.next > 2524608000) EXPECT_EQ(tbs.getNextUpdate().getBitMask(), RTime::kGeneralizedTime);
+  if (text.next > 2524608000) {
+    EXPECT_EQ(tbs.getNextUpdate().getBitMask(), RTime::kGeneralizedTime);
+  }
 
   std::vector<std::string> exts;
   RExtensions& e = tbs.getCrlExtensions();
@@ -151,7 +155,9 @@ void compareWithOpenssl(const Bytes& der, const std::string& what) {
   ASSERT_EQ(tbs.getRevokedCertificateCount(count), 0);
   ASSERT_EQ(count, static_cast<int>(text.entries.size()));
   ASN1Sequence raw;
-  if (count > 0) ASSERT_EQ(raw.fromASN1Object(tbs.getRevokedCertificates()), 0);
+  if (count > 0) {
+    ASSERT_EQ(raw.fromASN1Object(tbs.getRevokedCertificates()), 0);
+  }
   for (int i = 0; i < count; ++i) {
     const BinStr entryDer(raw.getComponent(i));
     RRevokedCertificate r;

@@ -105,7 +105,9 @@ TEST(CrlPkits, EveryCrlDecodesAndValidatesAgainstItsIssuer) {
     // the stale ones.
     time_t next = 0, now = std::time(nullptr);
     p.getNextUpdate(next);
-    if (name == "OldCRLnextUpdateCACRL" || name == "pre2000CRLnextUpdateCACRL") EXPECT_LT(next, now);
+    if (name == "OldCRLnextUpdateCACRL" || name == "pre2000CRLnextUpdateCACRL") {
+      EXPECT_LT(next, now);
+    }
     if (name == "GeneralizedTimeCRLnextUpdateCACRL") {
       EXPECT_EQ(list.getTBSCertList().getNextUpdate().getBitMask(), RTime::kGeneralizedTime);
       EXPECT_GT(next, 0);

@@ -95,7 +95,9 @@ TEST(CrlProcess, IssuerAltNameAndAuthorityKeyIdentifier) {
                 std::string::npos)
           << o.trail;
     }
-    if (c.code == 32) EXPECT_NE(o.trail.find("CRL Issuer Alt Name is different"), std::string::npos) << o.trail;
+    if (c.code == 32) {
+      EXPECT_NE(o.trail.find("CRL Issuer Alt Name is different"), std::string::npos) << o.trail;
+    }
   }
 
   // keyid, issuer and serial: the three parts are recorded.

@@ -202,7 +202,9 @@ TEST(CrlTbs, OptionalFieldsByPositionAndTag) {
     if (std::string(c.what) != "unknown component left unread") {
       EXPECT_EQ(hexOf(t.toASN1Object()), toHex(c.der)) << c.what;
     }
-    if (c.bits & TTBSCertList::kCrlExtensions) EXPECT_EQ(t.getCrlExtensions().getCount(), 1) << c.what;
+    if (c.bits & TTBSCertList::kCrlExtensions) {
+      EXPECT_EQ(t.getCrlExtensions().getCount(), 1) << c.what;
+    }
   }
 }
 

@@ -191,8 +191,12 @@ TEST(KeyWrapRC2, Refusals) {
     out = BinStr("kept");
     EXPECT_EQ(p.unwrapRC2Key(rc2WrapRaw(kek, 25, binHex(c.lcekpad), c.goodChecksum), 25, out), c.code)
         << p.getErrorMessage().c_str();
-    if (c.code == 0) EXPECT_EQ(hexOf(out), "0102030405");
-    if (c.code != 0) EXPECT_EQ(out, BinStr("kept"));
+    if (c.code == 0) {
+      EXPECT_EQ(hexOf(out), "0102030405");
+    }
+    if (c.code != 0) {
+      EXPECT_EQ(out, BinStr("kept"));
+    }
   }
   // Every truncation of a good wrap fails.
   ASSERT_EQ(p.wrapRC2Key(random(16), 25, wrapped), 0);

@@ -79,7 +79,9 @@ struct Pki {
   Bytes request(const std::vector<std::string>& targets, const BinStr* nonce, const char* hashOid = nullptr) {
     POCSPReq req;
     for (const std::string& t : targets) EXPECT_EQ(req.addTargetCertByCert(bs(ca()), bs(der(t)), hashOid), 0);
-    if (nonce) EXPECT_EQ(req.setNonce(*nonce), 0);
+    if (nonce) {
+      EXPECT_EQ(req.setNonce(*nonce), 0);
+    }
     BinStr out;
     EXPECT_EQ(req.makeOcspReq(out, false), 0) << req.getErrorMessage().c_str();
     return bytesOf(out);
@@ -302,7 +304,9 @@ TEST(OcspResponse, FromResponderFieldByField) {
     const OCSPSingleResult* e = r.proc.getSingleResult(0);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(field(text, "Cert Status"), c.status);
-    if (std::string(c.status) == "good") EXPECT_EQ(std::string(e->certStatus.c_str()), "0");
+    if (std::string(c.status) == "good") {
+      EXPECT_EQ(std::string(e->certStatus.c_str()), "0");
+    }
     if (std::string(c.status) == "revoked") {
       const std::string t = e->certStatus.c_str();
       struct tm tm = {};

@@ -106,7 +106,9 @@ TEST(PKCS12Export, ReadsUnderOpenssl) {
     PPKCS12 p;
     p.setPassword(kPw);
     ASSERT_EQ(p.setKeyAndCert(bin(rsa.pkcs8), bin(rsa.cert)), 0);
-    if (c.pairs == 2) ASSERT_EQ(p.setKeyAndCert(bin(ec.pkcs8), bin(ec.cert)), 0);
+    if (c.pairs == 2) {
+      ASSERT_EQ(p.setKeyAndCert(bin(ec.pkcs8), bin(ec.cert)), 0);
+    }
     if (c.extras) {
       ASSERT_EQ(p.setOtherCertificate(bin(other.cert)), 0);
       ASSERT_EQ(p.setCRL(bin(crl)), 0);
@@ -124,10 +126,14 @@ TEST(PKCS12Export, ReadsUnderOpenssl) {
     const Opened o = opensslOpen(path, kPw);
     ASSERT_EQ(o.keys.size(), static_cast<size_t>(c.pairs));
     EXPECT_EQ(o.keys[0], bin(rsa.pkcs8));
-    if (c.pairs == 2) EXPECT_EQ(o.keys[1], bin(ec.pkcs8));
+    if (c.pairs == 2) {
+      EXPECT_EQ(o.keys[1], bin(ec.pkcs8));
+    }
     ASSERT_EQ(o.certs.size(), static_cast<size_t>(c.pairs + (c.extras ? 1 : 0)));
     EXPECT_EQ(o.certs[0], bin(rsa.cert));
-    if (c.pairs == 2) EXPECT_EQ(o.certs[1], bin(ec.cert));
+    if (c.pairs == 2) {
+      EXPECT_EQ(o.certs[1], bin(ec.cert));
+    }
     if (c.extras) {
       EXPECT_EQ(o.certs.back(), bin(other.cert));
       EXPECT_EQ(safesOf(der).size(), 3u);
@@ -565,7 +571,9 @@ TEST(PKCS12Import, TruncatedAndDamaged) {
     for (unsigned char x : {0x01, 0x80}) {
       BinStr d(der);
       d.setAt(i, static_cast<unsigned char>(d.data()[i] ^ x));
-      if (q.setPKCS12Data(d) != 0) EXPECT_EQ(q.getKeyCount(), 0) << i;
+      if (q.setPKCS12Data(d) != 0) {
+        EXPECT_EQ(q.getKeyCount(), 0) << i;
+      }
     }
   }
 }

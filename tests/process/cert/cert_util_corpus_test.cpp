@@ -26,10 +26,6 @@ std::string dotted(std::string s) {
     if (c == ' ') c = '.';
   return s;
 }
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // openssl's name of an object -> its OID, by openssl's own table.
 std::string oidOfName(const std::string& name) {
