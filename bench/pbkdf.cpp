@@ -23,21 +23,6 @@ namespace {
 constexpr int kIterations = 2048;
 constexpr int kSlices = 9;
 
-void compare(const char* what, const std::function<void()>& ours, const std::function<void()>& theirs) {
-  std::vector<double> ratios;
-  double o = 0, t = 0;
-  for (int i = 0; i < kSlices; ++i) {
-    const double ro = rate(ours, 0.15);
-    const double rt = rate(theirs, 0.15);
-    ratios.push_back(ro / rt);
-    o += ro;
-    t += rt;
-  }
-  std::sort(ratios.begin(), ratios.end());
-  std::printf("%-40s ours %10.1f op/s  openssl %10.1f op/s  median ratio %.2f\n", what, o / kSlices, t / kSlices,
-              ratios[kSlices / 2]);
-}
-
 void run() {
   const BinStr password("correct horse battery");
   const BinStr salt("\x0a\x1b\x2c\x3d\x4e\x5f\x60\x71", 8);
@@ -52,11 +37,12 @@ void run() {
   PKCS5_PBKDF2_HMAC(password.c_str(), password.getLength(), salt.data(), salt.getLength(), kIterations, EVP_sha1(),
                     20, theirs);
   if (ours != BinStr(theirs, 20)) std::printf("PBKDF2 results differ!\n");
-  compare("PBKDF2-HMAC-SHA1, 2048 iterations", [&] { mac.GenerateMACChain(44, password, block1, kIterations, ours); },
+  zdbench::compare("PBKDF2-HMAC-SHA1, 2048 iterations", [&] { mac.GenerateMACChain(44, password, block1, kIterations, ours); },
           [&] {
             PKCS5_PBKDF2_HMAC(password.c_str(), password.getLength(), salt.data(), salt.getLength(), kIterations,
                               EVP_sha1(), 20, theirs);
-          });
+          },
+          "op/s", 1.0, kSlices, 0.15);
 
   PPKCS12 p;
   BinStr uni, key;
@@ -65,12 +51,13 @@ void run() {
   PKCS12_key_gen_uni(const_cast<unsigned char*>(uni.data()), uni.getLength(), const_cast<unsigned char*>(salt.data()),
                      salt.getLength(), 1, kIterations, 24, theirs, EVP_sha1());
   if (key != BinStr(theirs, 24)) std::printf("PKCS#12 KDF results differ!\n");
-  compare("PKCS#12 KDF (SHA-1), 2048 iterations", [&] { p.keyGenUni(uni, salt, 1, kIterations, 24, key); },
+  zdbench::compare("PKCS#12 KDF (SHA-1), 2048 iterations", [&] { p.keyGenUni(uni, salt, 1, kIterations, 24, key); },
           [&] {
             PKCS12_key_gen_uni(const_cast<unsigned char*>(uni.data()), uni.getLength(),
                                const_cast<unsigned char*>(salt.data()), salt.getLength(), 1, kIterations, 24, theirs,
                                EVP_sha1());
-          });
+          },
+          "op/s", 1.0, kSlices, 0.15);
 }
 
 }  // namespace

@@ -44,21 +44,6 @@ std::string makePfx() {
   return bytes;
 }
 
-void compare(const char* what, const std::function<void()>& ours, const std::function<void()>& theirs) {
-  std::vector<double> ratios;
-  double o = 0, t = 0;
-  for (int i = 0; i < kSlices; ++i) {
-    const double ro = rate(ours, 0.2);
-    const double rt = rate(theirs, 0.2);
-    ratios.push_back(ro / rt);
-    o += ro;
-    t += rt;
-  }
-  std::sort(ratios.begin(), ratios.end());
-  std::printf("%-48s ours %8.1f op/s  openssl %8.1f op/s  median ratio %.2f\n", what, o / kSlices, t / kSlices,
-              ratios[kSlices / 2]);
-}
-
 }  // namespace
 
 int main() {
@@ -91,11 +76,11 @@ int main() {
   };
   ours();
   theirs();
-  compare("PKCS#12 import (RSA-2048, 2 certs, 2048 iter)", ours, theirs);
+  zdbench::compare("PKCS#12 import (RSA-2048, 2 certs, 2048 iter)", ours, theirs, "op/s", 1.0, kSlices, 0.2);
   // Processors without the SHA extensions run the portable compression.
   if (zd::hash::shaExtensions()) {
     zd::hash::setShaExtensions(false);
-    compare("the same without the SHA extensions", ours, theirs);
+    zdbench::compare("the same without the SHA extensions", ours, theirs, "op/s", 1.0, kSlices, 0.2);
     zd::hash::setShaExtensions(true);
   }
   return 0;

@@ -30,19 +30,6 @@ using zdbench::median;
 using zdbench::slice;
 using zdbench::toBin;
 
-void compare(const std::string& what, const std::function<void()>& ours, const std::function<void()>& ssl,
-             int slices = 15, double seconds = 0.15) {
-  ours(), ssl();
-  std::vector<double> o, s, ratio;
-  for (int i = 0; i < slices; ++i) {
-    o.push_back(slice(ours, seconds));
-    s.push_back(slice(ssl, seconds));
-    ratio.push_back(o.back() / s.back());
-  }
-  std::printf("%-34s ours %9.1f op/s  openssl %9.1f op/s  ratio %.2f\n", what.c_str(), median(o), median(s),
-              median(ratio));
-}
-
 }  // namespace
 
 int main() {
@@ -96,7 +83,7 @@ int main() {
     };
     const BinStr ourMessage = ourSign();
     const BinStr sslMessage = sslSign();
-    compare("sign " + label, [&]() { ourSign(); }, [&]() { sslSign(); });
+    zdbench::compare("sign " + label, [&]() { ourSign(); }, [&]() { sslSign(); }, "op/s", 1.0, 15, 0.15);
 
     // Each side reads the message it would be handed: the other's.
     auto ourVerify = [&](const BinStr& der) {
@@ -112,7 +99,8 @@ int main() {
       BIO_free(out);
       CMS_ContentInfo_free(cms);
     };
-    compare("verify " + label, [&]() { ourVerify(sslMessage); }, [&]() { sslVerify(ourMessage); });
+    zdbench::compare("verify " + label, [&]() { ourVerify(sslMessage); }, [&]() { sslVerify(ourMessage); }, "op/s",
+                     1.0, 15, 0.15);
   }
   X509_STORE_free(store);
   sk_X509_free(certs);

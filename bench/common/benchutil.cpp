@@ -73,12 +73,12 @@ void row(const std::string& what, double ours, double theirs, const std::string&
 }
 
 double compare(const std::string& what, const std::function<void()>& ours, const std::function<void()>& theirs,
-               const std::string& unit, double scale, int slices) {
+               const std::string& unit, double scale, int slices, double sliceSeconds) {
   ours(), theirs();  // warm up
   std::vector<double> a, b, ratio;
   for (int k = 0; k < slices; ++k) {
-    a.push_back(slice(ours, 0.25) * scale);
-    b.push_back(slice(theirs, 0.25) * scale);
+    a.push_back(slice(ours, sliceSeconds) * scale);
+    b.push_back(slice(theirs, sliceSeconds) * scale);
     ratio.push_back(a.back() / b.back());
   }
   row(what, median(a), median(b), unit);

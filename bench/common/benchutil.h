@@ -33,6 +33,6 @@ void row(const std::string& what, const Comparison& c, const std::string& unit, 
 // by `scale`) and prints the row with the medians and, below it, the median
 // of the slices' ratios; returns that median ratio.
 double compare(const std::string& what, const std::function<void()>& ours, const std::function<void()>& theirs,
-               const std::string& unit, double scale = 1.0, int slices = 7);
+               const std::string& unit, double scale = 1.0, int slices = 7, double sliceSeconds = 0.25);
 
 }  // namespace zdbench
