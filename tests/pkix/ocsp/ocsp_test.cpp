@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "common/peer.h"
+#include "common/binstr.h"
 #include "common/testutil.h"
 #include "src/ASN1Pkix/ocsp/ROCSPResponse.h"
 #include "src/QKProcess/ocsp/POCSPReq.h"
@@ -19,13 +20,7 @@ using namespace zdtest;
 
 namespace {
 
-BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
-Bytes bytesOf(const BinStr& b) { return Bytes(b.data(), b.data() + b.getLength()); }
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text;
-}
+void writeText(const std::string& path, const std::string& text) { writeFile(path, bytes(text)); }
 
 // A CA with end-entity certificates, two delegated responders (with and
 // without id-kp-OCSPSigning) and an index of their states.
@@ -78,7 +73,7 @@ struct Pki {
   // Our unsigned request for the named certificates, with a nonce.
   Bytes request(const std::vector<std::string>& targets, const BinStr* nonce, const char* hashOid = nullptr) {
     POCSPReq req;
-    for (const std::string& t : targets) EXPECT_EQ(req.addTargetCertByCert(bs(ca()), bs(der(t)), hashOid), 0);
+    for (const std::string& t : targets) EXPECT_EQ(req.addTargetCertByCert(bin(ca()), bin(der(t)), hashOid), 0);
     if (nonce) {
       EXPECT_EQ(req.setNonce(*nonce), 0);
     }
@@ -147,9 +142,9 @@ TEST(OcspRequest, UnsignedEqualsOpensslOctetForOctet) {
 TEST(OcspRequest, NonceAndAcceptableTypesShowInReqText) {
   Pki& p = pki();
   POCSPReq req;
-  ASSERT_EQ(req.addTargetCertByCert(bs(p.ca()), bs(p.der("ee1")), nullptr), 0);
+  ASSERT_EQ(req.addTargetCertByCert(bin(p.ca()), bin(p.der("ee1")), nullptr), 0);
   const Bytes nonce = hex("0401a1b2c3d4e5f60718");
-  ASSERT_EQ(req.setNonce(bs(nonce)), 0);
+  ASSERT_EQ(req.setNonce(bin(nonce)), 0);
   ASSERT_EQ(req.addAcceptableResponseType("1 3 6 1 5 5 7 48 1 1"), 0);
   BinStr out;
   ASSERT_EQ(req.makeOcspReq(out, false), 0);
@@ -176,13 +171,13 @@ TEST(OcspRequest, SignedRequestVerifiesWithRequestorKey) {
                {"ecreq", 6, "sha256", "ecdsa-with-SHA256"}};
   for (const Case& c : cases) {
     POCSPReq req;
-    ASSERT_EQ(req.setRequestorCert(bs(p.der(c.signer))), 0);
-    ASSERT_EQ(req.addTargetCertByCert(bs(p.ca()), bs(p.der("ee2")), nullptr), 0);
-    ASSERT_EQ(req.setNonce(bs(hex("0102030405060708"))), 0);
+    ASSERT_EQ(req.setRequestorCert(bin(p.der(c.signer))), 0);
+    ASSERT_EQ(req.addTargetCertByCert(bin(p.ca()), bin(p.der("ee2")), nullptr), 0);
+    ASSERT_EQ(req.setNonce(bin(hex("0102030405060708"))), 0);
     // The CA certificate rides along after the signer's.
     const Bytes caList = tlv(0x30, p.ca());
     BinStr out;
-    ASSERT_EQ(req.makeSigOcspReq(bs(readFile(p.dir + "/" + c.signer + ".p8")), bs(p.der(c.signer)), bs(caList), out,
+    ASSERT_EQ(req.makeSigOcspReq(bin(readFile(p.dir + "/" + c.signer + ".p8")), bin(p.der(c.signer)), bin(caList), out,
                                  c.hash),
               0)
         << req.getErrorMessage().c_str();
@@ -223,17 +218,17 @@ TEST(OcspRequest, BuilderFailuresAndServiceLocator) {
   EXPECT_NE(std::string(fresh.getErrorMessage().c_str()).find("The tbsReq does not setted."), std::string::npos);
 
   POCSPReq badHash;
-  EXPECT_EQ(badHash.addTargetCertByCert(bs(p.ca()), bs(p.der("ee1")), "1 2 3 4"), 1);
+  EXPECT_EQ(badHash.addTargetCertByCert(bin(p.ca()), bin(p.der("ee1")), "1 2 3 4"), 1);
   EXPECT_NE(std::string(badHash.getErrorMessage().c_str()).find("szHashAlgOID(1 2 3 4) is not suported hash algorithm."),
             std::string::npos);
 
   POCSPReq badKey;
-  ASSERT_EQ(badKey.addTargetCertByCert(bs(p.ca()), bs(p.der("ee1")), nullptr), 0);
-  EXPECT_EQ(badKey.makeSigOcspReq(bs(hex("3003020100")), bs(p.der("ee1")), BinStr(), out, 0), 4108);
+  ASSERT_EQ(badKey.addTargetCertByCert(bin(p.ca()), bin(p.der("ee1")), nullptr), 0);
+  EXPECT_EQ(badKey.makeSigOcspReq(bin(hex("3003020100")), bin(p.der("ee1")), BinStr(), out, 0), 4108);
 
   // A requestor and no target: an empty request list.
   POCSPReq onlyRequestor;
-  ASSERT_EQ(onlyRequestor.setRequestorCert(bs(p.der("ee1"))), 0);
+  ASSERT_EQ(onlyRequestor.setRequestorCert(bin(p.der("ee1"))), 0);
   ASSERT_EQ(onlyRequestor.makeOcspReq(out, true), 0);
   EXPECT_NE(toHex(bytesOf(out)).find("3000"), std::string::npos);
   EXPECT_EQ(toHex(bytesOf(out)).substr(4, 4), "a1" + toHex(bytesOf(out)).substr(6, 2));
@@ -241,17 +236,17 @@ TEST(OcspRequest, BuilderFailuresAndServiceLocator) {
   // Target alone: issuer name hash and its key identifier, which for
   // openssl's CA is the SHA-1 of the key bits, so the request is the same.
   POCSPReq byTarget;
-  ASSERT_EQ(byTarget.addTargetCertByCert(bs(p.der("ee1"))), 0) << byTarget.getErrorMessage().c_str();
+  ASSERT_EQ(byTarget.addTargetCertByCert(bin(p.der("ee1"))), 0) << byTarget.getErrorMessage().c_str();
   ASSERT_EQ(byTarget.makeOcspReq(out, false), 0);
   EXPECT_EQ(toHex(bytesOf(out)), toHex(p.request({"ee1"}, nullptr)));
   POCSPReq noAki;
-  EXPECT_EQ(noAki.addTargetCertByCert(bs(p.der("ocsp"))), 4);
+  EXPECT_EQ(noAki.addTargetCertByCert(bin(p.der("ocsp"))), 4);
 
   // The service locator carries both access descriptions and the issuer.
   POCSPReq withLocator;
   withLocator.useServiceLocator();
-  ASSERT_EQ(withLocator.addTargetCertByCert(bs(p.ca()), bs(p.der("ee1")), nullptr), 0);
-  ASSERT_EQ(withLocator.addTargetCertByCert(bs(p.ca()), bs(p.der("ocsp")), nullptr), 0);  // no AIA: none
+  ASSERT_EQ(withLocator.addTargetCertByCert(bin(p.ca()), bin(p.der("ee1")), nullptr), 0);
+  ASSERT_EQ(withLocator.addTargetCertByCert(bin(p.ca()), bin(p.der("ocsp")), nullptr), 0);  // no AIA: none
   ASSERT_EQ(withLocator.makeOcspReq(out, false), 0);
   writeFile(p.dir + "/l.der", bytesOf(out));
   const std::string text = openssl("ocsp -reqin " + p.q("l.der") + " -req_text");
@@ -270,9 +265,9 @@ struct Parsed {
 };
 
 void parse(Parsed& out, const Bytes& resp, bool withIssuer, time_t at = 0) {
-  if (withIssuer) out.proc.setIssuerCert(bs(pki().ca()));
+  if (withIssuer) out.proc.setIssuerCert(bin(pki().ca()));
   if (at) out.proc.setCheckTime(at);
-  out.rc = out.proc.parseOcspResponse(bs(resp));
+  out.rc = out.proc.parseOcspResponse(bin(resp));
 }
 
 }  // namespace
@@ -344,9 +339,9 @@ TEST(OcspResponse, FromResponderFieldByField) {
 TEST(OcspResponse, NonceUnknownAndMatchingCertId) {
   Pki& p = pki();
   POCSPReq req;
-  ASSERT_EQ(req.addTargetCertByCert(bs(p.ca()), bs(p.der("ee1")), nullptr), 0);
-  ASSERT_EQ(req.addTargetCertByCert(bs(p.ca()), bs(p.der("ocsp")), nullptr), 0);  // not in the index
-  ASSERT_EQ(req.setNonce(bs(hex("0408a1a2a3a4a5a6a7a8"))), 0);
+  ASSERT_EQ(req.addTargetCertByCert(bin(p.ca()), bin(p.der("ee1")), nullptr), 0);
+  ASSERT_EQ(req.addTargetCertByCert(bin(p.ca()), bin(p.der("ocsp")), nullptr), 0);  // not in the index
+  ASSERT_EQ(req.setNonce(bin(hex("0408a1a2a3a4a5a6a7a8"))), 0);
   BinStr der;
   ASSERT_EQ(req.makeOcspReq(der, false), 0);
   const Bytes resp = p.respond(bytesOf(der), "ocsp", "");
@@ -430,7 +425,7 @@ TEST(OcspResponse, ErrorStatusesAndMalformed) {
   };
   for (const Case& c : cases) {
     POCSPResProcess proc;
-    EXPECT_EQ(proc.parseOcspResponse(bs(hex(c.der))), c.rc) << c.der << proc.getErrorMessage().c_str();
+    EXPECT_EQ(proc.parseOcspResponse(bin(hex(c.der))), c.rc) << c.der << proc.getErrorMessage().c_str();
     EXPECT_EQ(proc.getResponseStatus(), c.status) << c.der;
     if (c.rc == 0) {
       EXPECT_EQ(proc.getSingleResponseCount(), 0);
@@ -448,7 +443,7 @@ TEST(OcspResponse, TamperedAndTruncatedResponses) {
   // Every prefix fails cleanly.
   for (size_t n = 0; n < resp.size(); ++n) {
     POCSPResProcess proc;
-    EXPECT_NE(proc.parseOcspResponse(bs(Bytes(resp.begin(), resp.begin() + n))), 0) << n;
+    EXPECT_NE(proc.parseOcspResponse(bin(Bytes(resp.begin(), resp.begin() + n))), 0) << n;
   }
   // A changed octet inside the signed data breaks the signature: the
   // revocation time's last digit.
@@ -458,7 +453,7 @@ TEST(OcspResponse, TamperedAndTruncatedResponses) {
   ASSERT_NE(at, std::string::npos);
   bad[at / 2 + 13] = '3';
   POCSPResProcess proc;
-  EXPECT_EQ(proc.parseOcspResponse(bs(bad)), 16);
+  EXPECT_EQ(proc.parseOcspResponse(bin(bad)), 16);
 }
 
 TEST(OcspResponse, OverHttpFromRunningResponder) {
@@ -469,8 +464,8 @@ TEST(OcspResponse, OverHttpFromRunningResponder) {
                          "1", "-ndays", "1"});
   ASSERT_TRUE(responder.waitForLine("ACCEPT")) << "openssl ocsp did not start";
   POCSPReq req;
-  ASSERT_EQ(req.addTargetCertByCert(bs(p.ca()), bs(p.der("ee2")), nullptr), 0);
-  ASSERT_EQ(req.setNonce(bs(hex("04080011223344556677"))), 0);
+  ASSERT_EQ(req.addTargetCertByCert(bin(p.ca()), bin(p.der("ee2")), nullptr), 0);
+  ASSERT_EQ(req.setNonce(bin(hex("04080011223344556677"))), 0);
   ASSERT_EQ(req.addAcceptableResponseType("1 3 6 1 5 5 7 48 1 1"), 0);
   BinStr der;
   ASSERT_EQ(req.makeOcspReq(der, false), 0);

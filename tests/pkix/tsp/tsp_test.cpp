@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "common/binstr.h"
 #include "common/testutil.h"
 #include "src/ASN1Pkix/cms/RSignedData.h"
 #include "src/ASN1Pkix/tsp/RTimeStamp.h"
@@ -14,13 +15,7 @@ using namespace zdtest;
 
 namespace {
 
-BinStr bs(const Bytes& b) { return BinStr(b.data(), static_cast<int>(b.size())); }
-Bytes bytesOf(const BinStr& b) { return Bytes(b.data(), b.data() + b.getLength()); }
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text;
-}
+void writeText(const std::string& path, const std::string& text) { writeFile(path, bytes(text)); }
 
 std::string field(const std::string& text, const std::string& name) {
   std::smatch m;
@@ -75,17 +70,17 @@ TEST(TimeStamp, RequestEqualsOpensslQuery) {
   RAlgorithmIdentifier sha256;
   ASSERT_EQ(sha256.setAlgorithm("2 16 840 1 101 3 4 2 1", true), 0);
   // openssl writes the SHA-256 identifier with a NULL parameters field.
-  if (toHex(theirs).find("0609608648016503040201" "0500") != std::string::npos) sha256.setParameters(bs(hex("0500")));
+  if (toHex(theirs).find("0609608648016503040201" "0500") != std::string::npos) sha256.setParameters(bin(hex("0500")));
   RMessageImprint imprint;
   ASSERT_EQ(imprint.setHashAlgorithm(sha256), 0);
-  ASSERT_EQ(imprint.setHashedMessage(bs(hex(digest))), 0);
+  ASSERT_EQ(imprint.setHashedMessage(bin(hex(digest))), 0);
   ASN1ObjectIdentifier policy;
   ASSERT_EQ(policy.setOID("1 2 3 4 1"), 0);
   RTimeStampReq req;
   ASSERT_EQ(req.setVersion(1), 0);
   ASSERT_EQ(req.setMessageImprint(imprint), 0);
   ASSERT_EQ(req.setReqPolicy(policy), 0);
-  ASSERT_EQ(req.setNonce(bs(hex(nonceHex))), 0);
+  ASSERT_EQ(req.setNonce(bin(hex(nonceHex))), 0);
   ASSERT_EQ(req.setCertReq(true), 0);
   EXPECT_EQ(toHex(bytesOf(req.toASN1Object())), toHex(theirs));
 
@@ -98,7 +93,7 @@ TEST(TimeStamp, RequestEqualsOpensslQuery) {
   EXPECT_EQ(toHex(bytesOf(bare.toASN1Object())).substr(b.size() - 0 + 0).size() > 0, true);
   EXPECT_EQ(toHex(bytesOf(bare.toASN1Object())).substr(toHex(bytesOf(bare.toASN1Object())).size() - 6), "010100");
   RTimeStampReq n;
-  n.setNonce(bs(hex("8f01")));
+  n.setNonce(bin(hex("8f01")));
   EXPECT_NE(toHex(bytesOf(n.toASN1Object())).find("0203008f01"), std::string::npos);
 }
 
@@ -111,7 +106,7 @@ TEST(TimeStamp, GrantedReplyFieldByField) {
   const Bytes der = readFile(t.dir + "/r.tsr");
 
   RTimeStampResp resp;
-  ASSERT_EQ(resp.fromASN1Object(bs(der)), 0) << resp.getErrorMessage().c_str();
+  ASSERT_EQ(resp.fromASN1Object(bin(der)), 0) << resp.getErrorMessage().c_str();
   EXPECT_EQ(field(text, "Status"), "Granted.");
   EXPECT_EQ(resp.getStatus().getStatus(), 0);
   ASSERT_TRUE(resp.getBitMask() & RTimeStampResp::kTimeStampToken);
@@ -163,7 +158,7 @@ TEST(TimeStamp, GrantedReplyFieldByField) {
   for (size_t n = 0; n < der.size(); n += 7) {
     RTimeStampResp cut;
     RSignedData cutSd;
-    if (cut.fromASN1Object(bs(Bytes(der.begin(), der.begin() + n))) == 0 && (cut.getBitMask() & 1)) {
+    if (cut.fromASN1Object(bin(Bytes(der.begin(), der.begin() + n))) == 0 && (cut.getBitMask() & 1)) {
       EXPECT_NE(cutSd.fromASN1Object(cut.getTimeStampToken().getContent()), 0) << n;
     }
   }
@@ -181,7 +176,7 @@ TEST(TimeStamp, RejectionWithFailInfoAndText) {
           " 2>/dev/null");
   const std::string text = openssl("ts -reply -in " + t.q("bad.tsr") + " -text");
   RTimeStampResp resp;
-  ASSERT_EQ(resp.fromASN1Object(bs(readFile(t.dir + "/bad.tsr"))), 0);
+  ASSERT_EQ(resp.fromASN1Object(bin(readFile(t.dir + "/bad.tsr"))), 0);
   EXPECT_EQ(field(text, "Status"), "Rejected.");
   EXPECT_EQ(resp.getStatus().getStatus(), RPKIStatusInfo::kRejection);
   EXPECT_EQ(resp.getBitMask() & RTimeStampResp::kTimeStampToken, 0);
@@ -215,13 +210,13 @@ TEST(TimeStamp, StatusMustBePresentAndShort) {
   };
   for (const Case& c : cases) {
     RTimeStampResp resp;
-    EXPECT_EQ(resp.fromASN1Object(bs(hex(c.der))), c.rc) << c.der << resp.getErrorMessage().c_str();
+    EXPECT_EQ(resp.fromASN1Object(bin(hex(c.der))), c.rc) << c.der << resp.getErrorMessage().c_str();
   }
   RPKIStatusInfo info;
-  EXPECT_EQ(info.fromASN1Object(bs(hex("3003020100"))), 0);
+  EXPECT_EQ(info.fromASN1Object(bin(hex("3003020100"))), 0);
   EXPECT_EQ(info.getBitMask(), 0);
   RAccuracy millisOnly;
-  ASSERT_EQ(millisOnly.fromASN1Object(bs(hex("3004800201f4"))), 0);
+  ASSERT_EQ(millisOnly.fromASN1Object(bin(hex("3004800201f4"))), 0);
   EXPECT_EQ(millisOnly.getBitMask(), RAccuracy::kMillis);
   EXPECT_EQ(millisOnly.getMillis(), 500);
 }
