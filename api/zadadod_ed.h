@@ -197,6 +197,30 @@ TAVO_API int TAVO_CMS_SetTimeStampToken(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData,
                                         TAVO_BINSTR* pSignedDataWithTST);
 TAVO_API int TAVO_CMS_GetTimeStampToken(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* pTimeStampToken);
 
+/* ---- CMS enveloping (EnvelopedData, SignedAndEnvelopedData, EncryptedData) ---- */
+
+/* ---- CMS file streams ---- */
+
+/* ---- cryptography ---- */
+
+/* ---- key containers (PFX, PRIKEY, PUBKEY) ---- */
+
+/* ---- key sharing and PEM ---- */
+
+/* ---- settings files (UTIL) ---- */
+
+/* ---- time-stamping ---- */
+
+/* ---- external storage ---- */
+
+/* ---- hardware tokens (HSM) ---- */
+
+/* ---- validation server and identity verification ---- */
+
+/* ---- challenge-response authentication (SIGEA) ---- */
+
+/* ---- WAP messages ---- */
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,6 +4,10 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ libgtest-dev openssl ca-certificates python3 python3-cryptography-vectors pkgconf libldap-dev)
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(clang libclang-rt-14-dev libc-bin libssl-dev tzdata slapd ldap-utils)
+  # hardware tokens: SoftHSM2 and OpenSC's pkcs11-tool
+  pkgs+=(softhsm2 opensc)
+  # the Java binding: the JDK and JUnit 4
+  pkgs+=(default-jdk-headless junit4 libhamcrest-java)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
