@@ -1,0 +1,117 @@
+// One API context for the length of one Java native call, and one method
+// per C function the natives call.  A method takes byte strings, hands them
+// to the C function as TAVO_BINSTR records or zero-terminated texts, copies
+// the results into the caller's byte strings on success (never on failure)
+// and, on failure, fills the two error texts through makeError: shortMsg
+// with the fixed text of the code, detailMsg with "ErrCode=%d,ErrMsg=%s"
+// and the context's own text.  No method touches the Java environment.
+//
+// Methods return 0 or the failing code (5003 when the texts could not be
+// built).  Binary inputs are required (an empty one fails with 1006 before
+// the C call) unless a method says they are optional.
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+#include "api/zadadod_ed.h"
+#include "base/BinStr.h"
+
+class JniApiSession {
+ public:
+  // The context on the process-wide work directory, or "." before one was
+  // set.  A context that could not be made fails every method with 1001.
+  JniApiSession();
+  // The given directory when it is not empty.
+  explicit JniApiSession(const BinStr& workDir);
+  virtual ~JniApiSession();
+  JniApiSession(const JniApiSession&) = delete;
+  JniApiSession& operator=(const JniApiSession&) = delete;
+
+  int makeError(int code);
+  const BinStr& shortMsg() const { return m_shortMsg; }
+  const BinStr& detailMsg() const { return m_detailMsg; }
+
+  // ---- API context
+  int apiGetInfo(BinStr& info);
+  int apiSetOption(int option);
+  int apiSetConfFile(const BinStr& path);
+  int apiGetVersion(BinStr& version);
+  int apiSetCaPubs(const BinStr& caPubs);  // optional input
+
+  // ---- certificates
+  int certLoad(const BinStr& cert);
+  int certUnload();
+  int certGetUID(BinStr& text);
+  // selector 1: the serial number's bytes; otherwise its text.
+  int certGetSerialNum(uint8_t selector, BinStr& out);
+  int certGetIssuerName(BinStr& text);
+  int certGetSubjectName(BinStr& text);
+  int certGetValidity(BinStr& text);
+  int certGetKeyUsage(BinStr& text);
+  int certGetCertPolicyID(BinStr& text);
+  int certGetBasicConstraints(BinStr& text);
+  int certGetNotBefore(time_t* t);
+  int certGetNotAfter(time_t* t);
+  // *days: the threshold in, the days left out.
+  int certGetRemainDays(const BinStr& cert, int* days);
+  // spki null: the algorithm name alone.
+  int certGetPubKeyAlg(BinStr& alg, BinStr* spki);
+  // list: optional input, replaced by the grown list.
+  int certAddCert(const BinStr& cert, BinStr& list);
+  int certGetCertCount(const BinStr& list, int* count);
+  int certGetCert(const BinStr& list, int index, BinStr& cert);
+  int certAddTrustedCert(const BinStr& cert);
+  int certSetVerifyEnv(int range, int revocation, int cache, const BinStr& verifyTime, const BinStr& ocspUrl);
+  // myCert and myKey are optional inputs.
+  int certVerify(const BinStr& cert, int certType, const BinStr& policies, int signOcspReq, const BinStr& confPath,
+                 const BinStr& myCert, const BinStr& myKey);
+  int certCheckStatByOCSP(const BinStr& cert, const BinStr& signerCert, const BinStr& signerKey, const BinStr& url,
+                          BinStr& out, BinStr& time, int* status);
+  // time: the raw revocation time (empty when not listed); *reason -1 when
+  // not listed.
+  int certCheckStatByCRL(const BinStr& cert, BinStr& time, int* reason);
+
+  // ---- CMS signing (hash 0 keeps the context's signing hash)
+  int cmsMakeSignedData(const BinStr& cert, const BinStr& key, const BinStr& data, const BinStr& signTime, int hash,
+                        BinStr& out);
+  int cmsMakeSignedDataWithAddSigner(const BinStr& cert, const BinStr& key, const BinStr& signedData,
+                                     const BinStr& signTime, int hash, BinStr& out);
+  int cmsProcessSignedData(const BinStr& signedData, BinStr& data, BinStr& signerCert, BinStr& signTime);
+  // data: the detached content when not empty; otherwise it receives the
+  // embedded content.
+  int cmsProcessSignedData2(const BinStr& signedData, BinStr& data, int* signerCount);
+  int cmsGetSigner(int index, BinStr& cert, BinStr& signTime);
+  int cmsGetSigner2(int index, BinStr& cert, time_t* signTime);
+  // No CA certificates (1526) is success with an empty result.
+  int cmsGetSignerCaPubs(BinStr& caPubs);
+  int cmsGetTBTData(int index, BinStr& out);
+  // No token (1525) is success with an empty result.
+  int cmsGetTimeStampToken(int index, BinStr& token);
+  int cmsSetTimeStampToken(const BinStr& signedData, int index, const BinStr& token, BinStr& out);
+
+  // ---- Base64
+  int base64Encode(const BinStr& in, BinStr& out);
+  int base64Decode(const BinStr& in, BinStr& out);
+
+  // ---- directory
+  int ldapGetDataByURL(int dataType, const BinStr& url, BinStr& out);
+  int ldapGetDataByCN(const BinStr& ip, int port, const BinStr& cn, int dataType, BinStr& dn, BinStr& data);
+  int ldapGetAnyDataByURL(const BinStr& attribute, const BinStr& url, BinStr& out);
+  int ldapGetCRLByCert(const BinStr& cert, BinStr& out);
+  int ldapGetCertPath(const BinStr& cert, const BinStr& confPath, BinStr& out);
+
+  // ---- standalone OCSP (the library answers 1007)
+  int ocspMakeOCSPReq2(const BinStr& cert, const BinStr& signerCert, const BinStr& signerKey, BinStr& req,
+                       BinStr& second);
+  int ocspSendAndRecv(const BinStr& url, const BinStr& a, const BinStr& b, BinStr& out);
+  int ocspProcessResMsg(const BinStr& a, const BinStr& b, BinStr& out, BinStr& text, int x);
+  int ocspVerifyResMsg(const BinStr& a, const BinStr& b, int x, BinStr& out);
+
+ private:
+  int done(int rc) { return rc == 0 ? 0 : makeError(rc); }
+  int setHash(int hash);
+
+  TAVO_CTX* m_ctx = nullptr;
+  BinStr m_shortMsg;
+  BinStr m_detailMsg;
+};

@@ -1,0 +1,37 @@
+// The shape shared by the natives of the flat class com.tavo.tavoapi_jni:
+// a failed call leaves the fixed text of its code in "baReturnArray" and
+// "ErrCode=%d,ErrMsg=%s" in "bDetailErrMsg"; a successful one writes its
+// results with the field writers.
+#pragma once
+#include "jni/JniApiSession.h"
+#include "jni/JniFrame.h"
+
+namespace zd::jni {
+
+inline jint flatFail(JNIEnv* env, jobject obj, const JniApiSession& s, int rc) {
+  return setApiErrorFields(env, obj, rc, s.shortMsg(), s.detailMsg());
+}
+
+// rc of the wrapper calls; on success the writers run (and their code is
+// the native's result).
+template <class Write>
+jint flatEnd(JNIEnv* env, jobject obj, const JniApiSession& s, int rc, Write write) {
+  if (rc != 0) return flatFail(env, obj, s, rc);
+  return write();
+}
+
+// The configuration file named by the object's "confFile", set on the
+// context when not empty.  A field that cannot be read returns its code
+// with nothing written; a failing setting reports like a wrapper.
+inline int applyConfFileField(JNIEnv* env, jobject obj, JniApiSession& s, bool* reported) {
+  *reported = false;
+  BinStr conf;
+  int rc = getStringField(env, obj, "confFile", Text::kPath, conf);
+  if (rc != 0) return rc;
+  if (conf.isEmpty()) return 0;
+  rc = s.apiSetConfFile(conf);
+  *reported = rc != 0;
+  return rc;
+}
+
+}  // namespace zd::jni

@@ -1,0 +1,142 @@
+package com.tavo;
+
+import com.tavo.tavoapi.TavoApi;
+
+/**
+ * The flat binding: one native per C function of the library, named after
+ * it.  Every native builds one API context for its call, returns 0 or the
+ * failing code, and leaves its results in the fields below.  On a failure
+ * baReturnArray holds the fixed text of the code and bDetailErrMsg
+ * "ErrCode=%d,ErrMsg=%s" with the text the context kept (CP949 bytes).
+ *
+ * Strings cross as CP949 (passwords, texts) or, for paths, as the file
+ * system's UTF-8.
+ */
+public class tavoapi_jni {
+    static {
+        TavoApi.load();
+    }
+
+    // Results.
+    public byte[] baReturnArray;
+    public String sReturnString;
+    public int nReturnInt;
+    public byte[] bDetailErrMsg;
+    public byte[] errBuff;
+
+    // Results of the CMS natives.
+    public byte[] baData;
+    public byte[] baSignerCert;
+    public String sSignTime;
+    public int nSignerCnt;
+    /** Base64 texts of the signers' certificates (_CMS_ProcessSignedData2). */
+    public String[] signerCerts;
+    /** Signing times "YYYYMMDDhhmmss" (local time) of the signers. */
+    public String[] signTimes;
+
+    // The session key of the enveloping natives.
+    public int nSymAlg;
+    public byte[] baKey;
+    public byte[] baIV;
+
+    // Time-stamping results.
+    public byte[] baToken;
+    public byte[] baTSACert;
+    public String sTCN;
+    public String sTDN;
+    public String sTPolicy;
+    public String sTHashAlg;
+    public String sTHashValue;
+    public String sTSerialNum;
+    public String sTGenTime;
+    public String sTNonce;
+
+    // Settings read by the signing, CRL and directory natives.
+    /** The option word (0: the library's default). */
+    public int option;
+    /** The configuration file, or null. */
+    public String confFile;
+    /** CA certificates (SEQUENCE OF Certificate), or null. */
+    public byte[] capubs;
+
+    public void setSignerCerts(String[] certs) {
+        signerCerts = certs;
+    }
+
+    public void setSignTimes(String[] times) {
+        signTimes = times;
+    }
+
+    // ---- API
+    public native int _API_Init(String workDir);
+
+    public native int _API_GetVersion();
+
+    public native int API_GetInfo(String workDir);
+
+    // ---- certificates
+    public native int CERT_GetUID(byte[] cert);
+
+    public native int CERT_GetSerialNum(byte[] cert);
+
+    public native int CERT_GetIssuerName(byte[] cert);
+
+    public native int CERT_GetSubjectName(byte[] cert);
+
+    public native int CERT_GetValidity(byte[] cert);
+
+    public native int CERT_GetPubKeyAlg(byte[] cert);
+
+    public native int CERT_GetKeyUsage(byte[] cert);
+
+    public native int CERT_GetCertPolicyID(byte[] cert);
+
+    public native int CERT_GetBasicConstraints(byte[] cert);
+
+    public native int CERT_GetRemainDays(byte[] cert, int threshold);
+
+    public native int CERT_AddCert(byte[] cert, byte[] certList);
+
+    public native int _CERT_GetCertCount(byte[] certList);
+
+    public native int _CERT_GetCert(byte[] certList, int index);
+
+    /**
+     * trustedRoots: Base64 certificates joined by "$".  revocation and range
+     * as TAVO_CERT_SetVerifyEnv; myCert and myKey sign the OCSP request when
+     * signOcspReq is set.
+     */
+    public native int CERT_Verify(String workDir, String trustedRoots, byte[] caPubs, int range, int revocation,
+                                  boolean useCache, String verifyTime, String ocspUrl, byte[] cert, int certType,
+                                  String policies, String confFile, boolean signOcspReq, byte[] myCert,
+                                  byte[] myKey);
+
+    public native int _CERT_CheckStatByOCSP(byte[] cert, byte[] signerCert, byte[] signerKey, String url);
+
+    /** sReturnString: the revocation time YYYYMMDDhhmmssZ (empty when not listed); nReturnInt: the reason or -1. */
+    public native int _CERT_CheckStatByCRL(byte[] cert);
+
+    // ---- CMS signing
+    public native int _CMS_MakeSignedData(byte[] cert, byte[] key, byte[] data, String signTime, int hash);
+
+    public native int _CMS_MakeSignedDataWithAddSigner(byte[] cert, byte[] key, byte[] signedData, String signTime,
+                                                       int hash);
+
+    public native int _CMS_ProcessSignedData(byte[] signedData);
+
+    public native int _CMS_ProcessSignedData2(byte[] signedData);
+
+    // ---- Base64
+    public native int _BASE64_Encode(byte[] data);
+
+    public native int _BASE64_Decode(String text);
+
+    // ---- directory
+    public native int _LDAP_GetDataByURL(int dataType, String url);
+
+    public native int _LDAP_GetAnyDataByURL(String attribute, String url);
+
+    public native int _LDAP_GetCRLByCert(byte[] cert);
+
+    public native int _LDAP_GetCertPath(byte[] cert, String confPath);
+}
