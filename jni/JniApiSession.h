@@ -41,6 +41,16 @@ class JniApiSession {
   // ---- certificates
   int certLoad(const BinStr& cert);
   int certUnload();
+  // Loads cert, runs read and unloads the certificate whatever read gave;
+  // the first failure is the result (a failing load runs nothing more).
+  template <class Read>
+  int withLoadedCert(const BinStr& cert, Read read) {
+    int rc = certLoad(cert);
+    if (rc != 0) return rc;
+    rc = read();
+    const int unload = certUnload();
+    return rc != 0 ? rc : unload;
+  }
   int certGetUID(BinStr& text);
   // selector 1: the serial number's bytes; otherwise its text.
   int certGetSerialNum(uint8_t selector, BinStr& out);

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ libgtest-dev openssl ca-certificates python3 python3-cryptography-vectors pkgconf libldap-dev)
+# The JDK gives jni.h and javac, which the build needs for the Java binding.
+pkgs=(cmake ninja-build g++ libgtest-dev openssl ca-certificates python3 python3-cryptography-vectors pkgconf libldap-dev
+  default-jdk-headless)
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(clang libclang-rt-14-dev libc-bin libssl-dev tzdata slapd ldap-utils)
   # hardware tokens: SoftHSM2 and OpenSC's pkcs11-tool
   pkgs+=(softhsm2 opensc)
-  # the Java binding: the JDK and JUnit 4
-  pkgs+=(default-jdk-headless junit4 libhamcrest-java)
+  # the Java binding's tests: JUnit 4
+  pkgs+=(junit4 libhamcrest-java)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -8,6 +8,7 @@
 # cache, where a list fetched from the directory would be kept.
 #   tools/main_road.sh PROGRAM [file-to-sign]
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 prog=$(realpath "$1")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -23,16 +24,7 @@ ossl() { openssl "$@" 2>/dev/null; }
 ca_dn="cn=Demo CA,o=Demo,c=KR"
 # The CRL distribution point: an LDAP URL naming the CA's entry.  Written as
 # DER, since openssl's config would split the value at the commas.
-crl_point=$(python3 - "ldap://127.0.0.1:1/$ca_dn?certificateRevocationList" <<'EOF'
-import sys
-def tlv(tag, body):
-    n = len(body)
-    head = bytes([n]) if n < 128 else bytes([0x80 | ((n.bit_length() + 7) // 8)]) + n.to_bytes((n.bit_length() + 7) // 8, "big")
-    return bytes([tag]) + head + body
-uri = tlv(0x86, sys.argv[1].encode())
-print("DER:" + tlv(0x30, tlv(0x30, tlv(0xa0, tlv(0xa0, uri)))).hex())
-EOF
-)
+crl_point=$(python3 "$here/crl_point.py" "ldap://127.0.0.1:1/$ca_dn?certificateRevocationList")
 
 echo "== openssl makes the PKI in $tmp"
 cat >ext.cnf <<EOF

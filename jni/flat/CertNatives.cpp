@@ -18,12 +18,8 @@ jint certText(JNIEnv* env, jobject obj, jbyteArray jcert, Getter get, Into into)
   BinStr cert;
   int rc = toBinStr(env, jcert, cert);
   if (rc != 0) return rc;
-  rc = s.certLoad(cert);
-  if (rc != 0) return flatFail(env, obj, s, rc);
   BinStr text;
-  rc = get(s, text);
-  const int unload = s.certUnload();
-  if (rc == 0) rc = unload;
+  rc = s.withLoadedCert(cert, [&] { return get(s, text); });
   return flatEnd(env, obj, s, rc, [&] {
     return into == Into::kBytes ? setByteArrayField(env, obj, nullptr, text) : setStringField(env, obj, nullptr, text);
   });

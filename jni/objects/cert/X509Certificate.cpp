@@ -16,11 +16,7 @@ jint withCert(JNIEnv* env, jobject obj, jbyteArray jcert, Read read, Write write
   BinStr cert;
   int rc = toBinStr(env, jcert, cert);
   if (rc != 0) return rc;
-  rc = s.certLoad(cert);
-  if (rc != 0) return objectFail(env, obj, s, rc);
-  rc = read(s);
-  const int unload = s.certUnload();
-  if (rc == 0) rc = unload;
+  rc = s.withLoadedCert(cert, [&] { return read(s); });
   if (rc != 0) return objectFail(env, obj, s, rc);
   return write();
 }

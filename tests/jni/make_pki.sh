@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The PKI of the Java tests, made by openssl into OUTDIR: a CA, a signer
+# (its key as a plain PKCS#8 PrivateKeyInfo), a second end entity the CA has
+# revoked, the CA's CRL in the library's cache under OUTDIR/work, a
+# certificate valid until 2051 and one with a Korean subject.
+#   tests/jni/make_pki.sh OUTDIR
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+out=$1
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+ossl() { openssl "$@" 2>/dev/null; }
+
+ca_dn="cn=Java CA,o=Java,c=KR"
+# An LDAP distribution point naming the CA's entry, as DER (openssl's config
+# would split the value at its commas).
+crl_point=$(python3 "$here/../../tools/crl_point.py" "ldap://127.0.0.1:1/$ca_dn?certificateRevocationList")
+cat >ext.cnf <<CNF
+[req]
+distinguished_name=dn
+[dn]
+[ca]
+basicConstraints=critical,CA:TRUE
+keyUsage=critical,keyCertSign,cRLSign
+subjectKeyIdentifier=hash
+[ee]
+basicConstraints=CA:FALSE
+keyUsage=critical,digitalSignature,nonRepudiation,keyEncipherment
+authorityKeyIdentifier=keyid
+crlDistributionPoints=$crl_point
+CNF
+ossl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out ca.key
+ossl req -x509 -new -key ca.key -config ext.cnf -extensions ca -subj "/C=KR/O=Java/CN=Java CA" -days 30 \
+  -set_serial 1 -out ca.pem
+ossl x509 -in ca.pem -outform DER -out ca.der
+ossl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out ee.key
+ossl pkcs8 -topk8 -nocrypt -in ee.key -outform DER -out ee.p8
+serial=2
+# name, subject, days
+issue() {
+  ossl req -new -key ee.key -config ext.cnf -utf8 -subj "$2" -out "$1.csr"
+  ossl x509 -req -in "$1.csr" -CA ca.pem -CAkey ca.key -set_serial $serial -days "$3" -extfile ext.cnf -extensions ee \
+    -out "$1.pem"
+  ossl x509 -in "$1.pem" -outform DER -out "$1.der"
+  serial=$((serial + 1))
+}
+issue signer "/C=KR/O=Java/CN=Java Signer" 7
+issue revoked "/C=KR/O=Java/CN=Java Revoked" 7
+issue far "/C=KR/O=Java/CN=Java Far" 9000
+issue korean "/C=KR/O=Java/CN=홍길동" 7
+
+mkdir -p ca-db
+: >ca-db/index.txt
+echo 01 >ca-db/crlnumber
+printf '[ca]\ndefault_ca=c\n[c]\ndatabase=ca-db/index.txt\ncrlnumber=ca-db/crlnumber\ndefault_md=sha256\ndefault_crl_days=7\n' >ca.cnf
+ossl ca -config ca.cnf -keyfile ca.key -cert ca.pem -revoke revoked.pem -crl_reason keyCompromise
+ossl ca -gencrl -config ca.cnf -keyfile ca.key -cert ca.pem -out crl.pem
+mkdir -p work/cache/CRL
+openssl crl -in crl.pem -outform DER -out "work/cache/CRL/$ca_dn.crl"
+printf '[VALIDATOIN_OPTION]\n' >settings.ini
+
+# A time-stamp token (RFC 3161) over some data, by a TSA the CA certifies:
+# what a signer carries once a token was attached.
+printf '[tsa]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=critical,timeStamping\n' >tsa_ext.cnf
+ossl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out tsa.key
+ossl req -new -key tsa.key -config ext.cnf -subj "/C=KR/O=Java/CN=Java TSA" -out tsa.csr
+ossl x509 -req -in tsa.csr -CA ca.pem -CAkey ca.key -set_serial 90 -days 7 -extfile tsa_ext.cnf -extensions tsa -out tsa.pem
+cat >ts.cnf <<CNF
+[tsa]
+default_tsa=t
+[t]
+serial=./tsaserial
+signer_digest=sha256
+default_policy=1.2.3.4.1
+digests=sha256
+accuracy=secs:1
+ess_cert_id_alg=sha256
+CNF
+echo 01 >tsaserial
+printf 'stamped data' >stamped.txt
+ossl ts -query -data stamped.txt -sha256 -cert -out stamp.tsq
+ossl ts -reply -config ts.cnf -section t -queryfile stamp.tsq -inkey tsa.key -signer tsa.pem -token_out -out token.der
+test -s token.der
+echo "pki ready in $out"
