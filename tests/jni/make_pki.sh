@@ -82,4 +82,7 @@ printf 'stamped data' >stamped.txt
 ossl ts -query -data stamped.txt -sha256 -cert -out stamp.tsq
 ossl ts -reply -config ts.cnf -section t -queryfile stamp.tsq -inkey tsa.key -signer tsa.pem -token_out -out token.der
 test -s token.der
+
+# A detached SignedData by openssl over the same data.
+ossl cms -sign -binary -in stamped.txt -signer signer.pem -inkey ee.key -md sha256 -outform DER -out detached.p7
 echo "pki ready in $out"

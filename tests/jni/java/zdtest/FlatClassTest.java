@@ -95,6 +95,9 @@ public class FlatClassTest {
         j.option = 0x200;
         ok(j, j._CMS_MakeSignedData(signer, key, data, "20300102030405", 4));
         byte[] signed = j.baReturnArray;
+        // The object's option word was applied: a ContentInfo of id-signedData.
+        byte[] signedDataOid = {0x06, 0x09, 0x2a, (byte) 0x86, 0x48, (byte) 0x86, (byte) 0xf7, 0x0d, 0x01, 0x07, 0x02};
+        assertArrayEquals(signedDataOid, java.util.Arrays.copyOfRange(signed, 4, 15));
 
         tavoapi_jni v = new tavoapi_jni();
         ok(v, v._CMS_ProcessSignedData(signed));

@@ -96,6 +96,19 @@ public class ObjectClassTest {
     }
 
     @Test
+    public void detachedMessageOfOpenssl() {
+        byte[] content = Pki.read("stamped.txt");
+        SignedData sd = new SignedData();
+        ok(sd.errBuff, sd._verify(content, Pki.read("detached.p7")));
+        assertEquals(1, sd.getSigners().size());
+        assertArrayEquals(signer, sd.getSigners().get(0).cert);
+        assertNull(sd.msgBuff);
+        int rc = sd._verify("other data".getBytes(StandardCharsets.US_ASCII), Pki.read("detached.p7"));
+        assertNotEquals(0, rc);
+        assertTrue(Pki.text(sd.errBuff), Pki.text(sd.errBuff).startsWith("ErrCode=" + rc + ",ErrMsg="));
+    }
+
+    @Test
     public void caCertificatesAndTokenReachTheCallback() {
         byte[] ca = Pki.read("ca.der");
         tavoapi_jni j = new tavoapi_jni();
