@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "api/ErrorTable.h"
 #include "base/KscConv.h"
@@ -44,13 +43,7 @@ jfieldID field(JNIEnv* env, jobject obj, const char* name, const char* sig) {
 
 // A CP949 text that the table does not cover whole (bytes of another
 // origin) still reaches Java: ASCII as it is, every other byte as U+FFFD.
-void lossyUnits(const BinStr& text, std::vector<jchar>& units) {
-  units.clear();
-  for (int i = 0; i < text.getLength(); ++i) {
-    const unsigned char c = text.data()[i];
-    units.push_back(c < 0x80 ? c : 0xFFFD);
-  }
-}
+jchar lossyUnit(unsigned char c) { return c < 0x80 ? c : 0xFFFD; }
 
 }  // namespace
 
@@ -137,18 +130,17 @@ int fromJString(JNIEnv* env, jstring s, Text kind, BinStr& out) {
 }
 
 jstring newJString(JNIEnv* env, const BinStr& cp949) {
-  std::vector<jchar> units;
+  // The text may be a key in PEM armour: every copy is wiped.
   BinStr ucs2;
-  if (KscToUcs2(cp949, ucs2) == 0) {
-    units.resize(static_cast<size_t>(ucs2.getLength() / 2));
-    for (size_t i = 0; i < units.size(); ++i) {
-      units[i] = static_cast<jchar>(ucs2.data()[2 * i] | (ucs2.data()[2 * i + 1] << 8));
-    }
-  } else {
-    lossyUnits(cp949, units);
+  const bool whole = KscToUcs2(cp949, ucs2) == 0;
+  const int n = whole ? ucs2.getLength() / 2 : cp949.getLength();
+  WipedBuffer units(static_cast<size_t>(n) * sizeof(jchar));
+  if (!units.ok()) return nullptr;
+  auto* u = reinterpret_cast<jchar*>(units.data());
+  for (int i = 0; i < n; ++i) {
+    u[i] = whole ? static_cast<jchar>(ucs2.data()[2 * i] | (ucs2.data()[2 * i + 1] << 8)) : lossyUnit(cp949.data()[i]);
   }
-  const jchar none = 0;
-  jstring s = env->NewString(units.empty() ? &none : units.data(), static_cast<jsize>(units.size()));
+  jstring s = env->NewString(u, n);
   if (failed(env)) return nullptr;
   return s;
 }
