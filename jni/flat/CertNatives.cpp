@@ -113,16 +113,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_CERT_1Verify(
   if (rc != 0) return rc;
   JniApiSession s(workDir);
   rc = s.certSetVerifyEnv(range, revocation, useCache ? 1 : 0, verifyTime, ocspUrl);
-  // The trusted roots: Base64 certificates joined by "$", first first.
-  for (int start = 0; rc == 0 && !roots.isEmpty() && start <= roots.getLength();) {
-    int end = start;
-    while (end < roots.getLength() && roots.data()[end] != '$') ++end;
-    BinStr piece(roots.data() + start, end - start);
-    BinStr root;
-    rc = s.base64Decode(piece, root);
-    if (rc == 0) rc = s.certAddTrustedCert(root);
-    start = end + 1;
-  }
+  if (rc == 0) rc = addTrustedRoots(s, roots);
   if (rc == 0 && !caPubs.isEmpty()) rc = s.apiSetCaPubs(caPubs);
   if (rc == 0) rc = s.certVerify(cert, certType, policies, signOcspReq ? 1 : 0, confFile, myCert, myKey);
   return flatEnd(env, obj, s, rc, [] { return 0; });

@@ -34,4 +34,20 @@ inline int applyConfFileField(JNIEnv* env, jobject obj, JniApiSession& s, bool* 
   return rc;
 }
 
+// Trusted roots given as Base64 certificates joined by "$": each piece is
+// decoded and added, first first; the first failure ends it.  An empty text
+// adds none.
+inline int addTrustedRoots(JniApiSession& s, const BinStr& roots) {
+  int rc = 0;
+  for (int start = 0; rc == 0 && !roots.isEmpty() && start <= roots.getLength();) {
+    int end = start;
+    while (end < roots.getLength() && roots.data()[end] != '$') ++end;
+    BinStr root;
+    rc = s.base64Decode(BinStr(roots.data() + start, end - start), root);
+    if (rc == 0) rc = s.certAddTrustedCert(root);
+    start = end + 1;
+  }
+  return rc;
+}
+
 }  // namespace zd::jni
