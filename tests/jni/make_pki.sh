@@ -70,7 +70,7 @@ cat >ts.cnf <<CNF
 [tsa]
 default_tsa=t
 [t]
-serial=./tsaserial
+serial=$PWD/tsaserial
 signer_digest=sha256
 default_policy=1.2.3.4.1
 digests=sha256
