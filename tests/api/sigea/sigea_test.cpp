@@ -26,18 +26,7 @@ using zdtest::cat;
 using zdtest::hex;
 using zdtest::tlv;
 
-struct Bin {
-  TAVO_BINSTR b{};
-  Bin() = default;
-  explicit Bin(const Bytes& d) {
-    if (!d.empty()) TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b);
-  }
-  ~Bin() { TAVO_BINSTR_Delete(&b); }
-  Bin(const Bin&) = delete;
-  Bin& operator=(const Bin&) = delete;
-  TAVO_BINSTR* p() { return &b; }
-  Bytes bytes() const { return b.pData ? Bytes(b.pData, b.pData + b.nDataLen) : Bytes(); }
-};
+using zdtest::Bin;
 
 // The components of a DER SEQUENCE as TLVs (definite lengths only).
 std::vector<Bytes> components(const Bytes& der) {

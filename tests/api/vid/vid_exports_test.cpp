@@ -21,18 +21,7 @@ using zdtest::cp949;
 const char* const kIdn = "1018112345";  // a business registration number
 const Bytes kRandom = zdtest::hex("00 00 c3 4f 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff 10");
 
-struct Bin {
-  TAVO_BINSTR b{};
-  Bin() = default;
-  explicit Bin(const Bytes& d) {
-    if (!d.empty()) TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b);
-  }
-  ~Bin() { TAVO_BINSTR_Delete(&b); }
-  Bin(const Bin&) = delete;
-  Bin& operator=(const Bin&) = delete;
-  TAVO_BINSTR* p() { return &b; }
-  Bytes bytes() const { return b.pData ? Bytes(b.pData, b.pData + b.nDataLen) : Bytes(); }
-};
+using zdtest::Bin;
 
 // signer1's RSA key as a PrivateKeyInfo with the VID random attribute
 // (1.2.410.200004.10.1.1.3, a BIT STRING), or without any attribute.

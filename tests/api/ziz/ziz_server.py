@@ -37,11 +37,13 @@ whose SignatureValue is `openssl dgst -sha1 -sign` over it.  Modes:
 import base64
 import os
 import re
-import socket
 import subprocess
 import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "net"))
+import http_peer  # noqa: E402  (the loopback listener and request reader)
 
 DIR = sys.argv[1]
 
@@ -127,22 +129,11 @@ def answer(request, mode, code, desc):
 
 def serve(conn):
     try:
-        data = b""
-        while b"\n\n" not in data:
-            chunk = conn.recv(4096)
-            if not chunk:
-                return
-            data += chunk
-        head, _, body = data.partition(b"\n\n")
-        length = 0
-        for line in head.split(b"\n"):
-            if line.lower().startswith(b"content-length:"):
-                length = int(line.split(b":", 1)[1])
-        while len(body) < length:
-            chunk = conn.recv(4096)
-            if not chunk:
-                break
-            body += chunk
+        request = http_peer.read_request(conn, b"\n")
+        if request is None:
+            return
+        lines, body = request
+        head = b"\n".join(lines)
         with open(path("request.bin"), "wb") as f:
             f.write(head + b"\n\n" + body)
         with open(path("mode"), "rb") as f:
@@ -165,16 +156,5 @@ def serve(conn):
         conn.close()
 
 
-def main():
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind(("127.0.0.1", 0))
-    s.listen(16)
-    print(s.getsockname()[1], flush=True)
-    while True:
-        conn, _ = s.accept()
-        threading.Thread(target=serve, args=(conn,), daemon=True).start()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(http_peer.serve_forever(serve))

@@ -12,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/ApiContext.h"
 #include "common/peer.h"
 #include "common/slapd.h"
 #include "process/common/cert_der.h"
 #include "process/common/identify_data.h"
+#include "tests/api/api_ctx.h"
 #include "tests/api/ldap/ldap_fixture.h"
 
 namespace {
@@ -28,30 +30,23 @@ using zdtest::cp949;
 const char* const kIdn = "8001011234567";
 const Bytes kRandom = zdtest::hex("00 5a 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff 01 02 03");  // leading 00
 
-// A context whose work directory (and so cache) belongs to this test
-// program alone.
-struct Ctx {
-  TAVO_CTX* p = nullptr;
-  explicit Ctx(const std::string& work) { EXPECT_EQ(TAVO_API_Init(&p, work.c_str()), 0); }
-  ~Ctx() { TAVO_API_Finish(&p); }
-  std::string err() const {
-    char buf[16384];
-    return TAVO_API_GetErrInfo(p, sizeof buf, buf) == 0 ? std::string(buf) : std::string();
-  }
-};
+using zdtest::Bin;
 
-struct Bin {
-  TAVO_BINSTR b{};
-  Bin() = default;
-  explicit Bin(const Bytes& d) {
-    if (!d.empty()) TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b);
+// The lines of a data file that are not comments.
+std::vector<std::string> dataLines(const std::string& path) {
+  const Bytes all = zdtest::readFile(path);
+  std::vector<std::string> out;
+  std::string line;
+  for (const uint8_t ch : all) {
+    if (ch != '\n') {
+      line += static_cast<char>(ch);
+      continue;
+    }
+    if (!line.empty() && line[0] != '#') out.push_back(line);
+    line.clear();
   }
-  ~Bin() { TAVO_BINSTR_Delete(&b); }
-  Bin(const Bin&) = delete;
-  Bin& operator=(const Bin&) = delete;
-  TAVO_BINSTR* p() { return &b; }
-  Bytes bytes() const { return b.pData ? Bytes(b.pData, b.pData + b.nDataLen) : Bytes(); }
-};
+  return out;
+}
 
 std::string b64(const Bytes& d) {
   const std::string f = zdtest::scratchDir() + "/b64.in";
@@ -217,39 +212,16 @@ TEST_F(ZizTest, RequestsAsTheServerReceivedThem) {
 // Every row of the result-code table gives its code and text, with the
 // server's code and description after "<ziz>".
 TEST_F(ZizTest, EveryServerResultCode) {
-  const struct {
+  struct Row {
     int respCode, result;
-    const char* text;
-  } rows[] = {
-      {10001, 1215, "폐지된 인증서 입니다."},
-      {20001, 1215, "폐지된 인증서 입니다."},
-      {10002, 1222, "OCSP 서버에서 해당 인증서에 대한 폐지 여부 확인 서비스를 지원하지 않습니다."},
-      {10003, 1203, "유효기간이 만료된 인증서 입니다."},
-      {10004, 1233, "인증서 경로 검증 실패하였습니다."},
-      {10006, 1233, "인증서 경로 검증 실패하였습니다."},
-      {20002, 1233, "인증서 경로 검증 실패하였습니다."},
-      {10005, 1238, "인증서 경로 검증 시, 인증서 정책 검증을 실패하였습니다."},
-      {10007, 1243, "인증경로를 획득하는데 실패하였습니다."},
-      {20006, 1243, "인증경로를 획득하는데 실패하였습니다."},
-      {10008, 1251, "CRL 획득 실패"},
-      {20003, 2104, "통합검증서버에서 본인인확인을 지원하지 않는 인증체계 인증서입니다."},
-      {20004, 1700, "주민(사업자)등록번호에 대한 인증서 소유자가 아닙니다."},
-      {20005, 2105, "통합검증서버의 내부 오류입니다."},
-      {20007, 1807, "데이터를 복호화하는데 실패하였습니다."},
-      {50001, 1200, "잘못된 검증 요청 인증서입니다."},
-      {50002, 2106, "폐지된 요청자의 인증서입니다."},
-      {50003, 2107, "요청자 인증서에 대한 신뢰성 여부 확인을 실패하였습니다."},
-      {50011, 2107, "요청자 인증서에 대한 신뢰성 여부 확인을 실패하였습니다."},
-      {50004, 2109, "통합검증서버의 서비스를 사용할 수 있는 권한이 없습니다."},
-      {50005, 2110, "잘못된 요청 메시지 형식입니다."},
-      {50007, 2110, "잘못된 요청 메시지 형식입니다."},
-      {50008, 2110, "잘못된 요청 메시지 형식입니다."},
-      {50009, 2110, "잘못된 요청 메시지 형식입니다."},
-      {50010, 2110, "잘못된 요청 메시지 형식입니다."},
-      {50006, 1200, "잘못된 요청자 인증서입니다."},
-      {12345, 2111, "알 수 없는 통합검증서버의 응답 코드입니다."},
-      {-7, 2111, "알 수 없는 통합검증서버의 응답 코드입니다."},
+    std::string text;
   };
+  std::vector<Row> rows;
+  for (const auto& line : dataLines(zdtest::vectorsDir() + "/api/ziz_result_codes.tsv")) {
+    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+    rows.push_back({std::stoi(line.substr(0, t1)), std::stoi(line.substr(t1 + 1, t2 - t1 - 1)), line.substr(t2 + 1)});
+  }
+  ASSERT_EQ(rows.size(), 28u);
   auto c = context();
   for (const auto& r : rows) {
     SCOPED_TRACE(r.respCode);
