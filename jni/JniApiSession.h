@@ -117,6 +117,17 @@ class JniApiSession {
   int ocspProcessResMsg(const BinStr& a, const BinStr& b, BinStr& out, BinStr& text, int x);
   int ocspVerifyResMsg(const BinStr& a, const BinStr& b, int x, BinStr& out);
 
+  // ---- validation server, identity verification and challenge-response
+  int certVerifyByZIZ(const BinStr& confPath, const BinStr& cert, const BinStr& myCert);
+  int vidGetRandomFromPriKey(const BinStr& key, BinStr& random);
+  int vidVerify(const BinStr& cert, const BinStr& random, const BinStr& idn);
+  // random is an optional input.
+  int vidVerifyByZIZ(const BinStr& confPath, const BinStr& cert, const BinStr& random, const BinStr& idn,
+                     const BinStr& myCert);
+  int sigeaMakeChallenge(BinStr& challenge);
+  int sigeaMakeResponse(const BinStr& challenge, const BinStr& cert, const BinStr& key, BinStr& response);
+  int sigeaVerifyResponse(const BinStr& response, const BinStr& challenge, BinStr& cert);
+
  private:
   int done(int rc) { return rc == 0 ? 0 : makeError(rc); }
   int setHash(int hash);

@@ -139,4 +139,23 @@ public class tavoapi_jni {
     public native int _LDAP_GetCRLByCert(byte[] cert);
 
     public native int _LDAP_GetCertPath(byte[] cert, String confPath);
+
+    // ---- validation server and identity verification
+    public native int CERT_VerifyByZIZ(String workDir, String confFile, byte[] cert, byte[] myCert);
+
+    public native int _VID_GetRandomFromPriKey(byte[] key);
+
+    /** idn: the resident or business registration number the certificate's holder claims. */
+    public native int VID_Verify(byte[] cert, byte[] random, String idn);
+
+    public native int VID_VerifyByZIZ(String workDir, String confFile, byte[] cert, byte[] random, String idn,
+                                      byte[] myCert);
+
+    // ---- challenge-response authentication
+    public native int _SIGEA_MakeChallenge();
+
+    public native int _SIGEA_MakeResponse(byte[] challenge, byte[] cert, byte[] key);
+
+    /** baReturnArray: the certificate of the client that answered. */
+    public native int _SIGEA_VerifyResponse(byte[] response, byte[] challenge);
 }

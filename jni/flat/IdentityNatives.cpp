@@ -1,0 +1,98 @@
+// The flat natives of the validation server, identity verification and
+// challenge-response authentication.  Identity numbers cross as CP949
+// texts and are wiped with the call's byte strings.
+#include "com_tavo_tavoapi_jni.h"
+#include "jni/flat/FlatNative.h"
+
+using namespace zd::jni;
+
+extern "C" {
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_CERT_1VerifyByZIZ(JNIEnv* env, jobject obj, jstring jworkDir,
+                                                                    jstring jconf, jbyteArray jcert,
+                                                                    jbyteArray jmyCert) {
+  BinStr workDir, conf, cert, myCert;
+  int rc = fromJString(env, jworkDir, Text::kPath, workDir);
+  if (rc == 0) rc = fromJString(env, jconf, Text::kPath, conf);
+  if (rc == 0) rc = toBinStr(env, jcert, cert);
+  if (rc == 0) rc = toBinStr(env, jmyCert, myCert);
+  if (rc != 0) return rc;
+  JniApiSession s(workDir);
+  return flatEnd(env, obj, s, s.certVerifyByZIZ(conf, cert, myCert),
+                 [&] { return setByteArrayField(env, obj, nullptr, cert); });
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1VID_1GetRandomFromPriKey(JNIEnv* env, jobject obj,
+                                                                             jbyteArray jkey) {
+  JniApiSession s;
+  BinStr key;
+  int rc = toBinStr(env, jkey, key);
+  if (rc != 0) return rc;
+  BinStr random;
+  return flatEnd(env, obj, s, s.vidGetRandomFromPriKey(key, random),
+                 [&] { return setByteArrayField(env, obj, nullptr, random); });
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_VID_1Verify(JNIEnv* env, jobject obj, jbyteArray jcert,
+                                                              jbyteArray jrandom, jstring jidn) {
+  JniApiSession s;
+  BinStr cert, random, idn;
+  int rc = toBinStr(env, jcert, cert);
+  if (rc == 0) rc = toBinStr(env, jrandom, random);
+  if (rc == 0) rc = fromJString(env, jidn, Text::kCp949, idn);
+  if (rc != 0) return rc;
+  return flatEnd(env, obj, s, s.vidVerify(cert, random, idn), [] { return 0; });
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_VID_1VerifyByZIZ(JNIEnv* env, jobject obj, jstring jworkDir,
+                                                                   jstring jconf, jbyteArray jcert,
+                                                                   jbyteArray jrandom, jstring jidn,
+                                                                   jbyteArray jmyCert) {
+  BinStr workDir, conf, cert, random, idn, myCert;
+  int rc = fromJString(env, jworkDir, Text::kPath, workDir);
+  if (rc == 0) rc = fromJString(env, jconf, Text::kPath, conf);
+  if (rc == 0) rc = toBinStr(env, jcert, cert);
+  if (rc == 0) rc = toBinStr(env, jrandom, random);
+  if (rc == 0) rc = fromJString(env, jidn, Text::kCp949, idn);
+  if (rc == 0) rc = toBinStr(env, jmyCert, myCert);
+  if (rc != 0) return rc;
+  JniApiSession s(workDir);
+  return flatEnd(env, obj, s, s.vidVerifyByZIZ(conf, cert, random, idn, myCert),
+                 [&] { return setByteArrayField(env, obj, nullptr, cert); });
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1SIGEA_1MakeChallenge(JNIEnv* env, jobject obj) {
+  JniApiSession s;
+  BinStr challenge;
+  return flatEnd(env, obj, s, s.sigeaMakeChallenge(challenge),
+                 [&] { return setByteArrayField(env, obj, nullptr, challenge); });
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1SIGEA_1MakeResponse(JNIEnv* env, jobject obj,
+                                                                        jbyteArray jchallenge, jbyteArray jcert,
+                                                                        jbyteArray jkey) {
+  JniApiSession s;
+  BinStr challenge, cert, key;
+  int rc = toBinStr(env, jchallenge, challenge);
+  if (rc == 0) rc = toBinStr(env, jcert, cert);
+  if (rc == 0) rc = toBinStr(env, jkey, key);
+  if (rc != 0) return rc;
+  BinStr response;
+  return flatEnd(env, obj, s, s.sigeaMakeResponse(challenge, cert, key, response),
+                 [&] { return setByteArrayField(env, obj, nullptr, response); });
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1SIGEA_1VerifyResponse(JNIEnv* env, jobject obj,
+                                                                          jbyteArray jresponse,
+                                                                          jbyteArray jchallenge) {
+  JniApiSession s;
+  BinStr response, challenge;
+  int rc = toBinStr(env, jresponse, response);
+  if (rc == 0) rc = toBinStr(env, jchallenge, challenge);
+  if (rc != 0) return rc;
+  BinStr cert;
+  return flatEnd(env, obj, s, s.sigeaVerifyResponse(response, challenge, cert),
+                 [&] { return setByteArrayField(env, obj, nullptr, cert); });
+}
+
+}  // extern "C"
