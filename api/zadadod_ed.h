@@ -11,8 +11,9 @@
  *
  * Threads.  One context must not be used by two threads at once; separate
  * contexts are independent and may be used in parallel.  The library starts
- * no thread and keeps no global state beyond its random pool (locked) and
- * the local time-zone offset.
+ * no thread and keeps no global state beyond its random pool (locked),
+ * the local time-zone offset and the number of users of each PKCS#11
+ * module (locked; see the hardware tokens).
  *
  * Texts.  Texts the library returns (error texts, names, field renderings)
  * are CP949 (Korean) with CR LF line ends inside multi-line texts.  Text

@@ -12,7 +12,9 @@ struct Bin {
   TAVO_BINSTR b{};
   Bin() = default;
   explicit Bin(const zdtest::Bytes& d) {
-    if (!d.empty()) EXPECT_EQ(TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b), 0);
+    if (!d.empty()) {
+      EXPECT_EQ(TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b), 0);
+    }
   }
   ~Bin() { TAVO_BINSTR_Delete(&b); }
   Bin(const Bin&) = delete;

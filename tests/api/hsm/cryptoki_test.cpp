@@ -43,7 +43,9 @@ class CryptokiSession : public ::testing::Test {
     ASSERT_EQ(c_->login(hsmtest::kPin), 0) << c_->getErrMsg().c_str();
   }
   void TearDown() override {
-    if (c_) EXPECT_EQ(c_->closeSession(), 0) << c_->getErrMsg().c_str();
+    if (c_) {
+      EXPECT_EQ(c_->closeSession(), 0) << c_->getErrMsg().c_str();
+    }
     c_.reset();
     if (module_) zd::unloadModule(module_, nullptr);
   }

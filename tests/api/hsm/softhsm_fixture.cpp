@@ -65,7 +65,9 @@ Session::Session(bool login) {
     }
   }
   EXPECT_EQ(TAVO_HSM_OpenSession(ctx, slot, 0), 0) << err();
-  if (login) EXPECT_EQ(TAVO_HSM_Login(ctx, kPin), 0) << err();
+  if (login) {
+    EXPECT_EQ(TAVO_HSM_Login(ctx, kPin), 0) << err();
+  }
 }
 
 Session::~Session() {
