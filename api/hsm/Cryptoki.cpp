@@ -122,10 +122,22 @@ int Cryptoki::failText(int code, const char* utf8Message) {
 }
 
 int Cryptoki::reportCkr(int code, const char* fnName, const char* utf8Message, CK_RV rv) {
+  return reportText(code, fnName, ksc(utf8Message), rv);
+}
+
+int Cryptoki::reportCkr(int code, const char* fnName, const char* utf8Format, const char* word, CK_RV rv) {
+  return reportText(code, fnName, zd::errorMessage(ksc(utf8Format).c_str(), word), rv);
+}
+
+int Cryptoki::reportText(int code, const char* fnName, const BinStr& message, CK_RV rv) {
   if (rv == CKR_PIN_INCORRECT) return failText(8025, "PIN 번호가 틀렸습니다.");
-  const BinStr message = ksc(utf8Message);
   errMsg = zd::errorMessage("fnc=%s, err=%s (%s[0x%lx])", fnName, message.c_str(), resultName(rv), rv);
   return code;
+}
+
+int Cryptoki::absent(const char* word) {
+  errMsg = zd::errorMessage(ksc("획득하고자 하는 %s 객체가 토큰에 없습니다.").c_str(), word);
+  return 8019;
 }
 
 int Cryptoki::initialize() {
@@ -316,9 +328,7 @@ int Cryptoki::findAll(CK_ATTRIBUTE* tmpl, unsigned long count, const char* word,
   final(hSession);
   if (rv != CKR_OK) {
     handles.clear();
-    const BinStr message = zd::errorMessage(ksc("%s 객체를 찾는데 실패하였습니다.").c_str(), word);
-    errMsg = zd::errorMessage("fnc=%s, err=%s (%s[0x%lx])", "C_FindObjects", message.c_str(), resultName(rv), rv);
-    return 8012;
+    return reportCkr(8012, "C_FindObjects", "%s 객체를 찾는데 실패하였습니다.", word, rv);
   }
   handles.resize(found > kMaxObjects ? kMaxObjects : found);
   return 0;
@@ -340,9 +350,7 @@ int Cryptoki::getAttribute(CK_OBJECT_HANDLE handle, CK_ATTRIBUTE_TYPE type, unsi
   const CK_RV rv = get(hSession, handle, &a, 1);
   // A length beyond the buffer given is the module's fault, never read.
   if (rv != CKR_OK || a.ulValueLen > capacity) {
-    const BinStr message = zd::errorMessage(ksc("%s 객체 값을 획득하는데 실패하였습니다.").c_str(), word);
-    errMsg = zd::errorMessage("fnc=%s, err=%s (%s[0x%lx])", "C_GetAttributeValue", message.c_str(), resultName(rv), rv);
-    return 8013;
+    return reportCkr(8013, "C_GetAttributeValue", "%s 객체 값을 획득하는데 실패하였습니다.", word, rv);
   }
   value.setData(buffer.data(), static_cast<int>(a.ulValueLen));
   return 0;
@@ -362,10 +370,7 @@ int Cryptoki::getCertInfo(int index, int* kind, BinStr& dn, BinStr& id) {
   int rc = findCertificates(handles);
   if (rc != 0) return rc;
   if (handles.empty()) return failText(8012, "No stored certificate object on token.");
-  if (index < 0 || static_cast<size_t>(index) >= handles.size()) {
-    errMsg = zd::errorMessage(ksc("획득하고자 하는 %s 객체가 토큰에 없습니다.").c_str(), "certificate");
-    return 8019;
-  }
+  if (index < 0 || static_cast<size_t>(index) >= handles.size()) return absent("certificate");
   BinStr der;
   rc = getAttribute(handles[static_cast<size_t>(index)], CKA_VALUE, kValueBuffer, "certificate", der);
   if (rc != 0) return rc;
@@ -414,19 +419,12 @@ int Cryptoki::destroyObject(int type, const BinStr& key) {
   CK_OBJECT_HANDLE handle = 0;
   int rc = findObject(type, key, &handle);
   if (rc != 0) return rc;
-  if (handle == 0) {
-    errMsg = zd::errorMessage(ksc("획득하고자 하는 %s 객체가 토큰에 없습니다.").c_str(), words[type]);
-    return 8019;
-  }
+  if (handle == 0) return absent(words[type]);
   C_DestroyObject_t destroy = nullptr;
   rc = function("C_DestroyObject", &destroy);
   if (rc != 0) return rc;
   const CK_RV rv = destroy(hSession, handle);
-  if (rv != CKR_OK) {
-    const BinStr message = zd::errorMessage(ksc("%s 객체를 삭제하는데 실패하였습니다.").c_str(), words[type]);
-    errMsg = zd::errorMessage("fnc=%s, err=%s (%s[0x%lx])", "C_DestroyObject", message.c_str(), resultName(rv), rv);
-    return 8016;
-  }
+  if (rv != CKR_OK) return reportCkr(8016, "C_DestroyObject", "%s 객체를 삭제하는데 실패하였습니다.", words[type], rv);
   return 0;
 }
 
@@ -445,10 +443,7 @@ int Cryptoki::readCert(const BinStr& id, BinStr& cert) {
   CK_OBJECT_HANDLE handle = 0;
   int rc = findObject(kCertificate, id, &handle);
   if (rc != 0) return rc;
-  if (handle == 0) {
-    errMsg = zd::errorMessage(ksc("획득하고자 하는 %s 객체가 토큰에 없습니다.").c_str(), "certificate");
-    return 8019;
-  }
+  if (handle == 0) return absent("certificate");
   return getAttribute(handle, CKA_VALUE, kValueBuffer, "certificate", cert);
 }
 
@@ -456,10 +451,7 @@ int Cryptoki::readRandom(const BinStr& id, BinStr& random) {
   CK_OBJECT_HANDLE handle = 0;
   int rc = findObject(kData, randomLabel(id), &handle);
   if (rc != 0) return rc;
-  if (handle == 0) {
-    errMsg = zd::errorMessage(ksc("획득하고자 하는 %s 객체가 토큰에 없습니다.").c_str(), "random");
-    return 8019;
-  }
+  if (handle == 0) return absent("random");
   return getAttribute(handle, CKA_VALUE, kValueBuffer, "random", random);
 }
 
@@ -469,11 +461,7 @@ int Cryptoki::createObject(CK_ATTRIBUTE* tmpl, unsigned long count, const char* 
   if (rc != 0) return rc;
   CK_OBJECT_HANDLE handle = 0;
   const CK_RV rv = create(hSession, tmpl, count, &handle);
-  if (rv != CKR_OK) {
-    const BinStr message = zd::errorMessage(ksc("%s를(을) 저장하는데 실패하였습니다.").c_str(), word);
-    errMsg = zd::errorMessage("fnc=%s, err=%s (%s[0x%lx])", "C_CreateObject", message.c_str(), resultName(rv), rv);
-    return 8018;
-  }
+  if (rv != CKR_OK) return reportCkr(8018, "C_CreateObject", "%s를(을) 저장하는데 실패하였습니다.", word, rv);
   return 0;
 }
 
@@ -714,10 +702,7 @@ int Cryptoki::deleteCertAndPriKey(const BinStr& id) {
   }
   // Nothing of that key id on the token: nothing was deleted, and the
   // caller hears so.
-  if (found == 0) {
-    errMsg = zd::errorMessage(ksc("획득하고자 하는 %s 객체가 토큰에 없습니다.").c_str(), "certificate");
-    return 8019;
-  }
+  if (found == 0) return absent("certificate");
   return 0;
 }
 
@@ -725,10 +710,7 @@ int Cryptoki::sign(const BinStr& id, int hashAlg, const BinStr& data, BinStr& si
   CK_OBJECT_HANDLE key = 0;
   int rc = findObject(kPrivateKey, id, &key);
   if (rc != 0) return rc;
-  if (key == 0) {
-    errMsg = zd::errorMessage(ksc("획득하고자 하는 %s 객체가 토큰에 없습니다.").c_str(), "private key");
-    return 8019;
-  }
+  if (key == 0) return absent("private key");
   C_SignInit_t signInit = nullptr;
   C_Sign_t doSign = nullptr;
   rc = function("C_SignInit", &signInit);

@@ -82,6 +82,11 @@ class Cryptoki {
   // "fnc=<name>, err=<message> (<CKR name>[0x<rv>])" and code; a wrong PIN
   // is always 8025.
   int reportCkr(int code, const char* fnName, const char* utf8Message, pkcs11::CK_RV rv);
+  // The same with an object word put into the message's "%s".
+  int reportCkr(int code, const char* fnName, const char* utf8Format, const char* word, pkcs11::CK_RV rv);
+  int reportText(int code, const char* fnName, const BinStr& message, pkcs11::CK_RV rv);
+  // 8019: no such object ("certificate", "private key", ...) on the token.
+  int absent(const char* word);
   int failText(int code, const char* utf8Message);
   // This object among the module's users: the first initialises it.
   int initialize();

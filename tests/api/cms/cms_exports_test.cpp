@@ -16,31 +16,17 @@
 #include "api/zadadod_ed.h"
 #include "cms_exports_c.h"
 #include "cms_fixture.h"
+#include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 
 namespace {
 
+using apitest::Bin;
 using cmstest::file;
 using cmstest::fixture;
 using zdtest::Bytes;
 using zdtest::cp949;
 using zdtest::shellQuote;
-
-// A caller's buffer, released when it goes.
-struct Bin {
-  TAVO_BINSTR b{};
-  Bin() = default;
-  explicit Bin(const Bytes& d) {
-    if (!d.empty()) {
-      EXPECT_EQ(TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b), 0);
-    }
-  }
-  ~Bin() { TAVO_BINSTR_Delete(&b); }
-  Bin(const Bin&) = delete;
-  Bin& operator=(const Bin&) = delete;
-  TAVO_BINSTR* p() { return &b; }
-  Bytes bytes() const { return b.pData ? Bytes(b.pData, b.pData + b.nDataLen) : Bytes(); }
-};
 
 const Bytes kContent = zdtest::bytes("The content of the signed message.\r\n");
 const Bytes kSignedDataOid = zdtest::hex("06 09 2a 86 48 86 f7 0d 01 07 02");
