@@ -7,6 +7,7 @@
 
 #include "api/ApiContext.h"
 #include "base/ErrorTrail.h"
+#include "base/WipedBuffer.h"
 #include "platform/module.h"
 #include "src/ASN1/ASN1Integer.h"
 #include "src/ASN1Pkix/RKCDSAParameters.h"
@@ -345,7 +346,9 @@ int Cryptoki::getAttribute(CK_OBJECT_HANDLE handle, CK_ATTRIBUTE_TYPE type, unsi
   C_GetAttributeValue_t get = nullptr;
   int rc = function("C_GetAttributeValue", &get);
   if (rc != 0) return rc;
-  std::vector<CK_BYTE> buffer(capacity);
+  // Values may be secret (the VID random): the buffer is wiped when it goes.
+  zd::WipedBuffer buffer(capacity);
+  if (!buffer.ok()) return failText(1003, "메모리 할당 실패");
   CK_ATTRIBUTE a = attr(type, buffer.data(), buffer.size());
   const CK_RV rv = get(hSession, handle, &a, 1);
   // A length beyond the buffer given is the module's fault, never read.
