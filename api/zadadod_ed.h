@@ -235,6 +235,8 @@ TAVO_API int TAVO_CRYPT_ClearKeyAndIV(TAVO_CTX* ctx);
  * session key; 1806 / 1807: the cipher failed (a wrong key or a cut
  * ciphertext fails the padding check: 1807). */
 TAVO_API int TAVO_CRYPT_Encrypt(TAVO_CTX* ctx, TAVO_BINSTR* pPlainText, TAVO_BINSTR* pCipherText);
+/* The reverse of TAVO_CRYPT_Encrypt under the same session key and option
+ * bit; an empty result is possible only without padding. */
 TAVO_API int TAVO_CRYPT_Decrypt(TAVO_CTX* ctx, TAVO_BINSTR* pCipherText, TAVO_BINSTR* pPlainText);
 /* The same over files: the first path is read in 8192-byte chunks, the
  * second written (replaced whole when it exists).  The output is the
@@ -244,6 +246,8 @@ TAVO_API int TAVO_CRYPT_Decrypt(TAVO_CTX* ctx, TAVO_BINSTR* pCipherText, TAVO_BI
  * 1403: the output cannot be written; 1816: an NES session key (left by an
  * enveloped message) cannot serve files; 1805, 1806, 1807 as above. */
 TAVO_API int TAVO_CRYPT_Encrypt_File(TAVO_CTX* ctx, const char* pszPlainTextFile, const char* pszCipherTextFile);
+/* The reverse of TAVO_CRYPT_Encrypt_File: pszCipherTextFile is read,
+ * pszPlainTextFile written (a wrong key or a cut file: 1807, no output). */
 TAVO_API int TAVO_CRYPT_Decrypt_File(TAVO_CTX* ctx, const char* pszCipherTextFile, const char* pszPlainTextFile);
 /* Signs pTBSData with pPriKey, a decrypted PKCS#8 PrivateKeyInfo: RSA
  * PKCS#1 v1.5 (the octets of the modulus length), KCDSA (its DER
@@ -254,6 +258,8 @@ TAVO_API int TAVO_CRYPT_Decrypt_File(TAVO_CTX* ctx, const char* pszCipherTextFil
  * 1809: signing failed (also a hash the key's algorithm does not offer). */
 TAVO_API int TAVO_CRYPT_Sign(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, int nHashAlg,
                              TAVO_BINSTR* pTBSData, TAVO_BINSTR* pSignature);
+/* As TAVO_CRYPT_Sign, with pCert a DER SubjectPublicKeyInfo (may be null
+ * but for KCDSA keys). */
 TAVO_API int TAVO_CRYPT_Sign2(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, int nHashAlg,
                               TAVO_BINSTR* pTBSData, TAVO_BINSTR* pSignature);
 /* 0 when pSignature is a signature over pData by the key of pCert: a
@@ -262,6 +268,7 @@ TAVO_API int TAVO_CRYPT_Sign2(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pP
  * used). */
 TAVO_API int TAVO_CRYPT_Verify(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int nHashAlg, TAVO_BINSTR* pData,
                                TAVO_BINSTR* pSignature);
+/* As TAVO_CRYPT_Verify, with pCert a DER SubjectPublicKeyInfo. */
 TAVO_API int TAVO_CRYPT_Verify2(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int nHashAlg, TAVO_BINSTR* pData,
                                 TAVO_BINSTR* pSignature);
 /* Signs the file pszDataFilePath, read in chunks, and writes the signature
@@ -286,6 +293,8 @@ TAVO_API int TAVO_CRYPT_Verify_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int nHash
  * (also data too long for the key). */
 TAVO_API int TAVO_CRYPT_AsymEncrypt(TAVO_CTX* ctx, int nKeyType, TAVO_BINSTR* pKey, TAVO_BINSTR* pTBEData,
                                     TAVO_BINSTR* pEncData);
+/* As TAVO_CRYPT_AsymEncrypt, with a public key given as a DER
+ * SubjectPublicKeyInfo. */
 TAVO_API int TAVO_CRYPT_AsymEncrypt2(TAVO_CTX* ctx, int nKeyType, TAVO_BINSTR* pKey, TAVO_BINSTR* pTBEData,
                                      TAVO_BINSTR* pEncData);
 /* The reverse: nKeyType 1 decrypts with the private key (OAEP per option
@@ -295,6 +304,8 @@ TAVO_API int TAVO_CRYPT_AsymEncrypt2(TAVO_CTX* ctx, int nKeyType, TAVO_BINSTR* p
  * failed otherwise; 1817, 1305 as above. */
 TAVO_API int TAVO_CRYPT_AsymDecrypt(TAVO_CTX* ctx, int nKeyType, TAVO_BINSTR* pKey, TAVO_BINSTR* pEncData,
                                     TAVO_BINSTR* pData);
+/* As TAVO_CRYPT_AsymDecrypt, with a public key given as a DER
+ * SubjectPublicKeyInfo. */
 TAVO_API int TAVO_CRYPT_AsymDecrypt2(TAVO_CTX* ctx, int nKeyType, TAVO_BINSTR* pKey, TAVO_BINSTR* pEncData,
                                      TAVO_BINSTR* pData);
 /* The digest of pTBHData.  1803: unknown hash number; 1811: failed. */
@@ -341,6 +352,8 @@ TAVO_API int TAVO_PFX_Import(TAVO_CTX* ctx, const char* pszPassword, TAVO_BINSTR
  * PrivateKeyInfo; pPubKey: a DER SubjectPublicKeyInfo.  An unknown
  * algorithm is no failure.  1300 / 1818: the key does not decode. */
 TAVO_API int TAVO_PRIKEY_GetKeyInfo(TAVO_CTX* ctx, TAVO_BINSTR* pPriKey, char* pszAlgorithm, char* pszKeyLength);
+/* As TAVO_PRIKEY_GetKeyInfo for a public key, a DER SubjectPublicKeyInfo
+ * (1818 when it does not decode). */
 TAVO_API int TAVO_PUBKEY_GetKeyInfo(TAVO_CTX* ctx, TAVO_BINSTR* pPubKey, char* pszAlgorithm, char* pszKeyLength);
 /* Encrypts a PrivateKeyInfo under pszPassword into an
  * EncryptedPrivateKeyInfo with a fresh random salt: nSymAlg 16, 32, 48, 80
@@ -401,8 +414,12 @@ TAVO_API int TAVO_UTIL_GetProfileInt(TAVO_CTX* ctx, const char* pszPath, const c
  * 1006: nBuffSize below 1; 1202: no value. */
 TAVO_API int TAVO_UTIL_GetProfileString(TAVO_CTX* ctx, const char* pszPath, const char* pszSection,
                                         const char* pszEntry, int nBuffSize, char* pszBuff);
+/* Writes nValue as decimal text, in place of the entry's value or as a new
+ * entry (and section) at the end. */
 TAVO_API int TAVO_UTIL_SetProfileInt(TAVO_CTX* ctx, const char* pszPath, const char* pszSection,
                                      const char* pszEntry, int nValue);
+/* Writes pszIn (must not be null; may be empty) as TAVO_UTIL_SetProfileInt
+ * writes its number. */
 TAVO_API int TAVO_UTIL_SetProfileString(TAVO_CTX* ctx, const char* pszPath, const char* pszSection,
                                         const char* pszEntry, const char* pszIn);
 
