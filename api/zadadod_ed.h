@@ -507,7 +507,8 @@ TAVO_API int TAVO_CRYPT_ClearKeyAndIV(TAVO_CTX* ctx);
  * ciphertext fails the padding check: 1807). */
 TAVO_API int TAVO_CRYPT_Encrypt(TAVO_CTX* ctx, TAVO_BINSTR* pPlainText, TAVO_BINSTR* pCipherText);
 /* The reverse of TAVO_CRYPT_Encrypt under the same session key and option
- * bit; an empty result is possible only without padding. */
+ * bit.  A ciphertext of nothing (one padding block) has no plaintext to
+ * give: 1006, as for any empty output. */
 TAVO_API int TAVO_CRYPT_Decrypt(TAVO_CTX* ctx, TAVO_BINSTR* pCipherText, TAVO_BINSTR* pPlainText);
 /* The same over files: the first path is read in 8192-byte chunks, the
  * second written (replaced whole when it exists).  The output is the
