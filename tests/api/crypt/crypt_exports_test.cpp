@@ -219,6 +219,13 @@ TEST(CryptExports, WrongKeyOrCutCiphertextLeavesNoOutput) {
     EXPECT_EQ(TAVO_CRYPT_Decrypt_File(ctx->p, name->c_str(), target.c_str()), 1807);
     EXPECT_EQ(zdtest::readFile(target), zdtest::bytes("old"));
   }
+  // A file encrypted onto itself is replaced by its ciphertext, not cut
+  // before it is read.
+  const std::string same = file("same.bin", data);
+  ASSERT_EQ(TAVO_CRYPT_Encrypt_File(c.p, same.c_str(), same.c_str()), 0) << c.err();
+  EXPECT_EQ(zdtest::readFile(same), cipher);
+  ASSERT_EQ(TAVO_CRYPT_Decrypt_File(c.p, same.c_str(), same.c_str()), 0) << c.err();
+  EXPECT_EQ(zdtest::readFile(same), data);
   // An empty ciphertext file with padding is no plaintext.
   const std::string empty = file("empty_ct.bin", {}), target = path("empty_pt.bin");
   EXPECT_EQ(TAVO_CRYPT_Decrypt_File(c.p, empty.c_str(), target.c_str()), 1807);
