@@ -262,7 +262,10 @@ int asymDecryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey,
 int feedFile(TAVO_CTX* ctx, const char* fn, zd::File& in, int failCode, const char* failText, QKSign& sign,
              int (QKSign::*update)(const BinStr&)) {
   zd::WipedBuffer buf(kChunk + 1);
-  if (!buf.ok()) return failf(ctx, 1003, fn, "메모리를(%s) 할당하는데 실패하였습니다.", "pBuf");
+  if (!buf.ok()) {
+    return update == &QKSign::SignData_Update ? fail(ctx, 1003, fn, "memory alloc fail")
+                                              : failf(ctx, 1003, fn, "메모리를(%s) 할당하는데 실패하였습니다.", "pBuf");
+  }
   BinStr chunk;
   for (;;) {
     const long long got = in.readAll(buf.data(), kChunk);
