@@ -128,6 +128,50 @@ class JniApiSession {
   int sigeaMakeResponse(const BinStr& challenge, const BinStr& cert, const BinStr& key, BinStr& response);
   int sigeaVerifyResponse(const BinStr& response, const BinStr& challenge, BinStr& cert);
 
+  // ---- private and public keys
+  int prikeyEncrypt(int alg, const BinStr& password, const BinStr& key, BinStr& out);
+  int prikeyDecrypt(const BinStr& password, const BinStr& encKey, BinStr& out);
+  int prikeyChangePasswd(const BinStr& oldPassword, const BinStr& newPassword, const BinStr& encKey, BinStr& out);
+  int prikeyCheckKeyPair(const BinStr& cert, const BinStr& key);
+  int prikeyGetKeyInfo(const BinStr& key, BinStr& alg, BinStr& size);
+  int pubkeyGetKeyInfo(const BinStr& key, BinStr& alg, BinStr& size);
+
+  // ---- cryptography (selector 1: the function whose name ends in 2)
+  int cryptGenRandom(int length, BinStr& out);
+  int cryptGenKeyAndIV(int symAlg);
+  int cryptSetKeyAndIV(int symAlg, const BinStr& key, const BinStr& iv);
+  int cryptGetKeyAndIV(int* symAlg, BinStr& key, BinStr& iv);
+  int cryptEncrypt(const BinStr& in, BinStr& out);
+  int cryptDecrypt(const BinStr& in, BinStr& out);
+  int cryptEncrypt_File(const BinStr& inPath, const BinStr& outPath);
+  int cryptDecrypt_File(const BinStr& inPath, const BinStr& outPath);
+  // cert is an optional input.
+  int cryptSign(uint8_t selector, const BinStr& cert, const BinStr& key, int hash, const BinStr& data, BinStr& out);
+  int cryptVerify(uint8_t selector, const BinStr& cert, int hash, const BinStr& data, const BinStr& signature);
+  int cryptAsymEncrypt(int keyType, uint8_t selector, const BinStr& key, const BinStr& in, BinStr& out);
+  int cryptAsymDecrypt(int keyType, uint8_t selector, const BinStr& key, const BinStr& in, BinStr& out);
+  int cryptHash(int hash, const BinStr& data, BinStr& out);
+  int cryptGenMAC(int macAlg, const BinStr& secretKey, const BinStr& data, BinStr& out);
+  int cryptVerifyMAC(int macAlg, const BinStr& secretKey, const BinStr& data, const BinStr& mac);
+
+  // ---- PEM
+  int pemEncode(int type, const BinStr& in, BinStr& out);
+  int pemDecode(const BinStr& in, BinStr& out);
+
+  // ---- external storage (place: the file path for medium 1, the PIN for
+  // medium 2)
+  int storageLoad(const BinStr& modulePath);
+  int storageUnload();
+  int storageReadCert(int medium, const BinStr& place, int dataType, BinStr& out);
+  int storageReadPriKey(int medium, const BinStr& place, const BinStr& password, int dataType, BinStr& out);
+  int storageWriteCert(int medium, const BinStr& place, int dataType, const BinStr& cert);
+  int storageWritePriKey(int medium, const BinStr& place, const BinStr& password, int dataType, int symAlg,
+                         const BinStr& key);
+  int storageDeleteCert(int medium, const BinStr& place, int dataType);
+  int storageDeletePriKey(int medium, const BinStr& place, const BinStr& password, int dataType);
+  int storageReadFile(const BinStr& path, BinStr& out);
+  int storageWriteFile(const BinStr& path, const BinStr& data);
+
  private:
   int done(int rc) { return rc == 0 ? 0 : makeError(rc); }
   int setHash(int hash);

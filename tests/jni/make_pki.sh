@@ -50,6 +50,11 @@ issue revoked "/C=KR/O=Java/CN=Java Revoked" 7
 issue far "/C=KR/O=Java/CN=Java Far" 9000
 issue korean "/C=KR/O=Java/CN=홍길동" 7
 
+# A Korean password as the CP949 bytes a Windows application would use, and
+# the signer's key encrypted under it by openssl.
+printf '비밀번호' | iconv -f UTF-8 -t CP949 >password.cp949
+ossl pkcs8 -topk8 -v2 des3 -v2prf hmacWithSHA1 -in ee.key -passout file:password.cp949 -outform DER -out ee.enc.p8
+
 mkdir -p ca-db
 : >ca-db/index.txt
 echo 01 >ca-db/crlnumber

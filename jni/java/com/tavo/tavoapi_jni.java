@@ -158,4 +158,61 @@ public class tavoapi_jni {
 
     /** baReturnArray: the certificate of the client that answered. */
     public native int _SIGEA_VerifyResponse(byte[] response, byte[] challenge);
+
+    // ---- private keys
+    public native int _PRIKEY_Encrypt(int symAlg, String password, byte[] key);
+
+    public native int _PRIKEY_Decrypt(String password, byte[] encKey);
+
+    public native int _PRIKEY_ChangePasswd(String oldPassword, String newPassword, byte[] encKey);
+
+    public native int _PRIKEY_CheckKeyPair(byte[] cert, byte[] key);
+
+    // ---- cryptography
+    public native int _CRYPT_GenRandom(int length);
+
+    public native int _CRYPT_GenKeyAndIV(int symAlg);
+
+    public native int CRYPT_Encrypt(int symAlg, byte[] key, byte[] iv, byte[] data);
+
+    public native int CRYPT_Decrypt(int symAlg, byte[] key, byte[] iv, byte[] data);
+
+    public native int CRYPT_Encrypt_File(int symAlg, byte[] key, byte[] iv, String inPath, String outPath);
+
+    public native int CRYPT_Decrypt_File(int symAlg, byte[] key, byte[] iv, String inPath, String outPath);
+
+    public native int _CRYPT_Sign(byte[] cert, byte[] key, int hash, byte[] data);
+
+    public native int _CRYPT_Verify(byte[] cert, int hash, byte[] data, byte[] signature);
+
+    /** keyType 1: a decrypted PKCS#8 private key; 2: a certificate. */
+    public native int CRYPT_AsymEncrypt(int keyType, byte[] key, byte[] data, int option);
+
+    public native int CRYPT_AsymDecrypt(int keyType, byte[] key, byte[] data, int option);
+
+    public native int _CRYPT_Hash(int hash, byte[] data);
+
+    public native int _CRYPT_GenMAC(int macAlg, String secretKey, byte[] data);
+
+    public native int _CRYPT_VerifyMAC(int macAlg, String secretKey, byte[] data, byte[] mac);
+
+    // ---- external storage (medium 1: info is a file path; 2: info is the
+    // PIN of the storage module at modulePath, loaded for the call)
+    public native int STORAGE_ReadCert(int medium, String info, int dataType, String modulePath);
+
+    public native int STORAGE_ReadPriKey(int medium, String info, String password, int dataType, String modulePath);
+
+    public native int STORAGE_WriteCert(int medium, String info, int dataType, byte[] cert, String modulePath);
+
+    public native int STORAGE_WritePriKey(int medium, String info, String password, int dataType, int symAlg,
+                                          byte[] key, String modulePath);
+
+    public native int _STORAGE_ReadFile(String path);
+
+    public native int _STORAGE_WriteFile(String path, byte[] data);
+
+    public native int STORAGE_DeleteCert(int medium, String info, int dataType, String modulePath);
+
+    public native int STORAGE_DeletePriKey(int medium, String info, String password, int dataType,
+                                           String modulePath);
 }
