@@ -56,6 +56,21 @@ public class StorageTest {
     }
 
     @Test
+    public void storageModuleLoadedForTheCall() {
+        String module = System.getProperty("zd.storageModule");
+        tavoapi_jni j = new tavoapi_jni();
+        ok(j, j.STORAGE_WriteCert(2, "1234", 1, signer, module));
+        ok(j, j.STORAGE_ReadCert(2, "1234", 1, module));
+        assertArrayEquals(signer, j.baReturnArray);
+        // A failing read keeps its own code and texts (the module's among them).
+        assertEquals(1415, j.STORAGE_ReadCert(2, "0000", 1, module));
+        assertTrue(Pki.text(j.bDetailErrMsg), Pki.text(j.bDetailErrMsg).startsWith("ErrCode=1415,ErrMsg=[TAVO_STORAGE_ReadCert] "));
+        assertTrue(Pki.text(j.bDetailErrMsg), Pki.text(j.bDetailErrMsg).contains("wrong pin"));
+        // Each call loads the module for itself; a failed one leaves the next unharmed.
+        ok(j, j.STORAGE_ReadCert(2, "1234", 1, module));
+    }
+
+    @Test
     public void moduleThatCannotBeLoaded() {
         tavoapi_jni j = new tavoapi_jni();
         int rc = j.STORAGE_ReadCert(2, "1234", 1, Pki.dir().resolve("no-such-module.so").toString());
