@@ -306,3 +306,109 @@ TEST(EnvelopingExports, EncryptedDataBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The libcrypto oracle for SignedAndEnvelopedData (tests/oracle).
+const char* const kOracle = ZD_PKCS7_SAE_ORACLE;
+
+int makeSignedAndEnveloped(Ctx& c, const Party& signer, const Party& to, const Bytes& content, int nSymAlg, Bin& out) {
+  Bin cert(signer.cert), key(signer.pkcs8), rec(to.cert), data(content);
+  return TAVO_CMS_MakeSignedAndEnvData(c.p, cert.p(), key.p(), rec.p(), data.p(), nSymAlg, out.p());
+}
+
+int openSignedAndEnveloped(Ctx& c, const Party& me, const Bytes& msg, Bin& content, Bin& signer) {
+  Bin cert(me.cert), key(me.pkcs8), m(msg);
+  return TAVO_CMS_ProcessSignedAndEnvData(c.p, cert.p(), key.p(), m.p(), content.p(), signer.p());
+}
+
+const Bytes kSaeOid = zdtest::hex("06 09 2a 86 48 86 f7 0d 01 07 04");
+
+// Ours read by libcrypto, bare and in a ContentInfo; the oracle's read by
+// ours with the signer's certificate handed back.
+TEST(SignedAndEnvelopedExports, BothWaysWithLibcrypto) {
+  const cmstest::Fixture& f = fixture();
+  for (int nSymAlg : {kDes, kTripleDes, kSeed}) {
+    for (int options : {0x20, 0x220}) {
+      SCOPED_TRACE(std::to_string(nSymAlg) + " options " + std::to_string(options));
+      Ctx c;
+      ASSERT_EQ(TAVO_API_SetOption(c.p, options), 0);
+      Bin msg;
+      ASSERT_EQ(makeSignedAndEnveloped(c, f.signer1, f.recipient, kContent, nSymAlg, msg), 0) << c.err();
+      Bytes der = msg.bytes();
+      const bool wrappedHere =
+          std::search(der.begin(), der.begin() + 16, kSaeOid.begin(), kSaeOid.end()) != der.begin() + 16;
+      EXPECT_EQ(wrappedHere, options == 0x220);
+      if (!wrappedHere) der = zdtest::tlv(0x30, zdtest::cat({kSaeOid, zdtest::tlv(0xa0, der)}));
+      const std::string out = fixture().dir + "/sae.out";
+      std::string log;
+      ASSERT_EQ(zdtest::run(std::string(kOracle) + " open " + shellQuote(file("sae.der", der)) + " " +
+                                shellQuote(f.recipient.certPem) + " " + shellQuote(f.recipient.keyPem) + " " +
+                                shellQuote(out) + " 2>&1",
+                            &log),
+                0)
+          << log;
+      EXPECT_EQ(zdtest::readFile(out), kContent);
+    }
+  }
+  for (const char* cipher : {"des-ede3-cbc", "seed-cbc", "des-cbc"}) {
+    SCOPED_TRACE(cipher);
+    const std::string out = fixture().dir + "/oracle-sae.der";
+    zdtest::run("rm -f " + shellQuote(out));
+    std::string log;
+    ASSERT_EQ(zdtest::run(std::string(kOracle) + " make " + shellQuote(file("plain.bin", kContent)) + " " +
+                              shellQuote(f.signer2.certPem) + " " + shellQuote(f.signer2.keyPem) + " " +
+                              shellQuote(f.recipient.certPem) + " " + shellQuote(f.recipient.keyPem) + " " + cipher +
+                              " " + shellQuote(out) + " 2>&1",
+                          &log),
+              0)
+        << log;
+    Ctx c;
+    Bin content, signer;
+    ASSERT_EQ(openSignedAndEnveloped(c, f.recipient, zdtest::readFile(out), content, signer), 0) << c.err();
+    EXPECT_EQ(content.bytes(), kContent);
+    EXPECT_EQ(signer.bytes(), f.signer2.cert);
+  }
+}
+
+// A changed octet in the encrypted digest or in the ciphertext: 1504, and
+// the content is never handed out.
+TEST(SignedAndEnvelopedExports, TamperedMessageGivesNoContent) {
+  const cmstest::Fixture& f = fixture();
+  Ctx maker;
+  Bin msg;
+  ASSERT_EQ(makeSignedAndEnveloped(maker, f.signer1, f.recipient, kContent, kSeed, msg), 0) << maker.err();
+  const Bytes der = msg.bytes();
+  // The message ends with the encrypted digest; the ciphertext is found by
+  // its octets, recovered through openssl asn1parse.
+  std::string listing = zdtest::openssl("asn1parse -inform DER -in " + shellQuote(file("sae.der", der)));
+  const size_t mark = listing.find("cont [ 0 ]");
+  ASSERT_NE(mark, std::string::npos);
+  const size_t lineStart = listing.rfind('\n', mark) + 1;
+  const size_t ctAt = static_cast<size_t>(std::stoi(listing.substr(lineStart)));
+  const size_t ctLength = static_cast<size_t>(std::stoi(listing.substr(listing.find(" l=", lineStart) + 3)));
+  ASSERT_EQ(ctLength, 48u);
+  const struct {
+    const char* what;
+    size_t at;
+  } kCases[] = {
+      {"encrypted digest, first block", der.size() - 200},
+      {"encrypted digest, last block", der.size() - 3},
+      {"ciphertext, first block", ctAt + 2 + 3},
+      {"ciphertext, last block (padding)", ctAt + 2 + ctLength - 1},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.what);
+    Bytes bad = der;
+    bad[k.at] ^= 0x01;
+    Ctx c;
+    Bin content, signer;
+    const int rc = openSignedAndEnveloped(c, f.recipient, bad, content, signer);
+    EXPECT_EQ(rc, 1504) << c.err();
+    EXPECT_EQ(content.b.pData, nullptr);
+    EXPECT_EQ(signer.b.pData, nullptr);
+    EXPECT_EQ(c.p->pSessionKey, nullptr);
+  }
+}
+
+}  // namespace
