@@ -177,8 +177,9 @@ int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const BinStr& der, bool& 
   if (m_bsPrivateKey.isEmpty()) return 0;
   const int rc = decryptContentKey(m_bsPrivateKey, ktri, m_bsCek, err);
   if (rc != 0) {
-    const int code = rc == 1 ? 10 : rc == 2 ? 11 : rc;
-    ZD_REPORT(kCls, method, rc <= 2 ? "rsaesOaepParams" : "priKey", code, err);
+    static const int kCodes[] = {0, 10, 11, 12};
+    const int code = rc <= 3 ? kCodes[rc] : rc;
+    ZD_REPORT(kCls, method, rc <= 3 ? "keyEncryptionAlgorithm" : "priKey", code, err);
     return code;
   }
   return 0;

@@ -54,7 +54,8 @@ KtriFault keyTransRecipientInfo(RTBSCertificate& tbs, const BinStr& cek, const K
 // The CEK from a matched KeyTransRecipientInfo with the holder's decrypted
 // PrivateKeyInfo: RSAES-OAEP when the algorithm says so (its parameters must
 // be the defaults), PKCS#1 v1.5 otherwise.  0; 1 OAEP parameters that do not
-// decode, 2 OAEP parameters other than the defaults, 4108 a key that does
+// decode, 2 OAEP parameters other than the defaults, 3 a key-encryption
+// algorithm other than rsaEncryption and RSAES-OAEP, 4108 a key that does
 // not decode, 4116 any other failure of the decryption; with err.
 int decryptContentKey(const BinStr& privateKeyInfo, RKeyTransRecipientInfo& ktri, BinStr& cek, BinStr& err);
 

@@ -123,7 +123,7 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(RRecipientInfos& infos
     if (!match) continue;
     const int rc = decryptContentKey(m_bsPrivateKey, ktri, m_bsCek, err);
     if (rc != 0) {
-      const int code = rc <= 2 ? 12 : rc;
+      const int code = rc <= 3 ? 12 : rc;
       ZD_REPORT(kCls, method, "priKey", code, err);
       return code;
     }

@@ -412,3 +412,325 @@ TEST(SignedAndEnvelopedExports, TamperedMessageGivesNoContent) {
 }
 
 }  // namespace
+
+#include "src/ASN1Pkix/cms/REnvelopedData.h"
+#include "src/ASN1Pkix/envelopeddata/PEnvelopedData.h"
+
+namespace {
+
+// A SEED message for the recipient under a fixed content key and IV (the
+// encrypted key still differs per call), so that a changed octet has the
+// same effect every run.  The content fills one block but for its padding.
+const Bytes kShort = zdtest::bytes("short");
+const Bytes kFixedKey = zdtest::hex("000102030405060708090a0b0c0d0e0f");
+const Bytes kFixedIv = zdtest::hex("f0e0d0c0b0a090807060504030201000");
+
+Bytes fixedMessage(int alg, const Bytes& key, const Bytes& iv, const Bytes& content = kShort) {
+  PEnvelopedData ed;
+  ed.choiceRecipientIdentifier(PEnvelopedData::kIssuerAndSerialNumber);
+  ed.setSymmetricAlgorithm(alg, 4);
+  ed.setKeyAndIV(BinStr(key.data(), static_cast<int>(key.size())), BinStr(iv.data(), static_cast<int>(iv.size())));
+  ed.setContent(BinStr(content.data(), static_cast<int>(content.size())));
+  const Bytes& cert = fixture().recipient.cert;
+  EXPECT_EQ(ed.addRecipientByCert(BinStr(cert.data(), static_cast<int>(cert.size()))), 0) << ed.getErrorMessage().c_str();
+  BinStr der;
+  EXPECT_EQ(ed.makeEnvelopedData(der), 0) << ed.getErrorMessage().c_str();
+  return Bytes(der.data(), der.data() + der.getLength());
+}
+
+Bytes encode(REnvelopedData& ed) {
+  const BinStr& der = ed.toASN1Object();
+  EXPECT_EQ(ed.getStatus(), 0) << ed.getErrorMessage().c_str();
+  return Bytes(der.data(), der.data() + der.getLength());
+}
+
+REnvelopedData decode(const Bytes& der) {
+  REnvelopedData ed;
+  EXPECT_EQ(ed.fromASN1Object(BinStr(der.data(), static_cast<int>(der.size()))), 0);
+  return ed;
+}
+
+// The message with its content-encryption algorithm replaced.
+Bytes withContentAlgorithm(const Bytes& der, const char* oid, const Bytes& params) {
+  REnvelopedData ed = decode(der);
+  RAlgorithmIdentifier alg;
+  alg.setAlgorithm(oid, true);
+  if (!params.empty()) alg.setParameters(BinStr(params.data(), static_cast<int>(params.size())));
+  EXPECT_EQ(ed.getEncryptedContentInfo().setContentEncryptionAlgorithm(alg), 0);
+  return encode(ed);
+}
+
+// The message with its only RecipientInfo's keyEncryptionAlgorithm replaced.
+Bytes withKeyAlgorithm(const Bytes& der, const char* oid, const Bytes& params) {
+  REnvelopedData ed = decode(der);
+  RKeyTransRecipientInfo ktri(BinStr(ed.getRecipientInfos().getRecipientInfo(0)));
+  RAlgorithmIdentifier alg;
+  alg.setAlgorithm(oid, true);
+  if (!params.empty()) alg.setParameters(BinStr(params.data(), static_cast<int>(params.size())));
+  EXPECT_EQ(ktri.setKeyEncryptionAlgorithm(alg), 0);
+  RRecipientInfo info;
+  EXPECT_EQ(info.setKeyTransRecipientInfo(ktri), 0);
+  RRecipientInfos infos;
+  EXPECT_EQ(infos.addRecipientInfo(info), 0);
+  EXPECT_EQ(ed.setRecipientInfos(infos), 0);
+  return encode(ed);
+}
+
+// The message with the RecipientInfos of another.
+Bytes withRecipientsOf(const Bytes& der, const Bytes& other, bool none = false) {
+  REnvelopedData ed = decode(der);
+  REnvelopedData from = decode(other);
+  RRecipientInfos empty;
+  EXPECT_EQ(ed.setRecipientInfos(none ? empty : from.getRecipientInfos()), 0);
+  return encode(ed);
+}
+
+// The offset of the first occurrence of part in der.
+size_t offsetOf(const Bytes& der, const Bytes& part) {
+  const auto at = std::search(der.begin(), der.end(), part.begin(), part.end());
+  EXPECT_NE(at, der.end());
+  return static_cast<size_t>(at - der.begin());
+}
+
+Bytes flipped(Bytes der, size_t at) {
+  der[at] ^= 0x01;
+  return der;
+}
+
+// Bad input of the processing export, one table: each case a code, a text,
+// no content and no key in the context.
+TEST(EnvelopingExports, BadInputGivesCodeAndNothingElse) {
+  const cmstest::Fixture& f = fixture();
+  const Bytes good = fixedMessage(17, kFixedKey, kFixedIv);
+  // Find the parts: the IV follows 04 10, the ciphertext (one block) is the
+  // [0] at the end, the encrypted key is 256 octets after 04 82 01 00.
+  const size_t ivAt = offsetOf(good, kFixedIv);
+  const size_t keyAt = offsetOf(good, zdtest::hex("04820100")) + 4;
+  ASSERT_EQ(good[good.size() - 18], 0x80);
+  const size_t ctAt = good.size() - 16;
+  const Bytes rc2Recipients = fixedMessage(23, zdtest::hex("0102030405"), zdtest::hex("0001020304050607"));
+  const Bytes octets8 = zdtest::tlv(0x04, Bytes(8, 0x11));
+  const Bytes sha256Oaep = zdtest::tlv(0x30, zdtest::tlv(0xa0, zdtest::tlv(0x30, zdtest::hex("0609608648016503040201"))));
+  const Bytes byOpensslSha256Oaep =
+      opensslEncrypt("-seed", {&f.recipient}, "-keyopt rsa_padding_mode:oaep -keyopt rsa_oaep_md:sha256");
+  const struct {
+    const char* what;
+    Bytes msg;
+    int code;
+    const char* text;
+  } kCases[] = {
+      {"a changed octet in the encrypted key", flipped(good, keyAt + 100), 1814, "키쌍이 맞는지 확인하세요."},
+      {"a changed octet in the IV (the padding)", flipped(good, ivAt + 15), 1807, "데이터를 복호화하는데 실패하였습니다."},
+      {"a changed octet in the last block (padding)", flipped(good, ctAt + 15), 1807,
+       "데이터를 복호화하는데 실패하였습니다."},
+      {"a changed octet in the first block", flipped(good, ctAt), 1807, "데이터를 복호화하는데 실패하였습니다."},
+      {"an IV of 8 octets for SEED", withContentAlgorithm(good, "1 2 410 200004 1 4", octets8), 1502,
+       "잘못된 암호 메시지(EnvelopedData)입니다."},
+      {"SEED without an IV", withContentAlgorithm(good, "1 2 410 200004 1 4", {}), 1502,
+       "잘못된 암호 메시지(EnvelopedData)입니다."},
+      {"a 5-octet content key for SEED", withRecipientsOf(good, rc2Recipients), 1502,
+       "잘못된 암호 메시지(EnvelopedData)입니다."},
+      {"an unknown content-encryption OID", withContentAlgorithm(good, "1 2 3 4 5", zdtest::tlv(0x04, kFixedIv)), 1502,
+       "잘못된 암호 메시지(EnvelopedData)입니다."},
+      {"an unknown key-transport OID", withKeyAlgorithm(good, "1 2 840 113549 1 1 5", zdtest::hex("0500")), 1502,
+       "잘못된 암호 메시지(EnvelopedData)입니다."},
+      {"OAEP with SHA-256 (ours)", withKeyAlgorithm(good, "1 2 840 113549 1 1 7", sha256Oaep), 1502,
+       "잘못된 암호 메시지(EnvelopedData)입니다."},
+      {"OAEP with SHA-256 (openssl)", byOpensslSha256Oaep, 1502, "잘못된 암호 메시지(EnvelopedData)입니다."},
+      {"an empty recipient list", withRecipientsOf(good, good, true), 1502, "잘못된 암호 메시지(EnvelopedData)입니다."},
+      {"a ContentInfo of another type",
+       zdtest::tlv(0x30, zdtest::cat({zdtest::hex("06092a864886f70d010702"), zdtest::tlv(0xa0, good)})), 1513,
+       "암호 메시지(EnvelopedData)가 아닙니다."},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.what);
+    Ctx c;
+    Bin out;
+    EXPECT_TRUE(failedWith(c, openEnveloped(c, f.recipient, k.msg, out), k.code, "TAVO_CMS_ProcessEnvelopedData", k.text));
+    EXPECT_EQ(out.b.pData, nullptr);
+    EXPECT_EQ(c.p->pSessionKey, nullptr);
+  }
+  // The untouched message opens, and so does a wrapped one.
+  {
+    Ctx c;
+    Bin out;
+    ASSERT_EQ(openEnveloped(c, f.recipient, good, out), 0) << c.err();
+    EXPECT_EQ(out.bytes(), kShort);
+    ASSERT_EQ(openEnveloped(c, f.recipient, wrapped(good), out), 0) << c.err();
+    EXPECT_EQ(out.bytes(), kShort);
+  }
+  // Cut short at every length: a code, never content.
+  for (size_t n = 1; n < good.size(); ++n) {
+    Ctx c;
+    Bin out;
+    const int rc = openEnveloped(c, f.recipient, Bytes(good.begin(), good.begin() + static_cast<long>(n)), out);
+    EXPECT_TRUE(rc == 1502 || rc == 1513) << n << ": " << rc << " " << c.err();
+    EXPECT_EQ(out.b.pData, nullptr);
+    EXPECT_EQ(c.p->pSessionKey, nullptr);
+  }
+}
+
+// Bad input of the making exports.
+TEST(EnvelopingExports, RefusedRecipientsAndAlgorithms) {
+  const cmstest::Fixture& f = fixture();
+  Ctx c;
+  Bin out;
+  // An unknown algorithm is refused before any certificate is looked at.
+  Bin garbage(zdtest::bytes("not a certificate")), data(kContent);
+  EXPECT_TRUE(failedWith(c, TAVO_CMS_MakeEnvelopedData(c.p, garbage.p(), data.p(), 96, out.p()), 1800,
+                         "TAVO_CMS_MakeEnvelopedData", "지원되지 않는 대칭키 알고리즘입니다."));
+  EXPECT_TRUE(failedWith(c, makeEnveloped(c, f.signer1, kContent, kSeed, out), 1511, "TAVO_CMS_MakeEnvelopedData",
+                         "암호화용 인증서가 아닙니다."));
+  // The same certificate at position 2 of a list.
+  Bytes list;
+  for (const Party* p : {&f.recipient, &f.noSign, &f.signer1}) list.insert(list.end(), p->cert.begin(), p->cert.end());
+  Bin certs(zdtest::tlv(0x30, list));
+  const char* multi = "TAVO_CMS_MakeEnvelopedDataWithMultiRecipients";
+  const int rc = TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(c.p, certs.p(), data.p(), kSeed, out.p());
+  EXPECT_TRUE(failedWith(c, rc, 1206, multi, "수신자의 인증서 목록 중 2 번째 인증서 오류 : "));
+  EXPECT_NE(c.err().find(zdtest::cp949("암호화용 인증서가 아닙니다.")), std::string::npos) << c.err();
+  Bin empty(zdtest::hex("3000")), notList(zdtest::bytes("xyz"));
+  EXPECT_TRUE(failedWith(c, TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(c.p, empty.p(), data.p(), kSeed, out.p()),
+                         1503, multi, "암호 메시지(EnvelopedData)를 구성하는데 실패하였습니다."));
+  EXPECT_TRUE(failedWith(c, TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(c.p, notList.p(), data.p(), kSeed, out.p()),
+                         1247, multi, "인증서 목록이 아닙니다."));
+  // A signer certificate without digitalSignature is refused before
+  // anything is built.
+  EXPECT_TRUE(failedWith(c, makeSignedAndEnveloped(c, f.noSign, f.recipient, kContent, kSeed, out), 1510,
+                         "TAVO_CMS_MakeSignedAndEnvData", "서명용 인증서가 아닙니다."));
+  EXPECT_TRUE(failedWith(c, makeSignedAndEnveloped(c, f.signer1, f.signer2, kContent, kSeed, out), 1511,
+                         "TAVO_CMS_MakeSignedAndEnvData", "암호화용 인증서가 아닙니다."));
+  EXPECT_EQ(out.b.pData, nullptr);
+  EXPECT_EQ(c.p->pSessionKey, nullptr);
+  // Processing with another person's certificate, and with the right
+  // certificate and another key.
+  Bin msg;
+  ASSERT_EQ(makeEnveloped(c, f.recipient, kContent, kSeed, msg), 0);
+  Bin cert(f.recipient.cert), otherKey(f.noSign.pkcs8), m(msg.bytes());
+  EXPECT_TRUE(failedWith(c, TAVO_CMS_ProcessEnvelopedData(c.p, cert.p(), otherKey.p(), m.p(), out.p()), 1814,
+                         "TAVO_CMS_ProcessEnvelopedData", "키쌍이 맞는지 확인하세요."));
+  Bin badKey(zdtest::bytes("not a key"));
+  EXPECT_TRUE(failedWith(c, TAVO_CMS_ProcessEnvelopedData(c.p, cert.p(), badKey.p(), m.p(), out.p()), 1305,
+                         "TAVO_CMS_ProcessEnvelopedData", "복호화된 개인키가 아닙니다."));
+  // The EncryptedData processor on an EnvelopedData, bare and wrapped.
+  Bin key(kFixedKey);
+  EXPECT_TRUE(failedWith(c, TAVO_CMS_ProcessEncryptedData(c.p, key.p(), m.p(), out.p()), 1515,
+                         "TAVO_CMS_ProcessEncryptedData", "암호화된 메시지(EncryptedData)가 아닙니다."));
+  Bin wrappedMsg(wrapped(msg.bytes()));
+  EXPECT_TRUE(failedWith(c, TAVO_CMS_ProcessEncryptedData(c.p, key.p(), wrappedMsg.p(), out.p()), 1515,
+                         "TAVO_CMS_ProcessEncryptedData", "암호화된 메시지(EncryptedData)가 아닙니다."));
+  EXPECT_EQ(out.b.pData, nullptr);
+}
+
+// NEAT through the export: the IV written and the session IV are 16 zero
+// octets, and the message opens again.
+TEST(EnvelopingExports, NeatRoundTripWithZeroIv) {
+  const cmstest::Fixture& f = fixture();
+  Ctx c;
+  Bin msg, out;
+  ASSERT_EQ(makeEnveloped(c, f.recipient, kContent, kNeat, msg), 0) << c.err();
+  EXPECT_NE(offsetOf(msg.bytes(), zdtest::cat({zdtest::hex("0410"), Bytes(16, 0)})), msg.bytes().size());
+  Ctx reader;
+  ASSERT_EQ(openEnveloped(reader, f.recipient, msg.bytes(), out), 0) << reader.err();
+  EXPECT_EQ(out.bytes(), kContent);
+  EXPECT_EQ(reader.p->nSessionAlg, 18);
+  // And EncryptedData under the NEAT session key.
+  Bin data(kContent), enc, plain;
+  ASSERT_EQ(TAVO_CMS_MakeEncryptedData(reader.p, data.p(), enc.p()), 0) << reader.err();
+  Bin key(sessionKey(reader));
+  Ctx other;
+  ASSERT_EQ(TAVO_CMS_ProcessEncryptedData(other.p, key.p(), enc.p(), plain.p()), 0) << other.err();
+  EXPECT_EQ(plain.bytes(), kContent);
+}
+
+// The argument tests of every enveloping export, in parameter order, with
+// the texts naming the parameter; outputs stay unwritten.
+TEST(EnvelopingExports, FrameOfEveryExport) {
+  const cmstest::Fixture& f = fixture();
+  Ctx c;
+  Bin cert(f.recipient.cert), key(f.recipient.pkcs8), data(kContent), empty, out;
+  TAVO_BINSTR zeroLength{cert.b.pData, 0};
+  const struct {
+    const char* fn;
+    std::function<int()> call;
+    const char* text;
+  } kRows[] = {
+      {"TAVO_CMS_MakeEnvelopedData", [&] { return TAVO_CMS_MakeEnvelopedData(c.p, nullptr, data.p(), 16, out.p()); },
+       "수신자의 인증서(pCert)를 지정해 주세요."},
+      {"TAVO_CMS_MakeEnvelopedData", [&] { return TAVO_CMS_MakeEnvelopedData(c.p, &zeroLength, data.p(), 16, out.p()); },
+       "수신자의 인증서(pCert)를 지정해 주세요."},
+      {"TAVO_CMS_MakeEnvelopedData", [&] { return TAVO_CMS_MakeEnvelopedData(c.p, cert.p(), empty.p(), 16, out.p()); },
+       "암호화할 데이터(pTBEData)를 지정해 주세요."},
+      {"TAVO_CMS_MakeEnvelopedData", [&] { return TAVO_CMS_MakeEnvelopedData(c.p, cert.p(), data.p(), 16, nullptr); },
+       "pEnvelopedData의 포인터가 NULL입니다."},
+      {"TAVO_CMS_MakeEnvelopedDataWithMultiRecipients",
+       [&] { return TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(c.p, empty.p(), data.p(), 16, out.p()); },
+       "수신자 인증서 목록(pCerts)을 지정해 주세요."},
+      {"TAVO_CMS_MakeEnvelopedDataWithMultiRecipients",
+       [&] { return TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(c.p, cert.p(), nullptr, 16, out.p()); },
+       "암호화할 데이터(pTBEData)를 지정해 주세요."},
+      {"TAVO_CMS_MakeEnvelopedDataWithMultiRecipients",
+       [&] { return TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(c.p, cert.p(), data.p(), 16, nullptr); },
+       "pEnvelopedData의 포인터가 NULL입니다."},
+      {"TAVO_CMS_ProcessEnvelopedData",
+       [&] { return TAVO_CMS_ProcessEnvelopedData(c.p, empty.p(), key.p(), data.p(), out.p()); },
+       "인증서(pCert)를 지정해 주세요."},
+      {"TAVO_CMS_ProcessEnvelopedData",
+       [&] { return TAVO_CMS_ProcessEnvelopedData(c.p, cert.p(), nullptr, data.p(), out.p()); },
+       "개인키(pPriKey)를 지정해 주세요."},
+      {"TAVO_CMS_ProcessEnvelopedData",
+       [&] { return TAVO_CMS_ProcessEnvelopedData(c.p, cert.p(), key.p(), &zeroLength, out.p()); },
+       "암호 메시지(pEnvelopedData)를 지정해 주세요."},
+      {"TAVO_CMS_ProcessEnvelopedData",
+       [&] { return TAVO_CMS_ProcessEnvelopedData(c.p, cert.p(), key.p(), data.p(), nullptr); },
+       "pData의 포인터가 NULL입니다."},
+      {"TAVO_CMS_MakeSignedAndEnvData",
+       [&] { return TAVO_CMS_MakeSignedAndEnvData(c.p, nullptr, key.p(), cert.p(), data.p(), 16, out.p()); },
+       "서명자의 인증서(pCert)를 지정해 주세요."},
+      {"TAVO_CMS_MakeSignedAndEnvData",
+       [&] { return TAVO_CMS_MakeSignedAndEnvData(c.p, cert.p(), empty.p(), cert.p(), data.p(), 16, out.p()); },
+       "서명자의 개인키(pPriKey)를 지정해 주세요."},
+      {"TAVO_CMS_MakeSignedAndEnvData",
+       [&] { return TAVO_CMS_MakeSignedAndEnvData(c.p, cert.p(), key.p(), nullptr, data.p(), 16, out.p()); },
+       "수신자의 인증서(pRecCert)를 지정해 주세요."},
+      {"TAVO_CMS_MakeSignedAndEnvData",
+       [&] { return TAVO_CMS_MakeSignedAndEnvData(c.p, cert.p(), key.p(), cert.p(), empty.p(), 16, out.p()); },
+       "서명 및 암호화할 데이터(pData)를 지정해 주세요."},
+      {"TAVO_CMS_MakeSignedAndEnvData",
+       [&] { return TAVO_CMS_MakeSignedAndEnvData(c.p, cert.p(), key.p(), cert.p(), data.p(), 16, nullptr); },
+       "pSignedAndEnvlopedData의 포인터가 NULL입니다."},
+      {"TAVO_CMS_ProcessSignedAndEnvData",
+       [&] { return TAVO_CMS_ProcessSignedAndEnvData(c.p, nullptr, key.p(), data.p(), out.p(), out.p()); },
+       "수신자의 인증서(pCert)를 지정해 주세요."},
+      {"TAVO_CMS_ProcessSignedAndEnvData",
+       [&] { return TAVO_CMS_ProcessSignedAndEnvData(c.p, cert.p(), empty.p(), data.p(), out.p(), out.p()); },
+       "수신자의 개인키(pPriKey)를 지정해 주세요."},
+      {"TAVO_CMS_ProcessSignedAndEnvData",
+       [&] { return TAVO_CMS_ProcessSignedAndEnvData(c.p, cert.p(), key.p(), empty.p(), out.p(), out.p()); },
+       "서명 및 암호 메시지(pSignedAndEnvlopedData)를 지정해 주세요."},
+      {"TAVO_CMS_ProcessSignedAndEnvData",
+       [&] { return TAVO_CMS_ProcessSignedAndEnvData(c.p, cert.p(), key.p(), data.p(), nullptr, out.p()); },
+       "pData의 포인터가 NULL입니다."},
+      {"TAVO_CMS_ProcessSignedAndEnvData",
+       [&] { return TAVO_CMS_ProcessSignedAndEnvData(c.p, cert.p(), key.p(), data.p(), out.p(), nullptr); },
+       "pSignerCert의 포인터가 NULL입니다."},
+      {"TAVO_CMS_MakeEncryptedData", [&] { return TAVO_CMS_MakeEncryptedData(c.p, empty.p(), out.p()); },
+       "암호화할 데이터(pTBEData)를 지정해 주세요."},
+      {"TAVO_CMS_MakeEncryptedData", [&] { return TAVO_CMS_MakeEncryptedData(c.p, data.p(), nullptr); },
+       "pEncryptedData의 포인터가 NULL입니다."},
+      {"TAVO_CMS_ProcessEncryptedData", [&] { return TAVO_CMS_ProcessEncryptedData(c.p, empty.p(), data.p(), out.p()); },
+       "대칭키(pKey)를 지정해 주세요."},
+      {"TAVO_CMS_ProcessEncryptedData", [&] { return TAVO_CMS_ProcessEncryptedData(c.p, key.p(), nullptr, out.p()); },
+       "암호화된 메시지(pEncryptedData)를 지정해 주세요."},
+      {"TAVO_CMS_ProcessEncryptedData", [&] { return TAVO_CMS_ProcessEncryptedData(c.p, key.p(), data.p(), nullptr); },
+       "pData의 포인터가 NULL입니다."},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_TRUE(failedWith(c, row.call(), 1006, row.fn, row.text));
+  }
+  EXPECT_EQ(out.b.pData, nullptr);
+  EXPECT_EQ(c.p->pSessionKey, nullptr);
+}
+
+}  // namespace
