@@ -5,6 +5,7 @@
 #include "src/ASN1/ASN1Integer.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/envelopeddata/ContentKey.h"
+#include "src/ASN1Pkix/envelopeddata/LastValue.h"
 #include "src/ASN1Pkix/envelopeddata/Recipient.h"
 #include "src/ASN1Pkix/keywrap/PKEKAlgorithm.h"
 #include "src/ASN1Pkix/signeddata/SignedDataCommon.h"
@@ -266,25 +267,32 @@ int PEnvelopedData::makeEnvelopedData(BinStr& out) {
     ZD_REPORT(kCls, method, "encryptedContentInfo", 13, eci.getErrorMessage());
     return 13;
   }
+  BinStr cipherText;
   if (!(m_ucOption & kNoContent)) {
     QKEncrypt encrypt;
-    BinStr cipherText;
     if (encrypt.EncryptData(m_nSymmetricAlgorithmId, m_nMode, m_bsKey, m_bsIV, m_bsContent, cipherText,
                             kPkcs5Padding) != 0) {
       ZD_REPORT(kCls, method, "encrypt", 14, zd::errorMessage("Encryption Error,%s", encrypt.getErrorMsg().c_str()));
       return 14;
     }
-    if (eci.setEncryptedContent(cipherText) != 0) {
-      ZD_REPORT(kCls, method, "encryptedContentInfo", 15, eci.getErrorMessage());
-      return 15;
-    }
   }
-  BinStr err;
-  const int rc = zd::sd::encodeContent(envelopedData, (m_ucOption & kContentInfo) != 0, kEnvelopedDataOid, out, err);
+  // The message is encoded without its ciphertext, which is then written
+  // once, as the last value of the EncryptedContentInfo.
+  const bool wrap = (m_ucOption & kContentInfo) != 0;
+  BinStr head, err;
+  const int rc = zd::sd::encodeContent(envelopedData, wrap, kEnvelopedDataOid, head, err);
   if (rc != 0) {
     static const int kCodes[] = {0, 18, 19, 20};
     ZD_REPORT(kCls, method, rc == 1 ? "envelopedData" : "contentInfo", kCodes[rc], err);
     return kCodes[rc];
+  }
+  if (m_ucOption & kNoContent) {
+    out = std::move(head);
+    return 0;
+  }
+  if (!appendToLast(head, wrap ? 3 : 1, 0x80, cipherText, out)) {
+    ZD_REPORT(kCls, method, "encryptedContentInfo", 15, "The encrypted content cannot be written.");
+    return 15;
   }
   return 0;
 }

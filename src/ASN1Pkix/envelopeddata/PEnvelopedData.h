@@ -14,6 +14,7 @@
 // failure.
 #pragma once
 #include <memory>
+#include <utility>
 
 #include "src/ASN1/PObject.h"
 #include "src/ASN1Pkix/RCertificate.h"
@@ -41,6 +42,7 @@ class PEnvelopedData : public PObject {
   void setKeyAndIV(const BinStr& key, const BinStr& iv);
   void setContentType(const char* oid) { m_bsContentType = oid; }
   void setContent(const BinStr& content) { m_bsContent = content; }
+  void setContent(BinStr&& content) { m_bsContent = std::move(content); }
   void setOption(uint8_t bits) { m_ucOption = static_cast<uint8_t>(m_ucOption | bits); }
   // The kind of RecipientInfo addRecipient builds: key transport (the
   // default) or KEK.

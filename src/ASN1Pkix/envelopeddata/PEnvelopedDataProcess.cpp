@@ -4,6 +4,7 @@
 
 #include "src/ASN1/ASN1Integer.h"
 #include "src/ASN1Pkix/envelopeddata/ContentKey.h"
+#include "src/ASN1Pkix/envelopeddata/LastValue.h"
 #include "src/ASN1Pkix/keywrap/PKEKAlgorithm.h"
 #include "src/ASN1Pkix/signeddata/SignedDataCommon.h"
 #include "src/QKCrypto/QKEncrypt.h"
@@ -48,20 +49,34 @@ int PEnvelopedDataProcess::setRecipientIdentifier(const BinStr& certDER, const B
   return 0;
 }
 
-int PEnvelopedDataProcess::parseEnvelopedData(const BinStr& der) {
+int PEnvelopedDataProcess::parseEnvelopedData(const BinStr& der) { return parse(der, true); }
+
+int PEnvelopedDataProcess::parse(const BinStr& der, bool inPlace) {
   const char* method = "parseEnvelopedData";
+  // The ciphertext, the last value of the message, is read in place where
+  // the message has the plain shape; the records read the rest of it.
+  BinStr head;
+  zd::ByteReader cipherText;
+  const bool split =
+      inPlace && (splitLast(der, 3, 0x80, head, cipherText) || splitLast(der, 1, 0x80, head, cipherText));
+  const BinStr& input = split ? head : der;
   zd::sd::Unwrapped message;
-  int rc = zd::sd::unwrapContent(der, kWrapped, message);
+  int rc = zd::sd::unwrapContent(input, kWrapped, message);
   if (rc != 0) {
     ZD_REPORT(kCls, method, message.var, rc, message.text);
     return rc;
   }
   REnvelopedData envelopedData;
-  if (envelopedData.fromASN1Object(zd::sd::signedDataOf(der, message)) != 0) {
+  if (envelopedData.fromASN1Object(zd::sd::signedDataOf(input, message)) != 0) {
     ZD_REPORT(kCls, method, "envelopedData", kNotEnvelopedData, envelopedData.getErrorMessage());
     return kNotEnvelopedData;
   }
   message.inner.clear();
+  // What was split off must have been the encryptedContent.
+  if (split && ((envelopedData.getBitMask() & REnvelopedData::kUnprotectedAttrs) ||
+                (envelopedData.getEncryptedContentInfo().getBitMask() & REncryptedContentInfo::kEncryptedContent))) {
+    return parse(der, false);
+  }
 
   m_pCertSet.reset();
   if (envelopedData.getBitMask() & REnvelopedData::kOriginatorInfo) {
@@ -112,8 +127,10 @@ int PEnvelopedDataProcess::parseEnvelopedData(const BinStr& der) {
   m_nMode = cipher.mode;
   m_bsIv = std::move(cipher.iv);
   m_bsEncryptedContent.clear();
-  if (eci.getBitMask() & REncryptedContentInfo::kEncryptedContent) {
-    m_bsEncryptedContent = eci.getEncryptedContent();
+  if (split) {
+    m_bsEncryptedContent = cipherText.copy();
+  } else if (eci.getBitMask() & REncryptedContentInfo::kEncryptedContent) {
+    m_bsEncryptedContent = std::move(eci.getEncryptedContent());
     if (eci.getStatus() != 0) {
       ZD_REPORT(kCls, method, "encryptedContentInfo", 18, eci.getErrorMessage());
       return 18;

@@ -53,6 +53,10 @@ class PEnvelopedDataProcess : public PObject {
   int findInKEKRecipientInfo(const BinStr& der, bool& found);
 
  private:
+  // inPlace: the ciphertext is read where it stands when the message has
+  // the plain shape.
+  int parse(const BinStr& der, bool inPlace);
+
   zd::env::Identity m_me;
   BinStr m_bsKekId;
   BinStr m_bsKek;
