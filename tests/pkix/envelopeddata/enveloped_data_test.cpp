@@ -81,6 +81,7 @@ TEST(EnvelopedDataBuilder, ShapesOpensslOpens) {
     int ktriVersion;
     const char* keyAlg;
     Bytes keyParams;
+    const char* opensslTail = "";
   } kCases[] = {
       {{PEnvelopedData::kIssuerAndSerialNumber, 0, 14}, 0, 0, "1 2 840 113549 1 1 1", zdtest::hex("0500")},
       {{PEnvelopedData::kSubjectKeyIdentifier, 0, 17}, 2, 2, "1 2 840 113549 1 1 1", zdtest::hex("0500")},
@@ -91,6 +92,10 @@ TEST(EnvelopedDataBuilder, ShapesOpensslOpens) {
       {{PEnvelopedData::kIssuerAndSerialNumber, 0, 23}, 0, 0, "1 2 840 113549 1 1 1", zdtest::hex("0500")},
       {{PEnvelopedData::kIssuerAndSerialNumber, 0, 24}, 0, 0, "1 2 840 113549 1 1 1", zdtest::hex("0500")},
       {{PEnvelopedData::kIssuerAndSerialNumber, 0, 25}, 0, 0, "1 2 840 113549 1 1 1", zdtest::hex("0500")},
+      // DES in OFB, which the builder offers and so the processor reads.
+      // The content is padded as in every mode of this system; openssl,
+      // reading OFB as a stream, leaves the padding octet on the content.
+      {{PEnvelopedData::kIssuerAndSerialNumber, 0, 14, 6}, 0, 0, "1 2 840 113549 1 1 1", zdtest::hex("0500"), "\x01"},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(std::to_string(k.s.alg) + "/" + std::to_string(k.s.rid) + "/" + std::to_string(k.s.option));
@@ -104,7 +109,11 @@ TEST(EnvelopedDataBuilder, ShapesOpensslOpens) {
     EXPECT_EQ(ktri.getVersion(), k.ktriVersion);
     EXPECT_EQ(ktri.getKeyEncryptionAlgorithm().getAlgorithm(), BinStr(k.keyAlg));
     EXPECT_EQ(bytesOf(ktri.getKeyEncryptionAlgorithm().getParameters()), k.keyParams);
-    EXPECT_EQ(opensslDecrypt(bytesOf(msg), r), std::string(kContent.begin(), kContent.end()));
+    EXPECT_EQ(opensslDecrypt(bytesOf(msg), r), std::string(kContent.begin(), kContent.end()) + k.opensslTail);
+    PEnvelopedDataProcess p;
+    BinStr content;
+    ASSERT_EQ(open(r, msg, content, p), 0) << p.getErrorMessage().c_str();
+    EXPECT_EQ(bytesOf(content), kContent);
   }
 }
 
