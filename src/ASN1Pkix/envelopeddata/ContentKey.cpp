@@ -64,13 +64,16 @@ int drawContentKey(int alg, NeatIv neatIv, bool withStreamCiphers, BinStr& key, 
     err = "Unknown symmetric algoritm.";
     return 1;
   }
+  // One draw for both: each draw of the pool gathers fresh entropy.
   QKRandom random;
-  BinStr k, v;
-  if (random.GenerateRandom(QKRandom::algId_RANDOM(), s->key, k) != 0 ||
-      (s->iv > 0 && random.GenerateRandom(QKRandom::algId_RANDOM(), s->iv, v) != 0)) {
+  BinStr both;
+  if (random.GenerateRandom(QKRandom::algId_RANDOM(), s->key + s->iv, both) != 0) {
     err = random.getErrorMsg();
     return 2;
   }
+  BinStr k(both.data(), s->key);
+  BinStr v;
+  if (s->iv > 0) v.setData(both.data() + s->key, s->iv);
   if (alg == kNeat && neatIv == NeatIv::kZero) {
     const unsigned char zero[16] = {};
     v.setData(zero, 16);
