@@ -19,12 +19,12 @@
 
 #include "api/zadadod_ed.h"
 #include "common/benchutil.h"
-#include "common/openssl_cert.h"
 #include "common/openssl_der.h"
+#include "common/openssl_signer.h"
 
 using zdbench::compare;
 using zdbench::toBin;
-using Bin = zdbench::ApiBin;
+using zdbench::Bin;
 
 int main() {
   // SEED lives in libcrypto's legacy provider.

@@ -22,12 +22,12 @@
 
 #include "api/zadadod_ed.h"
 #include "common/benchutil.h"
-#include "common/openssl_cert.h"
 #include "common/openssl_der.h"
+#include "common/openssl_signer.h"
 
 using zdbench::compare;
+using zdbench::Bin;
 using zdbench::toBin;
-using Bin = zdbench::ApiBin;
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr int kContentSize = 1 << 20;
 
 int main() {
   EVP_PKEY* key = EVP_RSA_gen(2048);
-  X509* cert = zdbench::selfSigned(key, "Bench CMS signer", 7, "critical,digitalSignature");
+  X509* cert = zdbench::selfSignedSigner(key, "Bench CMS signer", 7);
   PKCS8_PRIV_KEY_INFO* p8 = EVP_PKEY2PKCS8(key);
   const BinStr certDer = toBin([&](unsigned char** p) { return i2d_X509(cert, p); });
   const BinStr keyDer = toBin([&](unsigned char** p) { return i2d_PKCS8_PRIV_KEY_INFO(p8, p); });

@@ -14,12 +14,13 @@
 #include "api/ApiContext.h"
 #include "api/zadadod_ed.h"
 #include "cms_fixture.h"
+#include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 
 namespace {
 
-using cmstest::Bin;
-using cmstest::failedWith;
+using apitest::failedWith;
+using zdtest::Bin;
 using cmstest::file;
 using cmstest::fixture;
 using cmstest::Party;

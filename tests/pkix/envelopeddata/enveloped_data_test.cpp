@@ -424,7 +424,9 @@ TEST(EncryptedData, SettingsAndRefusals) {
     ed.setContent(bin(kContent));
     const BinStr der = ed.makeEncryptedData();
     EXPECT_EQ(ed.getStatus(), k.status);
-    if (k.text) EXPECT_GE(ed.getErrorMessage().find(k.text), 0) << ed.getErrorMessage().c_str();
+    if (k.text) {
+      EXPECT_GE(ed.getErrorMessage().find(k.text), 0) << ed.getErrorMessage().c_str();
+    }
     if (k.status != 0) continue;
     if (k.alg == 18) {
       const Bytes zeroIv = zdtest::cat({zdtest::hex("0410"), Bytes(16, 0)});
@@ -467,7 +469,9 @@ TEST(EncryptedData, SettingsAndRefusals) {
     PEncryptedDataProcess p;
     p.setKey(k.key);
     EXPECT_EQ(p.parseEncryptedData(bin(k.der)), k.code);
-    if (*k.text) EXPECT_GE(p.getErrorMessage().find(k.text), 0) << p.getErrorMessage().c_str();
+    if (*k.text) {
+      EXPECT_GE(p.getErrorMessage().find(k.text), 0) << p.getErrorMessage().c_str();
+    }
     EXPECT_TRUE(p.getContent().isEmpty());
   }
 }

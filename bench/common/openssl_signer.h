@@ -1,6 +1,7 @@
-// A self-signed certificate for one key, made with libcrypto for the message
-// benches (CN=<cn>, the serial, a critical keyUsage), and a TAVO_BINSTR that
-// frees itself.
+// A signer for the signing benchmarks: a self-signed RSA certificate whose
+// keyUsage allows digital signatures (or, for the enveloping ones, a
+// recipient's with the keyUsage given), made by libcrypto, and a caller's
+// TAVO_BINSTR holding bytes for the C interface.
 #pragma once
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -11,12 +12,12 @@
 
 namespace zdbench {
 
-inline X509* selfSigned(EVP_PKEY* key, const char* cn, long serial, const char* keyUsage) {
+inline X509* selfSigned(EVP_PKEY* key, const char* commonName, long serial, const char* keyUsage) {
   X509* cert = X509_new();
   X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
   X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
   X509_set_issuer_name(cert, name);
   X509_gmtime_adj(X509_getm_notBefore(cert), 0);
   X509_gmtime_adj(X509_getm_notAfter(cert), 86400L * 30);
@@ -28,14 +29,18 @@ inline X509* selfSigned(EVP_PKEY* key, const char* cn, long serial, const char* 
   return cert;
 }
 
-struct ApiBin {
+inline X509* selfSignedSigner(EVP_PKEY* key, const char* commonName, long serial) {
+  return selfSigned(key, commonName, serial, "critical,digitalSignature");
+}
+
+struct Bin {
   TAVO_BINSTR b{};
-  explicit ApiBin(const BinStr& s = BinStr()) {
+  explicit Bin(const BinStr& s = BinStr()) {
     if (!s.isEmpty()) TAVO_BINSTR_SetData(s.data(), s.getLength(), &b);
   }
-  ~ApiBin() { TAVO_BINSTR_Delete(&b); }
-  ApiBin(const ApiBin&) = delete;
-  ApiBin& operator=(const ApiBin&) = delete;
+  ~Bin() { TAVO_BINSTR_Delete(&b); }
+  Bin(const Bin&) = delete;
+  Bin& operator=(const Bin&) = delete;
 };
 
 }  // namespace zdbench
