@@ -172,6 +172,18 @@ class JniApiSession {
   int storageReadFile(const BinStr& path, BinStr& out);
   int storageWriteFile(const BinStr& path, const BinStr& data);
 
+  // ---- CMS enveloping (the session key stays in the context)
+  int cmsMakeEnvelopedData(const BinStr& cert, const BinStr& data, int symAlg, BinStr& out);
+  int cmsMakeEnvelopedDataWithMultiRecipients(const BinStr& certList, const BinStr& data, int symAlg, BinStr& out);
+  int cmsProcessEnvelopedData(const BinStr& cert, const BinStr& key, const BinStr& envData, BinStr& data);
+  int cmsMakeSignedAndEnvData(const BinStr& cert, const BinStr& key, const BinStr& recCert, const BinStr& data,
+                              int symAlg, int hash, BinStr& out);
+  int cmsProcessSignedAndEnvData(const BinStr& cert, const BinStr& key, const BinStr& sedData, BinStr& data,
+                                 BinStr& signerCert);
+  // Under the session key set before on the same context.
+  int cmsMakeEncryptedData(const BinStr& data, BinStr& out);
+  int cmsProcessEncryptedData(const BinStr& key, const BinStr& encData, BinStr& data);
+
  private:
   int done(int rc) { return rc == 0 ? 0 : makeError(rc); }
   int setHash(int hash);

@@ -34,6 +34,21 @@ inline int applyConfFileField(JNIEnv* env, jobject obj, JniApiSession& s, bool* 
   return rc;
 }
 
+// After the message call: the session key into the key fields, then the
+// message's other fields.  A failure to read the key is reported like the
+// call's, and the message is then not written.
+template <class Write>
+inline jint withSessionKey(JNIEnv* env, jobject obj, JniApiSession& s, int rc, Write write) {
+  int alg = 0;
+  BinStr key, iv;
+  if (rc == 0) rc = s.cryptGetKeyAndIV(&alg, key, iv);
+  return flatEnd(env, obj, s, rc, [&] {
+    int w = setKeyAndIvFields(env, obj, alg, key, iv);
+    if (w == 0) w = write();
+    return w;
+  });
+}
+
 // Trusted roots given as Base64 certificates joined by "$": each piece is
 // decoded and added, first first; the first failure ends it.  An empty text
 // adds none.

@@ -215,4 +215,22 @@ public class tavoapi_jni {
 
     public native int STORAGE_DeletePriKey(int medium, String info, String password, int dataType,
                                            String modulePath);
+
+    // ---- CMS enveloping (the session key used lands in nSymAlg, baKey, baIV)
+    public native int CMS_MakeEnvelopedData(byte[] cert, byte[] data, int symAlg, int option);
+
+    /** certList: the recipients' certificates as one SEQUENCE OF Certificate. */
+    public native int CMS_MakeEnvelopedDataWithMultiRecipients(byte[] certList, byte[] data, int symAlg, int option);
+
+    public native int _CMS_ProcessEnvelopedData(byte[] cert, byte[] key, byte[] envData);
+
+    public native int _CMS_MakeSignedAndEnvData(byte[] cert, byte[] key, byte[] recCert, byte[] data, int symAlg,
+                                                int hash);
+
+    /** baData, baSignerCert and the session key. */
+    public native int _CMS_ProcessSignedAndEnvData(byte[] cert, byte[] key, byte[] sedData);
+
+    public native int CMS_MakeEncryptedData(int symAlg, byte[] key, byte[] iv, byte[] data);
+
+    public native int _CMS_ProcessEncryptedData(byte[] key, byte[] encData);
 }
