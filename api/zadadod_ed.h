@@ -14,6 +14,7 @@
 #ifndef ZADADOD_ED_H
 #define ZADADOD_ED_H
 
+#include <stdbool.h>
 #include <stdint.h>
 #include <time.h>
 
@@ -209,7 +210,116 @@ TAVO_API int TAVO_CMS_GetTimeStampToken(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* 
 
 /* ---- settings files (UTIL) ---- */
 
-/* ---- time-stamping ---- */
+/* ---- time-stamping ----
+ * An RFC 3161 client.  TAVO_TSP_MakeReqMsg builds a request and keeps its
+ * message digest, policy and nonce in the context; TAVO_TSP_SendAndRecv
+ * exchanges it with a time-stamp authority; TAVO_TSP_VerifyResMsg2 accepts
+ * the response only for that kept request and then forgets it.  A token
+ * (the DER of its ContentInfo, a SignedData over a TSTInfo) is trusted only
+ * when the certificate that signed it carries the critical id-kp-
+ * timeStamping extended key usage and chains to a root added with
+ * TAVO_CERT_AddTrustedCert (the token's other certificates and those of
+ * TAVO_API_SetCaPubs complete the path), valid at the verification time of
+ * TAVO_CERT_SetVerifyEnv (now by default).
+ * Hash numbers: 1 SHA-1, 2 MD5, 3 HAS-160, 4 SHA-256. */
+
+/* Builds a TimeStampReq (version 1, the message imprint of pMsg, the policy,
+ * a fresh 16-byte nonce, certReq TRUE) and keeps its digest, policy and
+ * nonce in the context, replacing those of an earlier request.
+ *   pMsg       in: the data to be stamped (not null, not empty).
+ *   nHashAlg   in: the imprint's hash number (1..4).
+ *   pszPolicy  in: the requested policy as OID text of blank-separated
+ *              arcs ("1 2 3 4 1"); null or empty: none.
+ *   bSign      in: true signs the request: the output is then a SignedData
+ *              (in a ContentInfo with option bit 0x200) whose content is
+ *              the request, with signing time, the ESS signing-certificate
+ *              attribute and the context's signing hash.
+ *   pCert      in: with bSign, the requester's certificate (its keyUsage
+ *              must allow digitalSignature); may be null otherwise.
+ *   pPriKey    in: with bSign, its decrypted PKCS#8 PrivateKeyInfo.
+ *   pReqMsg    out: the DER to send.
+ * Returns 0, 1006 (an argument), 1803 (hash number), 1600 (the request or
+ * its signature cannot be built), 1305 (pPriKey is no decrypted key), 1200,
+ * 1510 (the certificate may not sign), 1811, 1815. */
+TAVO_API int TAVO_TSP_MakeReqMsg(TAVO_CTX* ctx, TAVO_BINSTR* pMsg, int nHashAlg, const char* pszPolicy, bool bSign,
+                                 TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pReqMsg);
+
+/* Posts a request to a time-stamp authority ("POST /TSAReq HTTP/1.0", the
+ * DER as lower-case hexadecimal text) and returns its answer, whose
+ * hexadecimal body is decoded.  Each wait lasts at most TSA_TIME_OUT
+ * seconds of section [TSA] of the context's settings file (600 without
+ * one); answers above 16 MiB are refused.
+ *   pszIP    in: host name or IPv4 address of the authority.
+ *   nPort    in: its TCP port (1..65535).
+ *   pReqMsg  in: what TAVO_TSP_MakeReqMsg made.
+ *   pResMsg  out: the DER TimeStampResp.
+ * Returns 0, 1006, 1226 (the settings file cannot be read), 1601 (connect),
+ * 1602 (send), 1603 (receive, or a body that is not hexadecimal text), 1008
+ * (no answer in time). */
+TAVO_API int TAVO_TSP_SendAndRecv(TAVO_CTX* ctx, const char* pszIP, int nPort, TAVO_BINSTR* pReqMsg,
+                                  TAVO_BINSTR* pResMsg);
+
+/* Checks a TimeStampResp against the request the context keeps: status
+ * granted, a token whose signature verifies, a TSTInfo with the kept
+ * digest, nonce and (when one was asked for) policy, signed by a trusted
+ * time-stamping authority.  On success the kept request is forgotten.
+ *   pResMsg       in: the DER TimeStampResp.
+ *   pTSACert      out: the certificate that signed the token (X.509 DER).
+ *   pToken        out: the token, the DER of its ContentInfo.
+ *   pStatus       out, may be null: the PKIStatus of a refused response
+ *                 (0 otherwise).
+ *   pPkiFreeText  out, needed when pStatus is given and the status is not
+ *                 granted: the first statusString (UTF-8), empty when none.
+ * Returns 0, 1006, 1604 (no TimeStampResp), 1607 (status other than 0,
+ * grantedWithMods included), 1606 (a bad token, or a signer that is no
+ * trusted time-stamping authority), 1608 (no SignedData), 1605 (no
+ * TSTInfo), 1506 (no signer certificate), 1610 (no kept request), 1611
+ * (another digest), 1612 (another nonce), 1613 (another policy), 1225 (no
+ * trusted root set). */
+TAVO_API int TAVO_TSP_VerifyResMsg2(TAVO_CTX* ctx, TAVO_BINSTR* pResMsg, TAVO_BINSTR* pTSACert, TAVO_BINSTR* pToken,
+                                    int* pStatus, TAVO_BINSTR* pPkiFreeText);
+/* TAVO_TSP_VerifyResMsg2 without pStatus and pPkiFreeText. */
+TAVO_API int TAVO_TSP_VerifyResMsg(TAVO_CTX* ctx, TAVO_BINSTR* pResMsg, TAVO_BINSTR* pTSACert, TAVO_BINSTR* pToken);
+
+/* Verifies a token against a document: its signature, a TSTInfo whose
+ * imprint (SHA-1, MD5, HAS-160 or SHA-256) is the digest of pDoc, and a
+ * trusted time-stamping authority as signer.
+ *   pToken    in: the DER of the token's ContentInfo.
+ *   pDoc      in: the document that was stamped.
+ *   pTSACert  out, may be null: the signer's certificate.
+ * Returns 0, 1006, 1609 (not a token), 1606, 1506, 1803 (another imprint
+ * hash), 1614 (the token is for another document), 1225. */
+TAVO_API int TAVO_TSP_VerifyToken2(TAVO_CTX* ctx, TAVO_BINSTR* pToken, TAVO_BINSTR* pDoc, TAVO_BINSTR* pTSACert);
+/* TAVO_TSP_VerifyToken2 without pTSACert. */
+TAVO_API int TAVO_TSP_VerifyToken(TAVO_CTX* ctx, TAVO_BINSTR* pToken, TAVO_BINSTR* pDoc);
+
+/* A token's fields as texts, each into a caller buffer of nBufLen bytes
+ * (none may be null).  The token's signature is verified; its signer is
+ * not judged here (TAVO_TSP_VerifyToken2 does).
+ *   pszCN, pszDN  the signer's subject DN text and the value of its first
+ *                 item.
+ *   pszPolicy, pszHashAlg  OID texts of blank-separated arcs.
+ *   pszHashValue, pszSerialNum, pszNonce  lower-case hexadecimal (the
+ *                 serial and nonce without a sign octet; empty nonce text
+ *                 when the token has none).
+ *   pszGenTime    genTime in local time, YYYYMMDDhhmmss followed, when it
+ *                 has one, by "." and its fraction up to microseconds
+ *                 without trailing zeros (".5").
+ * Every text must fit with its terminating zero, else 1004 and no buffer
+ * is written; each buffer is zeroed over nBufLen bytes before it is filled.
+ * Returns 0, 1006, 1004, 1609, 1606, 1506, 1200. */
+TAVO_API int TAVO_TSP_GetTokenInfo(TAVO_CTX* ctx, TAVO_BINSTR* pToken, int nBufLen, char* pszCN, char* pszDN,
+                                   char* pszPolicy, char* pszHashAlg, char* pszHashValue, char* pszSerialNum,
+                                   char* pszGenTime, char* pszNonce);
+/* The same fields as values: pszPolicy and pszHashAlg as texts (nBufLen
+ * bytes each, both must fit), hashedMessage, the serial octets, genTime in
+ * seconds since 1970 UTC, its fraction in microseconds (pGenTimeFraction
+ * may be null), the nonce octets (empty when none) and the signer's
+ * certificate.  Its texts are stored under the name TAVO_TSP_GetTokenInfo.
+ * Returns 0, 1006, 1004, 1609, 1606, 1506. */
+TAVO_API int TAVO_TSP_GetTokenInfo2(TAVO_CTX* ctx, TAVO_BINSTR* pToken, int nBufLen, char* pszPolicy, char* pszHashAlg,
+                                    TAVO_BINSTR* pHashValue, TAVO_BINSTR* pSerialNum, time_t* pGenTime,
+                                    int* pGenTimeFraction, TAVO_BINSTR* pNonce, TAVO_BINSTR* pTSACert);
 
 /* ---- external storage ---- */
 

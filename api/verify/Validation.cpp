@@ -133,6 +133,24 @@ constexpr PathCode kPathCodes[] = {
 
 }  // namespace
 
+int TrustPathRoot(TAVO_CTX* ctx, const char* fn, PRFC3280_PathValidation& path, PCertificates& anchors,
+                  bool& trusted) {
+  if (!ctx->pTrustedCerts) return fail(ctx, 1225, fn, "신뢰하는 최상위 인증기관 인증서를 지정하세요.");
+  if (anchors.setCerts(*ctx->pTrustedCerts) != 0) {
+    return failLib(ctx, 1247, fn, "잘못된 최상위 인증기관 인증서 목록입니다.", anchors.getErrorMessage().c_str());
+  }
+  for (int i = 0; i < anchors.getCount(); ++i) {
+    BinStr a;
+    anchors.getCert(i, a);
+    if (path.addTrustAnchor(a) != 0) return failLib(ctx, 1003, fn, "메모리 할당 실패", path.getErrorMessage().c_str());
+  }
+  trusted = false;
+  if (path.trustRootCert(trusted) != 0) {
+    return failLib(ctx, 1811, fn, "메시지 다이제스트를 생성하는데 실패하였습니다.", path.getErrorMessage().c_str());
+  }
+  return 0;
+}
+
 int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCertType, const char* pszInitialPolicies,
                        int bSignOcspRequest, const BinStr& myCert, const BinStr& myPriKey, BinStr* ocspCertOut) {
   const bool ocsp = nCertType == 3;
@@ -155,20 +173,10 @@ int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCe
                     path.getErrorMessage().c_str());
   }
   // 4-5. Anchors.
-  if (!ctx->pTrustedCerts) return fail(ctx, 1225, kFn, "신뢰하는 최상위 인증기관 인증서를 지정하세요.");
   PCertificates anchors;
-  if (anchors.setCerts(*ctx->pTrustedCerts) != 0) {
-    return failLib(ctx, 1247, kFn, "잘못된 최상위 인증기관 인증서 목록입니다.", anchors.getErrorMessage().c_str());
-  }
-  for (int i = 0; i < anchors.getCount(); ++i) {
-    BinStr a;
-    anchors.getCert(i, a);
-    if (path.addTrustAnchor(a) != 0) return failLib(ctx, 1003, kFn, "메모리 할당 실패", path.getErrorMessage().c_str());
-  }
   bool trusted = false;
-  if (path.trustRootCert(trusted) != 0) {
-    return failLib(ctx, 1811, kFn, "메시지 다이제스트를 생성하는데 실패하였습니다.", path.getErrorMessage().c_str());
-  }
+  rc = TrustPathRoot(ctx, kFn, path, anchors, trusted);
+  if (rc != 0) return rc;
   // 6. Trust lists.
   if (!trusted) {
     const BinStr pathRoot = path.getCert(0).m_bsCert;

@@ -54,8 +54,9 @@ Party party(const std::string& dir, const std::string& name, const std::string& 
   openssl("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out " + shellQuote(p.keyPem));
   const std::string subj = shellQuote("/C=KR/O=zadadod_ed test/CN=" + name);
   if (!issuer) {
+    // The root outlives what it issues, as path validation requires.
     openssl("req -x509 -new -key " + shellQuote(p.keyPem) + " -config " + shellQuote(cfg) + " -extensions " + ext +
-            " -subj " + subj + " -days 30 -sha256 -out " + shellQuote(p.certPem));
+            " -subj " + subj + " -days 60 -sha256 -out " + shellQuote(p.certPem));
   } else {
     openssl("req -new -key " + shellQuote(p.keyPem) + " -config " + shellQuote(cfg) + " -subj " + subj + " -out " +
             shellQuote(base + ".csr"));

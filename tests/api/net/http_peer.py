@@ -12,32 +12,22 @@ line, and serves until killed.
   /caps       CONTENT-LENGTH:12 (no blank), then 12 bytes
   /fixed      200 with the bytes of the file named as the first argument
 """
-import socket
+import os
 import sys
-import threading
 import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+from http_serve import read_request, serve_forever  # noqa: E402
 
 
 def serve(conn):
     try:
-        data = b""
-        while b"\r\n\r\n" not in data:
-            chunk = conn.recv(4096)
-            if not chunk:
-                return
-            data += chunk
-        head, _, body = data.partition(b"\r\n\r\n")
-        lines = head.split(b"\r\n")
+        request = read_request(conn)
+        if request is None:
+            return
+        lines, body = request
         path = lines[0].split(b" ")[1].decode() if len(lines[0].split(b" ")) > 1 else "/"
-        length = 0
-        for l in lines[1:]:
-            if l.lower().startswith(b"content-length:"):
-                length = int(l.split(b":", 1)[1])
-        while len(body) < length:
-            chunk = conn.recv(4096)
-            if not chunk:
-                break
-            body += chunk
         if path == "/echo":
             conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
         elif path == "/silent":
@@ -63,14 +53,7 @@ def serve(conn):
 
 
 def main():
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind(("127.0.0.1", 0))
-    s.listen(16)
-    print(s.getsockname()[1], flush=True)
-    while True:
-        conn, _ = s.accept()
-        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+    serve_forever(serve)
 
 
 if __name__ == "__main__":

@@ -21,12 +21,6 @@ namespace {
 
 std::string certsDir() { return zdtest::cryptoVectorsDir() + "/x509/PKITS_data/certs/"; }
 
-struct Bin {
-  TAVO_BINSTR b{};
-  explicit Bin(const Bytes& d) { TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b); }
-  ~Bin() { TAVO_BINSTR_Delete(&b); }
-};
-
 // The service's result for a validator verdict of the table.
 int resultOf(const std::string& verdict) {
   static const std::map<std::string, int> kCodes = {{"ok", 0},      {"4100", 1234}, {"4101", 1235}, {"4102", 1236},
