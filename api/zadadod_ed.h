@@ -329,7 +329,77 @@ TAVO_API int TAVO_TSP_GetTokenInfo2(TAVO_CTX* ctx, TAVO_BINSTR* pToken, int nBuf
 
 /* ---- challenge-response authentication (SIGEA) ---- */
 
-/* ---- WAP messages ---- */
+/* ---- WAP messages ----
+ * The two compact WAP formats.  A SignedContent (WAP signText) carries the
+ * content, the signer's X.509 certificate, a signature and the signing time
+ * (or a nonce); what is signed is the DER of three PKCS#9 attributes
+ * (contentType, signingTime, messageDigest: SHA-1 of the content), with
+ * RSA PKCS#1 v1.5 or, for an EC key, ECDSA in the WTLS form (r || s).  A WAP
+ * EnvelopedData carries content encrypted in CBC mode (PKCS#5 padding)
+ * under a fresh key that travels under one RSA recipient's key (PKCS#1
+ * v1.5); the recipient is named by its subject key identifier.  Cipher
+ * numbers: 32 triple DES, 48 SEED, 64 NEAT (16 DES and 80 ARIA are not
+ * offered by the format). */
+
+/* Signs pTBSData into a SignedContent (content type data).
+ *   pCert           in: the signer's X.509 certificate (its keyUsage must
+ *                   allow digitalSignature).
+ *   pPriKey         in: its decrypted PKCS#8 PrivateKeyInfo, RSA or EC
+ *                   (sect163k1, c2pnb163v1 or secp160r1).
+ *   pTBSData        in: the content, at most 65535 bytes.
+ *   pszSignTime     in, may be null or empty (now): the signing time as
+ *                   local time, "YYYY-MM-DD hh:mm:ss" (any separators) or
+ *                   YYYYMMDDhhmmss; it is carried in UTC, years 1950-2049.
+ *   pSignedContent  out: the message.
+ * Returns 0, 1006, 1510 (the certificate may not sign), 1200, 1305 (no
+ * decrypted key), 1816 (a key neither RSA nor EC), 1300, 1242 (time text),
+ * 1520 (the message cannot be built). */
+TAVO_API int TAVO_WCMS_MakeSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pTBSData,
+                                         const char* pszSignTime, TAVO_BINSTR* pSignedContent);
+/* Verifies a SignedContent with the certificate it carries (the
+ * certificate itself is not validated: TAVO_CERT_Verify does that) and
+ * gives its content and signer.
+ *   pSignedData  in: the message.
+ *   pData        out: the content (left empty for a message without).
+ *   pSignerCert  out: the signer's certificate (X.509 DER).
+ *   pszSignTime  out, may be null, else at least 15 bytes: the signing
+ *                time as local YYYYMMDDhhmmss; empty for a nonce.
+ * Returns 0, 1006, 1519 (not readable, or its signed bytes not
+ * computable), 1523 (a signer named otherwise than by an X.509
+ * certificate), 1810 (the signature does not verify), 1242. */
+TAVO_API int TAVO_WCMS_ProcessSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData, TAVO_BINSTR* pData,
+                                            TAVO_BINSTR* pSignerCert, char* pszSignTime);
+/* The same with the signing time as seconds since 1970 UTC (0 for a
+ * nonce); pSignTime may be null.  Its texts carry the name
+ * TAVO_WCMS_ProcessSignedContent. */
+TAVO_API int TAVO_WCMS_ProcessSignedContent2(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData, TAVO_BINSTR* pData,
+                                             TAVO_BINSTR* pSignerCert, time_t* pSignTime);
+/* Encrypts pTBEData for one recipient into a WAP EnvelopedData; the content
+ * key and IV become the context's session key (cipher, CBC).
+ *   pRecCert           in: the recipient's X.509 certificate: an RSA key
+ *                      of at most 2040 bits (the encrypted key must fit
+ *                      255 bytes), a subjectKeyIdentifier of at most 20
+ *                      bytes, a keyUsage (if any) with keyEncipherment or
+ *                      keyAgreement.
+ *   pTBEData           in: the content; its ciphertext must stay below
+ *                      65535 bytes.
+ *   nSymAlg            in: 32, 48 or 64.
+ *   pWapEnvelopedData  out: the message.
+ * Returns 0, 1006, 1511 (the certificate may not encrypt), 1200, 1800
+ * (cipher), 1816 (not RSA), 1522 (the message cannot be built). */
+TAVO_API int TAVO_WCMS_MakeWapEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pRecCert, TAVO_BINSTR* pTBEData, int nSymAlg,
+                                            TAVO_BINSTR* pWapEnvelopedData);
+/* Opens a WAP EnvelopedData with the recipient's own certificate and key;
+ * the content key and IV become the context's session key.
+ *   pCert              in: the own certificate, X.509 DER or a WTLS
+ *                      certificate (matched by the SHA-1 of its key).
+ *   pPriKey            in: its decrypted PKCS#8 PrivateKeyInfo.
+ *   pWapEnvelopedData  in: the message.
+ *   pData              out: the content.
+ * Returns 0, 1006, 1507 (not for this recipient), 1521 (not readable, or
+ * its key or content does not decrypt). */
+TAVO_API int TAVO_WCMS_ProcessWapEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                               TAVO_BINSTR* pWapEnvelopedData, TAVO_BINSTR* pData);
 
 #ifdef __cplusplus
 }

@@ -80,16 +80,6 @@ void forgetRequest(TAVO_CTX* ctx) {
 
 bool has(const BinStr* part) { return part && !part->isEmpty(); }
 
-// A binary result that may be empty: an empty one leaves the caller's
-// record empty (TAVO_BINSTR_SetData takes no empty data).
-int setOutMaybeEmpty(TAVO_CTX* ctx, const char* fn, const char* outName, const BinStr& value, TAVO_BINSTR* out) {
-  if (value.isEmpty()) {
-    TAVO_BINSTR_Delete(out);
-    return 0;
-  }
-  return setOut(ctx, fn, outName, value, out);
-}
-
 // ---- tokens
 
 // What a verified token gives.
@@ -462,7 +452,7 @@ int verifyResponse(TAVO_CTX* ctx, const char* fn, TAVO_BINSTR* pResMsg, TAVO_BIN
     if (pStatus) {
       *pStatus = status.getStatus();
       if (!pPkiFreeText) return nullPointer(ctx, fn, "pPkiFreeText");
-      int rc = setOutMaybeEmpty(ctx, fn, "pkiFreetext", freeText, pPkiFreeText);
+      int rc = setOutOrEmpty(ctx, fn, "pkiFreetext", freeText, pPkiFreeText);
       if (rc != 0) return rc;
     }
     return failf(ctx, 1607, fn, "TimeStamp 요청이 승인 되지 않았습니다. (사유 : Status = %d, FreeText = %s)",
@@ -610,7 +600,7 @@ ZD_EXPORT int TAVO_TSP_GetTokenInfo2(TAVO_CTX* ctx, TAVO_BINSTR* pToken, int nBu
   }
   rc = setOut(ctx, fn, "pHashValue", token.info.getMessageImprint().getHashedMessage(), pHashValue);
   if (rc == 0) rc = setOut(ctx, fn, "pSerialNum", serial, pSerialNum);
-  if (rc == 0) rc = setOutMaybeEmpty(ctx, fn, "pNonce", BinStr(token.info.getNonce()), pNonce);
+  if (rc == 0) rc = setOutOrEmpty(ctx, fn, "pNonce", BinStr(token.info.getNonce()), pNonce);
   if (rc == 0) rc = setOut(ctx, fn, "pTSACert", token.tsaCert, pTSACert);
   return rc;
 }

@@ -329,7 +329,9 @@ TEST_F(TspExports, WrongAnswersAreRefused) {
     Bin token, tsaCert, freeText;
     int status = -1;
     EXPECT_TRUE(failedWith(c, stamp(c, kDoc, 4, "1 2 3 4 5", token, tsaCert, &status, &freeText), k.code, k.fn, k.text));
-    if (std::string(k.mode) == "nousage") EXPECT_NE(c.err().find("extendedKeyUsage"), std::string::npos) << c.err();
+    if (std::string(k.mode) == "nousage") {
+      EXPECT_NE(c.err().find("extendedKeyUsage"), std::string::npos) << c.err();
+    }
     EXPECT_EQ(token.b.pData, nullptr);
     EXPECT_EQ(tsaCert.b.pData, nullptr);
     if (k.status > 0) {
