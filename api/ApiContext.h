@@ -47,6 +47,9 @@ struct TAVO_CTX {
   int nLdapTimeOut;
   int nHashAlg;  // QKAlgID, 0: from the certificate
   int nLoadedCertStatus;  // parse result of pLoadedCert (its getters need it)
+  // The last time-stamping authority found trusted: the span of time in
+  // which its path is valid and the bytes that verdict came from.
+  BinStr* pTsaVerdict;
 };
 
 namespace zd::api {

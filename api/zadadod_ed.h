@@ -24,7 +24,8 @@
  * The library fills an output record through TAVO_BINSTR_SetData, releasing
  * what it held before; the caller releases it with TAVO_BINSTR_Delete.
  * Input records are only read.  An empty result cannot be stored: an output
- * that would be empty gives the export's own code instead.
+ * that would be empty gives the export's own code instead, unless the
+ * export's block says that the record is then left empty.
  *
  * Times.  time_t values are seconds since 1970-01-01 00:00:00 UTC (64-bit:
  * times after 2038 are kept).  Time texts given to the library are
@@ -491,7 +492,10 @@ TAVO_API int TAVO_CMS_GetTimeStampToken(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* 
  * timeStamping extended key usage and chains to a root added with
  * TAVO_CERT_AddTrustedCert (the token's other certificates and those of
  * TAVO_API_SetCaPubs complete the path), valid at the verification time of
- * TAVO_CERT_SetVerifyEnv (now by default).
+ * TAVO_CERT_SetVerifyEnv (now by default).  The context keeps the last
+ * authority it found trusted, with the span of time in which its path is
+ * valid: later tokens of that authority, under the same CA certificates and
+ * roots, are not validated again within that span.
  * Hash numbers: 1 SHA-1, 2 MD5, 3 HAS-160, 4 SHA-256. */
 
 /* Builds a TimeStampReq (version 1, the message imprint of pMsg, the policy,

@@ -10,6 +10,8 @@
 // the context's trusted roots.  A response is accepted only for the request
 // this context made last, so that an answer to someone else's request, or
 // an old answer replayed, is refused.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -182,12 +184,51 @@ const char* tsaUsageFault(const BinStr& certDer) {
   return "The TSA certificate has no extendedKeyUsage.";
 }
 
+// A verdict on a TSA certificate depends on the certificate, the token's
+// other certificates, the context's CA certificates and roots, and the
+// verification time.  The context keeps the last one found trusted: the
+// span in which its path is valid (two 8-octet times) and those bytes.
+BinStr verdictKey(TAVO_CTX* ctx, const Token& token) {
+  BinStr key;
+  for (const BinStr* part : {static_cast<const BinStr*>(&token.tsaCert), static_cast<const BinStr*>(&token.others),
+                             static_cast<const BinStr*>(ctx->pCaPubs), static_cast<const BinStr*>(ctx->pTrustedCerts)}) {
+    const uint32_t n = part ? static_cast<uint32_t>(part->getLength()) : 0;
+    const unsigned char prefix[4] = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                                     static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+    key += BinStr(prefix, 4);
+    if (n) key += *part;
+  }
+  return key;
+}
+
+void putTime(BinStr& out, int64_t t) {
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(static_cast<uint64_t>(t) >> (56 - 8 * i));
+  out += BinStr(b, 8);
+}
+
+int64_t getTime(const unsigned char* b) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = v << 8 | b[i];
+  return static_cast<int64_t>(v);
+}
+
+bool trustedBefore(TAVO_CTX* ctx, const BinStr& key, time_t at) {
+  const BinStr* v = ctx->pTsaVerdict;
+  if (!v || v->getLength() != 16 + key.getLength()) return false;
+  if (std::memcmp(v->data() + 16, key.data(), static_cast<size_t>(key.getLength())) != 0) return false;
+  return getTime(v->data()) <= at && at <= getTime(v->data() + 8);
+}
+
 // The signer of a token must be a time-stamping authority that chains to
 // a trusted root (through the token's other certificates and the
 // context's CA certificates), valid at the verification time.
 int checkTsaCert(TAVO_CTX* ctx, const char* fn, const Token& token) {
-  if (const char* fault = tsaUsageFault(token.tsaCert)) return failLib(ctx, 1606, fn, kBadToken, fault);
   if (!has(ctx->pTrustedCerts)) return fail(ctx, 1225, fn, "신뢰하는 최상위 인증기관 인증서를 지정하세요.");
+  const time_t at = ctx->tVerifyTime ? ctx->tVerifyTime : now();
+  const BinStr key = verdictKey(ctx, token);
+  if (trustedBefore(ctx, key, at)) return 0;
+  if (const char* fault = tsaUsageFault(token.tsaCert)) return failLib(ctx, 1606, fn, kBadToken, fault);
   // The path is built from the token's certificates, the context's CA
   // certificates and the roots themselves (the roots alone when the token
   // carries no other certificate and the context none).
@@ -218,11 +259,26 @@ int checkTsaCert(TAVO_CTX* ctx, const char* fn, const Token& token) {
   const int rc = TrustPathRoot(ctx, fn, path, anchors, trusted);
   if (rc != 0) return rc;
   if (!trusted) return failLib(ctx, 1606, fn, kBadToken, "The TSA certificate does not chain to a trusted root.");
-  if (ctx->tVerifyTime) path.setValidationTime(ctx->tVerifyTime);
+  path.setValidationTime(at);
   if (path.verifyCert(0) != 0) {
     BinStr detail = path.getResultMessage();
     if (detail.isEmpty()) detail = path.getErrorMessage();
     return failLib(ctx, 1606, fn, kBadToken, detail.c_str());
+  }
+  // The span in which every certificate of the path is valid.
+  int64_t from = INT64_MIN, to = INT64_MAX;
+  for (int i = 0; i < path.getCertCount(); ++i) {
+    const PathCertInfo& info = path.getCert(i);
+    from = std::max<int64_t>(from, info.m_tNotBefore);
+    to = std::min<int64_t>(to, info.m_tNotAfter);
+  }
+  if (from <= at && at <= to) {
+    BinStr verdict;
+    putTime(verdict, from);
+    putTime(verdict, to);
+    verdict += key;
+    keep(ctx, fn, ctx->pTsaVerdict, "pApiCtx->pTsaVerdict", verdict);
+    ClearApiError(ctx);  // a verdict not kept costs time, not correctness
   }
   return 0;
 }

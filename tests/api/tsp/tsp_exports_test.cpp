@@ -408,6 +408,22 @@ TEST_F(TspExports, VerifyTokenAgainstOpensslTokens) {
   }
   const Bytes token = opensslToken(kDoc, "sha256");
   Bin doc(kDoc);
+  // The context keeps the authority it found trusted, but only for the time
+  // in which its path is valid: 60 days on, the certificates have expired.
+  {
+    Ctx later;
+    trustCa(later);
+    Bin t(token);
+    ASSERT_EQ(TAVO_TSP_VerifyToken(later.p, t.p(), doc.p()), 0) << later.err();
+    const time_t then = std::time(nullptr) + 60 * 86400;
+    struct tm u = {};
+    gmtime_r(&then, &u);
+    char when[20];
+    std::strftime(when, sizeof when, "%Y%m%d%H%M%SZ", &u);
+    ASSERT_EQ(TAVO_CERT_SetVerifyEnv(later.p, 0, 0, 1, when, nullptr), 0) << later.err();
+    EXPECT_TRUE(failedWith(later, TAVO_TSP_VerifyToken(later.p, t.p(), doc.p()), 1606, "TAVO_TSP_VerifyToken",
+                           "잘못된 TimeStamp 토큰입니다."));
+  }
   // Signed by a time-stamping certificate that chains to no trusted root.
   Bin rogue(opensslToken(kDoc, "sha256", true));
   EXPECT_TRUE(failedWith(c, TAVO_TSP_VerifyToken2(c.p, rogue.p(), doc.p(), nullptr), 1606, "TAVO_TSP_VerifyToken2",
@@ -486,7 +502,7 @@ TEST_F(TspExports, TokenFieldsEqualOpensslText) {
   Bin hv, sn, nc, cert;
   time_t gen = 0;
   int micros = -1;
-  char policy2[16], alg2[32];
+  char policy2[32], alg2[32];
   ASSERT_EQ(TAVO_TSP_GetTokenInfo2(c.p, t.p(), 23, policy2, alg2, hv.p(), sn.p(), &gen, &micros, nc.p(), cert.p()), 0)
       << c.err();
   EXPECT_STREQ(policy2, "1 2 3 4 1");

@@ -51,7 +51,9 @@ TEST(TimeStampRequest, EqualsOpensslQueries) {
       SCOPED_TRACE(std::string(h.oid) + (certReq ? " certReq" : ""));
       PTimeStampRequest req;
       ASSERT_EQ(req.setMessageImprint(bin(bytes(kData)), h.oid), 0) << req.getErrorMessage().c_str();
-      if (certReq) ASSERT_EQ(req.setCertReq(true), 0);
+      if (certReq) {
+        ASSERT_EQ(req.setCertReq(true), 0);
+      }
       BinStr der;
       ASSERT_EQ(req.makeTimeStampReq(der), 0) << req.getErrorMessage().c_str();
       BinStr theirs = bin(opensslQuery(std::string("-") + h.opensslHash + (certReq ? " -cert" : "")));
