@@ -600,9 +600,100 @@ TAVO_API int TAVO_TSP_GetTokenInfo2(TAVO_CTX* ctx, TAVO_BINSTR* pToken, int nBuf
 
 /* ---- hardware tokens (HSM) ---- */
 
-/* ---- validation server and identity verification ---- */
+/* ---- validation server and identity verification ----
+ * The integrated validation server answers two questions in a signed XML
+ * message over HTTP/1.0: is a certificate valid (TAVO_CERT_VerifyByZIZ),
+ * and does it belong to the holder of a resident or business registration
+ * number (TAVO_VID_VerifyByZIZ).  pszConfFilePath names a settings file
+ * whose [ZIZ] section gives IP and PORT of the server (2112, 2113 when
+ * missing), SVR_KM_CERT_URL, the ldap://host[:port]/DN of the directory
+ * entry publishing the server's signing certificate ("signcertificate")
+ * and key-management certificate ("usercertificate") (2114 when missing),
+ * and TIME_OUT, the seconds each step of the exchange may wait (600 when
+ * absent; read once per context).  The two certificates are kept in the
+ * cache directory ("cache/ZIZ/ZIZ_SignCert.der", "cache/ZIZ/ZIZ_KmCert.der")
+ * until their notAfter, whatever TAVO_CERT_SetVerifyEnv says of the cache.
+ * Before they are used, their path must lead to one of the context's
+ * trusted roots (TAVO_CERT_AddTrustedCert; CA certificates from
+ * TAVO_API_SetCaPubs, else as for TAVO_CERT_Verify).
+ * An answer is believed only when its signed ZIZ element digests to its
+ * DigestValue, its signature verifies with the certificate it names, and
+ * that certificate is the one the directory publishes (2117 otherwise,
+ * after one fresh directory fetch); the result is read from inside the
+ * signed element alone.  A malformed, altered or foreign answer (another
+ * nonce, another message type) gives 2103 with the reason in its text;
+ * 2100 the server cannot be reached, 2101 the request cannot be sent,
+ * 2102 the answer cannot be received (or announces more than 16 MiB), 1008
+ * the server did not answer within TIME_OUT.  A result code of the server
+ * other than 0 gives its mapped code (1215 revoked, 1203 expired, 1233 path
+ * failure, 1700 not the holder, 2104-2111 server-side refusals, ...) and
+ * the text "... <ziz> respcode=N,respdesc=TEXT" with the server's own
+ * code and description.
+ * Identity verification data (VID): a certificate of the Korean profile
+ * may carry in its subjectAltName a hash of the holder's number and of a
+ * random value R kept as an attribute of the holder's private key.  The
+ * number is given as text (pszIDN, digits as issued); R as bytes, by
+ * length.  Neither appears in any error text, log or cache file. */
 
-/* ---- challenge-response authentication (SIGEA) ---- */
+/* Asks the validation server whether the DER certificate pCert is valid.
+ * pMyCert: the requester's DER certificate, sent with the request.  0 when
+ * the server answered that the certificate is valid. */
+TAVO_API int TAVO_CERT_VerifyByZIZ(TAVO_CTX* ctx, const char* pszConfFilePath, TAVO_BINSTR* pCert,
+                                   TAVO_BINSTR* pMyCert);
+/* The VID random value R out of the holder's decrypted PKCS#8
+ * PrivateKeyInfo pPriKey (attribute 1.2.410.200004.10.1.1.3) into pRandom.
+ * 1702: the key holds no random value; 1305: not a decrypted private key
+ * (an EncryptedPrivateKeyInfo); 1300: another fault of the key. */
+TAVO_API int TAVO_VID_GetRandomFromPriKey(TAVO_CTX* ctx, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pRandom);
+/* Checks locally that the DER certificate pCert belongs to the holder of
+ * the number pszIDN, whose random value is pRandom.  0 when it does; 1700
+ * when the number or R differ; 1701 the certificate carries no identity
+ * data; 1245 not a certificate; 1200 another fault of the certificate. */
+TAVO_API int TAVO_VID_Verify(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pRandom, const char* pszIDN);
+/* Checks that the DER certificate pCert belongs to the holder of the number
+ * pszIDN: locally when pRandom (may be null or empty) holds R and the
+ * certificate carries identity data (0, or 1700 final: the server is not
+ * asked), otherwise by asking the validation server, to which the number
+ * goes encrypted (RSA PKCS#1 v1.5) to its key-management certificate (1245
+ * when that certificate is unusable or does not lead to a trusted root).
+ * pMyCert: the requester's DER certificate.  Codes as above; 1700 also when
+ * the server says the number is not the holder's (its code 20004). */
+TAVO_API int TAVO_VID_VerifyByZIZ(TAVO_CTX* ctx, const char* pszConfFilePath, TAVO_BINSTR* pCert,
+                                  TAVO_BINSTR* pRandom, const char* pszIDN, TAVO_BINSTR* pMyCert);
+
+/* ---- challenge-response authentication (SIGEA) ----
+ * Entity authentication by signature in three steps between a server and
+ * a client that both use this library.  The server makes a challenge
+ * (TAVO_SIGEA_MakeChallenge) and keeps it; the client answers with a
+ * response signed by its key (TAVO_SIGEA_MakeResponse); the server checks
+ * the response against the challenge it sent (TAVO_SIGEA_VerifyResponse)
+ * and obtains the client's certificate, which it then validates itself
+ * (TAVO_CERT_Verify) before trusting the client's identity.  The library
+ * keeps nothing between the steps.
+ * Challenge: the DER SEQUENCE { OCTET STRING Rb } with a 16-byte random Rb
+ * (20 bytes: 30 12 04 10 Rb).  Response: the DER SEQUENCE { OCTET STRING
+ * Ra (16 random bytes), OCTET STRING "client", AlgorithmIdentifier (the
+ * key's algorithm with SHA-1, with the key's parameters), BIT STRING
+ * signature, Certificate }, the signature being over Ra || Rb || "client".
+ * Codes of the family: 4000 the challenge is not of that form, 4001 the
+ * response cannot be built, 4002 the response is not of that form. */
+
+/* A new challenge into pChallenge.  1815: no random value could be drawn. */
+TAVO_API int TAVO_SIGEA_MakeChallenge(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge);
+/* The client's response to the challenge pChallenge (as received from the
+ * server), signed with pPriKey, the decrypted PKCS#8 PrivateKeyInfo of the
+ * DER signing certificate pCert (RSA PKCS#1 v1.5, KCDSA or ECDSA as the key
+ * is), into pResponse.  1510: pCert does not allow digital signatures
+ * (1245/1200: not a readable certificate); 1305: pPriKey is not a decrypted
+ * private key; 1809: the signature cannot be made. */
+TAVO_API int TAVO_SIGEA_MakeResponse(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge, TAVO_BINSTR* pCert,
+                                     TAVO_BINSTR* pPriKey, TAVO_BINSTR* pResponse);
+/* Checks the client's response pResponse against pChallenge, the challenge
+ * this server sent; on success pCert receives the client's DER certificate
+ * from the response (not validated here).  1810: the signature does not
+ * verify (a response to another challenge, or signed by another key). */
+TAVO_API int TAVO_SIGEA_VerifyResponse(TAVO_CTX* ctx, TAVO_BINSTR* pResponse, TAVO_BINSTR* pChallenge,
+                                       TAVO_BINSTR* pCert);
 
 /* ---- WAP messages ----
  * The two compact WAP formats.  A SignedContent (WAP signText) carries the

@@ -151,6 +151,31 @@ int TrustPathRoot(TAVO_CTX* ctx, const char* fn, PRFC3280_PathValidation& path, 
   return 0;
 }
 
+int ValidatePathToTrustedRoot(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, int nCertType, BinStr& whyOut) {
+  BinStr caPubs;
+  int rc = GetCaPubsForCert(ctx, funcName, nCertType, cert, false, caPubs, nullptr);
+  if (rc == 0) {
+    PRFC3280_PathValidation path;
+    if (validatorKind(nCertType) >= 0) path.setCertKind(validatorKind(nCertType));
+    PCertificates anchors;
+    bool trusted = false;
+    if (path.composeCertPath(cert, caPubs) != 0) {
+      rc = failLib(ctx, 1224, funcName, "인증서 경로 구성을 실패하였습니다.", path.getErrorMessage().c_str());
+    } else if ((rc = TrustPathRoot(ctx, funcName, path, anchors, trusted)) == 0 && !trusted) {
+      rc = fail(ctx, 1232, funcName, "검증하고자 하는 인증서 경로의 최상위 인증기관 인증서를 신뢰할 수 없습니다.");
+    } else if (rc == 0) {
+      if (ctx->tVerifyTime) path.setValidationTime(ctx->tVerifyTime);
+      if (path.verifyCert(0) != 0) {
+        BinStr detail = path.getResultMessage();
+        if (detail.isEmpty()) detail = path.getErrorMessage();
+        rc = failLib(ctx, 1233, funcName, "인증서 경로 검증 실패하였습니다.", detail.c_str());
+      }
+    }
+  }
+  if (rc != 0) whyOut = ctxText(ctx);
+  return rc;
+}
+
 int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCertType, const char* pszInitialPolicies,
                        int bSignOcspRequest, const BinStr& myCert, const BinStr& myPriKey, BinStr* ocspCertOut) {
   const bool ocsp = nCertType == 3;

@@ -5,17 +5,17 @@ import socket
 import threading
 
 
-def read_request(conn):
-    """(header lines, body) of the request on conn; None when it closes
-    before the header ends."""
+def read_request(conn, eol=b"\r\n"):
+    """(header lines, body) of the request on conn whose lines end in eol;
+    None when it closes before the header ends."""
     data = b""
-    while b"\r\n\r\n" not in data:
+    while eol + eol not in data:
         chunk = conn.recv(4096)
         if not chunk:
             return None
         data += chunk
-    head, _, body = data.partition(b"\r\n\r\n")
-    lines = head.split(b"\r\n")
+    head, _, body = data.partition(eol + eol)
+    lines = head.split(eol)
     length = 0
     for line in lines[1:]:
         if line.lower().startswith(b"content-length:"):

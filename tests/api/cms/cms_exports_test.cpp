@@ -26,6 +26,10 @@ using zdtest::Bytes;
 using zdtest::cp949;
 using zdtest::shellQuote;
 
+// A caller's buffer, released when it goes.
+using zdtest::Bin;
+using zdtest::failedWith;
+
 const Bytes kContent = zdtest::bytes("The content of the signed message.\r\n");
 const Bytes kSignedDataOid = zdtest::hex("06 09 2a 86 48 86 f7 0d 01 07 02");
 

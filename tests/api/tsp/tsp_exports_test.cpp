@@ -27,7 +27,9 @@
 namespace {
 
 using cmstest::fixture;
+using zdtest::Bin;
 using zdtest::Bytes;
+using zdtest::failedWith;
 using zdtest::openssl;
 using zdtest::shellQuote;
 

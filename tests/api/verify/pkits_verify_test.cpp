@@ -19,6 +19,8 @@ using zdtest::Bytes;
 
 namespace {
 
+using zdtest::Bin;
+
 std::string certsDir() { return zdtest::cryptoVectorsDir() + "/x509/PKITS_data/certs/"; }
 
 // The service's result for a validator verdict of the table.

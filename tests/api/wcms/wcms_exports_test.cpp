@@ -18,7 +18,9 @@
 
 namespace {
 
+using zdtest::Bin;
 using zdtest::Bytes;
+using zdtest::failedWith;
 using zdtest::wap::pki;
 using zdtest::wap::script;
 namespace wap = zdtest::wap;
