@@ -399,9 +399,14 @@ ZD_EXPORT int TAVO_TSP_MakeReqMsg(TAVO_CTX* ctx, TAVO_BINSTR* pMsg, int nHashAlg
   if (digester.DigestData(hash.alg, message, digest) != 0) {
     return failLib(ctx, 1811, fn, "메시지 다이제스트를 생성하는데 실패하였습니다.", digester.getErrorMsg().c_str());
   }
-  const BinStr policy(pszPolicy ? pszPolicy : "");
-  if (!policy.isEmpty() && request.setReqPolicy(policy) != 0) {
-    return failLib(ctx, 1600, fn, kBuild, request.getErrorMessage().c_str());
+  BinStr policy(pszPolicy ? pszPolicy : "");
+  if (!policy.isEmpty()) {
+    if (request.setReqPolicy(policy) != 0) return failLib(ctx, 1600, fn, kBuild, request.getErrorMessage().c_str());
+    // Kept as the response's TSTInfo will render it, so that the same OID
+    // written with other blanks compares equal.
+    ASN1ObjectIdentifier oid;
+    oid.setOID(policy);
+    policy = oid.getOID(' ');
   }
   // A first octet of 00 or FF would be dropped or taken for a sign by
   // servers that treat the nonce as a number: draw again.

@@ -278,7 +278,9 @@ TEST_F(TspExports, ExchangeWithTheAuthority) {
     Ctx c;
     trustCa(c);
     Bytes req;
-    ASSERT_EQ(makeReq(c, kDoc, hash, "1 2 3 4 5", req), 0) << c.err();
+    // The policy as the caller writes it; the response's is compared as an
+    // OID, not as text.
+    ASSERT_EQ(makeReq(c, kDoc, hash, hash == 1 ? "1 2 3 4 5" : " 1 2 3 4 05", req), 0) << c.err();
     Bin r(req), res, token, tsaCert, freeText;
     ASSERT_EQ(TAVO_TSP_SendAndRecv(c.p, "127.0.0.1", a.port, r.p(), res.p()), 0) << c.err();
     const std::string seen = a.peer->readLine();
