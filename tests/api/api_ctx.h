@@ -1,6 +1,5 @@
 // An API context for one test, finished when it goes, and its error text;
-// a caller's binary buffer, released when it goes; the check of a stored
-// failure.
+// a caller's binary buffer, released when it goes.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -39,14 +38,5 @@ struct Bin {
   TAVO_BINSTR* p() { return &b; }
   Bytes bytes() const { return b.pData ? Bytes(b.pData, b.pData + b.nDataLen) : Bytes(); }
 };
-
-// The call returned code and stored "[fn] text" (text in UTF-8 here, CP949
-// in the context), perhaps followed by more.
-inline ::testing::AssertionResult failedWith(const Ctx& c, int rc, int code, const char* fn, const std::string& utf8) {
-  if (rc != code) return ::testing::AssertionFailure() << "code " << rc << ", wanted " << code << ": " << c.err();
-  const std::string want = "[" + std::string(fn) + "] " + cp949(utf8);
-  if (c.err().compare(0, want.size(), want) != 0) return ::testing::AssertionFailure() << "text " << c.err();
-  return ::testing::AssertionSuccess();
-}
 
 }  // namespace zdtest

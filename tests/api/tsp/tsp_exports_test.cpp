@@ -20,6 +20,7 @@
 
 #include "api/zadadod_ed.h"
 #include "common/peer.h"
+#include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 #include "tests/api/cms/cms_fixture.h"
 #include "tsp_exports_c.h"
@@ -29,7 +30,7 @@ namespace {
 using cmstest::fixture;
 using zdtest::Bin;
 using zdtest::Bytes;
-using zdtest::failedWith;
+using apitest::failedWith;
 using zdtest::openssl;
 using zdtest::shellQuote;
 

@@ -13,6 +13,7 @@
 #include "api/ApiContext.h"
 #include "api/zadadod_ed.h"
 #include "common/wap_pki.h"
+#include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 #include "wcms_exports_c.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 using zdtest::Bin;
 using zdtest::Bytes;
-using zdtest::failedWith;
+using apitest::failedWith;
 using zdtest::wap::pki;
 using zdtest::wap::script;
 namespace wap = zdtest::wap;
