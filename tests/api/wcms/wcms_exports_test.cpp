@@ -230,6 +230,13 @@ TEST(WcmsExports, EnvelopedDataBothWays) {
     EXPECT_EQ(opened.bytes(), content);
     EXPECT_EQ(d.p->nSessionAlg, k.qkAlg);
     EXPECT_EQ(hexOf(sessionKey(d)), made);
+    // The session key as the cryptography exports give it.
+    int alg = 0;
+    Bin sk, siv;
+    ASSERT_EQ(TAVO_CRYPT_GetKeyAndIV(d.p, &alg, sk.p(), siv.p()), 0) << d.err();
+    EXPECT_EQ(alg, k.api);
+    EXPECT_EQ(zdtest::toHex(sk.bytes()), made);
+    EXPECT_EQ(zdtest::toHex(siv.bytes()), hexOf(sessionIv(c)));
     if (!k.scriptCipher) continue;
     auto f = script({"envelop", r.certPem, zdtest::toHex(r.ski), k.scriptCipher, wap::file("plain.bin", content),
                      pki().dir + "/script.env"});
