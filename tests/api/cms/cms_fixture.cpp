@@ -29,6 +29,10 @@ basicConstraints = CA:false
 keyUsage = critical, keyEncipherment
 [noku]
 basicConstraints = CA:false
+[recipient]
+basicConstraints = CA:false
+keyUsage = critical, keyEncipherment, dataEncipherment
+subjectKeyIdentifier = hash
 [tsa]
 basicConstraints = CA:false
 keyUsage = critical, digitalSignature
@@ -58,6 +62,7 @@ Fixture make() {
   f.noSign = makeParty(f.dir, "nosign", kRsa2048, "nosign", kSubject, &f.ca, 13);
   f.noKeyUsage = makeParty(f.dir, "noku", kRsa2048, "noku", kSubject, &f.ca, 14);
   f.tsa = makeParty(f.dir, "tsa", kRsa2048, "tsa", kSubject, &f.ca, 15);
+  f.recipient = makeParty(f.dir, "recipient", kRsa2048, "recipient", kSubject, &f.ca, 16);
   const std::string enc = f.dir + "/signer1.enc.p8";
   openssl("pkcs8 -topk8 -v2 aes-128-cbc -passout pass:secret -in " + shellQuote(f.signer1.keyPem) +
           " -outform DER -out " + shellQuote(enc));

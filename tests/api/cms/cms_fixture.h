@@ -16,7 +16,9 @@ using zdtest::Party;
 
 struct Fixture {
   std::string dir;
-  Party ca, signer1, signer2, noSign, noKeyUsage, tsa;
+  // recipient: keyEncipherment and a subject key identifier, for the
+  // enveloping tests.
+  Party ca, signer1, signer2, noSign, noKeyUsage, tsa, recipient;
   Bytes encryptedKey;       // signer1's key as EncryptedPrivateKeyInfo
   std::string tsaConfig;    // configuration of `openssl ts -reply`
 };
