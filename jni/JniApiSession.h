@@ -184,6 +184,28 @@ class JniApiSession {
   int cmsMakeEncryptedData(const BinStr& data, BinStr& out);
   int cmsProcessEncryptedData(const BinStr& key, const BinStr& encData, BinStr& data);
 
+  // ---- time-stamping (the request a response answers is kept in the
+  // context, so a response is accepted only in the call that asked)
+  // sign not 0: a signed request; cert and key are optional inputs.
+  int tspMakeReqMsg(const BinStr& data, int hash, const BinStr& policy, int sign, const BinStr& cert,
+                    const BinStr& key, BinStr& out);
+  int tspSendAndRecv(const BinStr& host, int port, const BinStr& reqMsg, BinStr& resMsg);
+  // A response whose status is no grant (1607) gives its free text.
+  int tspVerifyResMsg2(const BinStr& resMsg, BinStr& tsaCert, BinStr& token, int* status, BinStr& freeText);
+  int tspVerifyToken(const BinStr& token, const BinStr& doc);
+  // The eight texts: cn, dn, policy, hashAlg, hashValue, serialNum, genTime, nonce.
+  int tspGetTokenInfo(const BinStr& token, BinStr (&texts)[8]);
+  int tspGetTokenInfo2(const BinStr& token, BinStr& tsaCert, BinStr& policy, BinStr& hashAlg, BinStr& hashValue,
+                       BinStr& serialNum, time_t* genTime, int* fraction, BinStr& nonce);
+
+  // ---- WAP messages
+  int wcmsMakeSignedContent(const BinStr& cert, const BinStr& key, const BinStr& data, const BinStr& signTime,
+                            BinStr& out);
+  int wcmsProcessSignedContent(const BinStr& signedContent, BinStr& data, BinStr& signerCert, BinStr& signTime);
+  int wcmsProcessSignedContent2(const BinStr& signedContent, BinStr& data, BinStr& signerCert, time_t* signTime);
+  int wcmsMakeWapEnvelopedData(const BinStr& recCert, const BinStr& data, int symAlg, BinStr& out);
+  int wcmsProcessWapEnvelopedData(const BinStr& cert, const BinStr& key, const BinStr& wapEnvData, BinStr& data);
+
  private:
   int done(int rc) { return rc == 0 ? 0 : makeError(rc); }
   int setHash(int hash);

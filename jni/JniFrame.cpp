@@ -157,6 +157,12 @@ int setStringField(JNIEnv* env, jobject obj, const char* name, const BinStr& cp9
   return 0;
 }
 
+int setUtf8StringField(JNIEnv* env, jobject obj, const char* name, const BinStr& utf8) {
+  BinStr cp949;
+  if (Utf8ToKsc(utf8, cp949) != 0) cp949 = utf8;
+  return setStringField(env, obj, name, cp949);
+}
+
 int setByteArrayField(JNIEnv* env, jobject obj, const char* name, const BinStr& bytes) {
   jfieldID id = field(env, obj, name ? name : "baReturnArray", "[B");
   if (!id) return kFieldError;

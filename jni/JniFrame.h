@@ -58,6 +58,8 @@ jstring newJString(JNIEnv* env, const BinStr& cp949);
 
 // ---- fields of the calling object (name null: the default name)
 int setStringField(JNIEnv* env, jobject obj, const char* name, const BinStr& cp949);   // "sReturnString"
+// A UTF-8 text (what peers send) as a String; ASCII and Hangul are kept.
+int setUtf8StringField(JNIEnv* env, jobject obj, const char* name, const BinStr& utf8);
 int setByteArrayField(JNIEnv* env, jobject obj, const char* name, const BinStr& bytes);  // "baReturnArray"
 int setIntField(JNIEnv* env, jobject obj, const char* name, int value);                // "nReturnInt"
 int setLongField(JNIEnv* env, jobject obj, const char* name, int64_t value);

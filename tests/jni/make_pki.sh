@@ -49,6 +49,13 @@ issue signer "/C=KR/O=Java/CN=Java Signer" 7
 issue revoked "/C=KR/O=Java/CN=Java Revoked" 7
 issue far "/C=KR/O=Java/CN=Java Far" 9000
 issue korean "/C=KR/O=Java/CN=홍길동" 7
+# A WAP EnvelopedData carries its key in at most 255 bytes: a 1024-bit
+# recipient.
+ossl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out wap.key
+ossl pkcs8 -topk8 -nocrypt -in wap.key -outform DER -out wap.p8
+ossl req -new -key wap.key -config ext.cnf -subj "/C=KR/O=Java/CN=Java WAP" -out wap.csr
+ossl x509 -req -in wap.csr -CA ca.pem -CAkey ca.key -set_serial 91 -days 7 -extfile ext.cnf -extensions ee -out wap.pem
+ossl x509 -in wap.pem -outform DER -out wap.der
 
 # A Korean password as the CP949 bytes a Windows application would use, and
 # the signer's key encrypted under it by openssl.
@@ -71,6 +78,7 @@ printf '[tsa]\nbasicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nex
 ossl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out tsa.key
 ossl req -new -key tsa.key -config ext.cnf -subj "/C=KR/O=Java/CN=Java TSA" -out tsa.csr
 ossl x509 -req -in tsa.csr -CA ca.pem -CAkey ca.key -set_serial 90 -days 7 -extfile tsa_ext.cnf -extensions tsa -out tsa.pem
+ossl x509 -in tsa.pem -outform DER -out tsa.der
 cat >ts.cnf <<CNF
 [tsa]
 default_tsa=t

@@ -58,6 +58,11 @@ public class tavoapi_jni {
     public String confFile;
     /** CA certificates (SEQUENCE OF Certificate), or null. */
     public byte[] capubs;
+    /**
+     * Base64 certificates joined by "$": the roots a time-stamping
+     * authority must chain to (read by the time-stamping natives).
+     */
+    public String trustedRoots;
 
     public void setSignerCerts(String[] certs) {
         signerCerts = certs;
@@ -233,4 +238,30 @@ public class tavoapi_jni {
     public native int CMS_MakeEncryptedData(int symAlg, byte[] key, byte[] iv, byte[] data);
 
     public native int _CMS_ProcessEncryptedData(byte[] key, byte[] encData);
+
+    // ---- time-stamping (hash: 1 SHA-1, 2 MD5, 3 HAS-160, 4 SHA-256; the
+    // authority's certificate must chain to one of trustedRoots)
+
+    public native int _TSP_MakeReqMsg(byte[] data, int hash, String policy, boolean sign, byte[] cert, byte[] key);
+
+    public native int _TSP_SendAndRecv(String host, int port, byte[] reqMsg);
+
+    public native int _TSP_VerifyResMsg(byte[] resMsg);
+
+    /** Request, exchange and verification in one call: baToken, baTSACert. */
+    public native int _TSP_GetToken(byte[] data, int hash, String policy, boolean sign, byte[] cert, byte[] key,
+                                    String host, int port, String confFile);
+
+    public native int _TSP_VerifyToken(byte[] token, byte[] doc);
+
+    public native int _TSP_GetTokenInfo(byte[] token);
+
+    // ---- WAP messages
+    public native int _WCMS_MakeSignedContent(byte[] cert, byte[] key, byte[] data, String signTime);
+
+    public native int _WCMS_ProcessSignedContent(byte[] signedContent);
+
+    public native int _WCMS_MakeWapEnvelopedData(byte[] recCert, byte[] data, int symAlg);
+
+    public native int _WCMS_ProcessWapEnvelopedData(byte[] cert, byte[] key, byte[] wapEnvData);
 }

@@ -1,0 +1,67 @@
+// The flat natives of the WAP message formats: SignedContent made and read,
+// WAP EnvelopedData made and opened (reporting the session key).
+#include "com_tavo_tavoapi_jni.h"
+#include "jni/flat/FlatNative.h"
+
+using namespace zd::jni;
+
+extern "C" {
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1WCMS_1MakeSignedContent(JNIEnv* env, jobject obj,
+                                                                            jbyteArray jcert, jbyteArray jkey,
+                                                                            jbyteArray jdata, jstring jsignTime) {
+  JniApiSession s;
+  BinStr cert, key, data, signTime;
+  int rc = toBinStr(env, jcert, cert);
+  if (rc == 0) rc = toBinStr(env, jkey, key);
+  if (rc == 0) rc = toBinStr(env, jdata, data);
+  if (rc == 0) rc = fromJString(env, jsignTime, Text::kCp949, signTime);
+  if (rc != 0) return rc;
+  BinStr out;
+  return flatEnd(env, obj, s, s.wcmsMakeSignedContent(cert, key, data, signTime, out),
+                 [&] { return setByteArrayField(env, obj, nullptr, out); });
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1WCMS_1ProcessSignedContent(JNIEnv* env, jobject obj,
+                                                                               jbyteArray jsc) {
+  JniApiSession s;
+  BinStr sc;
+  int rc = toBinStr(env, jsc, sc);
+  if (rc != 0) return rc;
+  BinStr data, signerCert, signTime;
+  return flatEnd(env, obj, s, s.wcmsProcessSignedContent(sc, data, signerCert, signTime), [&] {
+    int w = setByteArrayField(env, obj, "baData", data);
+    if (w == 0) w = setByteArrayField(env, obj, "baSignerCert", signerCert);
+    if (w == 0) w = setStringField(env, obj, "sSignTime", signTime);
+    return w;
+  });
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1WCMS_1MakeWapEnvelopedData(JNIEnv* env, jobject obj,
+                                                                               jbyteArray jrecCert, jbyteArray jdata,
+                                                                               jint symAlg) {
+  JniApiSession s;
+  BinStr recCert, data;
+  int rc = toBinStr(env, jrecCert, recCert);
+  if (rc == 0) rc = toBinStr(env, jdata, data);
+  if (rc != 0) return rc;
+  BinStr out;
+  rc = s.wcmsMakeWapEnvelopedData(recCert, data, symAlg, out);
+  return withSessionKey(env, obj, s, rc, [&] { return setByteArrayField(env, obj, nullptr, out); });
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1WCMS_1ProcessWapEnvelopedData(JNIEnv* env, jobject obj,
+                                                                                  jbyteArray jcert, jbyteArray jkey,
+                                                                                  jbyteArray jenv) {
+  JniApiSession s;
+  BinStr cert, key, wapEnv;
+  int rc = toBinStr(env, jcert, cert);
+  if (rc == 0) rc = toBinStr(env, jkey, key);
+  if (rc == 0) rc = toBinStr(env, jenv, wapEnv);
+  if (rc != 0) return rc;
+  BinStr data;
+  rc = s.wcmsProcessWapEnvelopedData(cert, key, wapEnv, data);
+  return withSessionKey(env, obj, s, rc, [&] { return setByteArrayField(env, obj, nullptr, data); });
+}
+
+}  // extern "C"
