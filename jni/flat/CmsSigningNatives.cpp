@@ -87,12 +87,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CMS_1ProcessSignedData(JNIEn
   int rc = toBinStr(env, jsignedData, signedData);
   if (rc != 0) return rc;
   BinStr data, signerCert, signTime;
-  return flatEnd(env, obj, s, s.cmsProcessSignedData(signedData, data, signerCert, signTime), [&] {
-    int w = setByteArrayField(env, obj, "baData", data);
-    if (w == 0) w = setByteArrayField(env, obj, "baSignerCert", signerCert);
-    if (w == 0) w = setStringField(env, obj, "sSignTime", signTime);
-    return w;
-  });
+  return flatEnd(env, obj, s, s.cmsProcessSignedData(signedData, data, signerCert, signTime), [&] { return signedMessageFields(env, obj, data, signerCert, signTime); });
 }
 
 JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CMS_1ProcessSignedData2(JNIEnv* env, jobject obj,

@@ -49,6 +49,16 @@ inline jint withSessionKey(JNIEnv* env, jobject obj, JniApiSession& s, int rc, W
   });
 }
 
+// The fields of a verified signed message: "baData", "baSignerCert" and
+// "sSignTime", in this order.
+inline int signedMessageFields(JNIEnv* env, jobject obj, const BinStr& data, const BinStr& signerCert,
+                               const BinStr& signTime) {
+  int w = setByteArrayField(env, obj, "baData", data);
+  if (w == 0) w = setByteArrayField(env, obj, "baSignerCert", signerCert);
+  if (w == 0) w = setStringField(env, obj, "sSignTime", signTime);
+  return w;
+}
+
 // Trusted roots given as Base64 certificates joined by "$": each piece is
 // decoded and added, first first; the first failure ends it.  An empty text
 // adds none.

@@ -29,12 +29,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1WCMS_1ProcessSignedContent(J
   int rc = toBinStr(env, jsc, sc);
   if (rc != 0) return rc;
   BinStr data, signerCert, signTime;
-  return flatEnd(env, obj, s, s.wcmsProcessSignedContent(sc, data, signerCert, signTime), [&] {
-    int w = setByteArrayField(env, obj, "baData", data);
-    if (w == 0) w = setByteArrayField(env, obj, "baSignerCert", signerCert);
-    if (w == 0) w = setStringField(env, obj, "sSignTime", signTime);
-    return w;
-  });
+  return flatEnd(env, obj, s, s.wcmsProcessSignedContent(sc, data, signerCert, signTime), [&] { return signedMessageFields(env, obj, data, signerCert, signTime); });
 }
 
 JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1WCMS_1MakeWapEnvelopedData(JNIEnv* env, jobject obj,
