@@ -14,8 +14,9 @@ lib=$(dirname "$(find "$prefix" -name zadadod_ed.jar | head -1)")
 mkdir "$prefix/classes"
 javac -Xlint:all -Werror -encoding UTF-8 -cp "$lib/zadadod_ed.jar" -d "$prefix/classes" "$prog"
 # A sanitizer build's library needs its runtime loaded before the JVM.
-if nm -D "$lib/libzadadod_ed.so" | grep -q __asan_init; then
-  export LD_PRELOAD=$(cc -print-file-name=libasan.so)
+syms=$(nm -D "$lib/libzadadod_ed.so")
+if [[ $syms == *__asan_init* ]]; then
+  export LD_PRELOAD=$(cc -print-file-name=libasan.so):$(cc -print-file-name=libubsan.so)
   export ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1
 fi
 java -Xcheck:jni -Djava.library.path="$lib" -cp "$lib/zadadod_ed.jar:$prefix/classes" "$(basename "$prog" .java)" "$@"
