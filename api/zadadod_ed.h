@@ -199,7 +199,88 @@ TAVO_API int TAVO_CMS_GetTimeStampToken(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* 
 
 /* ---- CMS enveloping (EnvelopedData, SignedAndEnvelopedData, EncryptedData) ---- */
 
-/* ---- CMS file streams ---- */
+/* ---- CMS file streams ----
+ * Files of any size signed, verified, encrypted and decrypted without being
+ * held in memory: the content moves in chunks of 8192 bytes and the message
+ * header is written or read around it.  Sizes are 64-bit: content of more
+ * than 2 GiB works as long as every length of the message fits four length
+ * octets (up to 4 GiB - 1; beyond: 1420).  Paths are NUL-terminated byte
+ * strings; "/" separates directories, and an output's directory must exist.
+ *
+ * Every output file is written beside its target under a temporary name and
+ * renamed into place only when the call succeeds: a failing call leaves no
+ * output file behind (an existing target keeps its old contents), and input
+ * files are only read.  Content is written out only after its signature
+ * verified.
+ *
+ * Codes of the file steps: 1402 a file cannot be opened for reading, 1403 a
+ * write fails (a full disk), 1416 its size cannot be had, 1418 a short read,
+ * 1419 an output cannot be created (no such directory, no right to write
+ * there), 1420 a size or length beyond what the message can hold. */
+
+/* Signs the file pszTBSDataFilePath and writes a SignedData that carries the
+ * file's content to pszSignedDataFilePath.
+ *   pCert (in): the signer's certificate, DER; its keyUsage must allow
+ *     signing (digitalSignature).
+ *   pPriKey (in): the signer's decrypted private key, PKCS#8 PrivateKeyInfo
+ *     DER.
+ *   pszTBSDataFilePath (in): the content file.
+ *   pszSignTime (in, may be null): the signing time as TAVO_API_Str2Time reads
+ *     it, local time; null or empty: now.
+ *   pszSignedDataFilePath (in): the message file to write.
+ * The file is one DER value: the bare SignedData (version 1; never in a
+ * ContentInfo, options 0x200 and 0x400 do not apply), every length definite,
+ * the content one primitive OCTET STRING, signed attributes contentType,
+ * signingTime and messageDigest.  The hash is the context's
+ * (TAVO_API_SetHashAlgo) or that of the certificate's own signature.
+ * Returns 0; 1006 a missing argument; 1200 a certificate or key refused;
+ * 1305 a key that is not a decrypted PrivateKeyInfo; 1501 the message could
+ * not be made; 1510 a certificate that may not sign; 1811 hashing failed;
+ * and the file codes above. */
+TAVO_API int TAVO_CMS_MakeSignedData_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                          const char* pszTBSDataFilePath, const char* pszSignTime,
+                                          const char* pszSignedDataFilePath);
+/* The same, writing a detached SignedData (without the content) to
+ * pszSignedDataFilePath; the content stays in its own file.  Option bit
+ * 0x200 wraps the message in a ContentInfo, 0x400 adds the signer's CA
+ * certificates (their lookup codes pass through). */
+TAVO_API int TAVO_CMS_MakeSignedData_NoContent_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                                    const char* pszTBSDataFilePath, const char* pszSignTime,
+                                                    const char* pszSignedDataFilePath);
+/* Verifies a SignedData file with embedded content of the layout
+ * TAVO_CMS_MakeSignedData_File writes, and writes its content to pszDataFile
+ * once the signature verified.
+ *   pszSignedDataFilePath (in): the message file, a bare SignedData whose
+ *     header (up to the content) lies within its first 8192 octets.
+ *   pszDataFile (in): the content file to write.
+ *   pSignerCert (out): receives signer 0's certificate, DER; the caller
+ *     releases it with TAVO_BINSTR_Delete.
+ *   pszSignTime (out, may be null): at least 15 bytes for signer 0's local
+ *     signing time YYYYMMDDhhmmss (empty without signingTime).
+ * The signers are checked with the digest algorithm of signer 0 and the
+ * certificates the message carries; the context keeps one record per
+ * verified signer for TAVO_CMS_GetSigner and its siblings.  Returns 0; 1006
+ * a missing argument; 1500 a layout it does not read (a ContentInfo around
+ * the message, indefinite lengths, content in pieces: the text names the
+ * first element that differs), sizes that disagree with the file, or a
+ * signature that does not verify (the text names the signer); 1512 not a
+ * SignedData; 1803 an unknown digest algorithm; 1811; 1506 no signer
+ * certificate; and the file codes above. */
+TAVO_API int TAVO_CMS_ProcessSignedData_File(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                             const char* pszDataFile, TAVO_BINSTR* pSignerCert, char* pszSignTime);
+/* The same, with signer 0's signing time as seconds since 1970 UTC (0
+ * without signingTime; pSignTime may be null). */
+TAVO_API int TAVO_CMS_ProcessSignedData_File2(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                              const char* pszDataFile, TAVO_BINSTR* pSignerCert, time_t* pSignTime);
+/* Verifies a detached SignedData file (bare or in a ContentInfo) against the
+ * content file pszDataFile, which is only read.  Arguments, records and
+ * codes as TAVO_CMS_ProcessSignedData_File. */
+TAVO_API int TAVO_CMS_ProcessSignedData_NoContent_File(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                                       const char* pszDataFile, TAVO_BINSTR* pSignerCert,
+                                                       char* pszSignTime);
+TAVO_API int TAVO_CMS_ProcessSignedData_NoContent_File2(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                                        const char* pszDataFile, TAVO_BINSTR* pSignerCert,
+                                                        time_t* pSignTime);
 
 /* ---- cryptography ---- */
 

@@ -54,32 +54,56 @@ int readWholeFile(const char* path, BinStr& out) {
   return out.setData(buf.data(), static_cast<int>(size)) == 0 ? 0 : 4;
 }
 
-int writeWholeFile(const char* path, const BinStr& data, const char* tempPrefix) {
-  if (!path || !*path) return 1;
-  std::unique_ptr<char[]> temp(new (std::nothrow) char[zd::tempPathSize(path, tempPrefix)]);
-  if (!temp) return 6;
+int ReplacingFile::open(const char* target, const char* tempPrefix) {
+  discard();
+  if (!target || !*target) return 1;
   // The new file is put in place by rename, which would also replace a file
-  // that may not be written; such a file fails the create as it would when
-  // written in place.
-  auto create = [&]() { return zd::writableOrAbsent(path) ? zd::createBeside(path, temp.get(), tempPrefix) : zd::File(); };
-  zd::File f = create();
-  if (!f.isOpen()) {
-    if (std::strlen(path) >= kLongPath) return 3;
-    if (!makeParents(path)) return 5;
-    f = create();
-    if (!f.isOpen()) return 5;
-  }
-  int mode = zd::regularFileMode(path);
-  bool ok = (mode < 0 || f.setMode(static_cast<unsigned>(mode))) &&
-            f.writeAll(data.data(), static_cast<size_t>(data.getLength())) && f.sync();
-  f.close();
+  // that may not be written; such a file fails here as it would when written
+  // in place.
+  if (!zd::writableOrAbsent(target)) return 2;
+  const size_t n = std::strlen(target) + 1;
+  m_target.reset(new (std::nothrow) char[n]);
+  m_temp.reset(new (std::nothrow) char[zd::tempPathSize(target, tempPrefix)]);
+  if (!m_target || !m_temp) return 4;
+  std::memcpy(m_target.get(), target, n);
+  m_file = zd::createBeside(target, m_temp.get(), tempPrefix);
+  return m_file.isOpen() ? 0 : 3;
+}
+
+bool ReplacingFile::write(const void* p, size_t n) { return m_file.isOpen() && m_file.writeAll(p, n); }
+
+int ReplacingFile::commit() {
+  if (!m_file.isOpen()) return 6;
+  const int mode = zd::regularFileMode(m_target.get());
+  const bool ok = (mode < 0 || m_file.setMode(static_cast<unsigned>(mode))) && m_file.sync();
+  m_file.close();
   if (!ok) {
-    zd::removeFile(temp.get());
+    zd::removeFile(m_temp.get());
     return 6;
   }
-  if (!zd::renameOver(temp.get(), path)) {
-    zd::removeFile(temp.get());
+  if (!zd::renameOver(m_temp.get(), m_target.get())) {
+    zd::removeFile(m_temp.get());
     return 5;
   }
+  m_temp.reset();
   return 0;
+}
+
+void ReplacingFile::discard() {
+  if (!m_file.isOpen()) return;
+  m_file.close();
+  zd::removeFile(m_temp.get());
+}
+
+int writeWholeFile(const char* path, const BinStr& data, const char* tempPrefix) {
+  if (!path || !*path) return 1;
+  ReplacingFile out;
+  int rc = out.open(path, tempPrefix);
+  if (rc == 4) return 6;
+  if (rc != 0) {
+    if (std::strlen(path) >= kLongPath) return 3;
+    if (!makeParents(path) || out.open(path, tempPrefix) != 0) return 5;
+  }
+  if (!out.write(data.data(), static_cast<size_t>(data.getLength()))) return 6;
+  return out.commit();
 }

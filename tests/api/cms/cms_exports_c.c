@@ -16,6 +16,14 @@ static int compose(void) { return TAVO_CMS_ComposeSignedData(NULL, NULL, NULL); 
 static int getTBTData(void) { return TAVO_CMS_GetTBTData(NULL, 0, NULL); }
 static int setTST(void) { return TAVO_CMS_SetTimeStampToken(NULL, NULL, 0, NULL, NULL); }
 static int getTST(void) { return TAVO_CMS_GetTimeStampToken(NULL, 0, NULL); }
+static int makeFile(void) { return TAVO_CMS_MakeSignedData_File(NULL, NULL, NULL, NULL, NULL, NULL); }
+static int makeDetachedFile(void) { return TAVO_CMS_MakeSignedData_NoContent_File(NULL, NULL, NULL, NULL, NULL, NULL); }
+static int processFile(void) { return TAVO_CMS_ProcessSignedData_File(NULL, NULL, NULL, NULL, NULL); }
+static int processFile2(void) { return TAVO_CMS_ProcessSignedData_File2(NULL, NULL, NULL, NULL, NULL); }
+static int processDetachedFile(void) { return TAVO_CMS_ProcessSignedData_NoContent_File(NULL, NULL, NULL, NULL, NULL); }
+static int processDetachedFile2(void) {
+  return TAVO_CMS_ProcessSignedData_NoContent_File2(NULL, NULL, NULL, NULL, NULL);
+}
 
 static const struct {
   const char* name;
@@ -33,6 +41,12 @@ static const struct {
     {"TAVO_CMS_GetTBTData", getTBTData},
     {"TAVO_CMS_SetTimeStampToken", setTST},
     {"TAVO_CMS_GetTimeStampToken", getTST},
+    {"TAVO_CMS_MakeSignedData_File", makeFile},
+    {"TAVO_CMS_MakeSignedData_NoContent_File", makeDetachedFile},
+    {"TAVO_CMS_ProcessSignedData_File", processFile},
+    {"TAVO_CMS_ProcessSignedData_File2", processFile2},
+    {"TAVO_CMS_ProcessSignedData_NoContent_File", processDetachedFile},
+    {"TAVO_CMS_ProcessSignedData_NoContent_File2", processDetachedFile2},
 };
 
 int zdCmsExportCount(void) { return (int)(sizeof kExports / sizeof kExports[0]); }
