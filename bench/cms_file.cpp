@@ -1,0 +1,173 @@
+// File-streamed CMS, RSA-2048 with SHA-256: a 256 MiB file (page cache
+// warm) signed with its content embedded and verified back into a content
+// file, through TAVO_CMS_MakeSignedData_File / TAVO_CMS_ProcessSignedData_File,
+// beside libcrypto streaming the same work (CMS_sign with CMS_STREAM and
+// i2d_CMS_bio_stream to a file BIO; d2i_CMS_bio and CMS_verify from and to
+// file BIOs), alternating one whole round per side and slice.  Both write
+// real files in the same folder; ours also flushes each output to the
+// device before it renames it into place.
+//
+// Then the peak resident size of a fresh process that signs and verifies a
+// 16 MiB and a 1 GiB file through the exports: the difference shows whether
+// memory grows with the file.
+//
+// Usage: bench_cms_file [folder]   (default /tmp; needs about 1.5 GiB there)
+#include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "api/zadadod_ed.h"
+#include "common/benchutil.h"
+#include "common/openssl_der.h"
+
+namespace {
+
+using zdbench::toBin;
+
+void writeContent(const std::string& path, uint64_t n) {
+  std::ofstream f(path, std::ios::binary);
+  std::vector<char> chunk(1 << 20);
+  for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 131 + 7);
+  for (uint64_t done = 0; done < n; done += chunk.size()) {
+    f.write(chunk.data(), static_cast<std::streamsize>(n - done < chunk.size() ? n - done : chunk.size()));
+  }
+}
+
+struct Keys {
+  EVP_PKEY* pkey = nullptr;
+  X509* cert = nullptr;
+  BinStr certDer, keyDer;
+};
+
+Keys makeKeys() {
+  Keys k;
+  k.pkey = EVP_RSA_gen(2048);
+  k.cert = X509_new();
+  X509_set_version(k.cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(k.cert), 0x5D02);
+  X509_gmtime_adj(X509_getm_notBefore(k.cert), 0);
+  X509_gmtime_adj(X509_getm_notAfter(k.cert), 86400L * 30);
+  X509_NAME* name = X509_get_subject_name(k.cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("bench signer"), -1,
+                             -1, 0);
+  X509_set_issuer_name(k.cert, name);
+  X509_set_pubkey(k.cert, k.pkey);
+  X509_sign(k.cert, k.pkey, EVP_sha256());
+  k.certDer = toBin([&](unsigned char** p) { return i2d_X509(k.cert, p); });
+  k.keyDer = toBin([&](unsigned char** p) {
+    PKCS8_PRIV_KEY_INFO* p8 = EVP_PKEY2PKCS8(k.pkey);
+    int n = i2d_PKCS8_PRIV_KEY_INFO(p8, p);
+    PKCS8_PRIV_KEY_INFO_free(p8);
+    return n;
+  });
+  return k;
+}
+
+// Our round: sign into msg, verify msg into data.
+void ourRound(const Keys& k, const std::string& content, const std::string& msg, const std::string& data) {
+  TAVO_CTX* ctx = nullptr;
+  TAVO_API_Init(&ctx, "/tmp/");
+  TAVO_BINSTR cert{}, key{}, signer{};
+  TAVO_BINSTR_SetData(k.certDer.data(), k.certDer.getLength(), &cert);
+  TAVO_BINSTR_SetData(k.keyDer.data(), k.keyDer.getLength(), &key);
+  if (TAVO_CMS_MakeSignedData_File(ctx, &cert, &key, content.c_str(), nullptr, msg.c_str()) != 0 ||
+      TAVO_CMS_ProcessSignedData_File(ctx, msg.c_str(), data.c_str(), &signer, nullptr) != 0) {
+    char err[4096] = "";
+    TAVO_API_GetErrInfo(ctx, sizeof err, err);
+    std::fprintf(stderr, "our round failed: %s\n", err);
+    std::abort();
+  }
+  TAVO_BINSTR_Delete(&cert);
+  TAVO_BINSTR_Delete(&key);
+  TAVO_BINSTR_Delete(&signer);
+  TAVO_API_Finish(&ctx);
+}
+
+void sslRound(const Keys& k, X509_STORE* store, STACK_OF(X509)* certs, const std::string& content,
+              const std::string& msg, const std::string& data) {
+  const int flags = CMS_BINARY | CMS_STREAM | CMS_NOSMIMECAP;
+  BIO* in = BIO_new_file(content.c_str(), "rb");
+  CMS_ContentInfo* cms = CMS_sign(k.cert, k.pkey, nullptr, in, flags);
+  BIO* out = BIO_new_file(msg.c_str(), "wb");
+  if (!cms || i2d_CMS_bio_stream(out, cms, in, flags) != 1) std::abort();
+  BIO_free(out);
+  BIO_free(in);
+  CMS_ContentInfo_free(cms);
+
+  in = BIO_new_file(msg.c_str(), "rb");
+  cms = d2i_CMS_bio(in, nullptr);
+  out = BIO_new_file(data.c_str(), "wb");
+  if (!cms || CMS_verify(cms, certs, store, nullptr, out, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) std::abort();
+  BIO_free(out);
+  BIO_free(in);
+  CMS_ContentInfo_free(cms);
+}
+
+// The peak resident size (KiB) of a fresh copy of this program that makes
+// one round over a file of n bytes.
+long peakResident(const std::string& dir, uint64_t n) {
+  const std::string content = dir + "/rss-content.bin";
+  writeContent(content, n);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/proc/self/exe", "bench_cms_file", "--round", content.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int st = 0;
+  struct rusage ru {};
+  wait4(pid, &st, 0, &ru);
+  std::remove(content.c_str());
+  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return -1;
+  return ru.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--round") == 0) {
+    const Keys k = makeKeys();
+    const std::string content = argv[2];
+    ourRound(k, content, content + ".p7", content + ".out");
+    std::remove((content + ".p7").c_str());
+    std::remove((content + ".out").c_str());
+    return 0;
+  }
+  const std::string dir = std::string(argc > 1 ? argv[1] : "/tmp") + "/zd-bench-cms-file";
+  std::system(("mkdir -p '" + dir + "'").c_str());
+  const Keys k = makeKeys();
+  STACK_OF(X509)* certs = sk_X509_new_null();
+  sk_X509_push(certs, k.cert);
+  X509_STORE* store = X509_STORE_new();
+  X509_STORE_add_cert(store, k.cert);
+
+  const uint64_t size = uint64_t(256) << 20;
+  const std::string content = dir + "/content.bin";
+  writeContent(content, size);
+  zdbench::compare(
+      "sign+verify 256 MiB file",
+      [&]() { ourRound(k, content, dir + "/ours.p7", dir + "/ours.out"); },
+      [&]() { sslRound(k, store, certs, content, dir + "/ssl.p7", dir + "/ssl.out"); }, "MiB/s", 256.0, 5, 0.01);
+  for (const char* f : {"/content.bin", "/ours.p7", "/ours.out", "/ssl.p7", "/ssl.out"}) std::remove((dir + f).c_str());
+
+  const long small = peakResident(dir, uint64_t(16) << 20);
+  const long large = peakResident(dir, uint64_t(1) << 30);
+  std::printf("%-34s 16 MiB file %ld KiB, 1 GiB file %ld KiB, difference %ld KiB\n", "peak resident size, sign+verify",
+              small, large, large - small);
+  std::system(("rmdir '" + dir + "'").c_str());
+  X509_STORE_free(store);
+  sk_X509_free(certs);
+  X509_free(k.cert);
+  EVP_PKEY_free(k.pkey);
+  return 0;
+}
