@@ -496,8 +496,8 @@ TAVO_API int TAVO_CMS_GetTimeStampToken(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* 
  *   pPriKey (in): the signer's decrypted private key, PKCS#8 PrivateKeyInfo
  *     DER.
  *   pszTBSDataFilePath (in): the content file.
- *   pszSignTime (in, may be null): the signing time as TAVO_API_Str2Time reads
- *     it, local time; null or empty: now.
+ *   pszSignTime (in, may be null): the signing time, a time text (see
+ *     Times); null or empty: now.
  *   pszSignedDataFilePath (in): the message file to write.
  * The file is one DER value: the bare SignedData (version 1; never in a
  * ContentInfo, options 0x200 and 0x400 do not apply), every length definite,
@@ -549,6 +549,9 @@ TAVO_API int TAVO_CMS_ProcessSignedData_File2(TAVO_CTX* ctx, const char* pszSign
 TAVO_API int TAVO_CMS_ProcessSignedData_NoContent_File(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
                                                        const char* pszDataFile, TAVO_BINSTR* pSignerCert,
                                                        char* pszSignTime);
+/* As TAVO_CMS_ProcessSignedData_NoContent_File, with signer 0's signing
+ * time as seconds since 1970 UTC (0 without signingTime; pSignTime may be
+ * null). */
 TAVO_API int TAVO_CMS_ProcessSignedData_NoContent_File2(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
                                                         const char* pszDataFile, TAVO_BINSTR* pSignerCert,
                                                         time_t* pSignTime);
