@@ -16,8 +16,6 @@
 #include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,22 +112,32 @@ void sslRound(const Keys& k, X509_STORE* store, STACK_OF(X509)* certs, const std
   CMS_ContentInfo_free(cms);
 }
 
+// The peak resident size of this process so far (KiB), from its own
+// memory map (the high-water mark of the process before exec is not in it).
+long ownPeakResident() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
 // The peak resident size (KiB) of a fresh copy of this program that makes
 // one round over a file of n bytes.
 long peakResident(const std::string& dir, uint64_t n) {
   const std::string content = dir + "/rss-content.bin";
   writeContent(content, n);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl("/proc/self/exe", "bench_cms_file", "--round", content.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int st = 0;
-  struct rusage ru {};
-  wait4(pid, &st, 0, &ru);
+  char self[4096] = "";
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (len <= 0) return -1;
+  self[len] = 0;
+  FILE* p = popen(("'" + std::string(self) + "' --round '" + content + "'").c_str(), "r");
+  long kib = -1;
+  if (p && std::fscanf(p, "%ld", &kib) != 1) kib = -1;
+  if (p) pclose(p);
   std::remove(content.c_str());
-  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return -1;
-  return ru.ru_maxrss;
+  return kib;
 }
 
 }  // namespace
@@ -141,6 +149,7 @@ int main(int argc, char** argv) {
     ourRound(k, content, content + ".p7", content + ".out");
     std::remove((content + ".p7").c_str());
     std::remove((content + ".out").c_str());
+    std::printf("%ld\n", ownPeakResident());
     return 0;
   }
   const std::string dir = std::string(argc > 1 ? argv[1] : "/tmp") + "/zd-bench-cms-file";
