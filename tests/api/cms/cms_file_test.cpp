@@ -16,6 +16,7 @@
 
 #include "api/zadadod_ed.h"
 #include "cms_fixture.h"
+#include "file_streams.h"
 #include "tests/api/api_ctx.h"
 
 namespace {
@@ -23,6 +24,14 @@ namespace {
 using cmstest::Bin;
 using cmstest::failedWith;
 using cmstest::fixture;
+using cmstest::freshDir;
+using cmstest::inner;
+using cmstest::Outcome;
+using cmstest::runCall;
+using cmstest::sameFile;
+using cmstest::sizeOf;
+using cmstest::tlvEnd;
+using cmstest::writeContent;
 using zdtest::Bytes;
 using zdtest::cat;
 using zdtest::hex;
@@ -33,50 +42,11 @@ using zdtest::tlvHeader;
 const char* const kSignTime = "20300102030405";
 const Bytes kSignedDataOid = hex("06 09 2a 86 48 86 f7 0d 01 07 02");
 
-std::string freshDir(const std::string& name) {
-  const std::string d = fixture().dir + "/files-" + name;
-  zdtest::run("rm -rf " + shellQuote(d) + " && mkdir -p " + shellQuote(d));
-  return d;
-}
-
-// Content of n bytes that no shift of itself matches.
-void writeContent(const std::string& path, uint64_t n) {
-  std::ofstream f(path, std::ios::binary);
-  std::vector<char> chunk(1 << 16);
-  for (uint64_t done = 0; done < n;) {
-    const size_t k = n - done < chunk.size() ? static_cast<size_t>(n - done) : chunk.size();
-    for (size_t i = 0; i < k; ++i) chunk[i] = static_cast<char>(((done + i) * 2654435761u) >> 13);
-    f.write(chunk.data(), static_cast<std::streamsize>(k));
-    done += k;
-  }
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  return zdtest::run("cmp -s " + shellQuote(a) + " " + shellQuote(b)) == 0;
-}
-
-uint64_t sizeOf(const std::string& path) {
-  std::string out;
-  zdtest::run("stat -c %s " + shellQuote(path), &out);
-  return std::stoull(out);
-}
-
-// openssl reads SignedData only inside a ContentInfo: the bare message file
-// with the ContentInfo header put before it.
-std::string inContentInfo(const std::string& path) {
-  const uint64_t z = sizeOf(path);
-  const Bytes inner = cat({kSignedDataOid, tlvHeader(0xa0, z)});
-  const std::string head = path + ".head", out = path + ".ci";
-  zdtest::writeFile(head, cat({tlvHeader(0x30, inner.size() + z), inner}));
-  zdtest::run("cat " + shellQuote(head) + " " + shellQuote(path) + " > " + shellQuote(out));
-  return out;
-}
-
 // `openssl cms -verify` of a bare message file against the fixture's CA,
 // its content written to out (detached: checked against the content file).
 int opensslVerify(const std::string& msg, const std::string& out, const std::string& detachedContent = "") {
   std::string log;
-  const int rc = zdtest::run("openssl cms -verify -binary -inform DER -in " + shellQuote(inContentInfo(msg)) +
+  const int rc = zdtest::run("openssl cms -verify -binary -inform DER -in " + shellQuote(cmstest::inContentInfo(msg, kSignedDataOid)) +
                                  " -CAfile " + shellQuote(fixture().ca.certPem) +
                                  (detachedContent.empty() ? "" : " -content " + shellQuote(detachedContent)) +
                                  " -out " + shellQuote(out) + " 2>&1",
@@ -206,18 +176,6 @@ struct Parts {
   Bytes rows23, contentType, explicit0, rest;
 };
 
-size_t tlvEnd(const Bytes& m, size_t at, size_t* contentsAt = nullptr) {
-  size_t p = at + 1;
-  uint64_t n = m[p++];
-  if (n & 0x80) {
-    const size_t k = n & 0x7f;
-    n = 0;
-    for (size_t i = 0; i < k; ++i) n = (n << 8) | m[p++];
-  }
-  if (contentsAt) *contentsAt = p;
-  return p + static_cast<size_t>(n);
-}
-
 Parts partsOf(const Bytes& m) {
   Parts p;
   size_t body = 0, encapBody = 0;
@@ -230,14 +188,6 @@ Parts partsOf(const Bytes& m) {
   p.explicit0.assign(m.begin() + static_cast<long>(oidEnd), m.begin() + static_cast<long>(encapEnd));
   p.rest.assign(m.begin() + static_cast<long>(encapEnd), m.end());
   return p;
-}
-
-// The content of a ContentInfo: the message inside its [0].
-Bytes inner(const Bytes& contentInfo) {
-  size_t body = 0, at = 0;
-  tlvEnd(contentInfo, 0, &body);
-  tlvEnd(contentInfo, tlvEnd(contentInfo, body), &at);
-  return Bytes(contentInfo.begin() + static_cast<long>(at), contentInfo.end());
 }
 
 Bytes assemble(const Parts& p) {
@@ -315,46 +265,6 @@ TEST(CmsFileStreams, OpensslFilesAreReadWhereTheirLayoutIsTheStreamedOne) {
               0)
         << c.err();
   }
-}
-
-// One call's outcome, made in this process or in a child that meets a
-// restriction first.
-struct Outcome {
-  int rc = -1;
-  std::string text;
-};
-
-Outcome runCall(void (*restrict)(), const std::function<int(TAVO_CTX*)>& call) {
-  if (!restrict) {
-    Ctx c;
-    const int rc = call(c.p);
-    return {rc, c.err()};
-  }
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    restrict();
-    TAVO_CTX* ctx = nullptr;
-    TAVO_API_Init(&ctx, "/tmp/work/");
-    const int rc = call(ctx);
-    char text[8192] = "";
-    TAVO_API_GetErrInfo(ctx, sizeof text, text);
-    const std::string out = std::to_string(rc) + "\n" + text;
-    (void)!write(fds[1], out.data(), out.size());
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string got;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  const size_t nl = got.find('\n');
-  if (nl == std::string::npos) return {};
-  return {std::stoi(got.substr(0, nl)), got.substr(nl + 1)};
 }
 
 void readOnlyFolder() { zdtest::dropDacOverride(); }
@@ -435,9 +345,7 @@ TEST(CmsFileStreams, EveryFaultLeavesNoOutputAndTheInputAsItWas) {
       };
     };
     const Outcome o = runCall(r.restrict, call(input));
-    EXPECT_EQ(o.rc, r.code) << o.text;
-    const std::string want = "[" + std::string(kFn[r.op]) + "] " + zdtest::cp949(r.text);
-    EXPECT_EQ(o.text.compare(0, want.size(), want), 0) << o.text;
+    EXPECT_TRUE(cmstest::failedAs(o, r.code, kFn[r.op], r.text)) << o.rc << " " << o.text;
     EXPECT_TRUE(zdtest::dirEntries(folder).empty());
     EXPECT_EQ(zdtest::dirEntries(row + "/in"), r.input.empty() ? std::vector<std::string>{}
                                                                : std::vector<std::string>{"input"});
@@ -460,10 +368,7 @@ TEST(CmsFileStreams, ContentOfMoreThanTwoGiB) {
   const std::string d = freshDir("large");
   const std::string content = d + "/large.bin", message = d + "/large.p7", data = d + "/large.out";
   const uint64_t size = (uint64_t(1) << 31) + 8193;
-  zdtest::run("truncate -s " + std::to_string(size) + " " + shellQuote(content) +
-              " && printf head | dd of=" + shellQuote(content) + " conv=notrunc status=none" +
-              " && printf tail | dd of=" + shellQuote(content) + " bs=1 seek=" + std::to_string(size - 4) +
-              " conv=notrunc status=none");
+  cmstest::writeSparse(content, size);
   ASSERT_EQ(sizeOf(content), size);
   Ctx c;
   ASSERT_EQ(makeFile(c, true, content, message), 0) << c.err();
@@ -474,10 +379,7 @@ TEST(CmsFileStreams, ContentOfMoreThanTwoGiB) {
   EXPECT_EQ(head[1], 0x84);  // four length octets
   Bin signer;
   ASSERT_EQ(TAVO_CMS_ProcessSignedData_File(c.p, message.c_str(), data.c_str(), signer.p(), nullptr), 0) << c.err();
-  std::string sums;
-  zdtest::run("openssl dgst -sha256 -r " + shellQuote(content) + " " + shellQuote(data) + " | cut -d' ' -f1", &sums);
-  ASSERT_EQ(sums.size(), 2 * 65u);
-  EXPECT_EQ(sums.substr(0, 64), sums.substr(65, 64));
+  EXPECT_TRUE(cmstest::sameDigest(content, data));
   zdtest::run("rm -rf " + shellQuote(d));
 }
 

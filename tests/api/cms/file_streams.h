@@ -1,0 +1,47 @@
+// Helpers of the file-streamed message tests: scratch folders, content
+// files of any size, file comparison, DER walking over whole messages, the
+// ContentInfo header openssl wants in front of a bare message file, and
+// calls made in a child process that meets a restriction first (a full
+// disk, a folder it may not write).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "api/zadadod_ed.h"
+#include "common/testutil.h"
+
+namespace cmstest {
+
+using zdtest::Bytes;
+
+// An empty folder of its own below the fixture's directory.
+std::string freshDir(const std::string& name);
+// Content of n bytes that no shift of itself matches.
+void writeContent(const std::string& path, uint64_t n);
+// A sparse file of n bytes with a few octets at its start and end.
+void writeSparse(const std::string& path, uint64_t n);
+bool sameFile(const std::string& a, const std::string& b);
+// The SHA-256 digests of two files (openssl dgst) are the same.
+bool sameDigest(const std::string& a, const std::string& b);
+uint64_t sizeOf(const std::string& path);
+
+// The end of the TLV at `at` (*contentsAt: where its contents begin).
+size_t tlvEnd(const Bytes& m, size_t at, size_t* contentsAt = nullptr);
+// The content of a ContentInfo: the message inside its [0].
+Bytes inner(const Bytes& contentInfo);
+// The bare message file with the ContentInfo header of type oid (the TLV
+// "06 ...") put before it: the path of the new file (path + ".ci").
+std::string inContentInfo(const std::string& path, const Bytes& oid);
+
+// One call's outcome, made in this process (restrict null) or in a child
+// that calls restrict first.
+struct Outcome {
+  int rc = -1;
+  std::string text;
+};
+Outcome runCall(void (*restrict)(), const std::function<int(TAVO_CTX*)>& call);
+// The outcome is code with a text beginning "[fn] " and utf8 in CP949.
+bool failedAs(const Outcome& o, int code, const char* fn, const std::string& utf8);
+
+}  // namespace cmstest
