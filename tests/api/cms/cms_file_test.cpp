@@ -26,8 +26,6 @@ using cmstest::failedWith;
 using cmstest::fixture;
 using cmstest::freshDir;
 using cmstest::inner;
-using cmstest::Outcome;
-using cmstest::runCall;
 using cmstest::sameFile;
 using cmstest::sizeOf;
 using cmstest::tlvEnd;
@@ -267,10 +265,6 @@ TEST(CmsFileStreams, OpensslFilesAreReadWhereTheirLayoutIsTheStreamedOne) {
   }
 }
 
-void readOnlyFolder() { zdtest::dropDacOverride(); }
-void fullDisk() { zdtest::limitFileSize(16384); }
-void tinyDisk() { zdtest::limitFileSize(1000); }
-
 TEST(CmsFileStreams, EveryFaultLeavesNoOutputAndTheInputAsItWas) {
   const std::string d = freshDir("faults");
   const std::string good = d + "/good";
@@ -296,15 +290,10 @@ TEST(CmsFileStreams, EveryFaultLeavesNoOutputAndTheInputAsItWas) {
   const char* const kSizes =
       "잘못된 서명 메시지 입니다. (처리하고 남은 데이터가 있거나 원본 메시지의 크기가 전부 저장되지 않음)";
   enum Op { kVerify, kSign, kSignDetached };
-  const struct {
-    const char* name;
-    Op op;
-    Bytes input;         // the message (verify) or content (sign) file; empty: none
-    const char* folder;  // the output folder below the row's directory; made unless "missing"
-    void (*restrict)();
-    int code;
-    const char* text;  // the start of the stored text after "[export] "
-  } kRows[] = {
+  using cmstest::fullDisk;
+  using cmstest::readOnlyFolder;
+  using cmstest::tinyDisk;
+  const std::vector<cmstest::FaultRow> rows = {
       {"cut in the header", kVerify, Bytes(msg.begin(), msg.begin() + 40), "out", nullptr, 1500, kSizes},
       {"cut in the content", kVerify, Bytes(msg.begin(), msg.begin() + static_cast<long>(h) + 100), "out", nullptr,
        1500, kSizes},
@@ -323,43 +312,20 @@ TEST(CmsFileStreams, EveryFaultLeavesNoOutputAndTheInputAsItWas) {
       {"full disk while signing", kSign, zdtest::readFile(content), "out", fullDisk, 1403, "\""},
       {"full disk while signing detached", kSignDetached, Bytes(20000, 'c'), "out", tinyDisk, 1403, "\""},
   };
-  const char* const kFn[] = {"TAVO_CMS_ProcessSignedData_File", "TAVO_CMS_MakeSignedData_File",
-                             "TAVO_CMS_MakeSignedData_NoContent_File"};
-  for (const auto& r : kRows) {
-    SCOPED_TRACE(r.name);
-    const std::string row = d + "/" + r.name;
-    zdtest::run("mkdir -p " + shellQuote(row + "/in"));
-    const std::string input = row + "/in/input";
-    if (!r.input.empty()) zdtest::writeFile(input, r.input);
-    const std::string folder = row + "/" + r.folder;
-    if (std::string(r.folder) != "missing") zdtest::run("mkdir -p " + shellQuote(folder));
-    if (std::string(r.folder) == "ro") zdtest::run("chmod 555 " + shellQuote(folder));
-    const std::string target = folder + "/output";
-    auto call = [&](const std::string& in) {
-      return [&, in](TAVO_CTX* ctx) {
-        Bin cert(fixture().signer1.cert), key(fixture().signer1.pkcs8), signer;
-        if (r.op == kVerify) return TAVO_CMS_ProcessSignedData_File(ctx, in.c_str(), target.c_str(), signer.p(), nullptr);
-        return r.op == kSign ? TAVO_CMS_MakeSignedData_File(ctx, cert.p(), key.p(), in.c_str(), nullptr, target.c_str())
-                             : TAVO_CMS_MakeSignedData_NoContent_File(ctx, cert.p(), key.p(), in.c_str(), nullptr,
-                                                                      target.c_str());
-      };
-    };
-    const Outcome o = runCall(r.restrict, call(input));
-    EXPECT_TRUE(cmstest::failedAs(o, r.code, kFn[r.op], r.text)) << o.rc << " " << o.text;
-    EXPECT_TRUE(zdtest::dirEntries(folder).empty());
-    EXPECT_EQ(zdtest::dirEntries(row + "/in"), r.input.empty() ? std::vector<std::string>{}
-                                                               : std::vector<std::string>{"input"});
-    if (!r.input.empty()) {
-      EXPECT_EQ(zdtest::readFile(input), r.input);
+  cmstest::FileExports exports;
+  exports.names = {"TAVO_CMS_ProcessSignedData_File", "TAVO_CMS_MakeSignedData_File",
+                   "TAVO_CMS_MakeSignedData_NoContent_File"};
+  exports.call = [](TAVO_CTX* ctx, int op, const std::string& in, const std::string& out) {
+    Bin cert(fixture().signer1.cert), key(fixture().signer1.pkcs8), signer;
+    switch (op) {
+      case kVerify: return TAVO_CMS_ProcessSignedData_File(ctx, in.c_str(), out.c_str(), signer.p(), nullptr);
+      case kSign: return TAVO_CMS_MakeSignedData_File(ctx, cert.p(), key.p(), in.c_str(), nullptr, out.c_str());
+      default: return TAVO_CMS_MakeSignedData_NoContent_File(ctx, cert.p(), key.p(), in.c_str(), nullptr, out.c_str());
     }
-
-    // The fault removed, the same call succeeds.
-    if (std::string(r.folder) != "ro") zdtest::run("mkdir -p " + shellQuote(folder));
-    zdtest::run("chmod 755 " + shellQuote(folder));
-    const Outcome ok = runCall(nullptr, call(r.op == kVerify ? message : content));
-    EXPECT_EQ(ok.rc, 0) << ok.text;
-    EXPECT_EQ(zdtest::dirEntries(folder), std::vector<std::string>{"output"});
-  }
+  };
+  exports.goodInput = [&](int op) { return op == kVerify ? message : content; };
+  exports.outputs = [](int) { return std::vector<std::string>{"output"}; };
+  cmstest::checkFaults(d, rows, exports);
 }
 
 // A sparse file of 2^31 + 8193 octets: signed with its content embedded,

@@ -121,4 +121,38 @@ bool failedAs(const Outcome& o, int code, const char* fn, const std::string& utf
   return o.rc == code && o.text.compare(0, want.size(), want) == 0;
 }
 
+void readOnlyFolder() { zdtest::dropDacOverride(); }
+void fullDisk() { zdtest::limitFileSize(16384); }
+void tinyDisk() { zdtest::limitFileSize(200); }
+
+void checkFaults(const std::string& dir, const std::vector<FaultRow>& rows, const FileExports& exports) {
+  for (const FaultRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string row = dir + "/" + r.name;
+    zdtest::run("mkdir -p " + shellQuote(row + "/in"));
+    const std::string input = row + "/in/input";
+    if (!r.input.empty()) zdtest::writeFile(input, r.input);
+    const std::string kind = r.folder;
+    const std::string folder = row + "/" + kind;
+    if (kind != "missing") zdtest::run("mkdir -p " + shellQuote(folder));
+    if (kind == "ro") zdtest::run("chmod 555 " + shellQuote(folder));
+    const std::string target = folder + "/output";
+    auto call = [&](const std::string& in) { return [&, in](TAVO_CTX* ctx) { return exports.call(ctx, r.op, in, target); }; };
+    const Outcome o = runCall(r.restrict, call(input));
+    EXPECT_TRUE(failedAs(o, r.code, exports.names[static_cast<size_t>(r.op)], r.text)) << o.rc << " " << o.text;
+    EXPECT_TRUE(zdtest::dirEntries(folder).empty());
+    const std::vector<std::string> inputs = r.input.empty() ? std::vector<std::string>{} : std::vector<std::string>{"input"};
+    EXPECT_EQ(zdtest::dirEntries(row + "/in"), inputs);
+    if (!r.input.empty()) {
+      EXPECT_EQ(zdtest::readFile(input), r.input);
+    }
+
+    // The fault removed, the same call succeeds.
+    zdtest::run("mkdir -p " + shellQuote(folder) + " && chmod 755 " + shellQuote(folder));
+    const Outcome ok = runCall(nullptr, call(exports.goodInput(r.op)));
+    EXPECT_EQ(ok.rc, 0) << ok.text;
+    EXPECT_EQ(zdtest::dirEntries(folder), exports.outputs(r.op));
+  }
+}
+
 }  // namespace cmstest

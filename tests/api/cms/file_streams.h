@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "api/zadadod_ed.h"
 #include "common/testutil.h"
@@ -43,5 +44,34 @@ struct Outcome {
 Outcome runCall(void (*restrict)(), const std::function<int(TAVO_CTX*)>& call);
 // The outcome is code with a text beginning "[fn] " and utf8 in CP949.
 bool failedAs(const Outcome& o, int code, const char* fn, const std::string& utf8);
+
+// Restrictions a fault row's call meets in its child process.
+void readOnlyFolder();
+void fullDisk();  // no file beyond 16 KiB
+void tinyDisk();  // no file beyond 200 bytes
+
+// One fault of a file export: the call given the input file, and what it
+// must give.
+struct FaultRow {
+  const char* name;
+  int op;              // the caller's number of the export called
+  Bytes input;         // the message or content file; empty: none
+  const char* folder;  // the output folder: made unless "missing", read-only when "ro"
+  void (*restrict)();  // null: the call runs in this process
+  int code;
+  const char* text;    // the start of the stored text after "[export] "
+};
+// The export op calls (and its name), given its input and output paths.
+using FileCall = std::function<int(TAVO_CTX* ctx, int op, const std::string& in, const std::string& out)>;
+struct FileExports {
+  FileCall call;
+  std::vector<const char*> names;  // by op
+  std::function<std::string(int op)> goodInput;
+  std::function<std::vector<std::string>(int op)> outputs;  // what a good call leaves in its folder
+};
+// Runs each row in a folder of its own below dir and checks its code and
+// text, that its output folder stays empty, that its input is as it was,
+// and that the same call succeeds once the fault is gone.
+void checkFaults(const std::string& dir, const std::vector<FaultRow>& rows, const FileExports& exports);
 
 }  // namespace cmstest
