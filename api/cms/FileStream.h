@@ -69,7 +69,8 @@ namespace zd::api {
 
 // A message header rebuilt in a buffer of fixed capacity: every append that
 // would pass it fails (the caller's 1004), as does a length that cannot be
-// written (the caller's 1420).
+// written (the caller's 1420).  The first fault stays: every later append
+// fails too, so a caller may test once after a run of appends.
 class HeaderBuffer {
  public:
   enum Fault { kNone = 0, kFull = 1, kTooLong = 2 };

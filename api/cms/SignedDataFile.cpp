@@ -86,9 +86,13 @@ int buildEmbeddedHeader(TAVO_CTX* ctx, const char* fn, const BinStr& detached, u
   const uint64_t explicit0 = octets ? zd::api::derSize(octets) : 0;
   const uint64_t encapLen = encap.remaining() + explicit0;
   if (explicit0 == 0 || zd::api::derSize(encapLen) == 0) return fail(ctx, 1420, fn, kTooLarge);
-  h.rows.putTlv(kInteger, version) && h.rows.putTlv(kSet, digestAlgs) && h.rows.putHeader(kSequence, encapLen);
+  // A fault stays in the buffer: one test after the appends.
+  h.rows.putTlv(kInteger, version);
+  h.rows.putTlv(kSet, digestAlgs);
+  h.rows.putHeader(kSequence, encapLen);
   for (uint8_t b; encap.readByte(b);) h.rows.put(b);
-  h.rows.putHeader(kExplicit0, octets) && h.rows.putHeader(kOctets, s);
+  h.rows.putHeader(kExplicit0, octets);
+  h.rows.putHeader(kOctets, s);
   if (h.rows.fault() != HeaderBuffer::kNone) return headerBufferFailed(ctx, fn, h.rows, "ucBuff");
   // The outer contents: rows 2 to 7, the content and the rest.
   const uint64_t outerLen = static_cast<uint64_t>(h.rows.size()) + s + h.restSize;
