@@ -329,7 +329,8 @@ TEST(CmsFileStreams, EveryFaultLeavesNoOutputAndTheInputAsItWas) {
 }
 
 // A sparse file of 2^31 + 8193 octets: signed with its content embedded,
-// verified, and the content back compared by digest.
+// verified, and the content back compared by digest; one of 2^32 octets
+// refused.
 TEST(CmsFileStreams, ContentOfMoreThanTwoGiB) {
   const std::string d = freshDir("large");
   const std::string content = d + "/large.bin", message = d + "/large.p7", data = d + "/large.out";
@@ -346,6 +347,13 @@ TEST(CmsFileStreams, ContentOfMoreThanTwoGiB) {
   Bin signer;
   ASSERT_EQ(TAVO_CMS_ProcessSignedData_File(c.p, message.c_str(), data.c_str(), signer.p(), nullptr), 0) << c.err();
   EXPECT_TRUE(cmstest::sameDigest(content, data));
+  zdtest::run("rm -f " + shellQuote(message) + " " + shellQuote(data));
+
+  // Content of 4 GiB no longer fits four length octets.
+  cmstest::writeSparse(content, uint64_t(1) << 32);
+  EXPECT_TRUE(failedWith(c, makeFile(c, true, content, message), 1420, "TAVO_CMS_MakeSignedData_File",
+                         "처리하기에는 파일 사이즈의 크기가 너무 큽니다."));
+  EXPECT_EQ(zdtest::dirEntries(d), std::vector<std::string>{"large.bin"});
   zdtest::run("rm -rf " + shellQuote(d));
 }
 
