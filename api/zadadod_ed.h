@@ -11,8 +11,9 @@
  *
  * Threads.  One context must not be used by two threads at once; separate
  * contexts are independent and may be used in parallel.  The library starts
- * no thread and keeps no global state beyond its random pool (locked) and
- * the local time-zone offset.
+ * no thread and keeps no global state beyond its random pool (locked),
+ * the local time-zone offset and the number of users of each PKCS#11
+ * module (locked; see the hardware tokens).
  *
  * Texts.  Texts the library returns (error texts, names, field renderings)
  * are CP949 (Korean) with CR LF line ends inside multi-line texts.  Text
@@ -566,13 +567,269 @@ TAVO_API int TAVO_CMS_ProcessSignedData_NoContent_File2(TAVO_CTX* ctx, const cha
 
 /* ---- time-stamping ---- */
 
-/* ---- external storage ---- */
+/* ---- external storage ----
+ * Certificates and private keys on a storage medium.  nMediaType 1: a file,
+ * pszInfo is its path; 2: the storage module loaded by TAVO_STORAGE_Load,
+ * pszInfo is the PIN handed to it; other media give 1405.  On a module,
+ * nDataType selects the items (certificate, private key, VID random):
+ * 1 -> 1, 2; 2 -> 4, 5; 16 -> 16, 32, 48; 32 -> 64, 80; other types give
+ * 2003.  A module is a library exporting, with the C calling convention,
+ *   int PKI_STORAGE_Read(int nItem, const char* pszPin, unsigned char* pBuf,
+ *                        int* pnLen, char* pszErrMsg);
+ *   int PKI_STORAGE_Write(int nItem, const char* pszPin,
+ *                         const unsigned char* pData, int nLen, char* pszErrMsg);
+ *   int PKI_STORAGE_Delete(int nItem, const char* pszPin, char* pszErrMsg);
+ * returning 0 on success, 256 when no card is present (1414 here), 257 for
+ * a wrong PIN (1415 here); *pnLen holds the buffer's capacity on entry
+ * (2048 bytes, 128 for the random) and the item's length on return, and a
+ * length outside the buffer is a failure of the read; pszErrMsg is a
+ * 512-byte buffer whose text goes into the stored error.  Failures of a
+ * module carry "<dynamiclib> fnc=...,errcode=0x...,msg=..." with the
+ * function, its result and its text.  Every function but Load and Unload
+ * needs a module loaded for medium 2 (1406); a function the module lacks
+ * gives 1410.  Files are replaced whole: a failed write leaves the old file
+ * as it was and no partial file (new files get mode 0600). */
 
-/* ---- hardware tokens (HSM) ---- */
+/* Loads the module at pszLibPath (a path for dlopen) into the context.
+ * 1006 no path; 1407 a module is loaded already (the first one stays);
+ * 1408 the library cannot be loaded, with the loader's text.  The module
+ * stays loaded after TAVO_API_Finish: end it with TAVO_STORAGE_Unload. */
+TAVO_API int TAVO_STORAGE_Load(TAVO_CTX* ctx, const char* pszLibPath);
+/* Unloads the context's module; 0 when none is loaded.  A token session of
+ * the context (TAVO_HSM_) on that module is closed first.  1409 with the
+ * loader's text when the library cannot be released (the module stays). */
+TAVO_API int TAVO_STORAGE_Unload(TAVO_CTX* ctx);
+/* Reads a certificate (DER as stored) into pCert (output, the caller
+ * releases it).  1006 no pszInfo or null pCert; 1400 it cannot be read;
+ * 1404 the content is empty (no bytes or a first byte 0). */
+TAVO_API int TAVO_STORAGE_ReadCert(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, int nDataType,
+                                   TAVO_BINSTR* pCert);
+/* Reads a private key into pPriKey (output).  With pszPassword (may be null
+ * or empty) the stored EncryptedPrivateKeyInfo is decrypted and the plain
+ * PrivateKeyInfo returned; for data type 16 on a module the VID random of
+ * item 48 is put into it when the stored key lacks one.  Without a
+ * password the encrypted bytes are returned as stored.  1401 it cannot be
+ * read; 1404 empty; 1306 no EncryptedPrivateKeyInfo; 1301 wrong password;
+ * 1304 a key that does not decrypt; 1300 the random cannot be added. */
+TAVO_API int TAVO_STORAGE_ReadPriKey(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, const char* pszPassword,
+                                     int nDataType, TAVO_BINSTR* pPriKey);
+/* Writes the certificate pCert (DER).  1006 no pszInfo or no pCert; 1412 it
+ * cannot be written (missing parent folders of a file are created). */
+TAVO_API int TAVO_STORAGE_WriteCert(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, int nDataType,
+                                    TAVO_BINSTR* pCert);
+/* Writes a private key.  With pszPassword, pPriKey is a PrivateKeyInfo,
+ * encrypted here by nSymAlg: 16 PBES2 DES-CBC, 32 PBES2 triple-DES-CBC,
+ * 48 PBES2 SEED-CBC (on a module with data type 16 or 32: the SEED scheme
+ * 1.2.410.200004.1.15), 64 PBES2 NEAT-CBC, 80 PBES2 ARIA-CBC; other numbers
+ * give 1800.  On a module with data type 16 the key's VID random is taken
+ * out and written to item 48.  Without a password pPriKey must be an
+ * EncryptedPrivateKeyInfo (else 1306) and is written as given.  1305 not a
+ * PrivateKeyInfo; 1302 encryption failed; 1300 a bad key; 1413 it cannot
+ * be written (the key item stays written when the random then fails). */
+TAVO_API int TAVO_STORAGE_WritePriKey(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, const char* pszPassword,
+                                      int nDataType, int nSymAlg, TAVO_BINSTR* pPriKey);
+/* Deletes a certificate.  1411 it cannot be deleted (a missing file too). */
+TAVO_API int TAVO_STORAGE_DeleteCert(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, int nDataType);
+/* Deletes a private key once pszPassword (required, else 1006) opens it;
+ * on a module with data type 16 also its random.  1401 it cannot be read;
+ * 1404 nothing stored; 1306, 1301, 1304 as for reading (nothing deleted);
+ * 1411 the deletion failed. */
+TAVO_API int TAVO_STORAGE_DeletePriKey(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, const char* pszPassword,
+                                       int nDataType);
+/* Reads a whole file into pData (output).  1006 no path or null pData;
+ * 1402 it cannot be read; 1404 it is empty. */
+TAVO_API int TAVO_STORAGE_ReadFile(TAVO_CTX* ctx, const char* pszFilePath, TAVO_BINSTR* pData);
+/* Writes pData as the whole file, creating missing parent folders.  1006 no
+ * path or no data; 1403 it cannot be written. */
+TAVO_API int TAVO_STORAGE_WriteFile(TAVO_CTX* ctx, const char* pszFilePath, TAVO_BINSTR* pData);
 
-/* ---- validation server and identity verification ---- */
+/* ---- hardware tokens (HSM) ----
+ * Certificates and keys on a PKCS#11 token, whose module is loaded first
+ * with TAVO_STORAGE_Load (the module's path).  Order of use: GetSlotList,
+ * [GetTokenInfo], OpenSession, Login, object and signing calls, Logout,
+ * CloseSession, TAVO_STORAGE_Unload.  The session lives in the context from
+ * GetSlotList to a successful CloseSession; TAVO_API_Finish does not close
+ * it.  The module is initialised once per process (with the operating
+ * system's locking) and finalised when its last session object closes.
+ *
+ * A key pair on the token is named by its key id, the SHA-1 of the
+ * certificate's subjectPublicKey bits, and labelled SIGN_CERT=, SIGN_PRI_KEY=,
+ * SIGN_PUB_KEY= (KM_... for key-management pairs) with the id in lower-case
+ * hexadecimal; its VID random is the private data object R4VID=<id>.
+ *
+ * Codes: 8021 no session object (GetSlotList not called or the session
+ * closed); 8024 not logged in; 1406 no module loaded; 1410 a C_ function
+ * missing from the module; 8025 the token says the PIN is wrong; other
+ * token failures 8001-8028 with a text "fnc=C_...,err=... (CKR_...[0x..])"
+ * naming the function and the token's result. */
 
-/* ---- challenge-response authentication (SIGEA) ---- */
+/* Token information of TAVO_HSM_GetTokenInfo: label and model as the token
+ * gives them (blank-padded), each followed by a zero byte, and its memory
+ * counters. */
+typedef struct TAVO_HSM_TOKENINFO {
+  char szLabel[33];
+  char szModel[17];
+  unsigned long ulTotalPublicMemory;
+  unsigned long ulFreePublicMemory;
+  unsigned long ulTotalPrivateMemory;
+  unsigned long ulFreePrivateMemory;
+} TAVO_HSM_TOKENINFO;
+
+/* Starts a new session object on the loaded module (an earlier one of the
+ * context is closed) and lists the slots with a token.  pSlotList: a caller
+ * array of 5 slot ids (output); *pnSlotCnt: their number.  1414 no slot;
+ * 8001 the list fails, or more than 5 slots; 8002 the module does not
+ * initialise. */
+TAVO_API int TAVO_HSM_GetSlotList(TAVO_CTX* ctx, unsigned long* pSlotList, int* pnSlotCnt);
+/* The token of slot nSlotID into *pTokenInfo.  8027 before GetSlotList;
+ * 8028 the token refuses. */
+TAVO_API int TAVO_HSM_GetTokenInfo(TAVO_CTX* ctx, unsigned long nSlotID, TAVO_HSM_TOKENINFO* pTokenInfo);
+/* Opens a read-write session on slot nSlotID.  nTokenKind (0: the value
+ * the context holds, if any) 3 marks tokens whose keys must not be set for
+ * signing before use.  8027 before GetSlotList; 8003 it cannot be opened. */
+TAVO_API int TAVO_HSM_OpenSession(TAVO_CTX* ctx, unsigned long nSlotID, int nTokenKind);
+/* Logs the user in with pszUserPIN (required, 1006).  8025 wrong PIN;
+ * 8006 other failures. */
+TAVO_API int TAVO_HSM_Login(TAVO_CTX* ctx, const char* pszUserPIN);
+/* Logs out; 0 without a session object.  8008 on failure. */
+TAVO_API int TAVO_HSM_Logout(TAVO_CTX* ctx);
+/* Logs out when logged in, closes the session and ends the session object;
+ * 0 without one.  On failure (8008, 8004, 8009) the object stays. */
+TAVO_API int TAVO_HSM_CloseSession(TAVO_CTX* ctx);
+/* Changes the user's PIN (both required, 1006; logged in).  8025 the old
+ * PIN is wrong; 8010 other failures. */
+TAVO_API int TAVO_HSM_ChangePIN(TAVO_CTX* ctx, const char* pszOldPIN, const char* pszNewPIN);
+/* The number of X.509 certificates on the token into *pnCertCnt. */
+TAVO_API int TAVO_HSM_GetCertCnt(TAVO_CTX* ctx, int* pnCertCnt);
+/* Certificate nIndex (zero-based) of the token: *pnCertKind 1 signing (or
+ * no keyUsage), 2 key management; pCertDN (output) its subject as text,
+ * pKeyID (output) its key id.  8012 no certificate on the token; 8019 no
+ * certificate at that index; 1200 a certificate that does not decode. */
+TAVO_API int TAVO_HSM_GetCertInfo(TAVO_CTX* ctx, int nIndex, int* pnCertKind, TAVO_BINSTR* pCertDN,
+                                  TAVO_BINSTR* pKeyID);
+/* The certificate (DER) of key id pKeyID into pCert (output).  8019 none. */
+TAVO_API int TAVO_HSM_ReadCert(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID, TAVO_BINSTR* pCert);
+/* The VID random of key id pKeyID into pRandom (output; logged in).  8019
+ * none. */
+TAVO_API int TAVO_HSM_ReadRandomForVID(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID, TAVO_BINSTR* pRandom);
+/* Writes a key pair (logged in): the certificate pCert (DER) and its
+ * decrypted private key pPriKey (PKCS#8 PrivateKeyInfo, RSA or KCDSA), as
+ * public key, private key (private, sensitive, never extractable; it
+ * enters the token wrapped under a triple-DES key of the session), the
+ * certificate and the key's VID random if it has one.  1006 either
+ * missing; 1303 the key does not belong to the certificate; 1200 a bad
+ * certificate or one for neither signing nor encryption; 8020 the key id
+ * is on the token already; 1821 another key algorithm; 8017, 8018 the
+ * token refuses the key or an object.  A failed write leaves nothing of
+ * the pair on the token. */
+TAVO_API int TAVO_HSM_WriteCertAndPriKey(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey);
+/* Deletes the private key, public key, certificate and VID random of key
+ * id pKeyID (logged in); parts that are absent are passed over, but 8019
+ * when none of them is there; 8016 the token refuses. */
+TAVO_API int TAVO_HSM_DeleteCertAndPriKey(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID);
+/* Signs pData with the private key of key id pKeyID on the token (logged
+ * in): a SignedData in a ContentInfo, the content embedded as id-data,
+ * signed attributes with the current signing time, the hash of the
+ * context (TAVO_API_SetHashAlgo) or of the certificate's signature
+ * algorithm, into pSignedData (output).  8019 no such certificate or key;
+ * 1510 the certificate does not allow signing; 1803 a hash the key type
+ * cannot sign with (RSA: SHA-1, SHA-256); 1809 the token refuses. */
+TAVO_API int TAVO_HSM_SignData(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID, TAVO_BINSTR* pData, TAVO_BINSTR* pSignedData);
+
+/* ---- validation server and identity verification ----
+ * The integrated validation server answers two questions in a signed XML
+ * message over HTTP/1.0: is a certificate valid (TAVO_CERT_VerifyByZIZ),
+ * and does it belong to the holder of a resident or business registration
+ * number (TAVO_VID_VerifyByZIZ).  pszConfFilePath names a settings file
+ * whose [ZIZ] section gives IP and PORT of the server (2112, 2113 when
+ * missing), SVR_KM_CERT_URL, the ldap://host[:port]/DN of the directory
+ * entry publishing the server's signing certificate ("signcertificate")
+ * and key-management certificate ("usercertificate") (2114 when missing),
+ * and TIME_OUT, the seconds each step of the exchange may wait (600 when
+ * absent; read once per context).  The two certificates are kept in the
+ * cache directory ("cache/ZIZ/ZIZ_SignCert.der", "cache/ZIZ/ZIZ_KmCert.der")
+ * until their notAfter, whatever TAVO_CERT_SetVerifyEnv says of the cache.
+ * Before they are used, their path must lead to one of the context's
+ * trusted roots (TAVO_CERT_AddTrustedCert; CA certificates from
+ * TAVO_API_SetCaPubs, else as for TAVO_CERT_Verify).
+ * An answer is believed only when its signed ZIZ element digests to its
+ * DigestValue, its signature verifies with the certificate it names, and
+ * that certificate is the one the directory publishes (2117 otherwise,
+ * after one fresh directory fetch); the result is read from inside the
+ * signed element alone.  A malformed, altered or foreign answer (another
+ * nonce, another message type) gives 2103 with the reason in its text;
+ * 2100 the server cannot be reached, 2101 the request cannot be sent,
+ * 2102 the answer cannot be received (or announces more than 16 MiB), 1008
+ * the server did not answer within TIME_OUT.  A result code of the server
+ * other than 0 gives its mapped code (1215 revoked, 1203 expired, 1233 path
+ * failure, 1700 not the holder, 2104-2111 server-side refusals, ...) and
+ * the text "... <ziz> respcode=N,respdesc=TEXT" with the server's own
+ * code and description.
+ * Identity verification data (VID): a certificate of the Korean profile
+ * may carry in its subjectAltName a hash of the holder's number and of a
+ * random value R kept as an attribute of the holder's private key.  The
+ * number is given as text (pszIDN, digits as issued); R as bytes, by
+ * length.  Neither appears in any error text, log or cache file. */
+
+/* Asks the validation server whether the DER certificate pCert is valid.
+ * pMyCert: the requester's DER certificate, sent with the request.  0 when
+ * the server answered that the certificate is valid. */
+TAVO_API int TAVO_CERT_VerifyByZIZ(TAVO_CTX* ctx, const char* pszConfFilePath, TAVO_BINSTR* pCert,
+                                   TAVO_BINSTR* pMyCert);
+/* The VID random value R out of the holder's decrypted PKCS#8
+ * PrivateKeyInfo pPriKey (attribute 1.2.410.200004.10.1.1.3) into pRandom.
+ * 1702: the key holds no random value; 1305: not a decrypted private key
+ * (an EncryptedPrivateKeyInfo); 1300: another fault of the key. */
+TAVO_API int TAVO_VID_GetRandomFromPriKey(TAVO_CTX* ctx, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pRandom);
+/* Checks locally that the DER certificate pCert belongs to the holder of
+ * the number pszIDN, whose random value is pRandom.  0 when it does; 1700
+ * when the number or R differ; 1701 the certificate carries no identity
+ * data; 1245 not a certificate; 1200 another fault of the certificate. */
+TAVO_API int TAVO_VID_Verify(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pRandom, const char* pszIDN);
+/* Checks that the DER certificate pCert belongs to the holder of the number
+ * pszIDN: locally when pRandom (may be null or empty) holds R and the
+ * certificate carries identity data (0, or 1700 final: the server is not
+ * asked), otherwise by asking the validation server, to which the number
+ * goes encrypted (RSA PKCS#1 v1.5) to its key-management certificate (1245
+ * when that certificate is unusable or does not lead to a trusted root).
+ * pMyCert: the requester's DER certificate.  Codes as above; 1700 also when
+ * the server says the number is not the holder's (its code 20004). */
+TAVO_API int TAVO_VID_VerifyByZIZ(TAVO_CTX* ctx, const char* pszConfFilePath, TAVO_BINSTR* pCert,
+                                  TAVO_BINSTR* pRandom, const char* pszIDN, TAVO_BINSTR* pMyCert);
+
+/* ---- challenge-response authentication (SIGEA) ----
+ * Entity authentication by signature in three steps between a server and
+ * a client that both use this library.  The server makes a challenge
+ * (TAVO_SIGEA_MakeChallenge) and keeps it; the client answers with a
+ * response signed by its key (TAVO_SIGEA_MakeResponse); the server checks
+ * the response against the challenge it sent (TAVO_SIGEA_VerifyResponse)
+ * and obtains the client's certificate, which it then validates itself
+ * (TAVO_CERT_Verify) before trusting the client's identity.  The library
+ * keeps nothing between the steps.
+ * Challenge: the DER SEQUENCE { OCTET STRING Rb } with a 16-byte random Rb
+ * (20 bytes: 30 12 04 10 Rb).  Response: the DER SEQUENCE { OCTET STRING
+ * Ra (16 random bytes), OCTET STRING "client", AlgorithmIdentifier (the
+ * key's algorithm with SHA-1, with the key's parameters), BIT STRING
+ * signature, Certificate }, the signature being over Ra || Rb || "client".
+ * Codes of the family: 4000 the challenge is not of that form, 4001 the
+ * response cannot be built, 4002 the response is not of that form. */
+
+/* A new challenge into pChallenge.  1815: no random value could be drawn. */
+TAVO_API int TAVO_SIGEA_MakeChallenge(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge);
+/* The client's response to the challenge pChallenge (as received from the
+ * server), signed with pPriKey, the decrypted PKCS#8 PrivateKeyInfo of the
+ * DER signing certificate pCert (RSA PKCS#1 v1.5, KCDSA or ECDSA as the key
+ * is), into pResponse.  1510: pCert does not allow digital signatures
+ * (1245/1200: not a readable certificate); 1305: pPriKey is not a decrypted
+ * private key; 1809: the signature cannot be made. */
+TAVO_API int TAVO_SIGEA_MakeResponse(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge, TAVO_BINSTR* pCert,
+                                     TAVO_BINSTR* pPriKey, TAVO_BINSTR* pResponse);
+/* Checks the client's response pResponse against pChallenge, the challenge
+ * this server sent; on success pCert receives the client's DER certificate
+ * from the response (not validated here).  1810: the signature does not
+ * verify (a response to another challenge, or signed by another key). */
+TAVO_API int TAVO_SIGEA_VerifyResponse(TAVO_CTX* ctx, TAVO_BINSTR* pResponse, TAVO_BINSTR* pChallenge,
+                                       TAVO_BINSTR* pCert);
 
 /* ---- WAP messages ---- */
 

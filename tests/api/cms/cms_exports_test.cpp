@@ -20,7 +20,7 @@
 
 namespace {
 
-using cmstest::Bin;
+using zdtest::Bin;
 using cmstest::failedWith;
 using cmstest::file;
 using cmstest::fixture;

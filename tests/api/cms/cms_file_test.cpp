@@ -21,7 +21,7 @@
 
 namespace {
 
-using cmstest::Bin;
+using zdtest::Bin;
 using cmstest::failedWith;
 using cmstest::fixture;
 using cmstest::freshDir;

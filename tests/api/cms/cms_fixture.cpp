@@ -104,11 +104,4 @@ std::string file(const std::string& name, const Bytes& data) {
   return path;
 }
 
-::testing::AssertionResult failedWith(const Ctx& c, int rc, int code, const char* fn, const std::string& utf8) {
-  if (rc != code) return ::testing::AssertionFailure() << "code " << rc << ", wanted " << code << ": " << c.err();
-  const std::string want = "[" + std::string(fn) + "] " + zdtest::cp949(utf8);
-  if (c.err().compare(0, want.size(), want) != 0) return ::testing::AssertionFailure() << "text " << c.err();
-  return ::testing::AssertionSuccess();
-}
-
 }  // namespace cmstest

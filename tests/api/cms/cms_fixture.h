@@ -34,23 +34,13 @@ const Fixture& fixture();
 // A scratch file of the fixture's directory holding data; its path.
 std::string file(const std::string& name, const Bytes& data);
 
-// A caller's buffer, released when it goes.
-struct Bin {
-  TAVO_BINSTR b{};
-  Bin() = default;
-  explicit Bin(const Bytes& d) {
-    if (!d.empty()) {
-      EXPECT_EQ(TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b), 0);
-    }
-  }
-  ~Bin() { TAVO_BINSTR_Delete(&b); }
-  Bin(const Bin&) = delete;
-  Bin& operator=(const Bin&) = delete;
-  TAVO_BINSTR* p() { return &b; }
-  Bytes bytes() const { return b.pData ? Bytes(b.pData, b.pData + b.nDataLen) : Bytes(); }
-};
-
-// The stored text of the last failure, starting with "[export] text".
-::testing::AssertionResult failedWith(const Ctx& c, int rc, int code, const char* fn, const std::string& utf8);
+// rc is code and the context's text begins with "[fn] " and the UTF-8
+// text in CP949.
+inline ::testing::AssertionResult failedWith(const Ctx& c, int rc, int code, const char* fn, const std::string& utf8) {
+  if (rc != code) return ::testing::AssertionFailure() << "code " << rc << ", wanted " << code << ": " << c.err();
+  const std::string want = "[" + std::string(fn) + "] " + zdtest::cp949(utf8);
+  if (c.err().compare(0, want.size(), want) != 0) return ::testing::AssertionFailure() << "text " << c.err();
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace cmstest
