@@ -54,56 +54,83 @@ int readWholeFile(const char* path, BinStr& out) {
   return out.setData(buf.data(), static_cast<int>(size)) == 0 ? 0 : 4;
 }
 
-int ReplacingFile::open(const char* target, const char* tempPrefix) {
-  discard();
-  if (!target || !*target) return 1;
-  // The new file is put in place by rename, which would also replace a file
-  // that may not be written; such a file fails here as it would when written
-  // in place.
-  if (!zd::writableOrAbsent(target)) return 2;
-  const size_t n = std::strlen(target) + 1;
-  m_target.reset(new (std::nothrow) char[n]);
-  m_temp.reset(new (std::nothrow) char[zd::tempPathSize(target, tempPrefix)]);
-  if (!m_target || !m_temp) return 4;
-  std::memcpy(m_target.get(), target, n);
-  m_file = zd::createBeside(target, m_temp.get(), tempPrefix);
-  return m_file.isOpen() ? 0 : 3;
+ReplacingFile::ReplacingFile() = default;
+
+ReplacingFile::~ReplacingFile() { abandon(); }
+
+void ReplacingFile::abandon() {
+  m_file.close();
+  if (m_temp) zd::removeFile(m_temp);
+  delete[] m_temp;
+  m_temp = nullptr;
+  m_path = nullptr;
 }
 
-bool ReplacingFile::write(const void* p, size_t n) { return m_file.isOpen() && m_file.writeAll(p, n); }
-
-int ReplacingFile::commit() {
-  if (!m_file.isOpen()) return 6;
-  const int mode = zd::regularFileMode(m_target.get());
-  const bool ok = (mode < 0 || m_file.setMode(static_cast<unsigned>(mode))) && m_file.sync();
-  m_file.close();
-  if (!ok) {
-    zd::removeFile(m_temp.get());
+int ReplacingFile::open(const char* path, const char* tempPrefix, bool makeDirectories) {
+  abandon();
+  m_failed = false;
+  if (!path || !*path) return 1;
+  m_temp = new (std::nothrow) char[zd::tempPathSize(path, tempPrefix)];
+  if (!m_temp) return 6;
+  // The new file is put in place by rename, which would also replace a file
+  // that may not be written; such a file fails the create as it would when
+  // written in place.
+  auto create = [&]() {
+    return zd::writableOrAbsent(path) ? zd::createBeside(path, m_temp, tempPrefix) : zd::File();
+  };
+  m_file = create();
+  if (!m_file.isOpen()) {
+    int code = 5;
+    if (std::strlen(path) >= kLongPath) {
+      code = 3;
+    } else if (makeDirectories && makeParents(path)) {
+      m_file = create();
+      if (m_file.isOpen()) code = 0;
+    }
+    if (code != 0) {
+      delete[] m_temp;
+      m_temp = nullptr;
+      return code;
+    }
+  }
+  const int mode = zd::regularFileMode(path);
+  if (mode >= 0 && !m_file.setMode(static_cast<unsigned>(mode))) {
+    abandon();
     return 6;
   }
-  if (!zd::renameOver(m_temp.get(), m_target.get())) {
-    zd::removeFile(m_temp.get());
-    return 5;
-  }
-  m_temp.reset();
+  m_path = path;
   return 0;
 }
 
-void ReplacingFile::discard() {
-  if (!m_file.isOpen()) return;
+bool ReplacingFile::write(const void* p, size_t n) {
+  if (!m_temp || m_failed) return false;
+  if (n == 0) return true;
+  if (!m_file.writeAll(p, n)) m_failed = true;
+  return !m_failed;
+}
+
+int ReplacingFile::commit() {
+  if (!m_temp) return 6;
+  const bool ok = !m_failed && m_file.sync();
   m_file.close();
-  zd::removeFile(m_temp.get());
+  if (!ok) {
+    abandon();
+    return 6;
+  }
+  if (!zd::renameOver(m_temp, m_path)) {
+    abandon();
+    return 5;
+  }
+  delete[] m_temp;
+  m_temp = nullptr;
+  m_path = nullptr;
+  return 0;
 }
 
 int writeWholeFile(const char* path, const BinStr& data, const char* tempPrefix) {
-  if (!path || !*path) return 1;
   ReplacingFile out;
-  int rc = out.open(path, tempPrefix);
-  if (rc == 4) return 6;
-  if (rc != 0) {
-    if (std::strlen(path) >= kLongPath) return 3;
-    if (!makeParents(path) || out.open(path, tempPrefix) != 0) return 5;
-  }
-  if (!out.write(data.data(), static_cast<size_t>(data.getLength()))) return 6;
+  const int rc = out.open(path, tempPrefix);
+  if (rc != 0) return rc;
+  out.write(data.data(), static_cast<size_t>(data.getLength()));
   return out.commit();
 }

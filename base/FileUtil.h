@@ -3,7 +3,6 @@
 // directories.
 #pragma once
 #include <cstddef>
-#include <memory>
 
 #include "base/BinStr.h"
 #include "platform/file.h"
@@ -26,39 +25,35 @@ int readWholeFile(const char* path, BinStr& out);
 // tempPrefix names the new file beside the target (null: ".tmp-").
 int writeWholeFile(const char* path, const BinStr& data, const char* tempPrefix = nullptr);
 
-// The new version of a file, written piece by piece beside it and put in its
-// place only by commit, so that the target holds either its old contents or
-// all of the new ones: an object that goes without commit (a failed or
-// abandoned write) removes what it wrote.  The file being replaced is only
-// ever renamed over, never opened for writing.
+// A file written piece by piece that takes the place of its target only
+// when complete: the bytes go to a new file beside the target (as
+// writeWholeFile's do), commit() puts it in place, and a writer that goes
+// without commit() removes it, so a failed write leaves neither a partial
+// output nor a damaged old file.
 class ReplacingFile {
  public:
-  ReplacingFile() = default;
-  ~ReplacingFile() { discard(); }
+  ReplacingFile();
+  ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // 0; 1 empty path; 2 the target may not be written (a read-only file, a
-  // directory); 3 the new file cannot be created (no such directory, no
-  // right to write there); 4 no memory.  The directory is not made.
-  int open(const char* target, const char* tempPrefix = nullptr);
-  bool isOpen() const { return m_file.isOpen(); }
-  // Appends n bytes; false when they could not all be written (a full
-  // disk, the file size limit).
+  // The codes of writeWholeFile (0, 1, 3, 5, 6).  path must stay valid
+  // until commit() or abandon().  makeDirectories false: a missing directory
+  // is not made (5), as a file opened for writing would not have it.
+  int open(const char* path, const char* tempPrefix = nullptr, bool makeDirectories = true);
+  // false when the bytes cannot be written (the file is then abandoned).
   bool write(const void* p, size_t n);
-  // Flushes the new file to the device, gives it the old file's mode (a new
-  // file keeps 0600) and renames it over the target.  0; 6 the flush fails;
-  // 5 the rename fails.  On failure the new file is gone and the target as
-  // it was.
+  // 0 in place; 5 cannot be put in place; 6 a write or the flush failed.
   int commit();
-  // Removes the new file (nothing when none is open).
-  void discard();
-  // The new file while open (read and write; a caller that reads back what
-  // it wrote seeks first).
+  // Removes the new file; the target stays as it was.
+  void abandon();
+  // The new file while it is being written, for a writer that reads back
+  // what it wrote (after a seek).
   zd::File& file() { return m_file; }
 
  private:
-  std::unique_ptr<char[]> m_temp;
-  std::unique_ptr<char[]> m_target;
   zd::File m_file;
+  char* m_temp = nullptr;
+  const char* m_path = nullptr;
+  bool m_failed = false;
 };

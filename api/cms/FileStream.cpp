@@ -30,13 +30,13 @@ int apiReadChunk(TAVO_CTX* ctx, const char* fn, zd::File& f, uint8_t* p, size_t 
 }
 
 int apiCreateOutput(TAVO_CTX* ctx, const char* fn, const char* path, ReplacingFile& out) {
-  if (out.open(path) != 0) return failf(ctx, 1419, fn, "\"%s\"파일을 생성하는데 실패하였습니다.", path);
+  if (out.open(path, nullptr, false) != 0) return failf(ctx, 1419, fn, "\"%s\"파일을 생성하는데 실패하였습니다.", path);
   return 0;
 }
 
 namespace {
 int writeFailed(TAVO_CTX* ctx, const char* fn, const char* path, ReplacingFile& out) {
-  out.discard();
+  out.abandon();
   return failf(ctx, 1403, fn, "\"%s\" 위치에 파일을 저장하는데 실패하였습니다.", path);
 }
 }  // namespace

@@ -16,17 +16,19 @@
 #include "api/zadadod_ed.h"
 #include "cms_exports_c.h"
 #include "cms_fixture.h"
+#include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 
 namespace {
 
 using zdtest::Bin;
-using cmstest::failedWith;
 using cmstest::file;
 using cmstest::fixture;
 using zdtest::Bytes;
 using zdtest::cp949;
 using zdtest::shellQuote;
+
+using apitest::failedWith;
 
 const Bytes kContent = zdtest::bytes("The content of the signed message.\r\n");
 const Bytes kSignedDataOid = zdtest::hex("06 09 2a 86 48 86 f7 0d 01 07 02");

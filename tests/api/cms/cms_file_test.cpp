@@ -17,12 +17,13 @@
 #include "api/zadadod_ed.h"
 #include "cms_fixture.h"
 #include "file_streams.h"
+#include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 
 namespace {
 
 using zdtest::Bin;
-using cmstest::failedWith;
+using apitest::failedWith;
 using cmstest::fixture;
 using cmstest::freshDir;
 using cmstest::inner;
