@@ -470,6 +470,75 @@ TAVO_API int TAVO_CMS_SetTimeStampToken(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData,
 TAVO_API int TAVO_CMS_GetTimeStampToken(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* pTimeStampToken);
 
 /* ---- CMS enveloping (EnvelopedData, SignedAndEnvelopedData, EncryptedData) ---- */
+/* Messages in memory encrypted for recipient certificates, signed and
+ * encrypted in one PKCS#7 message, or encrypted under a key both sides
+ * hold.  nSymAlg: 16 DES, 32 triple DES, 48 SEED, 64 NEAT (always with the
+ * IV of 16 zero octets), 80 ARIA, each in CBC mode; any other value gives
+ * 1800.  Recipient and signer certificates are X.509 DER; pPriKey is the
+ * decrypted PKCS#8 PrivateKeyInfo DER of the matching certificate.  Option
+ * bits: 0x2 RSAES-OAEP key transport (EnvelopedData only; PKCS#1 v1.5
+ * otherwise), 0x200 the made EnvelopedData or SignedAndEnvelopedData comes
+ * wrapped in a ContentInfo.  Input buffers must hold at least one octet
+ * (1006 otherwise, with a text naming the parameter); output buffers are
+ * caller records that receive a new allocation (1006 when null), written only
+ * on success.  Every export that succeeds leaves the symmetric algorithm,
+ * mode, key and IV it used in the context as the session key (except
+ * TAVO_CMS_MakeEncryptedData, which reads it); a failing one leaves the
+ * former session key. */
+
+/* EnvelopedData of pTBEData for the holder of pCert, recipients named by
+ * issuer and serial number.  1511 when pCert's keyUsage allows neither
+ * keyEncipherment nor keyAgreement, 1245 when it is no certificate, 1200 a
+ * certificate the builder refuses (a DSA or KCDSA key), 1503 the message
+ * could not be made. */
+TAVO_API int TAVO_CMS_MakeEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pTBEData, int nSymAlg,
+                                        TAVO_BINSTR* pEnvelopedData);
+/* The same for every certificate of pCerts (DER of a SEQUENCE OF
+ * Certificate), all sharing one content key.  1247 pCerts is not such a
+ * list, 1206 certificate i (zero-based, named in the text with the reason)
+ * is refused, 1503 an empty list. */
+TAVO_API int TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(TAVO_CTX* ctx, TAVO_BINSTR* pCerts,
+                                                           TAVO_BINSTR* pTBEData, int nSymAlg,
+                                                           TAVO_BINSTR* pEnvelopedData);
+/* Opens pEnvelopedData (bare or in a ContentInfo) with the holder's
+ * certificate and key; the content goes to pData.  1200 pCert does not
+ * decode, 1507 the message is not addressed to pCert, 1814 the content key
+ * does not decrypt with pPriKey, 1305 pPriKey does not decode, 1513 a
+ * ContentInfo of another type, 1502 a malformed message, 1807 the content
+ * does not decrypt. */
+TAVO_API int TAVO_CMS_ProcessEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                           TAVO_BINSTR* pEnvelopedData, TAVO_BINSTR* pData);
+/* PKCS#7 SignedAndEnvelopedData of pData: signed with the key of pCert
+ * (keyUsage must allow digitalSignature: 1510) with the context's hash or
+ * the one of pCert's own signature, and encrypted for pRecCert (1511 as
+ * above).  1509 the signer is refused, 1508 the recipient, 1305 pPriKey
+ * does not decode, 1505 the message could not be made. */
+TAVO_API int TAVO_CMS_MakeSignedAndEnvData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                           TAVO_BINSTR* pRecCert, TAVO_BINSTR* pData, int nSymAlg,
+                                           TAVO_BINSTR* pSignedAndEnvlopedData);
+/* Opens pSignedAndEnvlopedData (bare or in a ContentInfo) with the
+ * recipient's certificate pCert and key pPriKey and verifies its signers over
+ * the decrypted content with the certificates it carries (the signer's path
+ * is not validated: see TAVO_CERT_Verify).  The content goes to pData only
+ * when every signature verified, the first signer's certificate to
+ * pSignerCert.  1245 pCert does not decode, 1514 not a
+ * SignedAndEnvelopedData, 1814 the content key does not decrypt, 1305
+ * pPriKey does not decode, 1504 a malformed message or a signature that does
+ * not verify, 1506 no signer. */
+TAVO_API int TAVO_CMS_ProcessSignedAndEnvData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                              TAVO_BINSTR* pSignedAndEnvlopedData, TAVO_BINSTR* pData,
+                                              TAVO_BINSTR* pSignerCert);
+/* EncryptedData of pTBEData under the context's session key, always in a
+ * ContentInfo (option 0x200 is not read).  1805 when the context holds no
+ * session key, 1806 the encryption failed, 1517 the message could not be
+ * made.  The session key is not changed. */
+TAVO_API int TAVO_CMS_MakeEncryptedData(TAVO_CTX* ctx, TAVO_BINSTR* pTBEData, TAVO_BINSTR* pEncryptedData);
+/* Decrypts pEncryptedData (bare or in a ContentInfo) with the key pKey (the
+ * raw key octets); cipher, mode and IV come from the message and are left
+ * in the context with pKey.  1515 not an EncryptedData, 1807 the content
+ * does not decrypt (a wrong key, as a rule), 1516 a malformed message. */
+TAVO_API int TAVO_CMS_ProcessEncryptedData(TAVO_CTX* ctx, TAVO_BINSTR* pKey, TAVO_BINSTR* pEncryptedData,
+                                           TAVO_BINSTR* pData);
 
 /* ---- CMS file streams ----
  * Files of any size signed, verified, encrypted and decrypted without being

@@ -1,5 +1,6 @@
 // A signer for the signing benchmarks: a self-signed RSA certificate whose
-// keyUsage allows digital signatures, made by libcrypto, and a caller's
+// keyUsage allows digital signatures (or, for the enveloping ones, a
+// recipient's with the keyUsage given), made by libcrypto, and a caller's
 // TAVO_BINSTR holding bytes for the C interface.
 #pragma once
 #include <openssl/evp.h>
@@ -11,7 +12,7 @@
 
 namespace zdbench {
 
-inline X509* selfSignedSigner(EVP_PKEY* key, const char* commonName, long serial) {
+inline X509* selfSigned(EVP_PKEY* key, const char* commonName, long serial, const char* keyUsage) {
   X509* cert = X509_new();
   X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
@@ -21,11 +22,15 @@ inline X509* selfSignedSigner(EVP_PKEY* key, const char* commonName, long serial
   X509_gmtime_adj(X509_getm_notBefore(cert), 0);
   X509_gmtime_adj(X509_getm_notAfter(cert), 86400L * 30);
   X509_set_pubkey(cert, key);
-  X509_EXTENSION* ku = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, "critical,digitalSignature");
+  X509_EXTENSION* ku = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, keyUsage);
   X509_add_ext(cert, ku, -1);
   X509_EXTENSION_free(ku);
   X509_sign(cert, key, EVP_sha256());
   return cert;
+}
+
+inline X509* selfSignedSigner(EVP_PKEY* key, const char* commonName, long serial) {
+  return selfSigned(key, commonName, serial, "critical,digitalSignature");
 }
 
 struct Bin {

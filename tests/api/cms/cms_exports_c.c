@@ -1,4 +1,4 @@
-/* The CMS signing exports called from C through the public header alone. */
+/* The CMS signing and enveloping exports called from C through the public header alone. */
 #include <string.h>
 
 #include "api/zadadod_ed.h"
@@ -24,6 +24,13 @@ static int processDetachedFile(void) { return TAVO_CMS_ProcessSignedData_NoConte
 static int processDetachedFile2(void) {
   return TAVO_CMS_ProcessSignedData_NoContent_File2(NULL, NULL, NULL, NULL, NULL);
 }
+static int makeEnv(void) { return TAVO_CMS_MakeEnvelopedData(NULL, NULL, NULL, 16, NULL); }
+static int makeEnvMulti(void) { return TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(NULL, NULL, NULL, 16, NULL); }
+static int processEnv(void) { return TAVO_CMS_ProcessEnvelopedData(NULL, NULL, NULL, NULL, NULL); }
+static int makeSae(void) { return TAVO_CMS_MakeSignedAndEnvData(NULL, NULL, NULL, NULL, NULL, 16, NULL); }
+static int processSae(void) { return TAVO_CMS_ProcessSignedAndEnvData(NULL, NULL, NULL, NULL, NULL, NULL); }
+static int makeEncrypted(void) { return TAVO_CMS_MakeEncryptedData(NULL, NULL, NULL); }
+static int processEncrypted(void) { return TAVO_CMS_ProcessEncryptedData(NULL, NULL, NULL, NULL); }
 
 static const struct {
   const char* name;
@@ -47,6 +54,13 @@ static const struct {
     {"TAVO_CMS_ProcessSignedData_File2", processFile2},
     {"TAVO_CMS_ProcessSignedData_NoContent_File", processDetachedFile},
     {"TAVO_CMS_ProcessSignedData_NoContent_File2", processDetachedFile2},
+    {"TAVO_CMS_MakeEnvelopedData", makeEnv},
+    {"TAVO_CMS_MakeEnvelopedDataWithMultiRecipients", makeEnvMulti},
+    {"TAVO_CMS_ProcessEnvelopedData", processEnv},
+    {"TAVO_CMS_MakeSignedAndEnvData", makeSae},
+    {"TAVO_CMS_ProcessSignedAndEnvData", processSae},
+    {"TAVO_CMS_MakeEncryptedData", makeEncrypted},
+    {"TAVO_CMS_ProcessEncryptedData", processEncrypted},
 };
 
 int zdCmsExportCount(void) { return (int)(sizeof kExports / sizeof kExports[0]); }
