@@ -626,6 +626,64 @@ TAVO_API int TAVO_CMS_ProcessSignedData_NoContent_File2(TAVO_CTX* ctx, const cha
                                                         const char* pszDataFile, TAVO_BINSTR* pSignerCert,
                                                         time_t* pSignTime);
 
+/* Encrypts the file pszTBEDataFilePath for the holder of pCert and writes
+ * an EnvelopedData that carries the ciphertext to pszEnvelopedDataFilePath.
+ *   pCert (in): the recipient's certificate, DER; its keyUsage must allow
+ *     keyEncipherment or keyAgreement (1511).
+ *   pszTBEDataFilePath (in): the content file.
+ *   nSymAlg (in): 16 DES, 32 triple DES, 48 SEED, 64 NEAT (its IV is 16
+ *     zero octets), 80 ARIA, each in CBC mode with PKCS#5 padding; any other
+ *     value gives 1800.
+ *   pszEnvelopedDataFilePath (in): the message file to write.
+ * One recipient, named by issuer and serial number; option bit 0x2 takes
+ * RSAES-OAEP for the key transport (PKCS#1 v1.5 otherwise), 0x200 wraps the
+ * message in a ContentInfo.  The file is one DER value whose lengths are all
+ * definite and whose ciphertext, one primitive [0] of S + B - S mod B octets
+ * for S content octets and the cipher's block B, ends it.  On success the
+ * context keeps the content key and IV as its session key
+ * (TAVO_CMS_MakeEncryptedData uses it).  Returns 0; 1006 a missing argument;
+ * 1245 pCert is no certificate; 1200 a certificate the builder refuses (a DSA
+ * or KCDSA key); 1503 the message could not be made; 1806 the encryption
+ * failed; and the file codes above. */
+TAVO_API int TAVO_CMS_MakeEnvelopedData_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, const char* pszTBEDataFilePath,
+                                             int nSymAlg, const char* pszEnvelopedDataFilePath);
+/* The same, writing the EnvelopedData without its ciphertext to
+ * pszEnvelopedDataFilePath (in a ContentInfo with option bit 0x200) and the
+ * ciphertext alone to pszEncryptedContentFilePath.  Both files appear only
+ * on success. */
+TAVO_API int TAVO_CMS_MakeEnvelopedData_NoContent_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert,
+                                                       const char* pszTBEDataFilePath, int nSymAlg,
+                                                       const char* pszEnvelopedDataFilePath,
+                                                       const char* pszEncryptedContentFilePath);
+/* Decrypts an EnvelopedData file of the layout TAVO_CMS_MakeEnvelopedData_File
+ * writes (bare or in a ContentInfo, its header within the first 8192 octets,
+ * the ciphertext one primitive [0] that ends the file) and writes the content
+ * to pszDataFilePath once all of it decrypted and its padding checked.
+ *   pCert (in), pPriKey (in): the recipient's certificate and its decrypted
+ *     PKCS#8 PrivateKeyInfo, DER.
+ *   pszEnvelopedDataFilePath (in): the message file.
+ *   pszDataFilePath (in): the content file to write.
+ * On success the context keeps the content key and IV as its session key.
+ * Returns 0; 1006 a missing argument; 1200 pCert does not decode; 1507 the
+ * message is not addressed to pCert; 1814 the content key does not decrypt
+ * with pPriKey; 1305 pPriKey does not decode; 1513 a ContentInfo of another
+ * type; 1502 a layout it does not read (indefinite lengths, ciphertext in
+ * pieces or followed by other octets: the text names the first element that
+ * differs), lengths that disagree with the file, or a cipher it does not
+ * know; 1807 the content does not decrypt (a wrong padding); and the file
+ * codes above. */
+TAVO_API int TAVO_CMS_ProcessEnvelopedData_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                                const char* pszEnvelopedDataFilePath, const char* pszDataFilePath);
+/* Decrypts the ciphertext file pszEncryptedContentFilePath with the
+ * EnvelopedData file pszEnvelopedDataFilePath (bare or in a ContentInfo, as
+ * TAVO_CMS_MakeEnvelopedData_NoContent_File writes them) into
+ * pszDataFilePath.  Arguments and codes as
+ * TAVO_CMS_ProcessEnvelopedData_File. */
+TAVO_API int TAVO_CMS_ProcessEnvelopedData_NoContent_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                                          const char* pszEnvelopedDataFilePath,
+                                                          const char* pszEncryptedContentFilePath,
+                                                          const char* pszDataFilePath);
+
 /* ---- cryptography ----
  * Raw cryptography without message formats.  Symmetric numbers (nSymAlg):
  * 16 DES (8-byte key, 8-byte IV), 32 triple DES (24, 8), 48 SEED (16, 16),

@@ -83,6 +83,18 @@ int apiDigestFile(TAVO_CTX* ctx, const char* fn, const char* path, int hash, Bin
   return rc;
 }
 
+int apiHeaderFailed(TAVO_CTX* ctx, const char* fn, const LayoutTexts& texts, HeaderFault f, const char* wrongTag,
+                    bool wholeFile) {
+  if (f == kWrongTag) return fail(ctx, texts.code, fn, wrongTag);
+  if (f == kBadLength) return fail(ctx, texts.code, fn, texts.notDefinite);
+  return fail(ctx, texts.code, fn, wholeFile ? texts.sizes : texts.headerBeyond);
+}
+
+int apiHeaderBufferFailed(TAVO_CTX* ctx, const char* fn, const HeaderBuffer& b, const char* bufferName) {
+  if (b.fault() == HeaderBuffer::kTooLong) return fail(ctx, 1420, fn, "처리하기에는 파일 사이즈의 크기가 너무 큽니다.");
+  return failf(ctx, 1004, fn, "%s에 할당된 메모리가 부족합니다.", bufferName);
+}
+
 int64_t apiDecodeDerLength(zd::ByteReader& in, uint64_t* consumed) {
   const size_t before = in.offset();
   zd::ber::Length len;

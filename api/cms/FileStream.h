@@ -108,4 +108,22 @@ HeaderFault readHeader(ByteReader& in, uint8_t tag, uint64_t& length);
 // A header and its contents, which must lie within what was read.
 HeaderFault readTlv(ByteReader& in, uint8_t tag, ByteReader& contents);
 
+// The code and texts a streamed message's reader gives for its layout.
+struct LayoutTexts {
+  int code;                  // 1500 SignedData, 1502 EnvelopedData
+  const char* notDefinite;   // an indefinite or over-long length
+  const char* sizes;         // lengths that disagree with the file
+  const char* headerBeyond;  // a header longer than the first chunk
+};
+
 }  // namespace zd::api
+
+// A header that did not read: the element's own text wrongTag for another
+// identifier; a cut header is a file that ends too soon when the whole file
+// was read, else a header beyond the first chunk.  Returns the code stored.
+int apiHeaderFailed(TAVO_CTX* ctx, const char* funcName, const zd::api::LayoutTexts& texts, zd::api::HeaderFault f,
+                    const char* wrongTag, bool wholeFile);
+// A header buffer's fault: 1420 for a length that cannot be written, 1004
+// naming bufferName for a full buffer.
+int apiHeaderBufferFailed(TAVO_CTX* ctx, const char* funcName, const zd::api::HeaderBuffer& b,
+                          const char* bufferName);

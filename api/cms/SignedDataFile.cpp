@@ -44,18 +44,11 @@ const char* const kMakeFailed = "서명 메시지(SignedData)를 구성하는데
 constexpr uint8_t kSequence = 0x30, kInteger = 0x02, kSet = 0x31, kOid = 0x06, kExplicit0 = 0xA0, kOctets = 0x04;
 constexpr unsigned kOptContentInfo = 0x200;
 
-// A header that did not read: the element's own text for another
-// identifier; a cut header is a file that ends too soon when the whole file
-// was read, else a header longer than the first chunk.
-int headerFailed(TAVO_CTX* ctx, const char* fn, HeaderFault f, const char* wrongTag, bool wholeFile) {
-  if (f == kWrongTag) return fail(ctx, 1500, fn, wrongTag);
-  if (f == kBadLength) return fail(ctx, 1500, fn, kNotDefinite);
-  return fail(ctx, 1500, fn, wholeFile ? kSizes : kHeaderBeyond);
-}
+// The reader's layout failures (apiHeaderFailed).
+const LayoutTexts kLayout = {1500, kNotDefinite, kSizes, kHeaderBeyond};
 
-int headerBufferFailed(TAVO_CTX* ctx, const char* fn, const HeaderBuffer& b, const char* bufferName) {
-  if (b.fault() == HeaderBuffer::kTooLong) return fail(ctx, 1420, fn, kTooLarge);
-  return failf(ctx, 1004, fn, "%s에 할당된 메모리가 부족합니다.", bufferName);
+int headerFailed(TAVO_CTX* ctx, const char* fn, HeaderFault f, const char* wrongTag, bool wholeFile) {
+  return apiHeaderFailed(ctx, fn, kLayout, f, wrongTag, wholeFile);
 }
 
 // ---- writing: the detached message and the content file into one file
@@ -93,7 +86,7 @@ int buildEmbeddedHeader(TAVO_CTX* ctx, const char* fn, const BinStr& detached, u
   for (uint8_t b; encap.readByte(b);) h.rows.put(b);
   h.rows.putHeader(kExplicit0, octets);
   h.rows.putHeader(kOctets, s);
-  if (h.rows.fault() != HeaderBuffer::kNone) return headerBufferFailed(ctx, fn, h.rows, "ucBuff");
+  if (h.rows.fault() != HeaderBuffer::kNone) return apiHeaderBufferFailed(ctx, fn, h.rows, "ucBuff");
   // The outer contents: rows 2 to 7, the content and the rest.
   const uint64_t outerLen = static_cast<uint64_t>(h.rows.size()) + s + h.restSize;
   if (!h.outer.putHeader(kSequence, outerLen)) return fail(ctx, 1420, fn, kTooLarge);
@@ -199,14 +192,14 @@ int parseEmbeddedHeader(TAVO_CTX* ctx, const char* fn, zd::ByteReader in, uint64
   f = readTlv(in, kSet, digestAlgs);
   if (f != kHeaderOk) return headerFailed(ctx, fn, f, kNotDigestAlgs, whole);
   if (!h.rows.putTlv(kInteger, version) || !h.rows.putTlv(kSet, digestAlgs)) {
-    return headerBufferFailed(ctx, fn, h.rows, "ucVerAndMsgDigestAlgs");
+    return apiHeaderBufferFailed(ctx, fn, h.rows, "ucVerAndMsgDigestAlgs");
   }
   f = readHeader(in, kSequence, encapLen);
   if (f != kHeaderOk) return headerFailed(ctx, fn, f, kNotEncap, whole);
   const uint64_t encapStart = in.offset();
   f = readTlv(in, kOid, contentType);
   if (f != kHeaderOk) return headerFailed(ctx, fn, f, kNotContentType, whole);
-  if (!h.contentType.putTlv(kOid, contentType)) return headerBufferFailed(ctx, fn, h.contentType, "ucContentType");
+  if (!h.contentType.putTlv(kOid, contentType)) return apiHeaderBufferFailed(ctx, fn, h.contentType, "ucContentType");
   // A detached message ends its encapContentInfo here: what follows is
   // not its content.
   if (in.offset() - encapStart >= encapLen) return fail(ctx, 1500, fn, kNotExplicit);

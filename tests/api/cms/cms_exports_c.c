@@ -31,6 +31,14 @@ static int makeSae(void) { return TAVO_CMS_MakeSignedAndEnvData(NULL, NULL, NULL
 static int processSae(void) { return TAVO_CMS_ProcessSignedAndEnvData(NULL, NULL, NULL, NULL, NULL, NULL); }
 static int makeEncrypted(void) { return TAVO_CMS_MakeEncryptedData(NULL, NULL, NULL); }
 static int processEncrypted(void) { return TAVO_CMS_ProcessEncryptedData(NULL, NULL, NULL, NULL); }
+static int makeEnvFile(void) { return TAVO_CMS_MakeEnvelopedData_File(NULL, NULL, NULL, 16, NULL); }
+static int makeEnvDetachedFile(void) {
+  return TAVO_CMS_MakeEnvelopedData_NoContent_File(NULL, NULL, NULL, 16, NULL, NULL);
+}
+static int processEnvFile(void) { return TAVO_CMS_ProcessEnvelopedData_File(NULL, NULL, NULL, NULL, NULL); }
+static int processEnvDetachedFile(void) {
+  return TAVO_CMS_ProcessEnvelopedData_NoContent_File(NULL, NULL, NULL, NULL, NULL, NULL);
+}
 
 static const struct {
   const char* name;
@@ -61,6 +69,10 @@ static const struct {
     {"TAVO_CMS_ProcessSignedAndEnvData", processSae},
     {"TAVO_CMS_MakeEncryptedData", makeEncrypted},
     {"TAVO_CMS_ProcessEncryptedData", processEncrypted},
+    {"TAVO_CMS_MakeEnvelopedData_File", makeEnvFile},
+    {"TAVO_CMS_MakeEnvelopedData_NoContent_File", makeEnvDetachedFile},
+    {"TAVO_CMS_ProcessEnvelopedData_File", processEnvFile},
+    {"TAVO_CMS_ProcessEnvelopedData_NoContent_File", processEnvDetachedFile},
 };
 
 int zdCmsExportCount(void) { return (int)(sizeof kExports / sizeof kExports[0]); }

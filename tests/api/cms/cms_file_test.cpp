@@ -291,10 +291,8 @@ TEST(CmsFileStreams, EveryFaultLeavesNoOutputAndTheInputAsItWas) {
   const char* const kSizes =
       "잘못된 서명 메시지 입니다. (처리하고 남은 데이터가 있거나 원본 메시지의 크기가 전부 저장되지 않음)";
   enum Op { kVerify, kSign, kSignDetached };
-  using cmstest::fullDisk;
-  using cmstest::readOnlyFolder;
   using cmstest::tinyDisk;
-  const std::vector<cmstest::FaultRow> rows = {
+  std::vector<cmstest::FaultRow> rows = {
       {"cut in the header", kVerify, Bytes(msg.begin(), msg.begin() + 40), "out", nullptr, 1500, kSizes},
       {"cut in the content", kVerify, Bytes(msg.begin(), msg.begin() + static_cast<long>(h) + 100), "out", nullptr,
        1500, kSizes},
@@ -304,15 +302,9 @@ TEST(CmsFileStreams, EveryFaultLeavesNoOutputAndTheInputAsItWas) {
       {"content length one less", kVerify, shortContent, "out", nullptr, 1500, kSizes},
       {"content changed", kVerify, changed(static_cast<size_t>(h) + 9000, 1), "out", nullptr, 1500,
        "잘못된 서명 메시지(SignedData)입니다."},
-      {"no message file", kVerify, {}, "out", nullptr, 1402, "\""},
-      {"no output folder", kVerify, msg, "missing", nullptr, 1419, "\""},
-      {"read-only output folder", kVerify, msg, "ro", readOnlyFolder, 1419, "\""},
-      {"full disk", kVerify, msg, "out", fullDisk, 1403, "\""},
-      {"no content file", kSign, {}, "out", nullptr, 1402, "\""},
-      {"read-only message folder", kSign, zdtest::readFile(content), "ro", readOnlyFolder, 1419, "\""},
-      {"full disk while signing", kSign, zdtest::readFile(content), "out", fullDisk, 1403, "\""},
       {"full disk while signing detached", kSignDetached, Bytes(20000, 'c'), "out", tinyDisk, 1403, "\""},
   };
+  for (auto& f : cmstest::fileSystemFaults(kVerify, msg, kSign, zdtest::readFile(content))) rows.push_back(f);
   cmstest::FileExports exports;
   exports.names = {"TAVO_CMS_ProcessSignedData_File", "TAVO_CMS_MakeSignedData_File",
                    "TAVO_CMS_MakeSignedData_NoContent_File"};

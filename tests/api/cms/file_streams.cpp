@@ -125,6 +125,19 @@ void readOnlyFolder() { zdtest::dropDacOverride(); }
 void fullDisk() { zdtest::limitFileSize(16384); }
 void tinyDisk() { zdtest::limitFileSize(200); }
 
+std::vector<FaultRow> fileSystemFaults(int readOp, const Bytes& message, int makeOp, const Bytes& content) {
+  // Every text names the path: it starts with its quote.
+  return {
+      {"no message file", readOp, {}, "out", nullptr, 1402, "\""},
+      {"no output folder", readOp, message, "missing", nullptr, 1419, "\""},
+      {"read-only output folder", readOp, message, "ro", readOnlyFolder, 1419, "\""},
+      {"full disk", readOp, message, "out", fullDisk, 1403, "\""},
+      {"no content file", makeOp, {}, "out", nullptr, 1402, "\""},
+      {"read-only message folder", makeOp, content, "ro", readOnlyFolder, 1419, "\""},
+      {"full disk while making", makeOp, content, "out", fullDisk, 1403, "\""},
+  };
+}
+
 void checkFaults(const std::string& dir, const std::vector<FaultRow>& rows, const FileExports& exports) {
   for (const FaultRow& r : rows) {
     SCOPED_TRACE(r.name);

@@ -61,6 +61,12 @@ struct FaultRow {
   int code;
   const char* text;    // the start of the stored text after "[export] "
 };
+// The faults of the file system every pair of file exports meets: a
+// missing input, a missing or read-only output folder and a full disk, for
+// the reading export readOp given message and the making export makeOp
+// given content.
+std::vector<FaultRow> fileSystemFaults(int readOp, const Bytes& message, int makeOp, const Bytes& content);
+
 // The export op calls (and its name), given its input and output paths.
 using FileCall = std::function<int(TAVO_CTX* ctx, int op, const std::string& in, const std::string& out)>;
 struct FileExports {
