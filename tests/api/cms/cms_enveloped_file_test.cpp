@@ -2,9 +2,8 @@
 // size around the 8192-byte chunk encrypted for the fixture's recipient with
 // every content cipher, embedded and as a separate ciphertext, opened by
 // `openssl cms -decrypt` (for the ciphers openssl has) and by ourselves;
-// openssl's own files read where their layout is the streamed one; one table
-// of faults, each leaving no output behind and the input as it was; and a
-// sparse file of more than 2 GiB.
+// openssl's own files read where their layout is the streamed one; and one
+// table of faults, each leaving no output behind and the input as it was.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -272,31 +271,6 @@ TEST(CmsEnvelopedFiles, EveryFaultLeavesNoOutputAndTheInputAsItWas) {
     return op == kEncryptSeparate ? std::vector<std::string>{"output", "output.ct"} : std::vector<std::string>{"output"};
   };
   cmstest::checkFaults(d, rows, exports);
-}
-
-// A sparse file of 2^31 + 8193 octets encrypted with ARIA, decrypted, and
-// the content back compared by digest; one of 2^32 octets refused.
-TEST(CmsEnvelopedFiles, ContentOfMoreThanTwoGiB) {
-  const std::string d = freshDir("env-huge");
-  const std::string content = d + "/large.bin", message = d + "/large.p7", data = d + "/large.out";
-  const uint64_t size = (uint64_t(1) << 31) + 8193;
-  cmstest::writeSparse(content, size);
-  Ctx c;
-  ASSERT_EQ(encryptFile(c, 80, content, message), 0) << c.err();
-  std::ifstream f(message, std::ios::binary);
-  Bytes head(2);
-  f.read(reinterpret_cast<char*>(head.data()), 2);
-  EXPECT_EQ(head, hex("30 84"));  // four length octets
-  ASSERT_EQ(decryptFile(c, message, data), 0) << c.err();
-  EXPECT_TRUE(cmstest::sameDigest(content, data));
-  zdtest::run("rm -f " + shellQuote(message) + " " + shellQuote(data));
-
-  // Ciphertext of more than 4 GiB no longer fits four length octets.
-  cmstest::writeSparse(content, uint64_t(1) << 32);
-  EXPECT_TRUE(failedWith(c, encryptFile(c, 80, content, message), 1420, "TAVO_CMS_MakeEnvelopedData_File",
-                         "처리하기에는 파일 사이즈의 크기가 너무 큽니다."));
-  EXPECT_EQ(zdtest::dirEntries(d), std::vector<std::string>{"large.bin"});
-  zdtest::run("rm -rf " + shellQuote(d));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // size around the 8192-byte chunk signed embedded and detached, verified by
 // `openssl cms -verify` and read back by ourselves; openssl's own files read
 // where their layout is the streamed one and refused with the element's text
-// where it is not; one table of faults, each leaving no output behind and
-// the input as it was; and a sparse file of more than 2 GiB.
+// where it is not; and one table of faults, each leaving no output behind
+// and the input as it was (content of more than 2 GiB: cms_large_file_test).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,35 +319,6 @@ TEST(CmsFileStreams, EveryFaultLeavesNoOutputAndTheInputAsItWas) {
   exports.goodInput = [&](int op) { return op == kVerify ? message : content; };
   exports.outputs = [](int) { return std::vector<std::string>{"output"}; };
   cmstest::checkFaults(d, rows, exports);
-}
-
-// A sparse file of 2^31 + 8193 octets: signed with its content embedded,
-// verified, and the content back compared by digest; one of 2^32 octets
-// refused.
-TEST(CmsFileStreams, ContentOfMoreThanTwoGiB) {
-  const std::string d = freshDir("large");
-  const std::string content = d + "/large.bin", message = d + "/large.p7", data = d + "/large.out";
-  const uint64_t size = (uint64_t(1) << 31) + 8193;
-  cmstest::writeSparse(content, size);
-  ASSERT_EQ(sizeOf(content), size);
-  Ctx c;
-  ASSERT_EQ(makeFile(c, true, content, message), 0) << c.err();
-  std::ifstream f(message, std::ios::binary);
-  Bytes head(6);
-  f.read(reinterpret_cast<char*>(head.data()), 6);
-  EXPECT_EQ(head[0], 0x30);
-  EXPECT_EQ(head[1], 0x84);  // four length octets
-  Bin signer;
-  ASSERT_EQ(TAVO_CMS_ProcessSignedData_File(c.p, message.c_str(), data.c_str(), signer.p(), nullptr), 0) << c.err();
-  EXPECT_TRUE(cmstest::sameDigest(content, data));
-  zdtest::run("rm -f " + shellQuote(message) + " " + shellQuote(data));
-
-  // Content of 4 GiB no longer fits four length octets.
-  cmstest::writeSparse(content, uint64_t(1) << 32);
-  EXPECT_TRUE(failedWith(c, makeFile(c, true, content, message), 1420, "TAVO_CMS_MakeSignedData_File",
-                         "처리하기에는 파일 사이즈의 크기가 너무 큽니다."));
-  EXPECT_EQ(zdtest::dirEntries(d), std::vector<std::string>{"large.bin"});
-  zdtest::run("rm -rf " + shellQuote(d));
 }
 
 }  // namespace
