@@ -7,9 +7,8 @@
 #include <new>
 
 #include "api/ApiContext.h"
-#include "api/cms/CmsSigning.h"
+#include "api/cms/Signer.h"
 #include "api/cms/SignerRecords.h"
-#include "api/trust/CaCertificates.h"
 #include "platform/platform.h"
 #include "src/ASN1Pkix/signeddata/PSignedData.h"
 #include "src/ASN1Pkix/signeddata/PSignedDataProcess.h"
@@ -18,38 +17,10 @@
 using namespace zd::api;
 
 namespace {
-const char* const kMakeFailed = "서명 메시지(SignedData)를 구성하는데 실패하였습니다.";
-constexpr unsigned kOptCaCerts = 0x400;
-}  // namespace
-
-int apiSigningTime(TAVO_CTX* ctx, const char* fn, const char* text, time_t* t) {
-  *t = 0;
-  if (!text || !*text) return 0;
-  return ConvertStrToTime(ctx, fn, text, t, false, true);
-}
-
-int apiAddSignerCaCerts(TAVO_CTX* ctx, const char* fn, PSignedData& sd, const BinStr& cert) {
-  if (!(ctx->nOptions & kOptCaCerts)) return 0;
-  BinStr caPubs;
-  int rc = GetCaPubsForCert(ctx, fn, 1, cert, false, caPubs, nullptr);
-  if (rc != 0) return rc;
-  if (sd.addCaPubs(caPubs) != 0) return failLib(ctx, 1501, fn, kMakeFailed, sd.getErrorMessage().c_str());
-  return 0;
-}
-
-int apiSignAndMake(TAVO_CTX* ctx, const char* fn, PSignedData& sd, const BinStr& cert, const BinStr& key,
-                   int hashAlg, BinStr& message) {
-  const int rc = sd.addSignerCert(cert, key, hashAlg);
-  if (rc == PSignedData::kKeyUndecodable) return fail(ctx, 1305, fn, "복호화된 개인키가 아닙니다.");
-  if (rc != 0) return failLib(ctx, 1200, fn, "잘못된 인증서 입니다.", sd.getErrorMessage().c_str());
-  if (sd.makeSignedData(message) != 0) return failLib(ctx, 1501, fn, kMakeFailed, sd.getErrorMessage().c_str());
-  return 0;
-}
-
-namespace {
 
 const char* const kBadSignedData = "잘못된 서명 메시지(SignedData)입니다.";
 const char* const kNotSignedData = "서명 메시지(SignedData)가 아닙니다.";
+const char* const kMakeFailed = "서명 메시지(SignedData)를 구성하는데 실패하였습니다.";
 const char* const kSignerCertText = "서명자의 인증서(pCert)를 지정해 주세요.";
 const char* const kPriKeyText = "서명자의 개인키(pPriKey)를 지정해 주세요.";
 const char* const kSignedDataText = "서명 메시지(pSignedData)를 지정해 주세요.";
@@ -93,12 +64,10 @@ int signOneStep(TAVO_CTX* ctx, const Road& road, const TAVO_BINSTR* pCert, const
     if (rc != 0) return rc;
   }
   sd.setSigningTime(&t);
-  int hashAlg = 0;
-  rc = apiGetSignHashAlg(ctx, fn, cert, &hashAlg);
+  rc = apiAddSigner(ctx, fn, sd, cert, fromBin(pPriKey));
   if (rc != 0) return rc;
   BinStr message;
-  rc = apiSignAndMake(ctx, fn, sd, cert, fromBin(pPriKey), hashAlg, message);
-  if (rc != 0) return rc;
+  if (sd.makeSignedData(message) != 0) return failLib(ctx, 1501, fn, kMakeFailed, sd.getErrorMessage().c_str());
   return setOut(ctx, fn, road.outName, message, out);
 }
 

@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "api/ApiContext.h"
-#include "api/cms/CmsSigning.h"
 #include "api/cms/FileStream.h"
+#include "api/cms/Signer.h"
 #include "api/cms/SignerRecords.h"
 #include "base/FileUtil.h"
 #include "platform/platform.h"
@@ -148,6 +148,14 @@ int apiMakeSignedDataFile(TAVO_CTX* ctx, const char* fn, bool embedded, const TA
   int hash = 0;
   rc = apiGetSignHashAlg(ctx, fn, cert, &hash);
   if (rc != 0) return rc;
+  if (embedded) {
+    // Content that no four length octets hold is refused before it is read.
+    zd::File in;
+    uint64_t s = 0;
+    rc = apiOpenInput(ctx, fn, pszTBSDataFilePath, in, s);
+    if (rc != 0) return rc;
+    if (s > kMaxDerLength) return fail(ctx, 1420, fn, kTooLarge);
+  }
   BinStr digest;
   uint64_t digested = 0;
   rc = apiDigestFile(ctx, fn, pszTBSDataFilePath, hash, digest, &digested);
@@ -157,9 +165,10 @@ int apiMakeSignedDataFile(TAVO_CTX* ctx, const char* fn, bool embedded, const TA
   rc = apiSigningTime(ctx, fn, pszSignTime, &t);
   if (rc != 0) return rc;
   sd.setSigningTime(&t);
-  BinStr detached;
-  rc = apiSignAndMake(ctx, fn, sd, cert, fromBin(pPriKey), hash, detached);
+  rc = apiAddSigner(ctx, fn, sd, cert, fromBin(pPriKey));
   if (rc != 0) return rc;
+  BinStr detached;
+  if (sd.makeSignedData(detached) != 0) return failLib(ctx, 1501, fn, kMakeFailed, sd.getErrorMessage().c_str());
   if (embedded) return apiWriteSignedDataFile(ctx, fn, detached, pszTBSDataFilePath, digested, pszSignedDataFilePath);
   if (writeWholeFile(pszSignedDataFilePath, detached) != 0) {
     return failf(ctx, 1403, fn, "\"%s\" 위치에 파일을 저장하는데 실패하였습니다.", pszSignedDataFilePath);
