@@ -206,6 +206,18 @@ class JniApiSession {
   int wcmsMakeWapEnvelopedData(const BinStr& recCert, const BinStr& data, int symAlg, BinStr& out);
   int wcmsProcessWapEnvelopedData(const BinStr& cert, const BinStr& key, const BinStr& wapEnvData, BinStr& data);
 
+  // ---- CMS over files
+  // noContent: the detached form (the content stays in its own file).
+  int cmsMakeSignedData_File(const BinStr& cert, const BinStr& key, const BinStr& dataPath, const BinStr& signTime,
+                             int hash, const BinStr& signedDataPath, uint8_t noContent);
+  int cmsProcessSignedData_File2(const BinStr& signedDataPath, const BinStr& dataPath, BinStr& signerCert,
+                                 time_t* signTime, uint8_t noContent);
+  // contentPath not empty: the ciphertext goes to a file of its own.
+  int cmsMakeEnvelopedData_File(const BinStr& cert, const BinStr& dataPath, int symAlg, const BinStr& envPath,
+                                const BinStr& contentPath);
+  int cmsProcessEnvelopedData_File(const BinStr& cert, const BinStr& key, const BinStr& envPath,
+                                   const BinStr& contentPath, const BinStr& dataPath);
+
  private:
   int done(int rc) { return rc == 0 ? 0 : makeError(rc); }
   int setHash(int hash);

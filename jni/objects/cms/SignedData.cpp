@@ -1,5 +1,6 @@
 // com.tavo.tavoapi.cms.SignedData: verification with one callback per
-// signer, and time-stamp tokens attached to a signer.
+// signer, in memory and over files, signing files, and time-stamp tokens
+// attached to a signer.
 #include "com_tavo_tavoapi_cms_SignedData.h"
 #include "jni/objects/ObjectNative.h"
 
@@ -110,6 +111,45 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_cms_SignedData__1setTimeStampToken(
   rc = s.cmsSetTimeStampToken(signedData, signerIndex, token, out);
   if (rc != 0) return objectFail(env, obj, s, rc);
   return writerFail(env, obj, setByteArrayField(env, obj, "outBuff", out));
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_cms_SignedData__1signData_1File(
+    JNIEnv* env, jobject obj, jbyteArray jcert, jbyteArray jkey, jstring jdataPath, jint hashAlg, jstring jsignTime,
+    jstring jsignedDataPath, jboolean noContent, jint option) {
+  JniApiSession s;
+  BinStr cert, key, dataPath, signTime, signedDataPath;
+  int rc = toBinStr(env, jcert, cert);
+  if (rc == 0) rc = toBinStr(env, jkey, key);
+  if (rc == 0) rc = fromJString(env, jdataPath, Text::kPath, dataPath);
+  if (rc == 0) rc = fromJString(env, jsignTime, Text::kCp949, signTime);
+  if (rc == 0) rc = fromJString(env, jsignedDataPath, Text::kPath, signedDataPath);
+  if (rc != 0) return rc;
+  rc = s.apiSetOption(option);
+  if (rc == 0) rc = s.cmsMakeSignedData_File(cert, key, dataPath, signTime, hashAlg, signedDataPath, noContent ? 1 : 0);
+  return rc == 0 ? 0 : objectFail(env, obj, s, rc);
+}
+
+JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_cms_SignedData__1verify_1File(JNIEnv* env, jobject obj,
+                                                                           jstring jsignedDataPath, jstring jdataPath,
+                                                                           jboolean noContent) {
+  JniApiSession s;
+  BinStr signedDataPath, dataPath;
+  int rc = fromJString(env, jsignedDataPath, Text::kPath, signedDataPath);
+  if (rc == 0) rc = fromJString(env, jdataPath, Text::kPath, dataPath);
+  if (rc != 0) return rc;
+  SignerRecord r;
+  rc = s.cmsProcessSignedData_File2(signedDataPath, dataPath, r.cert, &r.signingTime, noContent ? 1 : 0);
+  if (rc != 0) return objectFail(env, obj, s, rc);
+  SignerCallback callback(env, obj);
+  rc = callback.find();
+  if (rc != 0) return setErrBuffCode(env, obj, rc);
+  BinStr caPubs;
+  rc = s.cmsGetTBTData(0, r.tbt);
+  if (rc == 0) rc = s.cmsGetTimeStampToken(0, r.token);
+  if (rc == 0) rc = s.cmsGetSignerCaPubs(caPubs);
+  if (rc != 0) return objectFail(env, obj, s, rc);
+  rc = callback.call(0, 1, r, caPubs);
+  return rc == 0 ? 0 : setErrBuffCode(env, obj, rc);
 }
 
 }  // extern "C"

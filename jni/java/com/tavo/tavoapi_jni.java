@@ -264,4 +264,14 @@ public class tavoapi_jni {
     public native int _WCMS_MakeWapEnvelopedData(byte[] recCert, byte[] data, int symAlg);
 
     public native int _WCMS_ProcessWapEnvelopedData(byte[] cert, byte[] key, byte[] wapEnvData);
+
+    // ---- EnvelopedData over files
+    /** contentPath empty: the ciphertext inside the message; else in that file. */
+    public native int CMS_MakeEnvelopedData_File(byte[] cert, String dataPath, int symAlg, int option, String envPath,
+                                                 String contentPath);
+
+    public native int _CMS_ProcessEnvelopedData_File(byte[] cert, byte[] key, String envPath, String dataPath);
+
+    public native int _CMS_ProcessEnvelopedData_NoContent_File(byte[] cert, byte[] key, String envPath,
+                                                               String contentPath, String dataPath);
 }

@@ -69,4 +69,14 @@ public class SignedData {
 
     /** Attaches a time-stamp token to signer signerIndex; the message into outBuff. */
     public native int _setTimeStampToken(byte[] signedData, int signerIndex, byte[] token);
+
+    /**
+     * Signs the file dataPath into signedDataPath; noContent: the detached
+     * form.  hashAlg 0 keeps the certificate's own hash.
+     */
+    public native int _signData_File(byte[] cert, byte[] priKey, String dataPath, int hashAlg, String signTime,
+                                     String signedDataPath, boolean noContent, int option);
+
+    /** Verifies a message file (dataPath: its content, for the detached form or as the output). */
+    public native int _verify_File(String signedDataPath, String dataPath, boolean noContent);
 }
