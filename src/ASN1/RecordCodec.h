@@ -74,7 +74,12 @@
 // The layout: ZD_RECORD_LAYOUT(cls, fields) for a SEQUENCE, then .set() for a
 // SET; one count rule (exactly / between / atLeast); .taggingAfterCount()
 // when the record copies the tagging met only after the count check;
-// .encodeCode(n) for the code of the final encoding ("asnSeq").
+// .encodeCode(n) for the code of the final encoding ("asnSeq");
+// .standsAlone() for a record no field ever tags (a certificate, a CRL, a
+// message, a key file): decoded by itself, it must carry 30 (or 31);
+// .readsPrefix() for a table that reads the first members of a larger
+// record (components after them are that record's).  Otherwise a component
+// no member takes is an error.
 //
 // CHOICE records: ZD_CHOICE_LAYOUT(cls, fields) with one row per alternative
 // (universal(t) or a context tag, the alternative's number as optional(n),
@@ -272,6 +277,8 @@ struct RecordLayout {
   bool isSet = false;
   bool isChoice = false;
   bool taggingLate = false;
+  bool alone = false;  // never a tagged field: only its own identifier stands for it
+  bool extended = false;  // the first members of a larger record: components may follow
   Count count = Count::Any;
   int countMin = 0, countMax = 0, countCode = 0;
   const char* countText = nullptr;
@@ -290,6 +297,8 @@ struct RecordLayout {
 
   RecordLayout set() const { return with([](RecordLayout& s) { s.isSet = true; }); }
   RecordLayout taggingAfterCount() const { return with([](RecordLayout& s) { s.taggingLate = true; }); }
+  RecordLayout standsAlone() const { return with([](RecordLayout& s) { s.alone = true; }); }
+  RecordLayout readsPrefix() const { return with([](RecordLayout& s) { s.extended = true; }); }
   RecordLayout exactly(int n, int code, const char* text, const char* var = "asnSeq") const {
     return rule(Count::Exactly, n, n, code, text, var);
   }
@@ -321,6 +330,21 @@ struct RecordLayout {
       s.countVar = var;
     });
   }
+};
+
+// A record decoding in progress on this thread.  Decoders written by hand
+// (not through decodeRecord) open one, so that the records and lists they
+// decode from their components are known as members: those take the tag
+// their field gives them, and the whole value is checked once, by the
+// outermost decoding.
+class DecodingScope {
+ public:
+  DecodingScope();
+  ~DecodingScope();
+  DecodingScope(const DecodingScope&) = delete;
+  DecodingScope& operator=(const DecodingScope&) = delete;
+  // A decoding is in progress (before this one's scope opens).
+  static bool nested();
 };
 
 }  // namespace zd::rec
