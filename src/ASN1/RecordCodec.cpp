@@ -304,7 +304,7 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
     // it was.
     BinStr& component = seq->getComponent(i);
     if (seq->getStatus() != 0) {
-      setErrorInfo(f.file, f.line, layout.cls, method, "asnSeq", f.copyCode, seq->getErrorMessage().c_str());
+      setErrorInfo(f.file, f.line, layout.cls, method, f.copyVar, f.copyCode, seq->getErrorMessage().c_str());
       return f.copyCode;
     }
     readAsUniversal(f, component);

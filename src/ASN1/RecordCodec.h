@@ -60,6 +60,8 @@
 //                     to "asnSeq"); without it the tag is not checked.
 //   decodeCodes(copy, decode) codes of taking the component out and of
 //                     the member's decoding; encodeCode(n) of its encoding.
+//   copyNamed(var)    the variable the copy's failure names (default
+//                     "asnSeq").
 //   explicitAny(n, var)  [n] EXPLICIT ANY (a content, a bag value, ...): the
 //                     member, usually a BinStr, holds the one TLV inside the
 //                     [n] wrapper.  The wrapper is read as a SEQUENCE on a
@@ -188,6 +190,7 @@ struct Field {
   const char* tagText = nullptr;
   const char* tagVar = "asnSeq";
   int copyCode = 0;
+  const char* copyVar = "asnSeq";
   int decodeCode = 0;
   int encCode = 0;
   const char* resetDer = nullptr;
@@ -240,6 +243,7 @@ struct Field {
     });
   }
   constexpr Field encodeCode(int code) const { return with([&](Field& f) { f.encCode = code; }); }
+  constexpr Field copyNamed(const char* var) const { return with([&](Field& f) { f.copyVar = var; }); }
   constexpr Field explicitAny(int n, const char* wrapperVar) const {
     return context(n, ASN1Object::kExplicit).with([&](Field& f) { f.anyVar = wrapperVar; });
   }
