@@ -201,9 +201,10 @@ int ASN1Sequence::decodeAs(const BinStr& der, uint8_t ownTag, const char* cls, c
     m_nCount = 0;
     return rc;
   }
-  // Its contents are values, so the identifier is constructed; a primitive
-  // implicit tag would be written back as an explicit one (X.690 8.9.1).
-  if (m_ucTaggedType == kImplicit) {
+  // Its contents are values, so the identifier is constructed (X.690
+  // 8.9.1): a primitive implicit tag would be written back as an explicit
+  // one, and a primitive 10 or 11 as 30 or 31.
+  if (m_ucTaggedType == kImplicit || !m_ucConstructed) {
     m_nCount = 0;
     ZD_REPORT(cls, "fromASN1Object", "m_ucTaggedType", 2,
               ownTag == 17 ? "A primitive tag cannot hold a SET" : "A primitive tag cannot hold a SEQUENCE");

@@ -129,7 +129,7 @@ const zd::rec::RecordLayout& RSignedData::cmsLayout() {
   static const zd::rec::Field fields[] = {ZD_SIGNED_DATA_FIELDS(
       ZD_FIELD(RSignedData, m_encapContentInfo).universal(Tag::kSequence)
           .check(11, kContentText).decodeCodes(9, 10).encodeCode(3))};
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kSignedData, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kSignedData, fields).standsAlone()
       .atLeast(4, 2, "At least 4 components are required.").encodeCode(8);
   return s;
 }
@@ -139,7 +139,7 @@ const zd::rec::RecordLayout& RSignedData::pkcs7Layout() {
   static const zd::rec::Field fields[] = {ZD_SIGNED_DATA_FIELDS(
       ZD_FIELD(RSignedData, m_contentInfo).universal(Tag::kSequence)
           .check(11, kContentText).decodeCodes(9, 10).encodeCode(4))};
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kSignedData, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kSignedData, fields).standsAlone()
       .atLeast(4, 2, "At least 4 components are required.").encodeCode(8);
   return s;
 }

@@ -509,9 +509,9 @@ int PSignedDataProcess::processSignerInfos() {
               ZD_REPORT(kCls, method, "asnOctet", 22, asnOctet.getErrorMessage());
               return 22;
             }
+            // The notice says it; the trail gains no line of its own.
             if (asnOctet.getValue() != contentDigest) {
               setDigestNotice(certDER);
-              ZD_REPORT(kCls, method, "Signed Attribute", kNotVerified, "Content Hash value is not same.");
               return kNotVerified;
             }
             sawDigest = true;
@@ -540,7 +540,6 @@ int PSignedDataProcess::processSignerInfos() {
         }
         if (!sawDigest) {
           setDigestNotice(certDER);
-          ZD_REPORT(kCls, method, "Signed Attribute", kNotVerified, "Content Hash value is not same.");
           return kNotVerified;
         }
       }

@@ -52,11 +52,16 @@ TEST(ASN1Boolean, AnyNonZeroOctetIsTrue) {
   struct {
     const char* der;
     bool value;
-  } cases[] = {{"01 01 ff", true}, {"01 01 01", true}, {"01 01 00", false}, {"01 00", false}};
+  } cases[] = {{"01 01 ff", true}, {"01 01 01", true}, {"01 01 00", false}};
   for (auto& c : cases) {
     ASN1Boolean b;
     ASSERT_EQ(b.fromASN1Object(bin(c.der)), 0);
     EXPECT_EQ(b.getBoolean(), c.value) << c.der;
+  }
+  // A BOOLEAN has exactly one contents octet.
+  for (const char* der : {"01 00", "01 02 ff ff"}) {
+    ASN1Boolean b;
+    EXPECT_EQ(b.fromASN1Object(bin(der)), 3) << der;
   }
   ASN1Boolean b;
   b.setBoolean(true);

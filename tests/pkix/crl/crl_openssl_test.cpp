@@ -422,18 +422,27 @@ TEST_F(CrlFromOpenssl, TruncatedAndDamagedInput) {
   for (const Damage& d : damages) {
     Bytes bad = der;
     bad[at + d.offset] = d.value;
+    // Only the SET in place of the entry's SEQUENCE leaves valid BER; the
+    // other damages make the list refused as a whole.  Valid, the signature
+    // no longer covers the bytes; without the issuer the list itself is
+    // what fails.
+    const bool validBer = d.value == 0x31;
     TCertListProcess p;
-    // The signature no longer covers the bytes; without the issuer the list
-    // itself is what fails.
-    EXPECT_EQ(p.parseCertList(bin(bad), &caCert, nullptr), 19) << d.what;
+    EXPECT_EQ(p.parseCertList(bin(bad), &caCert, nullptr), validBer ? 19 : TCertListProcess::kNotACrl) << d.what;
     TCertListProcess q;
-    EXPECT_EQ(q.parseCertList(bin(bad), nullptr, nullptr), 47) << d.what << q.getErrorMessage().c_str();
+    EXPECT_EQ(q.parseCertList(bin(bad), nullptr, nullptr), validBer ? 47 : TCertListProcess::kNotACrl)
+        << d.what << q.getErrorMessage().c_str();
     TCertificateList list;
-    ASSERT_EQ(list.fromASN1Object(bin(bad)), 0) << d.what;
+    EXPECT_EQ(list.fromASN1Object(bin(bad)) == 0, validBer) << d.what;
+    // The walk over the entries, of the to-be-signed part read by itself,
+    // bounds every length.
+    ASSERT_EQ(der[4], 0x30);
+    TTBSCertList tbs;
+    ASSERT_EQ(tbs.fromASN1Object(bin(Bytes(bad.begin() + 4, bad.end()))), 0) << d.what;
     int count = -1;
-    EXPECT_EQ(list.getTBSCertList().getRevokedCertificateCount(count), d.listCode) << d.what;
+    EXPECT_EQ(tbs.getRevokedCertificateCount(count), d.listCode) << d.what;
     bool revoked = true;
-    EXPECT_EQ(list.getTBSCertList().isRevoked(binHex("01"), &revoked, nullptr), d.listCode) << d.what;
+    EXPECT_EQ(tbs.isRevoked(binHex("01"), &revoked, nullptr), d.listCode) << d.what;
     EXPECT_FALSE(revoked);
   }
   TCertListProcess none;
