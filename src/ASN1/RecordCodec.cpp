@@ -1,6 +1,7 @@
 #include "src/ASN1/RecordCodec.h"
 
 #include <memory>
+#include <new>
 
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1/BerCheck.h"
@@ -157,6 +158,16 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
   }
 
   std::unique_ptr<ASN1Sequence> seq(layout.isSet ? new ASN1Set : new ASN1Sequence);
+  // Every member is encoded first and the contents sized once from their
+  // lengths, so a large member is written into the record's contents once
+  // instead of being moved again each time the contents grow.  Each
+  // member's encoding stays valid until that member changes; the [n]
+  // EXPLICIT ANY wrappers are kept here.
+  const BinStr* ders[zd::rec::kMaxRecordFields];
+  std::unique_ptr<ASN1Sequence> wrappers[zd::rec::kMaxRecordFields];
+  int fieldOf[zd::rec::kMaxRecordFields];
+  int nDers = 0;
+  int64_t total = 0;
   for (int k = 0; k < layout.nFields; ++k) {
     const Field& f = layout.fields[k];
     if (isOptional(f) && !f.omitWhenDefault && !(m_ucBitMask & f.bit)) continue;
@@ -165,9 +176,15 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
     const BinStr* err = nullptr;
     int status = f.ops->encode(*this, der, err);
     if (status == 0 && f.omitWhenDefault && *der == BinStr(f.resetDer, f.resetLen)) continue;
-    ASN1Sequence wrapper;
     if (status == 0 && f.anyVar) {
       // [n] EXPLICIT ANY: the stored TLV inside a constructed [n].
+      wrappers[nDers].reset(new (std::nothrow) ASN1Sequence);
+      if (!wrappers[nDers]) {
+        setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.anyVar, f.encCode, "The memory allocation is failed.");
+        m_nStatus = f.encCode;
+        return m_bsResult;
+      }
+      ASN1Sequence& wrapper = *wrappers[nDers];
       wrapper.addComponent(*der, -1);
       wrapper.setImplicit(f.contextTag, ASN1Object::kContextClass);
       der = &wrapper.toASN1Object();
@@ -177,9 +194,20 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
         return m_bsResult;
       }
     }
-    if (status != 0 || seq->addComponent(*der, -1) != 0) {
-      setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode,
-                   status != 0 ? innerOf(err) : seq->getErrorMessage().c_str());
+    if (status != 0) {
+      setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode, innerOf(err));
+      m_nStatus = f.encCode;
+      return m_bsResult;
+    }
+    fieldOf[nDers] = k;
+    ders[nDers++] = der;
+    total += der->getLength();
+  }
+  if (total <= 0x7FFFFFFE) seq->reserveContents(static_cast<int>(total));
+  for (int j = 0; j < nDers; ++j) {
+    if (seq->addComponent(*ders[j], -1) != 0) {
+      const Field& f = layout.fields[fieldOf[j]];
+      setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode, seq->getErrorMessage().c_str());
       m_nStatus = f.encCode;
       return m_bsResult;
     }

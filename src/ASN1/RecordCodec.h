@@ -270,6 +270,9 @@ struct Field {
 };
 
 // The record as a whole: its class name, table, count rule and codes.
+// Most members one record table may have.
+constexpr int kMaxRecordFields = 24;
+
 struct RecordLayout {
   enum class Count : uint8_t { Any, Exactly, Between, AtLeast };
 
@@ -294,6 +297,7 @@ struct RecordLayout {
 
   template <int N>
   static RecordLayout make(const char* cls, const Field (&fields)[N], const char* file, int line, bool choice) {
+    static_assert(N <= kMaxRecordFields, "the encoder holds the members' encodings of a record on its stack");
     RecordLayout s{cls, fields, N, file, line};
     s.isChoice = choice;
     return s;
