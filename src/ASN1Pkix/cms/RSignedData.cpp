@@ -150,6 +150,18 @@ const BinStr& RSignedData::toASN1Object() {
   return encodeRecord(m_ucContentKind == kPkcs7 ? pkcs7Layout() : cmsLayout());
 }
 
+int RDigestAlgorithmIdentifiers::fromASN1Object(const BinStr& der) {
+  if (const int rc = RList::fromASN1Object(der)) return rc;
+  for (int i = 0; i < getCount(); ++i) {
+    RAlgorithmIdentifier alg;
+    if (alg.fromASN1Object(view(i).copy()) != 0) {
+      ZD_REPORT(m_cls, "fromASN1Object", m_member, 2, alg.getErrorMessage());
+      return 2;
+    }
+  }
+  return 0;
+}
+
 int RSignedData::fromASN1Object(const BinStr& der) {
   m_ucContentKind = kCms;
   int rc = decodeRecord(cmsLayout(), der);
