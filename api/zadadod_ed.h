@@ -11,8 +11,9 @@
  *
  * Threads.  One context must not be used by two threads at once; separate
  * contexts are independent and may be used in parallel.  The library starts
- * no thread and keeps no global state beyond its random pool (locked) and
- * the local time-zone offset.
+ * no thread and keeps no global state beyond its random pool (locked),
+ * the local time-zone offset and the number of users of each PKCS#11
+ * module (locked; see the hardware tokens).
  *
  * Texts.  Texts the library returns (error texts, names, field renderings)
  * are CP949 (Korean) with CR LF line ends inside multi-line texts.  Text
@@ -469,22 +470,471 @@ TAVO_API int TAVO_CMS_SetTimeStampToken(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData,
 TAVO_API int TAVO_CMS_GetTimeStampToken(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* pTimeStampToken);
 
 /* ---- CMS enveloping (EnvelopedData, SignedAndEnvelopedData, EncryptedData) ---- */
+/* Messages in memory encrypted for recipient certificates, signed and
+ * encrypted in one PKCS#7 message, or encrypted under a key both sides
+ * hold.  nSymAlg: 16 DES, 32 triple DES, 48 SEED, 64 NEAT (always with the
+ * IV of 16 zero octets), 80 ARIA, each in CBC mode; any other value gives
+ * 1800.  Recipient and signer certificates are X.509 DER; pPriKey is the
+ * decrypted PKCS#8 PrivateKeyInfo DER of the matching certificate.  Option
+ * bits: 0x2 RSAES-OAEP key transport (EnvelopedData only; PKCS#1 v1.5
+ * otherwise), 0x200 the made EnvelopedData or SignedAndEnvelopedData comes
+ * wrapped in a ContentInfo.  Input buffers must hold at least one octet
+ * (1006 otherwise, with a text naming the parameter); output buffers are
+ * caller records that receive a new allocation (1006 when null), written only
+ * on success.  Every export that succeeds leaves the symmetric algorithm,
+ * mode, key and IV it used in the context as the session key (except
+ * TAVO_CMS_MakeEncryptedData, which reads it); a failing one leaves the
+ * former session key. */
+
+/* EnvelopedData of pTBEData for the holder of pCert, recipients named by
+ * issuer and serial number.  1511 when pCert's keyUsage allows neither
+ * keyEncipherment nor keyAgreement, 1245 when it is no certificate, 1200 a
+ * certificate the builder refuses (a DSA or KCDSA key), 1503 the message
+ * could not be made. */
+TAVO_API int TAVO_CMS_MakeEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pTBEData, int nSymAlg,
+                                        TAVO_BINSTR* pEnvelopedData);
+/* The same for every certificate of pCerts (DER of a SEQUENCE OF
+ * Certificate), all sharing one content key.  1247 pCerts is not such a
+ * list, 1206 certificate i (zero-based, named in the text with the reason)
+ * is refused, 1503 an empty list. */
+TAVO_API int TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(TAVO_CTX* ctx, TAVO_BINSTR* pCerts,
+                                                           TAVO_BINSTR* pTBEData, int nSymAlg,
+                                                           TAVO_BINSTR* pEnvelopedData);
+/* Opens pEnvelopedData (bare or in a ContentInfo) with the holder's
+ * certificate and key; the content goes to pData.  1200 pCert does not
+ * decode, 1507 the message is not addressed to pCert, 1814 the content key
+ * does not decrypt with pPriKey, 1305 pPriKey does not decode, 1513 a
+ * ContentInfo of another type, 1502 a malformed message, 1807 the content
+ * does not decrypt. */
+TAVO_API int TAVO_CMS_ProcessEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                           TAVO_BINSTR* pEnvelopedData, TAVO_BINSTR* pData);
+/* PKCS#7 SignedAndEnvelopedData of pData: signed with the key of pCert
+ * (keyUsage must allow digitalSignature: 1510) with the context's hash or
+ * the one of pCert's own signature, and encrypted for pRecCert (1511 as
+ * above).  1509 the signer is refused, 1508 the recipient, 1305 pPriKey
+ * does not decode, 1505 the message could not be made. */
+TAVO_API int TAVO_CMS_MakeSignedAndEnvData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                           TAVO_BINSTR* pRecCert, TAVO_BINSTR* pData, int nSymAlg,
+                                           TAVO_BINSTR* pSignedAndEnvlopedData);
+/* Opens pSignedAndEnvlopedData (bare or in a ContentInfo) with the
+ * recipient's certificate pCert and key pPriKey and verifies its signers over
+ * the decrypted content with the certificates it carries (the signer's path
+ * is not validated: see TAVO_CERT_Verify).  The content goes to pData only
+ * when every signature verified, the first signer's certificate to
+ * pSignerCert.  1245 pCert does not decode, 1514 not a
+ * SignedAndEnvelopedData, 1814 the content key does not decrypt, 1305
+ * pPriKey does not decode, 1504 a malformed message or a signature that does
+ * not verify, 1506 no signer. */
+TAVO_API int TAVO_CMS_ProcessSignedAndEnvData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                              TAVO_BINSTR* pSignedAndEnvlopedData, TAVO_BINSTR* pData,
+                                              TAVO_BINSTR* pSignerCert);
+/* EncryptedData of pTBEData under the context's session key, always in a
+ * ContentInfo (option 0x200 is not read).  1805 when the context holds no
+ * session key, 1806 the encryption failed, 1517 the message could not be
+ * made.  The session key is not changed. */
+TAVO_API int TAVO_CMS_MakeEncryptedData(TAVO_CTX* ctx, TAVO_BINSTR* pTBEData, TAVO_BINSTR* pEncryptedData);
+/* Decrypts pEncryptedData (bare or in a ContentInfo) with the key pKey (the
+ * raw key octets); cipher, mode and IV come from the message and are left
+ * in the context with pKey.  1515 not an EncryptedData, 1807 the content
+ * does not decrypt (a wrong key, as a rule), 1516 a malformed message. */
+TAVO_API int TAVO_CMS_ProcessEncryptedData(TAVO_CTX* ctx, TAVO_BINSTR* pKey, TAVO_BINSTR* pEncryptedData,
+                                           TAVO_BINSTR* pData);
 
 /* ---- CMS file streams ---- */
 
-/* ---- cryptography ---- */
+/* ---- cryptography ----
+ * Raw cryptography without message formats.  Symmetric numbers (nSymAlg):
+ * 16 DES (8-byte key, 8-byte IV), 32 triple DES (24, 8), 48 SEED (16, 16),
+ * 64 NEAT (16, 16), 80 ARIA (16, 16), always in CBC mode.  Hash numbers
+ * (nHashAlg): TAVO_HASH_SHA1, _MD5, _HAS160, _SHA256 (1803 for any other).
+ * MAC numbers (nMacAlg): 1 HMAC-SHA1, 3 HMAC-SHA256 (1804 for any other).
+ * An input TAVO_BINSTR counts as given only when it holds at least one
+ * byte; outputs are filled only on success and released by the caller with
+ * TAVO_BINSTR_Delete. */
 
-/* ---- key containers (PFX, PRIKEY, PUBKEY) ---- */
+/* nLen random bytes from the library's pool into *pRandom.
+ * 1006: nLen below 1 or pRandom null; 1815: the generator failed. */
+TAVO_API int TAVO_CRYPT_GenRandom(TAVO_CTX* ctx, int nLen, TAVO_BINSTR* pRandom);
+/* Draws a fresh key and IV for nSymAlg and keeps them in the context as its
+ * session key (replacing any earlier one).  1800: unknown number; 1815: the
+ * generator failed (the earlier session key stays). */
+TAVO_API int TAVO_CRYPT_GenKeyAndIV(TAVO_CTX* ctx, int nSymAlg);
+/* Keeps the caller's key and IV (read only) as the context's session key.
+ * Checked in this order: pKey given, pIV given (1006), nSymAlg (1800), the
+ * key length (1801), the IV length (1802); a failure leaves the earlier
+ * session key in place. */
+TAVO_API int TAVO_CRYPT_SetKeyAndIV(TAVO_CTX* ctx, int nSymAlg, TAVO_BINSTR* pKey, TAVO_BINSTR* pIV);
+/* Copies the session key out: its symmetric number into *pSymAlg, the key
+ * and the IV into the two buffers.  1805: no session key; 1800: the session
+ * cipher (left by an enveloped message) has no symmetric number. */
+TAVO_API int TAVO_CRYPT_GetKeyAndIV(TAVO_CTX* ctx, int* pSymAlg, TAVO_BINSTR* pKey, TAVO_BINSTR* pIV);
+/* Forgets the session key; its bytes are wiped.  Always 0 with a context. */
+TAVO_API int TAVO_CRYPT_ClearKeyAndIV(TAVO_CTX* ctx);
+/* Encrypts or decrypts a buffer under the session key, each call starting
+ * from the stored IV.  Padding is PKCS#5 (a block-aligned input gains a
+ * whole block) unless option bit TAVO_OPT_NO_PADDING is set.  1805: no
+ * session key; 1806 / 1807: the cipher failed (a wrong key or a cut
+ * ciphertext fails the padding check: 1807). */
+TAVO_API int TAVO_CRYPT_Encrypt(TAVO_CTX* ctx, TAVO_BINSTR* pPlainText, TAVO_BINSTR* pCipherText);
+/* The reverse of TAVO_CRYPT_Encrypt under the same session key and option
+ * bit.  A ciphertext of nothing (one padding block) has no plaintext to
+ * give: 1006, as for any empty output. */
+TAVO_API int TAVO_CRYPT_Decrypt(TAVO_CTX* ctx, TAVO_BINSTR* pCipherText, TAVO_BINSTR* pPlainText);
+/* The same over files: the first path is read in 8192-byte chunks, the
+ * second written (replaced whole when it exists).  The output is the
+ * buffer functions' result byte for byte; it takes its place only when
+ * the whole input went through, so on failure no output file is left and
+ * an existing one stays as it was.  1402: a file cannot be opened or read;
+ * 1403: the output cannot be written; 1816: an NES session key (left by an
+ * enveloped message) cannot serve files; 1805, 1806, 1807 as above. */
+TAVO_API int TAVO_CRYPT_Encrypt_File(TAVO_CTX* ctx, const char* pszPlainTextFile, const char* pszCipherTextFile);
+/* The reverse of TAVO_CRYPT_Encrypt_File: pszCipherTextFile is read,
+ * pszPlainTextFile written (a wrong key or a cut file: 1807, no output). */
+TAVO_API int TAVO_CRYPT_Decrypt_File(TAVO_CTX* ctx, const char* pszCipherTextFile, const char* pszPlainTextFile);
+/* Signs pTBSData with pPriKey, a decrypted PKCS#8 PrivateKeyInfo: RSA
+ * PKCS#1 v1.5 (the octets of the modulus length), KCDSA (its DER
+ * signature structure) or ECDSA (an ECDSA-Sig-Value), chosen by the key.
+ * pCert (may be null) is the signer's certificate for TAVO_CRYPT_Sign and
+ * its DER SubjectPublicKeyInfo for TAVO_CRYPT_Sign2; only KCDSA needs it.
+ * 1808: a KCDSA key without it; 1305: pPriKey is no plain PrivateKeyInfo;
+ * 1809: signing failed (also a hash the key's algorithm does not offer). */
+TAVO_API int TAVO_CRYPT_Sign(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, int nHashAlg,
+                             TAVO_BINSTR* pTBSData, TAVO_BINSTR* pSignature);
+/* As TAVO_CRYPT_Sign, with pCert a DER SubjectPublicKeyInfo (may be null
+ * but for KCDSA keys). */
+TAVO_API int TAVO_CRYPT_Sign2(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, int nHashAlg,
+                              TAVO_BINSTR* pTBSData, TAVO_BINSTR* pSignature);
+/* 0 when pSignature is a signature over pData by the key of pCert: a
+ * certificate for TAVO_CRYPT_Verify, a DER SubjectPublicKeyInfo for
+ * TAVO_CRYPT_Verify2.  1810: it does not verify (or the key cannot be
+ * used). */
+TAVO_API int TAVO_CRYPT_Verify(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int nHashAlg, TAVO_BINSTR* pData,
+                               TAVO_BINSTR* pSignature);
+/* As TAVO_CRYPT_Verify, with pCert a DER SubjectPublicKeyInfo. */
+TAVO_API int TAVO_CRYPT_Verify2(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int nHashAlg, TAVO_BINSTR* pData,
+                                TAVO_BINSTR* pSignature);
+/* Signs the file pszDataFilePath, read in chunks, and writes the signature
+ * (as TAVO_CRYPT_Sign makes it) as the whole file pszSignatureFilePath,
+ * replaced only once complete.  pCert (may be null): the certificate.
+ * 1245: pCert is no certificate; 1402: the data file cannot be read; 1418:
+ * a read failed; 1403: the signature file cannot be written; 1305, 1809 as
+ * above. */
+TAVO_API int TAVO_CRYPT_Sign_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, int nHashAlg,
+                                  const char* pszDataFilePath, const char* pszSignatureFilePath);
+/* 0 when the whole file pszSignatureFilePath is the signature of the file
+ * pszDataFilePath by the key of the certificate pCert.  1200: pCert is no
+ * certificate; 1402: a file cannot be read; 1418; 1810: no match. */
+TAVO_API int TAVO_CRYPT_Verify_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int nHashAlg, const char* pszDataFilePath,
+                                    const char* pszSignatureFilePath);
+/* RSA encryption.  nKeyType 1: pKey is a decrypted PKCS#8 PrivateKeyInfo
+ * and the private-key operation (PKCS#1 v1.5 type 1) is applied; nKeyType
+ * 2: pKey is the public key, a certificate (TAVO_CRYPT_AsymEncrypt) or a
+ * DER SubjectPublicKeyInfo (TAVO_CRYPT_AsymEncrypt2), under RSAES-OAEP
+ * with SHA-1 when option bit TAVO_OPT_RSA_OAEP is set, else PKCS#1 v1.5.
+ * 1817: another key type; 1305: not a plain private key; 1806: failed
+ * (also data too long for the key). */
+TAVO_API int TAVO_CRYPT_AsymEncrypt(TAVO_CTX* ctx, int nKeyType, TAVO_BINSTR* pKey, TAVO_BINSTR* pTBEData,
+                                    TAVO_BINSTR* pEncData);
+/* As TAVO_CRYPT_AsymEncrypt, with a public key given as a DER
+ * SubjectPublicKeyInfo. */
+TAVO_API int TAVO_CRYPT_AsymEncrypt2(TAVO_CTX* ctx, int nKeyType, TAVO_BINSTR* pKey, TAVO_BINSTR* pTBEData,
+                                     TAVO_BINSTR* pEncData);
+/* The reverse: nKeyType 1 decrypts with the private key (OAEP per option
+ * bit TAVO_OPT_RSA_OAEP), nKeyType 2 recovers with the public key what a
+ * private key encrypted.  1814: the private key could not decrypt (a
+ * mismatched key pair, or a ciphertext not of the modulus length); 1807:
+ * failed otherwise; 1817, 1305 as above. */
+TAVO_API int TAVO_CRYPT_AsymDecrypt(TAVO_CTX* ctx, int nKeyType, TAVO_BINSTR* pKey, TAVO_BINSTR* pEncData,
+                                    TAVO_BINSTR* pData);
+/* As TAVO_CRYPT_AsymDecrypt, with a public key given as a DER
+ * SubjectPublicKeyInfo. */
+TAVO_API int TAVO_CRYPT_AsymDecrypt2(TAVO_CTX* ctx, int nKeyType, TAVO_BINSTR* pKey, TAVO_BINSTR* pEncData,
+                                     TAVO_BINSTR* pData);
+/* The digest of pTBHData.  1803: unknown hash number; 1811: failed. */
+TAVO_API int TAVO_CRYPT_Hash(TAVO_CTX* ctx, int nHashAlg, TAVO_BINSTR* pTBHData, TAVO_BINSTR* pDigest);
+/* The HMAC of pTBMData under pszSecretKey, whose bytes up to the
+ * terminating zero are the key.  1804: unknown MAC number; 1813: failed. */
+TAVO_API int TAVO_CRYPT_GenMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSecretKey, TAVO_BINSTR* pTBMData,
+                               TAVO_BINSTR* pMAC);
+/* 0 when pMAC (input) is the HMAC of pData under pszSecretKey; 1812
+ * otherwise. */
+TAVO_API int TAVO_CRYPT_VerifyMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSecretKey, TAVO_BINSTR* pData,
+                                  TAVO_BINSTR* pMAC);
+
+/* ---- key containers (PFX, PRIKEY, PUBKEY) ----
+ * Certificates are X.509 DER; private keys are decrypted PKCS#8
+ * PrivateKeyInfo DER unless named encrypted (EncryptedPrivateKeyInfo DER). */
+
+/* Writes a PKCS#12 PFX (DER, into *pPFX) under pszPassword holding the
+ * signing pair (pSignCert, pSignPriKey) and/or the key-management pair
+ * (pKmCert, pKmPriKey); a pair is left out by passing both its pointers
+ * null.  Keys are shrouded, certificates encrypted, the whole under an
+ * HMAC-SHA1 integrity MAC (the PKCS#12 algorithms other tools call
+ * "legacy").  1006: no password, half a pair, no pair at all, an empty
+ * certificate or key; 1300: a key does not decode; 2200: the PFX cannot be
+ * built. */
+TAVO_API int TAVO_PFX_Export(TAVO_CTX* ctx, const char* pszPassword, TAVO_BINSTR* pSignCert,
+                             TAVO_BINSTR* pSignPriKey, TAVO_BINSTR* pKmCert, TAVO_BINSTR* pKmPriKey,
+                             TAVO_BINSTR* pPFX);
+/* Reads a PFX under pszPassword.  A pair whose certificate allows digital
+ * signatures (or has no keyUsage) fills pSignCert and pSignPriKey, one that
+ * allows key encipherment or key agreement fills pKmCert and pKmPriKey; a
+ * later pair of the same kind replaces an earlier one, and the outputs of
+ * an absent kind are left untouched.  The four pointers must not be null.
+ * 1301: the password is wrong (the MAC or a decryption fails); 2201: the
+ * PFX cannot be read, holds no pair or more than two, or a certificate
+ * fits neither kind.  On failure no output is written. */
+TAVO_API int TAVO_PFX_Import(TAVO_CTX* ctx, const char* pszPassword, TAVO_BINSTR* pPFX, TAVO_BINSTR* pSignCert,
+                             TAVO_BINSTR* pSignPriKey, TAVO_BINSTR* pKmCert, TAVO_BINSTR* pKmPriKey);
+/* Describes a key in two texts written into caller arrays of at least 50
+ * bytes each (both zeroed first): the algorithm, "RSA", "KCDSA", "ECC" or
+ * "Unknown", and the size, "512 Bits", "1024 Bits", "2048 Bits" (RSA by
+ * modulus, KCDSA by prime p), "WTLS 3", "WTLS 5", "WTLS 7" (the curves
+ * sect163k1, c2pnb163v1, secp160r1) or "Unknown".  pPriKey: a
+ * PrivateKeyInfo; pPubKey: a DER SubjectPublicKeyInfo.  An unknown
+ * algorithm is no failure.  1300 / 1818: the key does not decode. */
+TAVO_API int TAVO_PRIKEY_GetKeyInfo(TAVO_CTX* ctx, TAVO_BINSTR* pPriKey, char* pszAlgorithm, char* pszKeyLength);
+/* As TAVO_PRIKEY_GetKeyInfo for a public key, a DER SubjectPublicKeyInfo
+ * (1818 when it does not decode). */
+TAVO_API int TAVO_PUBKEY_GetKeyInfo(TAVO_CTX* ctx, TAVO_BINSTR* pPubKey, char* pszAlgorithm, char* pszKeyLength);
+/* Encrypts a PrivateKeyInfo under pszPassword into an
+ * EncryptedPrivateKeyInfo with a fresh random salt: nSymAlg 16, 32, 48, 80
+ * PBES2 (PBKDF2 with HMAC-SHA1) with DES, triple DES, SEED or ARIA in CBC
+ * mode; 64 NEAT-CBC under the national scheme 1 2 410 100001 1 7.  1800:
+ * another number; 1305: not a PrivateKeyInfo; 1302: encryption failed. */
+TAVO_API int TAVO_PRIKEY_Encrypt(TAVO_CTX* ctx, int nSymAlg, const char* pszPassword, TAVO_BINSTR* pPriKey,
+                                 TAVO_BINSTR* pEncPriKey);
+/* Decrypts an EncryptedPrivateKeyInfo (also PBES1 and PBES2 files of other
+ * tools).  1306: not an EncryptedPrivateKeyInfo; 1301: wrong password;
+ * 1304: it cannot be decrypted otherwise. */
+TAVO_API int TAVO_PRIKEY_Decrypt(TAVO_CTX* ctx, const char* pszPassword, TAVO_BINSTR* pEncPriKey,
+                                 TAVO_BINSTR* pPriKey);
+/* Re-encrypts an EncryptedPrivateKeyInfo under a new password with the
+ * scheme it had and a fresh salt.  1301: the old password is wrong; 1304:
+ * not (a readable) encrypted key; 1302: encryption failed. */
+TAVO_API int TAVO_PRIKEY_ChangePasswd(TAVO_CTX* ctx, const char* pszOldPassword, const char* pszNewPassword,
+                                      TAVO_BINSTR* pEncPriKey, TAVO_BINSTR* pNewPriKey);
+/* 0 when the private key belongs to the certificate's public key (a test
+ * text signed and verified); 1303 otherwise. */
+TAVO_API int TAVO_PRIKEY_CheckKeyPair(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey);
 
 /* ---- key sharing and PEM ---- */
 
-/* ---- settings files (UTIL) ---- */
+/* Splits the secret pKey into nShareCnt shares, of which any nRequireCnt
+ * rebuild it (threshold sharing over GF(2^8)); pSharedKey is a caller array
+ * of nShareCnt records, all filled on success (each share twice the
+ * secret's length).  1006: 1 <= nRequireCnt <= nShareCnt <= 64 does not
+ * hold; 4100: sharing failed.  On failure no share is left filled. */
+TAVO_API int TAVO_KEY_Share(TAVO_CTX* ctx, TAVO_BINSTR* pKey, int nShareCnt, int nRequireCnt,
+                            TAVO_BINSTR* pSharedKey);
+/* Rebuilds the secret from the first nSharedCnt records of pSharedKey
+ * (1 to 64, each given); fewer shares than the threshold give a wrong
+ * secret, not a failure.  4101: the shares cannot be combined. */
+TAVO_API int TAVO_KEY_Unite(TAVO_CTX* ctx, TAVO_BINSTR* pSharedKey, int nSharedCnt, TAVO_BINSTR* pKey);
+/* PEM text of pData: "-----BEGIN label-----", 64-character Base64 lines,
+ * "-----END label-----", joined by CR LF, no line break after the last
+ * (nDataLen counts no terminating zero).  nType: 0 the Base64 lines alone,
+ * 1 "CERTIFICATE", 2 "WTLS CERTIFICATE", 3 "X509 CRL", 4 and 5 "PKCS7".
+ * 2003: another type; 4105: encoding failed. */
+TAVO_API int TAVO_PEM_Encode(TAVO_CTX* ctx, int nType, TAVO_BINSTR* pData, TAVO_BINSTR* pEncData);
+/* The DER of PEM text: the body between the BEGIN line and the END line,
+ * whatever the label (or the whole text when it holds no "-----"), CR, LF
+ * and blanks dropped.  4106: no END line or no valid Base64. */
+TAVO_API int TAVO_PEM_Decode(TAVO_CTX* ctx, TAVO_BINSTR* pEncData, TAVO_BINSTR* pData);
+
+/* ---- settings files (UTIL) ----
+ * Values of any INI-style file ("[section]" lines, "key = value" lines)
+ * named by pszPath, which must exist and be shorter than 256 characters
+ * (else 1226).  pszPath, pszSection and pszEntry must not be null or empty
+ * (1006).  Writing replaces the file whole through a new file beside it,
+ * so a failed write (1403) leaves it as it was. */
+
+/* *pOut: the leading decimal number of the value, 0 when absent. */
+TAVO_API int TAVO_UTIL_GetProfileInt(TAVO_CTX* ctx, const char* pszPath, const char* pszSection,
+                                     const char* pszEntry, int* pOut);
+/* The value, cut to nBuffSize - 1 characters and terminated, into pszBuff.
+ * 1006: nBuffSize below 1; 1202: no value. */
+TAVO_API int TAVO_UTIL_GetProfileString(TAVO_CTX* ctx, const char* pszPath, const char* pszSection,
+                                        const char* pszEntry, int nBuffSize, char* pszBuff);
+/* Writes nValue as decimal text, in place of the entry's value or as a new
+ * entry (and section) at the end. */
+TAVO_API int TAVO_UTIL_SetProfileInt(TAVO_CTX* ctx, const char* pszPath, const char* pszSection,
+                                     const char* pszEntry, int nValue);
+/* Writes pszIn (must not be null; may be empty) as TAVO_UTIL_SetProfileInt
+ * writes its number. */
+TAVO_API int TAVO_UTIL_SetProfileString(TAVO_CTX* ctx, const char* pszPath, const char* pszSection,
+                                        const char* pszEntry, const char* pszIn);
 
 /* ---- time-stamping ---- */
 
-/* ---- external storage ---- */
+/* ---- external storage ----
+ * Certificates and private keys on a storage medium.  nMediaType 1: a file,
+ * pszInfo is its path; 2: the storage module loaded by TAVO_STORAGE_Load,
+ * pszInfo is the PIN handed to it; other media give 1405.  On a module,
+ * nDataType selects the items (certificate, private key, VID random):
+ * 1 -> 1, 2; 2 -> 4, 5; 16 -> 16, 32, 48; 32 -> 64, 80; other types give
+ * 2003.  A module is a library exporting, with the C calling convention,
+ *   int PKI_STORAGE_Read(int nItem, const char* pszPin, unsigned char* pBuf,
+ *                        int* pnLen, char* pszErrMsg);
+ *   int PKI_STORAGE_Write(int nItem, const char* pszPin,
+ *                         const unsigned char* pData, int nLen, char* pszErrMsg);
+ *   int PKI_STORAGE_Delete(int nItem, const char* pszPin, char* pszErrMsg);
+ * returning 0 on success, 256 when no card is present (1414 here), 257 for
+ * a wrong PIN (1415 here); *pnLen holds the buffer's capacity on entry
+ * (2048 bytes, 128 for the random) and the item's length on return, and a
+ * length outside the buffer is a failure of the read; pszErrMsg is a
+ * 512-byte buffer whose text goes into the stored error.  Failures of a
+ * module carry "<dynamiclib> fnc=...,errcode=0x...,msg=..." with the
+ * function, its result and its text.  Every function but Load and Unload
+ * needs a module loaded for medium 2 (1406); a function the module lacks
+ * gives 1410.  Files are replaced whole: a failed write leaves the old file
+ * as it was and no partial file (new files get mode 0600). */
 
-/* ---- hardware tokens (HSM) ---- */
+/* Loads the module at pszLibPath (a path for dlopen) into the context.
+ * 1006 no path; 1407 a module is loaded already (the first one stays);
+ * 1408 the library cannot be loaded, with the loader's text.  The module
+ * stays loaded after TAVO_API_Finish: end it with TAVO_STORAGE_Unload. */
+TAVO_API int TAVO_STORAGE_Load(TAVO_CTX* ctx, const char* pszLibPath);
+/* Unloads the context's module; 0 when none is loaded.  A token session of
+ * the context (TAVO_HSM_) on that module is closed first.  1409 with the
+ * loader's text when the library cannot be released (the module stays). */
+TAVO_API int TAVO_STORAGE_Unload(TAVO_CTX* ctx);
+/* Reads a certificate (DER as stored) into pCert (output, the caller
+ * releases it).  1006 no pszInfo or null pCert; 1400 it cannot be read;
+ * 1404 the content is empty (no bytes or a first byte 0). */
+TAVO_API int TAVO_STORAGE_ReadCert(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, int nDataType,
+                                   TAVO_BINSTR* pCert);
+/* Reads a private key into pPriKey (output).  With pszPassword (may be null
+ * or empty) the stored EncryptedPrivateKeyInfo is decrypted and the plain
+ * PrivateKeyInfo returned; for data type 16 on a module the VID random of
+ * item 48 is put into it when the stored key lacks one.  Without a
+ * password the encrypted bytes are returned as stored.  1401 it cannot be
+ * read; 1404 empty; 1306 no EncryptedPrivateKeyInfo; 1301 wrong password;
+ * 1304 a key that does not decrypt; 1300 the random cannot be added. */
+TAVO_API int TAVO_STORAGE_ReadPriKey(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, const char* pszPassword,
+                                     int nDataType, TAVO_BINSTR* pPriKey);
+/* Writes the certificate pCert (DER).  1006 no pszInfo or no pCert; 1412 it
+ * cannot be written (missing parent folders of a file are created). */
+TAVO_API int TAVO_STORAGE_WriteCert(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, int nDataType,
+                                    TAVO_BINSTR* pCert);
+/* Writes a private key.  With pszPassword, pPriKey is a PrivateKeyInfo,
+ * encrypted here by nSymAlg: 16 PBES2 DES-CBC, 32 PBES2 triple-DES-CBC,
+ * 48 PBES2 SEED-CBC (on a module with data type 16 or 32: the SEED scheme
+ * 1.2.410.200004.1.15), 64 PBES2 NEAT-CBC, 80 PBES2 ARIA-CBC; other numbers
+ * give 1800.  On a module with data type 16 the key's VID random is taken
+ * out and written to item 48.  Without a password pPriKey must be an
+ * EncryptedPrivateKeyInfo (else 1306) and is written as given.  1305 not a
+ * PrivateKeyInfo; 1302 encryption failed; 1300 a bad key; 1413 it cannot
+ * be written (the key item stays written when the random then fails). */
+TAVO_API int TAVO_STORAGE_WritePriKey(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, const char* pszPassword,
+                                      int nDataType, int nSymAlg, TAVO_BINSTR* pPriKey);
+/* Deletes a certificate.  1411 it cannot be deleted (a missing file too). */
+TAVO_API int TAVO_STORAGE_DeleteCert(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, int nDataType);
+/* Deletes a private key once pszPassword (required, else 1006) opens it;
+ * on a module with data type 16 also its random.  1401 it cannot be read;
+ * 1404 nothing stored; 1306, 1301, 1304 as for reading (nothing deleted);
+ * 1411 the deletion failed. */
+TAVO_API int TAVO_STORAGE_DeletePriKey(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, const char* pszPassword,
+                                       int nDataType);
+/* Reads a whole file into pData (output).  1006 no path or null pData;
+ * 1402 it cannot be read; 1404 it is empty. */
+TAVO_API int TAVO_STORAGE_ReadFile(TAVO_CTX* ctx, const char* pszFilePath, TAVO_BINSTR* pData);
+/* Writes pData as the whole file, creating missing parent folders.  1006 no
+ * path or no data; 1403 it cannot be written. */
+TAVO_API int TAVO_STORAGE_WriteFile(TAVO_CTX* ctx, const char* pszFilePath, TAVO_BINSTR* pData);
+
+/* ---- hardware tokens (HSM) ----
+ * Certificates and keys on a PKCS#11 token, whose module is loaded first
+ * with TAVO_STORAGE_Load (the module's path).  Order of use: GetSlotList,
+ * [GetTokenInfo], OpenSession, Login, object and signing calls, Logout,
+ * CloseSession, TAVO_STORAGE_Unload.  The session lives in the context from
+ * GetSlotList to a successful CloseSession; TAVO_API_Finish does not close
+ * it.  The module is initialised once per process (with the operating
+ * system's locking) and finalised when its last session object closes.
+ *
+ * A key pair on the token is named by its key id, the SHA-1 of the
+ * certificate's subjectPublicKey bits, and labelled SIGN_CERT=, SIGN_PRI_KEY=,
+ * SIGN_PUB_KEY= (KM_... for key-management pairs) with the id in lower-case
+ * hexadecimal; its VID random is the private data object R4VID=<id>.
+ *
+ * Codes: 8021 no session object (GetSlotList not called or the session
+ * closed); 8024 not logged in; 1406 no module loaded; 1410 a C_ function
+ * missing from the module; 8025 the token says the PIN is wrong; other
+ * token failures 8001-8028 with a text "fnc=C_...,err=... (CKR_...[0x..])"
+ * naming the function and the token's result. */
+
+/* Token information of TAVO_HSM_GetTokenInfo: label and model as the token
+ * gives them (blank-padded), each followed by a zero byte, and its memory
+ * counters. */
+typedef struct TAVO_HSM_TOKENINFO {
+  char szLabel[33];
+  char szModel[17];
+  unsigned long ulTotalPublicMemory;
+  unsigned long ulFreePublicMemory;
+  unsigned long ulTotalPrivateMemory;
+  unsigned long ulFreePrivateMemory;
+} TAVO_HSM_TOKENINFO;
+
+/* Starts a new session object on the loaded module (an earlier one of the
+ * context is closed) and lists the slots with a token.  pSlotList: a caller
+ * array of 5 slot ids (output); *pnSlotCnt: their number.  1414 no slot;
+ * 8001 the list fails, or more than 5 slots; 8002 the module does not
+ * initialise. */
+TAVO_API int TAVO_HSM_GetSlotList(TAVO_CTX* ctx, unsigned long* pSlotList, int* pnSlotCnt);
+/* The token of slot nSlotID into *pTokenInfo.  8027 before GetSlotList;
+ * 8028 the token refuses. */
+TAVO_API int TAVO_HSM_GetTokenInfo(TAVO_CTX* ctx, unsigned long nSlotID, TAVO_HSM_TOKENINFO* pTokenInfo);
+/* Opens a read-write session on slot nSlotID.  nTokenKind (0: the value
+ * the context holds, if any) 3 marks tokens whose keys must not be set for
+ * signing before use.  8027 before GetSlotList; 8003 it cannot be opened. */
+TAVO_API int TAVO_HSM_OpenSession(TAVO_CTX* ctx, unsigned long nSlotID, int nTokenKind);
+/* Logs the user in with pszUserPIN (required, 1006).  8025 wrong PIN;
+ * 8006 other failures. */
+TAVO_API int TAVO_HSM_Login(TAVO_CTX* ctx, const char* pszUserPIN);
+/* Logs out; 0 without a session object.  8008 on failure. */
+TAVO_API int TAVO_HSM_Logout(TAVO_CTX* ctx);
+/* Logs out when logged in, closes the session and ends the session object;
+ * 0 without one.  On failure (8008, 8004, 8009) the object stays. */
+TAVO_API int TAVO_HSM_CloseSession(TAVO_CTX* ctx);
+/* Changes the user's PIN (both required, 1006; logged in).  8025 the old
+ * PIN is wrong; 8010 other failures. */
+TAVO_API int TAVO_HSM_ChangePIN(TAVO_CTX* ctx, const char* pszOldPIN, const char* pszNewPIN);
+/* The number of X.509 certificates on the token into *pnCertCnt. */
+TAVO_API int TAVO_HSM_GetCertCnt(TAVO_CTX* ctx, int* pnCertCnt);
+/* Certificate nIndex (zero-based) of the token: *pnCertKind 1 signing (or
+ * no keyUsage), 2 key management; pCertDN (output) its subject as text,
+ * pKeyID (output) its key id.  8012 no certificate on the token; 8019 no
+ * certificate at that index; 1200 a certificate that does not decode. */
+TAVO_API int TAVO_HSM_GetCertInfo(TAVO_CTX* ctx, int nIndex, int* pnCertKind, TAVO_BINSTR* pCertDN,
+                                  TAVO_BINSTR* pKeyID);
+/* The certificate (DER) of key id pKeyID into pCert (output).  8019 none. */
+TAVO_API int TAVO_HSM_ReadCert(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID, TAVO_BINSTR* pCert);
+/* The VID random of key id pKeyID into pRandom (output; logged in).  8019
+ * none. */
+TAVO_API int TAVO_HSM_ReadRandomForVID(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID, TAVO_BINSTR* pRandom);
+/* Writes a key pair (logged in): the certificate pCert (DER) and its
+ * decrypted private key pPriKey (PKCS#8 PrivateKeyInfo, RSA or KCDSA), as
+ * public key, private key (private, sensitive, never extractable; it
+ * enters the token wrapped under a triple-DES key of the session), the
+ * certificate and the key's VID random if it has one.  1006 either
+ * missing; 1303 the key does not belong to the certificate; 1200 a bad
+ * certificate or one for neither signing nor encryption; 8020 the key id
+ * is on the token already; 1821 another key algorithm; 8017, 8018 the
+ * token refuses the key or an object.  A failed write leaves nothing of
+ * the pair on the token. */
+TAVO_API int TAVO_HSM_WriteCertAndPriKey(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey);
+/* Deletes the private key, public key, certificate and VID random of key
+ * id pKeyID (logged in); parts that are absent are passed over, but 8019
+ * when none of them is there; 8016 the token refuses. */
+TAVO_API int TAVO_HSM_DeleteCertAndPriKey(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID);
+/* Signs pData with the private key of key id pKeyID on the token (logged
+ * in): a SignedData in a ContentInfo, the content embedded as id-data,
+ * signed attributes with the current signing time, the hash of the
+ * context (TAVO_API_SetHashAlgo) or of the certificate's signature
+ * algorithm, into pSignedData (output).  8019 no such certificate or key;
+ * 1510 the certificate does not allow signing; 1803 a hash the key type
+ * cannot sign with (RSA: SHA-1, SHA-256); 1809 the token refuses. */
+TAVO_API int TAVO_HSM_SignData(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID, TAVO_BINSTR* pData, TAVO_BINSTR* pSignedData);
 
 /* ---- validation server and identity verification ----
  * The integrated validation server answers two questions in a signed XML
