@@ -16,6 +16,7 @@
 #include "src/ASN1/ASN1Integer.h"
 #include "src/ASN1Pkix/RRevokedCertificate.h"
 #include "src/ASN1Pkix/crl/TCertListProcess.h"
+#include "src/ASN1Pkix/keys/PPublicKey.h"
 
 using namespace zdtest;
 
@@ -309,6 +310,50 @@ TEST_F(CrlFromOpenssl, FieldsLookupsAndValidation) {
     TCertListProcess alone;
     EXPECT_EQ(alone.parseCertList(bin(der), nullptr, &userCert), 25);
   }
+}
+
+// The octet after the TLV at `at` (DER lengths).
+size_t afterTlv(const Bytes& d, size_t at) {
+  size_t len = d[at + 1], header = 2;
+  if (len & 0x80) {
+    const size_t n = len & 0x7f;
+    len = 0;
+    for (size_t i = 0; i < n; ++i) len = (len << 8) | d[at + 2 + i];
+    header += n;
+  }
+  return at + header + len;
+}
+
+size_t headerAt(const Bytes& d, size_t at) { return (d[at + 1] & 0x80) ? 2 + (d[at + 1] & 0x7f) : 2; }
+
+// The signature covers the signed part as received, and the algorithm
+// outside it is the one inside it; for CRLs and for certificates alike.
+TEST_F(CrlFromOpenssl, SignedPartAsReceivedAndAlgorithmsAgree) {
+  const BinStr caCert = bin(ca->certificate());
+  const Bytes der = ca->crl({{"01", "250101000000Z", ""}}, kAki, 30, true);
+  TCertListProcess good;
+  ASSERT_EQ(good.parseCertList(bin(der), &caCert, nullptr), 0) << good.getErrorMessage().c_str();
+  const size_t tbs = headerAt(der, 0);
+  const size_t outerAlg = afterTlv(der, tbs);
+  ASSERT_EQ(der[outerAlg], 0x30);
+  const size_t outerOid = outerAlg + headerAt(der, outerAlg);
+  ASSERT_EQ(der[outerOid], 0x06);
+  Bytes primitiveTbs = der, otherAlg = der;
+  primitiveTbs[tbs] = 0x10;
+  otherAlg[outerOid + 2] = 0x7E;  // the OID's first octet, 2A
+  for (const Bytes& bad : {primitiveTbs, otherAlg}) {
+    TCertListProcess p;
+    EXPECT_EQ(p.parseCertList(bin(bad), &caCert, nullptr), TCertListProcess::kNotACrl) << p.getErrorMessage().c_str();
+  }
+
+  const Bytes cert = ca->certificate();
+  PPublicKey key;
+  ASSERT_EQ(key.isIssuerCert(bin(cert), bin(cert), false), 0) << key.getErrorMessage().c_str();
+  const size_t certAlg = afterTlv(cert, headerAt(cert, 0));
+  const size_t certOid = certAlg + headerAt(cert, certAlg);
+  Bytes certOtherAlg = cert;
+  certOtherAlg[certOid + 2] = 0x7E;
+  EXPECT_NE(key.isIssuerCert(bin(cert), bin(certOtherAlg), false), 0);
 }
 
 TEST_F(CrlFromOpenssl, SignaturesCheckedBothWays) {
