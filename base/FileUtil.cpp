@@ -54,32 +54,83 @@ int readWholeFile(const char* path, BinStr& out) {
   return out.setData(buf.data(), static_cast<int>(size)) == 0 ? 0 : 4;
 }
 
-int writeWholeFile(const char* path, const BinStr& data, const char* tempPrefix) {
+ReplacingFile::ReplacingFile() = default;
+
+ReplacingFile::~ReplacingFile() { abandon(); }
+
+void ReplacingFile::abandon() {
+  m_file.close();
+  if (m_temp) zd::removeFile(m_temp);
+  delete[] m_temp;
+  m_temp = nullptr;
+  m_path = nullptr;
+}
+
+int ReplacingFile::open(const char* path, const char* tempPrefix) {
+  abandon();
+  m_failed = false;
   if (!path || !*path) return 1;
-  std::unique_ptr<char[]> temp(new (std::nothrow) char[zd::tempPathSize(path, tempPrefix)]);
-  if (!temp) return 6;
+  m_temp = new (std::nothrow) char[zd::tempPathSize(path, tempPrefix)];
+  if (!m_temp) return 6;
   // The new file is put in place by rename, which would also replace a file
   // that may not be written; such a file fails the create as it would when
   // written in place.
-  auto create = [&]() { return zd::writableOrAbsent(path) ? zd::createBeside(path, temp.get(), tempPrefix) : zd::File(); };
-  zd::File f = create();
-  if (!f.isOpen()) {
-    if (std::strlen(path) >= kLongPath) return 3;
-    if (!makeParents(path)) return 5;
-    f = create();
-    if (!f.isOpen()) return 5;
+  auto create = [&]() {
+    return zd::writableOrAbsent(path) ? zd::createBeside(path, m_temp, tempPrefix) : zd::File();
+  };
+  m_file = create();
+  if (!m_file.isOpen()) {
+    int code = 5;
+    if (std::strlen(path) >= kLongPath) {
+      code = 3;
+    } else if (makeParents(path)) {
+      m_file = create();
+      if (m_file.isOpen()) code = 0;
+    }
+    if (code != 0) {
+      delete[] m_temp;
+      m_temp = nullptr;
+      return code;
+    }
   }
-  int mode = zd::regularFileMode(path);
-  bool ok = (mode < 0 || f.setMode(static_cast<unsigned>(mode))) &&
-            f.writeAll(data.data(), static_cast<size_t>(data.getLength())) && f.sync();
-  f.close();
-  if (!ok) {
-    zd::removeFile(temp.get());
+  const int mode = zd::regularFileMode(path);
+  if (mode >= 0 && !m_file.setMode(static_cast<unsigned>(mode))) {
+    abandon();
     return 6;
   }
-  if (!zd::renameOver(temp.get(), path)) {
-    zd::removeFile(temp.get());
+  m_path = path;
+  return 0;
+}
+
+bool ReplacingFile::write(const void* p, size_t n) {
+  if (!m_temp || m_failed) return false;
+  if (n == 0) return true;
+  if (!m_file.writeAll(p, n)) m_failed = true;
+  return !m_failed;
+}
+
+int ReplacingFile::commit() {
+  if (!m_temp) return 6;
+  const bool ok = !m_failed && m_file.sync();
+  m_file.close();
+  if (!ok) {
+    abandon();
+    return 6;
+  }
+  if (!zd::renameOver(m_temp, m_path)) {
+    abandon();
     return 5;
   }
+  delete[] m_temp;
+  m_temp = nullptr;
+  m_path = nullptr;
   return 0;
+}
+
+int writeWholeFile(const char* path, const BinStr& data, const char* tempPrefix) {
+  ReplacingFile out;
+  const int rc = out.open(path, tempPrefix);
+  if (rc != 0) return rc;
+  out.write(data.data(), static_cast<size_t>(data.getLength()));
+  return out.commit();
 }

@@ -2,7 +2,10 @@
 // file (creating missing parent directories).  Only "/" separates
 // directories.
 #pragma once
+#include <cstddef>
+
 #include "base/BinStr.h"
+#include "platform/file.h"
 
 // False for an empty path; otherwise whether a file or directory exists.
 bool fileExists(const char* path);
@@ -21,3 +24,32 @@ int readWholeFile(const char* path, BinStr& out);
 // the file after making its directories; 6 the write fails.
 // tempPrefix names the new file beside the target (null: ".tmp-").
 int writeWholeFile(const char* path, const BinStr& data, const char* tempPrefix = nullptr);
+
+// A file written piece by piece that takes the place of its target only
+// when complete: the bytes go to a new file beside the target (as
+// writeWholeFile's do), commit() puts it in place, and a writer that goes
+// without commit() removes it, so a failed write leaves neither a partial
+// output nor a damaged old file.
+class ReplacingFile {
+ public:
+  ReplacingFile();
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // The codes of writeWholeFile (0, 1, 3, 5, 6).  path must stay valid
+  // until commit() or abandon().
+  int open(const char* path, const char* tempPrefix = nullptr);
+  // false when the bytes cannot be written (the file is then abandoned).
+  bool write(const void* p, size_t n);
+  // 0 in place; 5 cannot be put in place; 6 a write or the flush failed.
+  int commit();
+  // Removes the new file; the target stays as it was.
+  void abandon();
+
+ private:
+  zd::File m_file;
+  char* m_temp = nullptr;
+  const char* m_path = nullptr;
+  bool m_failed = false;
+};

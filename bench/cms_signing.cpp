@@ -23,45 +23,21 @@
 #include "api/zadadod_ed.h"
 #include "common/benchutil.h"
 #include "common/openssl_der.h"
+#include "common/openssl_signer.h"
 
 using zdbench::compare;
+using zdbench::Bin;
 using zdbench::toBin;
 
 namespace {
 
 constexpr int kContentSize = 1 << 20;
 
-X509* selfSigned(EVP_PKEY* key) {
-  X509* cert = X509_new();
-  X509_set_version(cert, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(cert), 7);
-  X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Bench CMS signer"), -1,
-                             -1, 0);
-  X509_set_issuer_name(cert, name);
-  X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 86400L * 30);
-  X509_set_pubkey(cert, key);
-  X509_EXTENSION* ku = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, "critical,digitalSignature");
-  X509_add_ext(cert, ku, -1);
-  X509_EXTENSION_free(ku);
-  X509_sign(cert, key, EVP_sha256());
-  return cert;
-}
-
-struct Bin {
-  TAVO_BINSTR b{};
-  explicit Bin(const BinStr& s = BinStr()) {
-    if (!s.isEmpty()) TAVO_BINSTR_SetData(s.data(), s.getLength(), &b);
-  }
-  ~Bin() { TAVO_BINSTR_Delete(&b); }
-};
-
 }  // namespace
 
 int main() {
   EVP_PKEY* key = EVP_RSA_gen(2048);
-  X509* cert = selfSigned(key);
+  X509* cert = zdbench::selfSignedSigner(key, "Bench CMS signer", 7);
   PKCS8_PRIV_KEY_INFO* p8 = EVP_PKEY2PKCS8(key);
   const BinStr certDer = toBin([&](unsigned char** p) { return i2d_X509(cert, p); });
   const BinStr keyDer = toBin([&](unsigned char** p) { return i2d_PKCS8_PRIV_KEY_INFO(p8, p); });

@@ -131,7 +131,50 @@ constexpr PathCode kPathCodes[] = {
     {4119, 1234, "인증서 경로 검증 시, 유효기간 검증을 실패하였습니다."},
 };
 
+// The context's trusted roots as the validator's anchors, and whether the
+// path's root is one of them.  0, 1003, 1225, 1247 or 1811 recorded.
+int addAnchors(TAVO_CTX* ctx, const char* fn, PRFC3280_PathValidation& path, PCertificates& anchors, bool& trusted) {
+  if (!ctx->pTrustedCerts) return fail(ctx, 1225, fn, "신뢰하는 최상위 인증기관 인증서를 지정하세요.");
+  if (anchors.setCerts(*ctx->pTrustedCerts) != 0) {
+    return failLib(ctx, 1247, fn, "잘못된 최상위 인증기관 인증서 목록입니다.", anchors.getErrorMessage().c_str());
+  }
+  for (int i = 0; i < anchors.getCount(); ++i) {
+    BinStr a;
+    anchors.getCert(i, a);
+    if (path.addTrustAnchor(a) != 0) return failLib(ctx, 1003, fn, "메모리 할당 실패", path.getErrorMessage().c_str());
+  }
+  if (path.trustRootCert(trusted) != 0) {
+    return failLib(ctx, 1811, fn, "메시지 다이제스트를 생성하는데 실패하였습니다.", path.getErrorMessage().c_str());
+  }
+  return 0;
+}
+
 }  // namespace
+
+int ValidatePathToTrustedRoot(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, int nCertType, BinStr& whyOut) {
+  BinStr caPubs;
+  int rc = GetCaPubsForCert(ctx, funcName, nCertType, cert, false, caPubs, nullptr);
+  if (rc == 0) {
+    PRFC3280_PathValidation path;
+    if (validatorKind(nCertType) >= 0) path.setCertKind(validatorKind(nCertType));
+    PCertificates anchors;
+    bool trusted = false;
+    if (path.composeCertPath(cert, caPubs) != 0) {
+      rc = failLib(ctx, 1224, funcName, "인증서 경로 구성을 실패하였습니다.", path.getErrorMessage().c_str());
+    } else if ((rc = addAnchors(ctx, funcName, path, anchors, trusted)) == 0 && !trusted) {
+      rc = fail(ctx, 1232, funcName, "검증하고자 하는 인증서 경로의 최상위 인증기관 인증서를 신뢰할 수 없습니다.");
+    } else if (rc == 0) {
+      if (ctx->tVerifyTime) path.setValidationTime(ctx->tVerifyTime);
+      if (path.verifyCert(0) != 0) {
+        BinStr detail = path.getResultMessage();
+        if (detail.isEmpty()) detail = path.getErrorMessage();
+        rc = failLib(ctx, 1233, funcName, "인증서 경로 검증 실패하였습니다.", detail.c_str());
+      }
+    }
+  }
+  if (rc != 0) whyOut = ctxText(ctx);
+  return rc;
+}
 
 int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCertType, const char* pszInitialPolicies,
                        int bSignOcspRequest, const BinStr& myCert, const BinStr& myPriKey, BinStr* ocspCertOut) {
@@ -155,20 +198,10 @@ int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCe
                     path.getErrorMessage().c_str());
   }
   // 4-5. Anchors.
-  if (!ctx->pTrustedCerts) return fail(ctx, 1225, kFn, "신뢰하는 최상위 인증기관 인증서를 지정하세요.");
   PCertificates anchors;
-  if (anchors.setCerts(*ctx->pTrustedCerts) != 0) {
-    return failLib(ctx, 1247, kFn, "잘못된 최상위 인증기관 인증서 목록입니다.", anchors.getErrorMessage().c_str());
-  }
-  for (int i = 0; i < anchors.getCount(); ++i) {
-    BinStr a;
-    anchors.getCert(i, a);
-    if (path.addTrustAnchor(a) != 0) return failLib(ctx, 1003, kFn, "메모리 할당 실패", path.getErrorMessage().c_str());
-  }
   bool trusted = false;
-  if (path.trustRootCert(trusted) != 0) {
-    return failLib(ctx, 1811, kFn, "메시지 다이제스트를 생성하는데 실패하였습니다.", path.getErrorMessage().c_str());
-  }
+  rc = addAnchors(ctx, kFn, path, anchors, trusted);
+  if (rc != 0) return rc;
   // 6. Trust lists.
   if (!trusted) {
     const BinStr pathRoot = path.getCert(0).m_bsCert;

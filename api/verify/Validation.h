@@ -14,3 +14,10 @@ int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCe
 // The revocation time of TAVO_CERT_CheckStatByCRL into a 20-byte buffer:
 // raw (YYYYMMDDhhmmssZ, a UTCTime given its century) or local display text.
 int FormatRevocationTime(bool bRaw, const BinStr& asn1Time, char out[20]);
+
+// Path validation alone (no revocation, no trust lists) of a certificate
+// the library is about to rely on, such as a server's: CA certificates as
+// for TAVO_CERT_Verify, the path to one of the context's trusted roots, the
+// profile of nCertType (1 signing, 2 key management).  0, or a code with
+// the reason in whyOut (the context's text is replaced by the caller).
+int ValidatePathToTrustedRoot(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, int nCertType, BinStr& whyOut);

@@ -538,3 +538,10 @@ void UDNSettings::NormalizeSpaces(bool keepSeparatorBlanks, BinStr& text) {
   }
   text = out;
 }
+
+bool UDNSettings::SameName(const RRDNSequence& a, const RRDNSequence& b) {
+  if (CompareByName(a, b) == 0) return true;
+  BinStr ta, tb;
+  if (RDN2Str(a, ta) != 0 || RDN2Str(b, tb) != 0) return false;
+  return !ta.isEmpty() && ta == tb && ta.find("?") < 0;
+}

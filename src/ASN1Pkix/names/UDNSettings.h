@@ -27,6 +27,11 @@ class UDNSettings {
   // 0 when a and b hold equal RDNs in the same order; 1 counts differ; 16 an
   // RDN differs; 2-15 an RDN or value that cannot be read.
   static int CompareByName(const RRDNSequence& a, const RRDNSequence& b);
+  // Whether a and b name the same entity: equal by value (CompareByName),
+  // or written in other string types with equal DN text that lost no
+  // character on the way (a character CP949 lacks shows as '?', and two
+  // different names would render alike).
+  static bool SameName(const RRDNSequence& a, const RRDNSequence& b);
   // 0 when the RDNs of base are the first RDNs of name, in order (name lies
   // in the subtree of base); 1 name is shorter; 16 an RDN differs; 2-15 as
   // for CompareByName.

@@ -12,6 +12,7 @@
 #include "src/ASN1Pkix/RPCaPubs.h"
 #include "src/ASN1Pkix/RTime.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
+#include "src/ASN1Pkix/envelopeddata/Recipient.h"
 #include "src/ASN1Pkix/ess/RSigningCertificate.h"
 #include "src/ASN1Pkix/keys/PPrivateKey.h"
 #include "src/ASN1Pkix/signeddata/SignedDataCommon.h"
@@ -343,28 +344,12 @@ int PSignedData::addSignerInfo(const RTBSCertificate& tbsCertIn, const BinStr& s
     ZD_REPORT(kCls, method, "signerInfo", 10, signerInfo.getErrorMessage());
     return 10;
   }
-  // The serial goes over as the certificate's INTEGER contents, sign octet
-  // and all, so that the identifier matches whatever the serial's form.
-  const BinStr serial = pTBSCert.getSerialNumber(true);
-  if (pTBSCert.getStatus() != 0 || serial.isEmpty()) {
-    ZD_REPORT(kCls, method, "pTBSCert", 11, pTBSCert.getErrorMessage());
-    return 11;
-  }
-  RRDNSequence& issuer = pTBSCert.getIssuer();
-  const BinStr issuerDer = issuer.toASN1Object();
-  if (issuer.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pTBSCert", 12, issuer.getErrorMessage());
-    return 12;
-  }
-  ASN1Integer asnSerial;
-  asnSerial.setValue(serial);
-  ASN1Sequence asnIsn;
-  asnIsn.addComponent(issuerDer);
-  asnIsn.addComponent(asnSerial.toASN1Object());
   RIssuerAndSerialNumber issuerAndSerialNum;
-  if (issuerAndSerialNum.fromASN1Object(asnIsn.toASN1Object()) != 0) {
-    ZD_REPORT(kCls, method, "issuerAndSerialNum", 13, issuerAndSerialNum.getErrorMessage());
-    return 13;
+  BinStr err;
+  const int isnRc = zd::env::issuerAndSerialOf(pTBSCert, issuerAndSerialNum, err);
+  if (isnRc != 0) {
+    ZD_REPORT(kCls, method, isnRc == 3 ? "issuerAndSerialNum" : "pTBSCert", 10 + isnRc, err);
+    return 10 + isnRc;
   }
   RSignerIdentifier signerId;
   if (signerId.setIssuerAndSerialNumber(issuerAndSerialNum) != 0) {
@@ -668,36 +653,13 @@ int PSignedData::makeSignedData(BinStr& out) {
       ZD_REPORT(kCls, method, "signedData", 12, signedData.getErrorMessage());
       return 12;
     }
-    // Wrapped, the SignedData is encoded straight under its [0], so that a
-    // large content is not copied again by a second record.
-    const bool wrap = (m_ucOption & kContentInfo) != 0;
-    if (wrap) signedData.setExplicit(0, ASN1Object::kContextClass);
-    signedData.toASN1Object();
-    if (signedData.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "signedData", 13, signedData.getErrorMessage());
-      return 13;
+    BinStr err;
+    const int rc = encodeContent(signedData, (m_ucOption & kContentInfo) != 0, kSignedDataOid, out, err);
+    if (rc != 0) {
+      static const int kCodes[] = {0, 13, 15, 16};
+      ZD_REPORT(kCls, method, rc == 1 ? "signedData" : "contentInfo", kCodes[rc], err);
+      return kCodes[rc];
     }
-    if (!wrap) {
-      out = signedData.takeResult();
-      return 0;
-    }
-    ASN1ObjectIdentifier contentType;
-    if (contentType.setOID(kSignedDataOid) != 0) {
-      ZD_REPORT(kCls, method, "contentInfo", 15, contentType.getErrorMessage());
-      return 15;
-    }
-    ASN1Sequence contentInfo;
-    if (contentInfo.addComponent(contentType.toASN1Object()) != 0 ||
-        contentInfo.addComponent(signedData.takeResult()) != 0) {
-      ZD_REPORT(kCls, method, "contentInfo", 16, contentInfo.getErrorMessage());
-      return 16;
-    }
-    contentInfo.toASN1Object();
-    if (contentInfo.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "contentInfo", 16, contentInfo.getErrorMessage());
-      return 16;
-    }
-    out = contentInfo.takeEncoding();
     return 0;
   }
   if (m_ucOption & kContentInfo) return wrapInContentInfo(method, out, 15, 16);

@@ -79,17 +79,6 @@ int keyIdentifier(RCertificate& cert, BinStr& keyId, BinStr& err) {
   return 0;
 }
 
-// Names match by their decoded values, or, written in other string types,
-// by their DN text, as long as that text lost no character on the way (a
-// character CP949 lacks shows as '?', and two different names would render
-// alike).  A name that cannot be rendered matches only by value.
-bool sameName(const RRDNSequence& a, const RRDNSequence& b) {
-  if (UDNSettings::CompareByName(a, b) == 0) return true;
-  BinStr ta, tb;
-  if (UDNSettings::RDN2Str(a, ta) != 0 || UDNSettings::RDN2Str(b, tb) != 0) return false;
-  return !ta.isEmpty() && ta == tb && ta.find("?") < 0;
-}
-
 // Attribute a of list: its type text and first value.  0, or the step that
 // failed (0-based: decoding, type, value) + 1, with its text in err.
 int readAttribute(RAttributes& list, int a, BinStr& type, BinStr& value, BinStr& err) {
@@ -654,7 +643,7 @@ int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& i
     } else {
       // Serials compare by every contents octet.
       RTBSCertificate& pTBSCert = cert.getTBSCertificate();
-      if (sameName(wantedIssuer, pTBSCert.getIssuer())) {
+      if (UDNSettings::SameName(wantedIssuer, pTBSCert.getIssuer())) {
         const BinStr serial = pTBSCert.getSerialNumber(true);
         if (pTBSCert.getStatus() != 0) {
           ZD_REPORT(kCls, method, "pTBSCert", 10, pTBSCert.getErrorMessage());

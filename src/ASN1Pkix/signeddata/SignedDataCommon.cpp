@@ -1,5 +1,6 @@
 #include "src/ASN1Pkix/signeddata/SignedDataCommon.h"
 
+#include "src/ASN1/ASN1ObjectIdentifier.h"
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1/BerLength.h"
 #include "src/ASN1Pkix/cms/RContentInfo.h"
@@ -49,6 +50,12 @@ bool walkOuter(const BinStr& der, int& count, ByteReader parts[2], uint8_t tags[
 }  // namespace
 
 int unwrapSignedData(const BinStr& der, Unwrapped& out) {
+  static const WrappedType kType = {kSignedDataOid, kSignedDataOidDer, sizeof kSignedDataOidDer, 4110,
+                                    "It is not signedData.", false};
+  return unwrapContent(der, kType, out);
+}
+
+int unwrapContent(const BinStr& der, const WrappedType& type, Unwrapped& out) {
   out.inner.clear();
   out.wrapped = false;
   // The usual forms are walked in place, so that a large message is not
@@ -58,8 +65,8 @@ int unwrapSignedData(const BinStr& der, Unwrapped& out) {
   ByteReader parts[2];
   uint8_t tags[2] = {0, 0};
   if (walkOuter(der, count, parts, tags)) {
-    if (count != 2) return 0;
-    if (tags[0] == 0x06 && sameOctets(parts[0], kSignedDataOidDer, sizeof kSignedDataOidDer) && tags[1] == 0xA0 &&
+    if (count != 2 || (type.oidFirst && tags[0] != 0x06)) return 0;
+    if (tags[0] == 0x06 && sameOctets(parts[0], type.oidDer, type.oidLength) && tags[1] == 0xA0 &&
         !parts[1].empty()) {
       out.inner = parts[1].copy();
       out.wrapped = true;
@@ -74,6 +81,7 @@ int unwrapSignedData(const BinStr& der, Unwrapped& out) {
     return 1;
   }
   if (asnSeq.getComponentCount() != 2) return 0;
+  if (type.oidFirst && asnSeq.getComponentTag(0) != 0x06) return 0;
   RContentInfo contentInfo;
   if (contentInfo.fromASN1Object(der) != 0) {
     out.var = "asnSeq";
@@ -86,13 +94,33 @@ int unwrapSignedData(const BinStr& der, Unwrapped& out) {
     out.text = contentInfo.getErrorMessage();
     return 3;
   }
-  if (bsContentType != kSignedDataOid) {
+  if (bsContentType != type.oid) {
     out.var = "bsContentType";
-    out.text = "It is not signedData.";
-    return 4110;
+    out.text = type.otherTypeText;
+    return type.otherTypeCode;
   }
   out.inner = contentInfo.getContent();
   out.wrapped = true;
+  return 0;
+}
+
+int wrapEncoded(BinStr&& taggedDer, const char* typeOid, BinStr& out, BinStr& err) {
+  ASN1ObjectIdentifier contentType;
+  if (contentType.setOID(typeOid) != 0) {
+    err = contentType.getErrorMessage();
+    return 2;
+  }
+  ASN1Sequence contentInfo;
+  if (contentInfo.addComponent(contentType.toASN1Object()) != 0 || contentInfo.addComponent(std::move(taggedDer)) != 0) {
+    err = contentInfo.getErrorMessage();
+    return 3;
+  }
+  contentInfo.toASN1Object();
+  if (contentInfo.getStatus() != 0) {
+    err = contentInfo.getErrorMessage();
+    return 3;
+  }
+  out = contentInfo.takeEncoding();
   return 0;
 }
 

@@ -1,4 +1,4 @@
-/* The CMS signing exports called from C through the public header alone. */
+/* The CMS signing and enveloping exports called from C through the public header alone. */
 #include <string.h>
 
 #include "api/zadadod_ed.h"
@@ -16,6 +16,13 @@ static int compose(void) { return TAVO_CMS_ComposeSignedData(NULL, NULL, NULL); 
 static int getTBTData(void) { return TAVO_CMS_GetTBTData(NULL, 0, NULL); }
 static int setTST(void) { return TAVO_CMS_SetTimeStampToken(NULL, NULL, 0, NULL, NULL); }
 static int getTST(void) { return TAVO_CMS_GetTimeStampToken(NULL, 0, NULL); }
+static int makeEnv(void) { return TAVO_CMS_MakeEnvelopedData(NULL, NULL, NULL, 16, NULL); }
+static int makeEnvMulti(void) { return TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(NULL, NULL, NULL, 16, NULL); }
+static int processEnv(void) { return TAVO_CMS_ProcessEnvelopedData(NULL, NULL, NULL, NULL, NULL); }
+static int makeSae(void) { return TAVO_CMS_MakeSignedAndEnvData(NULL, NULL, NULL, NULL, NULL, 16, NULL); }
+static int processSae(void) { return TAVO_CMS_ProcessSignedAndEnvData(NULL, NULL, NULL, NULL, NULL, NULL); }
+static int makeEncrypted(void) { return TAVO_CMS_MakeEncryptedData(NULL, NULL, NULL); }
+static int processEncrypted(void) { return TAVO_CMS_ProcessEncryptedData(NULL, NULL, NULL, NULL); }
 
 static const struct {
   const char* name;
@@ -33,6 +40,13 @@ static const struct {
     {"TAVO_CMS_GetTBTData", getTBTData},
     {"TAVO_CMS_SetTimeStampToken", setTST},
     {"TAVO_CMS_GetTimeStampToken", getTST},
+    {"TAVO_CMS_MakeEnvelopedData", makeEnv},
+    {"TAVO_CMS_MakeEnvelopedDataWithMultiRecipients", makeEnvMulti},
+    {"TAVO_CMS_ProcessEnvelopedData", processEnv},
+    {"TAVO_CMS_MakeSignedAndEnvData", makeSae},
+    {"TAVO_CMS_ProcessSignedAndEnvData", processSae},
+    {"TAVO_CMS_MakeEncryptedData", makeEncrypted},
+    {"TAVO_CMS_ProcessEncryptedData", processEncrypted},
 };
 
 int zdCmsExportCount(void) { return (int)(sizeof kExports / sizeof kExports[0]); }

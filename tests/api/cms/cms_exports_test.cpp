@@ -16,31 +16,19 @@
 #include "api/zadadod_ed.h"
 #include "cms_exports_c.h"
 #include "cms_fixture.h"
+#include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 
 namespace {
 
+using zdtest::Bin;
 using cmstest::file;
 using cmstest::fixture;
 using zdtest::Bytes;
 using zdtest::cp949;
 using zdtest::shellQuote;
 
-// A caller's buffer, released when it goes.
-struct Bin {
-  TAVO_BINSTR b{};
-  Bin() = default;
-  explicit Bin(const Bytes& d) {
-    if (!d.empty()) {
-      EXPECT_EQ(TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b), 0);
-    }
-  }
-  ~Bin() { TAVO_BINSTR_Delete(&b); }
-  Bin(const Bin&) = delete;
-  Bin& operator=(const Bin&) = delete;
-  TAVO_BINSTR* p() { return &b; }
-  Bytes bytes() const { return b.pData ? Bytes(b.pData, b.pData + b.nDataLen) : Bytes(); }
-};
+using apitest::failedWith;
 
 const Bytes kContent = zdtest::bytes("The content of the signed message.\r\n");
 const Bytes kSignedDataOid = zdtest::hex("06 09 2a 86 48 86 f7 0d 01 07 02");
@@ -83,14 +71,6 @@ Bytes opensslSigned(const std::string& args) {
 
 std::string signerArgs(const cmstest::Party& p) {
   return "-signer " + shellQuote(p.certPem) + " -inkey " + shellQuote(p.keyPem) + " -md sha256";
-}
-
-// The stored text of the last failure, starting with "[export] text".
-::testing::AssertionResult failedWith(const Ctx& c, int rc, int code, const char* fn, const std::string& utf8) {
-  if (rc != code) return ::testing::AssertionFailure() << "code " << rc << ", wanted " << code << ": " << c.err();
-  const std::string want = "[" + std::string(fn) + "] " + cp949(utf8);
-  if (c.err().compare(0, want.size(), want) != 0) return ::testing::AssertionFailure() << "text " << c.err();
-  return ::testing::AssertionSuccess();
 }
 
 int sign(Ctx& c, const cmstest::Party& p, const Bytes& content, const char* time, Bin& out) {
@@ -531,7 +511,7 @@ TEST(CmsExports, ReadersBeforeAnyProcessing) {
 // Every export: 1001 for a null context (called from C), and each argument
 // test with its code and text.
 TEST(CmsExports, FrameOfEveryExport) {
-  ASSERT_EQ(zdCmsExportCount(), 12);
+  ASSERT_EQ(zdCmsExportCount(), 19);
   for (int i = 0; i < zdCmsExportCount(); ++i) EXPECT_EQ(zdCmsNullContext(i), 1001) << zdCmsExportName(i);
 
   const cmstest::Fixture& f = fixture();

@@ -26,6 +26,10 @@ basicConstraints = CA:false
 keyUsage = critical, keyEncipherment
 [noku]
 basicConstraints = CA:false
+[recipient]
+basicConstraints = CA:false
+keyUsage = critical, keyEncipherment, dataEncipherment
+subjectKeyIdentifier = hash
 [tsa]
 basicConstraints = CA:false
 keyUsage = critical, digitalSignature
@@ -81,6 +85,7 @@ Fixture make() {
   f.noSign = party(f.dir, "nosign", "nosign", &f.ca, 13);
   f.noKeyUsage = party(f.dir, "noku", "noku", &f.ca, 14);
   f.tsa = party(f.dir, "tsa", "tsa", &f.ca, 15);
+  f.recipient = party(f.dir, "recipient", "recipient", &f.ca, 16);
   const std::string enc = f.dir + "/signer1.enc.p8";
   openssl("pkcs8 -topk8 -v2 aes-128-cbc -passout pass:secret -in " + shellQuote(f.signer1.keyPem) +
           " -outform DER -out " + shellQuote(enc));

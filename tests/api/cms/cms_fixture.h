@@ -20,7 +20,9 @@ struct Party {
 
 struct Fixture {
   std::string dir;
-  Party ca, signer1, signer2, noSign, noKeyUsage, tsa;
+  // recipient: keyEncipherment and a subject key identifier, for the
+  // enveloping tests.
+  Party ca, signer1, signer2, noSign, noKeyUsage, tsa, recipient;
   Bytes encryptedKey;       // signer1's key as EncryptedPrivateKeyInfo
   std::string tsaConfig;    // configuration of `openssl ts -reply`
 };

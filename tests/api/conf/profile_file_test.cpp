@@ -13,6 +13,7 @@
 
 #include "api/conf/ProfileFile.h"
 #include "common/testutil.h"
+#include "tests/api/conf/profile_layout.h"
 
 namespace {
 
@@ -27,21 +28,7 @@ std::string read(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
-const char kLayout[] =
-    "# settings\n"
-    "[LDAP]\n"
-    "LDAP_TIME_OUT=30\n"
-    "[ TSA ]\n"
-    "TSA_TIME_OUT = 7   \n"
-    "[ZIZ]\r\n"
-    "#TIME_OUT = 5\r\n"
-    "  PORT = 99\r\n"
-    "TIME_OUT   =   30  \r\n"
-    "IP= 10.0.0.1\r\n"
-    "EMPTY =\r\n"
-    "[VALIDATOIN_OPTION]\n"
-    "IPS = 1.2.3;4.5.6\n"
-    "LDAP_INFO_COUNT = 2";  // a last line without its end
+using conftest::kLayout;
 
 }  // namespace
 

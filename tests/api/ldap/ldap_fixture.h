@@ -10,6 +10,7 @@
 #include "api/zadadod_ed.h"
 #include "common/slapd.h"
 #include "common/testutil.h"
+#include "tests/api/api_ctx.h"
 
 namespace zdtest {
 
@@ -39,15 +40,6 @@ Bytes makeCrl(const std::string& dir, const std::string& ca, const std::vector<R
 std::string crlPoints(const std::vector<Bytes>& names);
 Bytes uriName(const std::string& uri);
 Bytes subjectOf(const Bytes& cert);
-
-// A TAVO_BINSTR holding a copy of the bytes, deleted when it goes.
-struct Bin {
-  TAVO_BINSTR b{};
-  explicit Bin(const Bytes& d) { TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b); }
-  ~Bin() { TAVO_BINSTR_Delete(&b); }
-  Bin(const Bin&) = delete;
-  Bin& operator=(const Bin&) = delete;
-};
 
 class LdapPki : public ::testing::Test {
  protected:

@@ -19,26 +19,36 @@ import threading
 import time
 
 
+def read_request(conn, eol=b"\r\n"):
+    """The head lines and the body of one request whose lines end in eol;
+    None when the peer closed before the head ended."""
+    data = b""
+    while eol + eol not in data:
+        chunk = conn.recv(4096)
+        if not chunk:
+            return None
+        data += chunk
+    head, _, body = data.partition(eol + eol)
+    lines = head.split(eol)
+    length = 0
+    for l in lines[1:]:
+        if l.lower().startswith(b"content-length:"):
+            length = int(l.split(b":", 1)[1])
+    while len(body) < length:
+        chunk = conn.recv(4096)
+        if not chunk:
+            break
+        body += chunk
+    return lines, body
+
+
 def serve(conn):
     try:
-        data = b""
-        while b"\r\n\r\n" not in data:
-            chunk = conn.recv(4096)
-            if not chunk:
-                return
-            data += chunk
-        head, _, body = data.partition(b"\r\n\r\n")
-        lines = head.split(b"\r\n")
+        request = read_request(conn)
+        if request is None:
+            return
+        lines, body = request
         path = lines[0].split(b" ")[1].decode() if len(lines[0].split(b" ")) > 1 else "/"
-        length = 0
-        for l in lines[1:]:
-            if l.lower().startswith(b"content-length:"):
-                length = int(l.split(b":", 1)[1])
-        while len(body) < length:
-            chunk = conn.recv(4096)
-            if not chunk:
-                break
-            body += chunk
         if path == "/echo":
             conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
         elif path == "/silent":
@@ -67,7 +77,9 @@ def serve(conn):
         conn.close()
 
 
-def main():
+def serve_forever(handler):
+    """Listens on a free loopback port, prints it, and runs handler(conn) in
+    a thread of its own for every connection."""
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind(("127.0.0.1", 0))
@@ -75,7 +87,11 @@ def main():
     print(s.getsockname()[1], flush=True)
     while True:
         conn, _ = s.accept()
-        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+        threading.Thread(target=handler, args=(conn,), daemon=True).start()
+
+
+def main():
+    serve_forever(serve)
 
 
 if __name__ == "__main__":

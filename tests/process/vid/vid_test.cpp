@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/process/common/cert_der.h"
+#include "tests/process/common/identify_data.h"
 
 namespace {
 
@@ -17,36 +18,6 @@ std::string text(const BinStr& s) { return std::string(s.c_str(), static_cast<si
 const char* const kSha1 = "1.3.14.3.2.26";
 const char* const kSha256 = "2.16.840.1.101.3.4.2.1";
 const char* const kIdn = "8001011234567";
-
-// H(H(DER of SEQUENCE { PrintableString idn, BIT STRING random })).
-Bytes opensslVid(const std::string& idn, const Bytes& random, const char* dgst) {
-  const std::string dir = scratchDir();
-  const std::string conf = dir + "/hc.cnf", der = dir + "/hc.der", d1 = dir + "/d1", d2 = dir + "/d2";
-  if (random.empty()) {
-    // The generator takes no empty hex string: the BIT STRING 03 01 00 by hand.
-    writeFile(der, tlv(0x30, cat({tlv(0x13, bytes(idn)), hex("03 01 00")})));
-  } else {
-    writeFile(conf, bytes("asn1=SEQUENCE:hc\n[hc]\nidn=PRINTABLESTRING:" + idn +
-                          "\nrnd=FORMAT:HEX,BITSTRING:" + toHex(random) + "\n"));
-    openssl("asn1parse -genconf " + shellQuote(conf) + " -noout -out " + shellQuote(der));
-  }
-  openssl(std::string("dgst -") + dgst + " -binary -out " + shellQuote(d1) + " " + shellQuote(der));
-  openssl(std::string("dgst -") + dgst + " -binary -out " + shellQuote(d2) + " " + shellQuote(d1));
-  return readFile(d2);
-}
-
-// The otherName section of a certificate whose first userInfo element has
-// the given type and holds a VID of that hash algorithm and virtual ID.
-std::string identifyDataExt(const std::string& hashOid, const Bytes& virtualId,
-                            const std::string& attrType = "1.2.410.200004.10.1.1.1",
-                            const std::string& realName = "홍길동 Hong") {
-  return "subjectAltName=email:h@b.kr,otherName:1.2.410.200004.10.1.1;SEQUENCE:idData\n"
-         "[idData]\nrealName=FORMAT:UTF8,UTF8String:" + realName + "\nuserInfo=SEQUENCE:userInfo\n"
-         "[userInfo]\nvid=SEQUENCE:vidAttr\n"
-         "[vidAttr]\ntype=OID:" + attrType + "\nvalue=SEQUENCE:vid\n"
-         "[vid]\nhashAlg=SEQUENCE:alg\nvirtualID=EXPLICIT:0,FORMAT:HEX,OCTETSTRING:" + toHex(virtualId) + "\n"
-         "[alg]\nalg=OID:" + hashOid + "\n";
-}
 
 TEST(Vid, VerifiesTheHoldersNumberAndRandomValue) {
   const Bytes random = hex("00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 01 02 03 04");  // leading 00 counts
