@@ -64,10 +64,6 @@ bool primitiveContents(uint32_t t, const ByteReader& c) {
   switch (t) {
     case 12:
       return validUtf8(c);
-    case 28:
-      return c.remaining() % 4 == 0;
-    case 30:
-      return c.remaining() % 2 == 0;
     case 1:
       return c.remaining() == 1;
     case 2:
