@@ -45,6 +45,18 @@ void walkInto(const Bytes& der, size_t at, size_t end, int depth, std::vector<De
 
 }  // namespace
 
+size_t derHeader(const Bytes& der, size_t at) { return (der[at + 1] & 0x80) ? 2 + (der[at + 1] & 0x7f) : 2; }
+
+size_t derNext(const Bytes& der, size_t at) {
+  const size_t header = derHeader(der, at);
+  size_t len = der[at + 1];
+  if (len & 0x80) {
+    len = 0;
+    for (size_t i = 2; i < header; ++i) len = (len << 8) | der[at + i];
+  }
+  return at + header + len;
+}
+
 std::vector<DerTlv> derWalk(const Bytes& der) {
   std::vector<DerTlv> out;
   walkInto(der, 0, der.size(), 0, out);

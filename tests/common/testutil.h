@@ -30,6 +30,9 @@ struct DerTlv {
   int depth;
 };
 std::vector<DerTlv> derWalk(const Bytes& der);
+// The TLV of DER at `at`: the size of its header, and the offset after it.
+size_t derHeader(const Bytes& der, size_t at);
+size_t derNext(const Bytes& der, size_t at);
 Bytes cat(std::initializer_list<Bytes> parts);
 
 Bytes readFile(const std::string& path);

@@ -312,19 +312,8 @@ TEST_F(CrlFromOpenssl, FieldsLookupsAndValidation) {
   }
 }
 
-// The octet after the TLV at `at` (DER lengths).
-size_t afterTlv(const Bytes& d, size_t at) {
-  size_t len = d[at + 1], header = 2;
-  if (len & 0x80) {
-    const size_t n = len & 0x7f;
-    len = 0;
-    for (size_t i = 0; i < n; ++i) len = (len << 8) | d[at + 2 + i];
-    header += n;
-  }
-  return at + header + len;
-}
-
-size_t headerAt(const Bytes& d, size_t at) { return (d[at + 1] & 0x80) ? 2 + (d[at + 1] & 0x7f) : 2; }
+using zdtest::derHeader;
+using zdtest::derNext;
 
 // The signature covers the signed part as received, and the algorithm
 // outside it is the one inside it; for CRLs and for certificates alike.
@@ -333,10 +322,10 @@ TEST_F(CrlFromOpenssl, SignedPartAsReceivedAndAlgorithmsAgree) {
   const Bytes der = ca->crl({{"01", "250101000000Z", ""}}, kAki, 30, true);
   TCertListProcess good;
   ASSERT_EQ(good.parseCertList(bin(der), &caCert, nullptr), 0) << good.getErrorMessage().c_str();
-  const size_t tbs = headerAt(der, 0);
-  const size_t outerAlg = afterTlv(der, tbs);
+  const size_t tbs = derHeader(der, 0);
+  const size_t outerAlg = derNext(der, tbs);
   ASSERT_EQ(der[outerAlg], 0x30);
-  const size_t outerOid = outerAlg + headerAt(der, outerAlg);
+  const size_t outerOid = outerAlg + derHeader(der, outerAlg);
   ASSERT_EQ(der[outerOid], 0x06);
   Bytes primitiveTbs = der, otherAlg = der;
   primitiveTbs[tbs] = 0x10;
@@ -349,8 +338,8 @@ TEST_F(CrlFromOpenssl, SignedPartAsReceivedAndAlgorithmsAgree) {
   const Bytes cert = ca->certificate();
   PPublicKey key;
   ASSERT_EQ(key.isIssuerCert(bin(cert), bin(cert), false), 0) << key.getErrorMessage().c_str();
-  const size_t certAlg = afterTlv(cert, headerAt(cert, 0));
-  const size_t certOid = certAlg + headerAt(cert, certAlg);
+  const size_t certAlg = derNext(cert, derHeader(cert, 0));
+  const size_t certOid = certAlg + derHeader(cert, certAlg);
   Bytes certOtherAlg = cert;
   certOtherAlg[certOid + 2] = 0x7E;
   EXPECT_NE(key.isIssuerCert(bin(cert), bin(certOtherAlg), false), 0);
