@@ -38,8 +38,32 @@ bool isUniversalType(uint32_t t) { return (t >= 1 && t <= 12) || (t >= 16 && t <
 bool mustBePrimitive(uint32_t t) { return t == 1 || t == 2 || t == 3 || t == 5 || t == 6 || t == 9 || t == 10; }
 bool mustBeConstructed(uint32_t t) { return t == 8 || t == 11 || t == 16 || t == 17; }
 
+// UTF-8 as RFC 3629 has it: no overlong forms, no surrogates, nothing
+// above U+10FFFF.
+bool validUtf8(const ByteReader& contents) {
+  ByteReader c = contents;
+  uint8_t b = 0;
+  while (c.readByte(b)) {
+    if (b < 0x80) continue;
+    int more = 0;
+    uint32_t cp = 0, min = 0;
+    if ((b & 0xE0) == 0xC0) more = 1, cp = b & 0x1Fu, min = 0x80;
+    else if ((b & 0xF0) == 0xE0) more = 2, cp = b & 0x0Fu, min = 0x800;
+    else if ((b & 0xF8) == 0xF0) more = 3, cp = b & 0x07u, min = 0x10000;
+    else return false;
+    for (int i = 0; i < more; ++i) {
+      if (!c.readByte(b) || (b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
 bool primitiveContents(uint32_t t, const ByteReader& c) {
   switch (t) {
+    case 12:
+      return validUtf8(c);
     case 1:
       return c.remaining() == 1;
     case 2:

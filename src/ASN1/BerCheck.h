@@ -7,7 +7,8 @@
 // and SET constructed, a constructed string made of segments of its own
 // type) with their contents rules (BOOLEAN of one octet, NULL empty,
 // object identifiers of whole subidentifiers in their shortest form, BIT
-// STRING unused bits 0-7 and none without content).
+// STRING unused bits 0-7 and none without content, UTF8String valid
+// UTF-8).
 //
 // The decoders of signed records run it once over what they were given,
 // so that no octet a verdict rests on is passed over unread.

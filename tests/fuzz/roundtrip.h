@@ -1,7 +1,11 @@
-// What every fuzz target asks of a decoder: whatever it accepts it writes
-// back, and what it writes reads again and writes the same octets.
+// What every fuzz target asks of a decoder: whatever it accepts is valid
+// BER (the structure's own rules are the decoder's; the generic ones of
+// X.690 hold for every value), it writes back, and what it writes reads
+// again and writes the same octets.
 #pragma once
 #include "base/BinStr.h"
+#include "base/ByteReader.h"
+#include "src/ASN1/BerCheck.h"
 
 namespace zdfuzz {
 
@@ -21,10 +25,25 @@ void rewritesItself(T& v) {
   require(again.toASN1Object() == der);
 }
 
+// The value at the start of what a decoder accepted is valid BER.
+inline void acceptedIsBer(const BinStr& in) {
+  size_t size = 0;
+  require(zd::ber::wellFormedValue(zd::ByteReader(in), size));
+}
+
+// v, decoded from in: in was valid BER, and v rewrites itself.
+template <class T>
+void rewritesItself(T& v, const BinStr& in) {
+  acceptedIsBer(in);
+  rewritesItself(v);
+}
+
 template <class T>
 void roundTrip(const BinStr& in) {
   T v;
-  if (v.fromASN1Object(in) == 0) rewritesItself(v);
+  if (v.fromASN1Object(in) != 0) return;
+  acceptedIsBer(in);
+  rewritesItself(v);
 }
 
 }  // namespace zdfuzz

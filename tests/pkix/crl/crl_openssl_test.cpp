@@ -16,6 +16,7 @@
 #include "src/ASN1/ASN1Integer.h"
 #include "src/ASN1Pkix/RRevokedCertificate.h"
 #include "src/ASN1Pkix/crl/TCertListProcess.h"
+#include "src/ASN1Pkix/keys/PPublicKey.h"
 
 using namespace zdtest;
 
@@ -309,6 +310,39 @@ TEST_F(CrlFromOpenssl, FieldsLookupsAndValidation) {
     TCertListProcess alone;
     EXPECT_EQ(alone.parseCertList(bin(der), nullptr, &userCert), 25);
   }
+}
+
+using zdtest::derHeader;
+using zdtest::derNext;
+
+// The signature covers the signed part as received, and the algorithm
+// outside it is the one inside it; for CRLs and for certificates alike.
+TEST_F(CrlFromOpenssl, SignedPartAsReceivedAndAlgorithmsAgree) {
+  const BinStr caCert = bin(ca->certificate());
+  const Bytes der = ca->crl({{"01", "250101000000Z", ""}}, kAki, 30, true);
+  TCertListProcess good;
+  ASSERT_EQ(good.parseCertList(bin(der), &caCert, nullptr), 0) << good.getErrorMessage().c_str();
+  const size_t tbs = derHeader(der, 0);
+  const size_t outerAlg = derNext(der, tbs);
+  ASSERT_EQ(der[outerAlg], 0x30);
+  const size_t outerOid = outerAlg + derHeader(der, outerAlg);
+  ASSERT_EQ(der[outerOid], 0x06);
+  Bytes primitiveTbs = der, otherAlg = der;
+  primitiveTbs[tbs] = 0x10;
+  otherAlg[outerOid + 2] = 0x7E;  // the OID's first octet, 2A
+  for (const Bytes& bad : {primitiveTbs, otherAlg}) {
+    TCertListProcess p;
+    EXPECT_EQ(p.parseCertList(bin(bad), &caCert, nullptr), TCertListProcess::kNotACrl) << p.getErrorMessage().c_str();
+  }
+
+  const Bytes cert = ca->certificate();
+  PPublicKey key;
+  ASSERT_EQ(key.isIssuerCert(bin(cert), bin(cert), false), 0) << key.getErrorMessage().c_str();
+  const size_t certAlg = derNext(cert, derHeader(cert, 0));
+  const size_t certOid = certAlg + derHeader(cert, certAlg);
+  Bytes certOtherAlg = cert;
+  certOtherAlg[certOid + 2] = 0x7E;
+  EXPECT_NE(key.isIssuerCert(bin(cert), bin(certOtherAlg), false), 0);
 }
 
 TEST_F(CrlFromOpenssl, SignaturesCheckedBothWays) {

@@ -297,20 +297,8 @@ TEST(PKCS12Import, OpensslLayouts) {
   }
 }
 
-// The offset of the first octet of the TLV after the one at `at`.
-size_t after(const BinStr& d, size_t at) {
-  const unsigned char* p = d.data();
-  size_t len = p[at + 1], header = 2;
-  if (len & 0x80) {
-    const size_t n = len & 0x7f;
-    len = 0;
-    for (size_t i = 0; i < n; ++i) len = (len << 8) | p[at + 2 + i];
-    header += n;
-  }
-  return at + header + len;
-}
-
-size_t headerOf(const BinStr& d, size_t at) { return (d.data()[at + 1] & 0x80) ? 2 + (d.data()[at + 1] & 0x7f) : 2; }
+size_t after(const BinStr& d, size_t at) { return zdtest::derNext(zdtest::bytesOf(d), at); }
+size_t headerOf(const BinStr& d, size_t at) { return zdtest::derHeader(zdtest::bytesOf(d), at); }
 
 // The octet offset of hex text in hex (at an octet boundary) from octet
 // offset `from`; npos when absent.

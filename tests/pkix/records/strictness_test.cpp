@@ -26,38 +26,9 @@ using zdtest::Bytes;
 using zdtest::openssl;
 using zdtest::shellQuote;
 
-// One TLV met by the walk: where it starts, its identifier and the extent
-// of its header and contents.
-struct Tlv {
-  size_t at, header, length;
-  uint8_t id;
-};
+using Tlv = zdtest::DerTlv;
 
-// Every TLV of der, depth first, going into constructed values only (the
-// contents of an OCTET STRING are no part of the structure).
-void walk(const Bytes& der, size_t at, size_t end, std::vector<Tlv>& out) {
-  while (at + 2 <= end) {
-    const uint8_t id = der[at];
-    size_t len = der[at + 1], header = 2;
-    if (len & 0x80) {
-      const size_t n = len & 0x7f;
-      if (n == 0 || n > 4 || at + 2 + n > end) return;  // the inputs are DER
-      len = 0;
-      for (size_t i = 0; i < n; ++i) len = (len << 8) | der[at + 2 + i];
-      header += n;
-    }
-    if (at + header + len > end) return;
-    out.push_back({at, header, len, id});
-    if (id & 0x20) walk(der, at + header, at + header + len, out);
-    at += header + len;
-  }
-}
-
-std::vector<Tlv> tlvs(const Bytes& der) {
-  std::vector<Tlv> out;
-  walk(der, 0, der.size(), out);
-  return out;
-}
+std::vector<Tlv> tlvs(const Bytes& der) { return zdtest::derWalk(der); }
 
 const Tlv* first(const std::vector<Tlv>& all, uint8_t id, size_t minLength = 0) {
   for (const Tlv& t : all)
