@@ -7,6 +7,7 @@
 #include <new>
 
 #include "api/ApiContext.h"
+#include "api/cms/Signer.h"
 #include "api/cms/SignerRecords.h"
 #include "api/trust/CaCertificates.h"
 #include "platform/platform.h"
@@ -82,12 +83,8 @@ int signOneStep(TAVO_CTX* ctx, const Road& road, const TAVO_BINSTR* pCert, const
     if (rc != 0) return rc;
   }
   sd.setSigningTime(&t);
-  int hashAlg = 0;
-  rc = apiGetSignHashAlg(ctx, fn, cert, &hashAlg);
+  rc = apiAddSigner(ctx, fn, sd, cert, fromBin(pPriKey));
   if (rc != 0) return rc;
-  rc = sd.addSignerCert(cert, fromBin(pPriKey), hashAlg);
-  if (rc == PSignedData::kKeyUndecodable) return fail(ctx, 1305, fn, "복호화된 개인키가 아닙니다.");
-  if (rc != 0) return failLib(ctx, 1200, fn, "잘못된 인증서 입니다.", sd.getErrorMessage().c_str());
   BinStr message;
   if (sd.makeSignedData(message) != 0) return failLib(ctx, 1501, fn, kMakeFailed, sd.getErrorMessage().c_str());
   return setOut(ctx, fn, road.outName, message, out);
