@@ -122,6 +122,14 @@ int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinSt
   return rc;
 }
 
+int setOutOrEmpty(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out) {
+  if (value.isEmpty()) {
+    TAVO_BINSTR_Delete(out);
+    return 0;
+  }
+  return setOut(ctx, funcName, outName, value, out);
+}
+
 namespace {
 std::atomic<time_t> g_fixedNow{0};
 }

@@ -47,6 +47,9 @@ struct TAVO_CTX {
   int nLdapTimeOut;
   int nHashAlg;  // QKAlgID, 0: from the certificate
   int nLoadedCertStatus;  // parse result of pLoadedCert (its getters need it)
+  // The last time-stamping authority found trusted: the span of time in
+  // which its path is valid and the bytes that verdict came from.
+  BinStr* pTsaVerdict;
 };
 
 namespace zd::api {
@@ -107,6 +110,9 @@ inline int copyOut(TAVO_CTX* ctx, const char* funcName, const char* paramName, c
 // A binary result into a TAVO_BINSTR through TAVO_BINSTR_SetData; a failure
 // is stored as "TAVO_BINSTR_SetData : <outName>".
 int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);
+// The same for a result that may be empty: an empty one leaves the
+// caller's record empty (TAVO_BINSTR_SetData takes no empty data).
+int setOutOrEmpty(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);
 
 // The current time of the exports (seconds since 1970 UTC).  Tests may fix
 // it; 0 gives the clock back.

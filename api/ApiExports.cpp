@@ -78,6 +78,7 @@ ZD_EXPORT int TAVO_API_Finish(TAVO_CTX** ppCtx) {
   wipeAndDelete(ctx->pNonce);
   wipeAndDelete(ctx->pSignerInfos);
   wipeAndDelete(ctx->pCaPubs);
+  wipeAndDelete(ctx->pTsaVerdict);
   std::free(ctx->pszOCSPURL);
   std::free(ctx->pszConfFilePath);
   // The PKCS#11 session and a loaded module are the caller's to end.

@@ -25,7 +25,8 @@
  * The library fills an output record through TAVO_BINSTR_SetData, releasing
  * what it held before; the caller releases it with TAVO_BINSTR_Delete.
  * Input records are only read.  An empty result cannot be stored: an output
- * that would be empty gives the export's own code instead.
+ * that would be empty gives the export's own code instead, unless the
+ * export's block says that the record is then left empty.
  *
  * Times.  time_t values are seconds since 1970-01-01 00:00:00 UTC (64-bit:
  * times after 2038 are kept).  Time texts given to the library are
@@ -67,6 +68,7 @@
 #ifndef ZADADOD_ED_H
 #define ZADADOD_ED_H
 
+#include <stdbool.h>
 #include <stdint.h>
 #include <time.h>
 
@@ -540,7 +542,149 @@ TAVO_API int TAVO_CMS_MakeEncryptedData(TAVO_CTX* ctx, TAVO_BINSTR* pTBEData, TA
 TAVO_API int TAVO_CMS_ProcessEncryptedData(TAVO_CTX* ctx, TAVO_BINSTR* pKey, TAVO_BINSTR* pEncryptedData,
                                            TAVO_BINSTR* pData);
 
-/* ---- CMS file streams ---- */
+/* ---- CMS file streams ----
+ * Files of any size signed, verified, encrypted and decrypted without being
+ * held in memory: the content moves in chunks of 8192 bytes and the message
+ * header is written or read around it.  Sizes are 64-bit: content of more
+ * than 2 GiB works as long as every length of the message fits four length
+ * octets (up to 4 GiB - 1; beyond: 1420).  Paths are NUL-terminated byte
+ * strings; "/" separates directories, and an output's directory must exist.
+ *
+ * Every output file is written beside its target under a temporary name and
+ * renamed into place only when the call succeeds: a failing call leaves no
+ * output file behind (an existing target keeps its old contents), and input
+ * files are only read.  Content is written out only after its signature
+ * verified.
+ *
+ * Codes of the file steps: 1402 a file cannot be opened for reading, 1403 a
+ * write fails (a full disk), 1416 its size cannot be had, 1418 a short read,
+ * 1419 an output cannot be created (no such directory, no right to write
+ * there), 1420 a size or length beyond what the message can hold. */
+
+/* Signs the file pszTBSDataFilePath and writes a SignedData that carries the
+ * file's content to pszSignedDataFilePath.
+ *   pCert (in): the signer's certificate, DER; its keyUsage must allow
+ *     signing (digitalSignature).
+ *   pPriKey (in): the signer's decrypted private key, PKCS#8 PrivateKeyInfo
+ *     DER.
+ *   pszTBSDataFilePath (in): the content file.
+ *   pszSignTime (in, may be null): the signing time, a time text (see
+ *     Times); null or empty: now.
+ *   pszSignedDataFilePath (in): the message file to write.
+ * The file is one DER value: the bare SignedData (version 1; never in a
+ * ContentInfo, options 0x200 and 0x400 do not apply), every length definite,
+ * the content one primitive OCTET STRING, signed attributes contentType,
+ * signingTime and messageDigest.  The hash is the context's
+ * (TAVO_API_SetHashAlgo) or that of the certificate's own signature.
+ * Returns 0; 1006 a missing argument; 1200 a certificate or key refused;
+ * 1305 a key that is not a decrypted PrivateKeyInfo; 1501 the message could
+ * not be made; 1510 a certificate that may not sign; 1811 hashing failed;
+ * and the file codes above. */
+TAVO_API int TAVO_CMS_MakeSignedData_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                          const char* pszTBSDataFilePath, const char* pszSignTime,
+                                          const char* pszSignedDataFilePath);
+/* The same, writing a detached SignedData (without the content) to
+ * pszSignedDataFilePath; the content stays in its own file.  Option bit
+ * 0x200 wraps the message in a ContentInfo, 0x400 adds the signer's CA
+ * certificates (their lookup codes pass through). */
+TAVO_API int TAVO_CMS_MakeSignedData_NoContent_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                                    const char* pszTBSDataFilePath, const char* pszSignTime,
+                                                    const char* pszSignedDataFilePath);
+/* Verifies a SignedData file with embedded content of the layout
+ * TAVO_CMS_MakeSignedData_File writes, and writes its content to pszDataFile
+ * once the signature verified.
+ *   pszSignedDataFilePath (in): the message file, a bare SignedData whose
+ *     header (up to the content) lies within its first 8192 octets.
+ *   pszDataFile (in): the content file to write.
+ *   pSignerCert (out): receives signer 0's certificate, DER; the caller
+ *     releases it with TAVO_BINSTR_Delete.
+ *   pszSignTime (out, may be null): at least 15 bytes for signer 0's local
+ *     signing time YYYYMMDDhhmmss (empty without signingTime).
+ * The signers are checked with the digest algorithm of signer 0 and the
+ * certificates the message carries; the context keeps one record per
+ * verified signer for TAVO_CMS_GetSigner and its siblings.  Returns 0; 1006
+ * a missing argument; 1500 a layout it does not read (a ContentInfo around
+ * the message, indefinite lengths, content in pieces: the text names the
+ * first element that differs), sizes that disagree with the file, or a
+ * signature that does not verify (the text names the signer); 1512 not a
+ * SignedData; 1803 an unknown digest algorithm; 1811; 1506 no signer
+ * certificate; and the file codes above. */
+TAVO_API int TAVO_CMS_ProcessSignedData_File(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                             const char* pszDataFile, TAVO_BINSTR* pSignerCert, char* pszSignTime);
+/* The same, with signer 0's signing time as seconds since 1970 UTC (0
+ * without signingTime; pSignTime may be null). */
+TAVO_API int TAVO_CMS_ProcessSignedData_File2(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                              const char* pszDataFile, TAVO_BINSTR* pSignerCert, time_t* pSignTime);
+/* Verifies a detached SignedData file (bare or in a ContentInfo) against the
+ * content file pszDataFile, which is only read.  Arguments, records and
+ * codes as TAVO_CMS_ProcessSignedData_File. */
+TAVO_API int TAVO_CMS_ProcessSignedData_NoContent_File(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                                       const char* pszDataFile, TAVO_BINSTR* pSignerCert,
+                                                       char* pszSignTime);
+/* As TAVO_CMS_ProcessSignedData_NoContent_File, with signer 0's signing
+ * time as seconds since 1970 UTC (0 without signingTime; pSignTime may be
+ * null). */
+TAVO_API int TAVO_CMS_ProcessSignedData_NoContent_File2(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                                        const char* pszDataFile, TAVO_BINSTR* pSignerCert,
+                                                        time_t* pSignTime);
+
+/* Encrypts the file pszTBEDataFilePath for the holder of pCert and writes
+ * an EnvelopedData that carries the ciphertext to pszEnvelopedDataFilePath.
+ *   pCert (in): the recipient's certificate, DER; its keyUsage must allow
+ *     keyEncipherment or keyAgreement (1511).
+ *   pszTBEDataFilePath (in): the content file.
+ *   nSymAlg (in): 16 DES, 32 triple DES, 48 SEED, 64 NEAT (its IV is 16
+ *     zero octets), 80 ARIA, each in CBC mode with PKCS#5 padding; any other
+ *     value gives 1800.
+ *   pszEnvelopedDataFilePath (in): the message file to write.
+ * One recipient, named by issuer and serial number; option bit 0x2 takes
+ * RSAES-OAEP for the key transport (PKCS#1 v1.5 otherwise), 0x200 wraps the
+ * message in a ContentInfo.  The file is one DER value whose lengths are all
+ * definite and whose ciphertext, one primitive [0] of S + B - S mod B octets
+ * for S content octets and the cipher's block B, ends it.  On success the
+ * context keeps the content key and IV as its session key
+ * (TAVO_CMS_MakeEncryptedData uses it).  Returns 0; 1006 a missing argument;
+ * 1245 pCert is no certificate; 1200 a certificate the builder refuses (a DSA
+ * or KCDSA key); 1503 the message could not be made; 1806 the encryption
+ * failed; and the file codes above. */
+TAVO_API int TAVO_CMS_MakeEnvelopedData_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, const char* pszTBEDataFilePath,
+                                             int nSymAlg, const char* pszEnvelopedDataFilePath);
+/* The same, writing the EnvelopedData without its ciphertext to
+ * pszEnvelopedDataFilePath (in a ContentInfo with option bit 0x200) and the
+ * ciphertext alone to pszEncryptedContentFilePath.  Both files appear only
+ * on success. */
+TAVO_API int TAVO_CMS_MakeEnvelopedData_NoContent_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert,
+                                                       const char* pszTBEDataFilePath, int nSymAlg,
+                                                       const char* pszEnvelopedDataFilePath,
+                                                       const char* pszEncryptedContentFilePath);
+/* Decrypts an EnvelopedData file of the layout TAVO_CMS_MakeEnvelopedData_File
+ * writes (bare or in a ContentInfo, its header within the first 8192 octets,
+ * the ciphertext one primitive [0] that ends the file) and writes the content
+ * to pszDataFilePath once all of it decrypted and its padding checked.
+ *   pCert (in), pPriKey (in): the recipient's certificate and its decrypted
+ *     PKCS#8 PrivateKeyInfo, DER.
+ *   pszEnvelopedDataFilePath (in): the message file.
+ *   pszDataFilePath (in): the content file to write.
+ * On success the context keeps the content key and IV as its session key.
+ * Returns 0; 1006 a missing argument; 1200 pCert does not decode; 1507 the
+ * message is not addressed to pCert; 1814 the content key does not decrypt
+ * with pPriKey; 1305 pPriKey does not decode; 1513 a ContentInfo of another
+ * type; 1502 a layout it does not read (indefinite lengths, ciphertext in
+ * pieces or followed by other octets: the text names the first element that
+ * differs), lengths that disagree with the file, or a cipher it does not
+ * know; 1807 the content does not decrypt (a wrong padding); and the file
+ * codes above. */
+TAVO_API int TAVO_CMS_ProcessEnvelopedData_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                                const char* pszEnvelopedDataFilePath, const char* pszDataFilePath);
+/* Decrypts the ciphertext file pszEncryptedContentFilePath with the
+ * EnvelopedData file pszEnvelopedDataFilePath (bare or in a ContentInfo, as
+ * TAVO_CMS_MakeEnvelopedData_NoContent_File writes them) into
+ * pszDataFilePath.  Arguments and codes as
+ * TAVO_CMS_ProcessEnvelopedData_File. */
+TAVO_API int TAVO_CMS_ProcessEnvelopedData_NoContent_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                                          const char* pszEnvelopedDataFilePath,
+                                                          const char* pszEncryptedContentFilePath,
+                                                          const char* pszDataFilePath);
 
 /* ---- cryptography ----
  * Raw cryptography without message formats.  Symmetric numbers (nSymAlg):
@@ -765,7 +909,119 @@ TAVO_API int TAVO_UTIL_SetProfileInt(TAVO_CTX* ctx, const char* pszPath, const c
 TAVO_API int TAVO_UTIL_SetProfileString(TAVO_CTX* ctx, const char* pszPath, const char* pszSection,
                                         const char* pszEntry, const char* pszIn);
 
-/* ---- time-stamping ---- */
+/* ---- time-stamping ----
+ * An RFC 3161 client.  TAVO_TSP_MakeReqMsg builds a request and keeps its
+ * message digest, policy and nonce in the context; TAVO_TSP_SendAndRecv
+ * exchanges it with a time-stamp authority; TAVO_TSP_VerifyResMsg2 accepts
+ * the response only for that kept request and then forgets it.  A token
+ * (the DER of its ContentInfo, a SignedData over a TSTInfo) is trusted only
+ * when the certificate that signed it carries the critical id-kp-
+ * timeStamping extended key usage and chains to a root added with
+ * TAVO_CERT_AddTrustedCert (the token's other certificates and those of
+ * TAVO_API_SetCaPubs complete the path), valid at the verification time of
+ * TAVO_CERT_SetVerifyEnv (now by default).  The context keeps the last
+ * authority it found trusted, with the span of time in which its path is
+ * valid: later tokens of that authority, under the same CA certificates and
+ * roots, are not validated again within that span.
+ * Hash numbers: 1 SHA-1, 2 MD5, 3 HAS-160, 4 SHA-256. */
+
+/* Builds a TimeStampReq (version 1, the message imprint of pMsg, the policy,
+ * a fresh 16-byte nonce, certReq TRUE) and keeps its digest, policy and
+ * nonce in the context, replacing those of an earlier request.
+ *   pMsg       in: the data to be stamped (not null, not empty).
+ *   nHashAlg   in: the imprint's hash number (1..4).
+ *   pszPolicy  in: the requested policy as OID text of blank-separated
+ *              arcs ("1 2 3 4 1"); null or empty: none.
+ *   bSign      in: true signs the request: the output is then a SignedData
+ *              (in a ContentInfo with option bit 0x200) whose content is
+ *              the request, with signing time, the ESS signing-certificate
+ *              attribute and the context's signing hash.
+ *   pCert      in: with bSign, the requester's certificate (its keyUsage
+ *              must allow digitalSignature); may be null otherwise.
+ *   pPriKey    in: with bSign, its decrypted PKCS#8 PrivateKeyInfo.
+ *   pReqMsg    out: the DER to send.
+ * Returns 0, 1006 (an argument), 1803 (hash number), 1600 (the request or
+ * its signature cannot be built), 1305 (pPriKey is no decrypted key), 1200,
+ * 1510 (the certificate may not sign), 1811, 1815. */
+TAVO_API int TAVO_TSP_MakeReqMsg(TAVO_CTX* ctx, TAVO_BINSTR* pMsg, int nHashAlg, const char* pszPolicy, bool bSign,
+                                 TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pReqMsg);
+
+/* Posts a request to a time-stamp authority ("POST /TSAReq HTTP/1.0", the
+ * DER as lower-case hexadecimal text) and returns its answer, whose
+ * hexadecimal body is decoded.  Each wait lasts at most TSA_TIME_OUT
+ * seconds of section [TSA] of the context's settings file (600 without
+ * one); answers above 16 MiB are refused.
+ *   pszIP    in: host name or IPv4 address of the authority.
+ *   nPort    in: its TCP port (1..65535).
+ *   pReqMsg  in: what TAVO_TSP_MakeReqMsg made.
+ *   pResMsg  out: the DER TimeStampResp.
+ * Returns 0, 1006, 1226 (the settings file cannot be read), 1601 (connect),
+ * 1602 (send), 1603 (receive, or a body that is not hexadecimal text), 1008
+ * (no answer in time). */
+TAVO_API int TAVO_TSP_SendAndRecv(TAVO_CTX* ctx, const char* pszIP, int nPort, TAVO_BINSTR* pReqMsg,
+                                  TAVO_BINSTR* pResMsg);
+
+/* Checks a TimeStampResp against the request the context keeps: status
+ * granted, a token whose signature verifies, a TSTInfo with the kept
+ * digest, nonce and (when one was asked for) policy, signed by a trusted
+ * time-stamping authority.  On success the kept request is forgotten.
+ *   pResMsg       in: the DER TimeStampResp.
+ *   pTSACert      out: the certificate that signed the token (X.509 DER).
+ *   pToken        out: the token, the DER of its ContentInfo.
+ *   pStatus       out, may be null: the PKIStatus of a refused response
+ *                 (0 otherwise).
+ *   pPkiFreeText  out, needed when pStatus is given and the status is not
+ *                 granted: the first statusString (UTF-8), empty when none.
+ * Returns 0, 1006, 1604 (no TimeStampResp), 1607 (status other than 0,
+ * grantedWithMods included), 1606 (a bad token, or a signer that is no
+ * trusted time-stamping authority), 1608 (no SignedData), 1605 (no
+ * TSTInfo), 1506 (no signer certificate), 1610 (no kept request), 1611
+ * (another digest), 1612 (another nonce), 1613 (another policy), 1225 (no
+ * trusted root set). */
+TAVO_API int TAVO_TSP_VerifyResMsg2(TAVO_CTX* ctx, TAVO_BINSTR* pResMsg, TAVO_BINSTR* pTSACert, TAVO_BINSTR* pToken,
+                                    int* pStatus, TAVO_BINSTR* pPkiFreeText);
+/* TAVO_TSP_VerifyResMsg2 without pStatus and pPkiFreeText. */
+TAVO_API int TAVO_TSP_VerifyResMsg(TAVO_CTX* ctx, TAVO_BINSTR* pResMsg, TAVO_BINSTR* pTSACert, TAVO_BINSTR* pToken);
+
+/* Verifies a token against a document: its signature, a TSTInfo whose
+ * imprint (SHA-1, MD5, HAS-160 or SHA-256) is the digest of pDoc, and a
+ * trusted time-stamping authority as signer.
+ *   pToken    in: the DER of the token's ContentInfo.
+ *   pDoc      in: the document that was stamped.
+ *   pTSACert  out, may be null: the signer's certificate.
+ * Returns 0, 1006, 1609 (not a token), 1606, 1506, 1803 (another imprint
+ * hash), 1614 (the token is for another document), 1225. */
+TAVO_API int TAVO_TSP_VerifyToken2(TAVO_CTX* ctx, TAVO_BINSTR* pToken, TAVO_BINSTR* pDoc, TAVO_BINSTR* pTSACert);
+/* TAVO_TSP_VerifyToken2 without pTSACert. */
+TAVO_API int TAVO_TSP_VerifyToken(TAVO_CTX* ctx, TAVO_BINSTR* pToken, TAVO_BINSTR* pDoc);
+
+/* A token's fields as texts, each into a caller buffer of nBufLen bytes
+ * (none may be null).  The token's signature is verified; its signer is
+ * not judged here (TAVO_TSP_VerifyToken2 does).
+ *   pszCN, pszDN  the signer's subject DN text and the value of its first
+ *                 item.
+ *   pszPolicy, pszHashAlg  OID texts of blank-separated arcs.
+ *   pszHashValue, pszSerialNum, pszNonce  lower-case hexadecimal (the
+ *                 serial and nonce without a sign octet; empty nonce text
+ *                 when the token has none).
+ *   pszGenTime    genTime in local time, YYYYMMDDhhmmss followed, when it
+ *                 has one, by "." and its fraction up to microseconds
+ *                 without trailing zeros (".5").
+ * Every text must fit with its terminating zero, else 1004 and no buffer
+ * is written; each buffer is zeroed over nBufLen bytes before it is filled.
+ * Returns 0, 1006, 1004, 1609, 1606, 1506, 1200. */
+TAVO_API int TAVO_TSP_GetTokenInfo(TAVO_CTX* ctx, TAVO_BINSTR* pToken, int nBufLen, char* pszCN, char* pszDN,
+                                   char* pszPolicy, char* pszHashAlg, char* pszHashValue, char* pszSerialNum,
+                                   char* pszGenTime, char* pszNonce);
+/* The same fields as values: pszPolicy and pszHashAlg as texts (nBufLen
+ * bytes each, both must fit), hashedMessage, the serial octets, genTime in
+ * seconds since 1970 UTC, its fraction in microseconds (pGenTimeFraction
+ * may be null), the nonce octets (empty when none) and the signer's
+ * certificate.  Its texts are stored under the name TAVO_TSP_GetTokenInfo.
+ * Returns 0, 1006, 1004, 1609, 1606, 1506. */
+TAVO_API int TAVO_TSP_GetTokenInfo2(TAVO_CTX* ctx, TAVO_BINSTR* pToken, int nBufLen, char* pszPolicy, char* pszHashAlg,
+                                    TAVO_BINSTR* pHashValue, TAVO_BINSTR* pSerialNum, time_t* pGenTime,
+                                    int* pGenTimeFraction, TAVO_BINSTR* pNonce, TAVO_BINSTR* pTSACert);
 
 /* ---- external storage ----
  * Certificates and private keys on a storage medium.  nMediaType 1: a file,
@@ -1031,7 +1287,77 @@ TAVO_API int TAVO_SIGEA_MakeResponse(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge, TAV
 TAVO_API int TAVO_SIGEA_VerifyResponse(TAVO_CTX* ctx, TAVO_BINSTR* pResponse, TAVO_BINSTR* pChallenge,
                                        TAVO_BINSTR* pCert);
 
-/* ---- WAP messages ---- */
+/* ---- WAP messages ----
+ * The two compact WAP formats.  A SignedContent (WAP signText) carries the
+ * content, the signer's X.509 certificate, a signature and the signing time
+ * (or a nonce); what is signed is the DER of three PKCS#9 attributes
+ * (contentType, signingTime, messageDigest: SHA-1 of the content), with
+ * RSA PKCS#1 v1.5 or, for an EC key, ECDSA in the WTLS form (r || s).  A WAP
+ * EnvelopedData carries content encrypted in CBC mode (PKCS#5 padding)
+ * under a fresh key that travels under one RSA recipient's key (PKCS#1
+ * v1.5); the recipient is named by its subject key identifier.  Cipher
+ * numbers: 32 triple DES, 48 SEED, 64 NEAT (16 DES and 80 ARIA are not
+ * offered by the format). */
+
+/* Signs pTBSData into a SignedContent (content type data).
+ *   pCert           in: the signer's X.509 certificate (its keyUsage must
+ *                   allow digitalSignature).
+ *   pPriKey         in: its decrypted PKCS#8 PrivateKeyInfo, RSA or EC
+ *                   (sect163k1, c2pnb163v1 or secp160r1).
+ *   pTBSData        in: the content, at most 65535 bytes.
+ *   pszSignTime     in, may be null or empty (now): the signing time as
+ *                   local time, "YYYY-MM-DD hh:mm:ss" (any separators) or
+ *                   YYYYMMDDhhmmss; it is carried in UTC, years 1950-2049.
+ *   pSignedContent  out: the message.
+ * Returns 0, 1006, 1510 (the certificate may not sign), 1200, 1305 (no
+ * decrypted key), 1816 (a key neither RSA nor EC), 1300, 1242 (time text),
+ * 1520 (the message cannot be built). */
+TAVO_API int TAVO_WCMS_MakeSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pTBSData,
+                                         const char* pszSignTime, TAVO_BINSTR* pSignedContent);
+/* Verifies a SignedContent with the certificate it carries (the
+ * certificate itself is not validated: TAVO_CERT_Verify does that) and
+ * gives its content and signer.
+ *   pSignedData  in: the message.
+ *   pData        out: the content (left empty for a message without).
+ *   pSignerCert  out: the signer's certificate (X.509 DER).
+ *   pszSignTime  out, may be null, else at least 15 bytes: the signing
+ *                time as local YYYYMMDDhhmmss; empty for a nonce.
+ * Returns 0, 1006, 1519 (not readable, or its signed bytes not
+ * computable), 1523 (a signer named otherwise than by an X.509
+ * certificate), 1810 (the signature does not verify), 1242. */
+TAVO_API int TAVO_WCMS_ProcessSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData, TAVO_BINSTR* pData,
+                                            TAVO_BINSTR* pSignerCert, char* pszSignTime);
+/* The same with the signing time as seconds since 1970 UTC (0 for a
+ * nonce); pSignTime may be null.  Its texts carry the name
+ * TAVO_WCMS_ProcessSignedContent. */
+TAVO_API int TAVO_WCMS_ProcessSignedContent2(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData, TAVO_BINSTR* pData,
+                                             TAVO_BINSTR* pSignerCert, time_t* pSignTime);
+/* Encrypts pTBEData for one recipient into a WAP EnvelopedData; the content
+ * key and IV become the context's session key (cipher, CBC).
+ *   pRecCert           in: the recipient's X.509 certificate: an RSA key
+ *                      of at most 2040 bits (the encrypted key must fit
+ *                      255 bytes), a subjectKeyIdentifier of at most 20
+ *                      bytes, a keyUsage (if any) with keyEncipherment or
+ *                      keyAgreement.
+ *   pTBEData           in: the content; its ciphertext must stay below
+ *                      65535 bytes.
+ *   nSymAlg            in: 32, 48 or 64.
+ *   pWapEnvelopedData  out: the message.
+ * Returns 0, 1006, 1511 (the certificate may not encrypt), 1200, 1800
+ * (cipher), 1816 (not RSA), 1522 (the message cannot be built). */
+TAVO_API int TAVO_WCMS_MakeWapEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pRecCert, TAVO_BINSTR* pTBEData, int nSymAlg,
+                                            TAVO_BINSTR* pWapEnvelopedData);
+/* Opens a WAP EnvelopedData with the recipient's own certificate and key;
+ * the content key and IV become the context's session key.
+ *   pCert              in: the own certificate, X.509 DER or a WTLS
+ *                      certificate (matched by the SHA-1 of its key).
+ *   pPriKey            in: its decrypted PKCS#8 PrivateKeyInfo.
+ *   pWapEnvelopedData  in: the message.
+ *   pData              out: the content.
+ * Returns 0, 1006, 1507 (not for this recipient), 1521 (not readable, or
+ * its key or content does not decrypt). */
+TAVO_API int TAVO_WCMS_ProcessWapEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                               TAVO_BINSTR* pWapEnvelopedData, TAVO_BINSTR* pData);
 
 #ifdef __cplusplus
 }

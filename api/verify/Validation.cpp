@@ -131,9 +131,10 @@ constexpr PathCode kPathCodes[] = {
     {4119, 1234, "인증서 경로 검증 시, 유효기간 검증을 실패하였습니다."},
 };
 
-// The context's trusted roots as the validator's anchors, and whether the
-// path's root is one of them.  0, 1003, 1225, 1247 or 1811 recorded.
-int addAnchors(TAVO_CTX* ctx, const char* fn, PRFC3280_PathValidation& path, PCertificates& anchors, bool& trusted) {
+}  // namespace
+
+int TrustPathRoot(TAVO_CTX* ctx, const char* fn, PRFC3280_PathValidation& path, PCertificates& anchors,
+                  bool& trusted) {
   if (!ctx->pTrustedCerts) return fail(ctx, 1225, fn, "신뢰하는 최상위 인증기관 인증서를 지정하세요.");
   if (anchors.setCerts(*ctx->pTrustedCerts) != 0) {
     return failLib(ctx, 1247, fn, "잘못된 최상위 인증기관 인증서 목록입니다.", anchors.getErrorMessage().c_str());
@@ -143,13 +144,12 @@ int addAnchors(TAVO_CTX* ctx, const char* fn, PRFC3280_PathValidation& path, PCe
     anchors.getCert(i, a);
     if (path.addTrustAnchor(a) != 0) return failLib(ctx, 1003, fn, "메모리 할당 실패", path.getErrorMessage().c_str());
   }
+  trusted = false;
   if (path.trustRootCert(trusted) != 0) {
     return failLib(ctx, 1811, fn, "메시지 다이제스트를 생성하는데 실패하였습니다.", path.getErrorMessage().c_str());
   }
   return 0;
 }
-
-}  // namespace
 
 int ValidatePathToTrustedRoot(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, int nCertType, BinStr& whyOut) {
   BinStr caPubs;
@@ -161,7 +161,7 @@ int ValidatePathToTrustedRoot(TAVO_CTX* ctx, const char* funcName, const BinStr&
     bool trusted = false;
     if (path.composeCertPath(cert, caPubs) != 0) {
       rc = failLib(ctx, 1224, funcName, "인증서 경로 구성을 실패하였습니다.", path.getErrorMessage().c_str());
-    } else if ((rc = addAnchors(ctx, funcName, path, anchors, trusted)) == 0 && !trusted) {
+    } else if ((rc = TrustPathRoot(ctx, funcName, path, anchors, trusted)) == 0 && !trusted) {
       rc = fail(ctx, 1232, funcName, "검증하고자 하는 인증서 경로의 최상위 인증기관 인증서를 신뢰할 수 없습니다.");
     } else if (rc == 0) {
       if (ctx->tVerifyTime) path.setValidationTime(ctx->tVerifyTime);
@@ -200,7 +200,7 @@ int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCe
   // 4-5. Anchors.
   PCertificates anchors;
   bool trusted = false;
-  rc = addAnchors(ctx, kFn, path, anchors, trusted);
+  rc = TrustPathRoot(ctx, kFn, path, anchors, trusted);
   if (rc != 0) return rc;
   // 6. Trust lists.
   if (!trusted) {

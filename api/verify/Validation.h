@@ -8,6 +8,16 @@
 
 constexpr int kRetryUncached = 100;
 
+class PCertificates;
+class PRFC3280_PathValidation;
+
+// The context's trusted roots (1225 when none were added, 1247 when they
+// do not decode) as the anchors of a composed path, and whether the path's
+// root is one of them (1811 when its digest fails).  anchors receives the
+// roots.  Failures are stored under fn.
+int TrustPathRoot(TAVO_CTX* ctx, const char* fn, PRFC3280_PathValidation& path, PCertificates& anchors,
+                  bool& trusted);
+
 int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCertType, const char* pszInitialPolicies,
                        int bSignOcspRequest, const BinStr& myCert, const BinStr& myPriKey, BinStr* ocspCertOut);
 

@@ -150,6 +150,8 @@ class RTSTInfo : public RObject {
   time_t getGenTime() const { return m_genTime.getGMTTime(); }
   // The digits after genTime's decimal point as a number (.25 gives 25).
   int getGenTimeFraction() const { return m_genTime.getFraction(); }
+  // How many digits that fraction has (.025 gives 25 and 3).
+  int getGenTimeFractionDigits() const { return m_genTime.getFractionDigits(); }
   // The nonce's octets without a leading sign octet.
   BinStr& getNonce();
   bool getOrdering() const { return m_ordering.getBoolean(); }

@@ -6,9 +6,12 @@ namespace cmstest {
 
 namespace {
 
+using zdtest::makeParty;
 using zdtest::openssl;
 using zdtest::shellQuote;
 
+const char* const kRsa2048 = "-algorithm RSA -pkeyopt rsa_keygen_bits:2048";
+const char* const kSubject = "/C=KR/O=zadadod_ed test";
 const char* const kConfig = R"(
 [req]
 distinguished_name = dn
@@ -48,44 +51,18 @@ accuracy = secs:1
 ess_cert_id_alg = sha256
 )";
 
-Party party(const std::string& dir, const std::string& name, const std::string& ext, const Party* issuer,
-            int serial) {
-  Party p;
-  const std::string base = dir + "/" + name;
-  p.keyPem = base + ".key";
-  p.certPem = base + ".pem";
-  const std::string cfg = dir + "/ext.cnf";
-  openssl("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out " + shellQuote(p.keyPem));
-  const std::string subj = shellQuote("/C=KR/O=zadadod_ed test/CN=" + name);
-  if (!issuer) {
-    openssl("req -x509 -new -key " + shellQuote(p.keyPem) + " -config " + shellQuote(cfg) + " -extensions " + ext +
-            " -subj " + subj + " -days 30 -sha256 -out " + shellQuote(p.certPem));
-  } else {
-    openssl("req -new -key " + shellQuote(p.keyPem) + " -config " + shellQuote(cfg) + " -subj " + subj + " -out " +
-            shellQuote(base + ".csr"));
-    openssl("x509 -req -in " + shellQuote(base + ".csr") + " -CA " + shellQuote(issuer->certPem) + " -CAkey " +
-            shellQuote(issuer->keyPem) + " -set_serial " + std::to_string(serial) + " -extfile " + shellQuote(cfg) +
-            " -extensions " + ext + " -days 30 -sha256 -out " + shellQuote(p.certPem));
-  }
-  openssl("x509 -in " + shellQuote(p.certPem) + " -outform DER -out " + shellQuote(base + ".der"));
-  openssl("pkcs8 -topk8 -nocrypt -in " + shellQuote(p.keyPem) + " -outform DER -out " + shellQuote(base + ".p8"));
-  p.cert = zdtest::readFile(base + ".der");
-  p.pkcs8 = zdtest::readFile(base + ".p8");
-  return p;
-}
-
 Fixture make() {
   Fixture f;
   f.dir = zdtest::scratchDir() + "/cms";
   zdtest::run("mkdir -p " + shellQuote(f.dir));
   zdtest::writeFile(f.dir + "/ext.cnf", zdtest::bytes(kConfig));
-  f.ca = party(f.dir, "ca", "ca", nullptr, 0);
-  f.signer1 = party(f.dir, "signer1", "signer", &f.ca, 11);
-  f.signer2 = party(f.dir, "signer2", "signer", &f.ca, 12);
-  f.noSign = party(f.dir, "nosign", "nosign", &f.ca, 13);
-  f.noKeyUsage = party(f.dir, "noku", "noku", &f.ca, 14);
-  f.tsa = party(f.dir, "tsa", "tsa", &f.ca, 15);
-  f.recipient = party(f.dir, "recipient", "recipient", &f.ca, 16);
+  f.ca = makeParty(f.dir, "ca", kRsa2048, "ca", kSubject, nullptr, 0);
+  f.signer1 = makeParty(f.dir, "signer1", kRsa2048, "signer", kSubject, &f.ca, 11);
+  f.signer2 = makeParty(f.dir, "signer2", kRsa2048, "signer", kSubject, &f.ca, 12);
+  f.noSign = makeParty(f.dir, "nosign", kRsa2048, "nosign", kSubject, &f.ca, 13);
+  f.noKeyUsage = makeParty(f.dir, "noku", kRsa2048, "noku", kSubject, &f.ca, 14);
+  f.tsa = makeParty(f.dir, "tsa", kRsa2048, "tsa", kSubject, &f.ca, 15);
+  f.recipient = makeParty(f.dir, "recipient", kRsa2048, "recipient", kSubject, &f.ca, 16);
   const std::string enc = f.dir + "/signer1.enc.p8";
   openssl("pkcs8 -topk8 -v2 aes-128-cbc -passout pass:secret -in " + shellQuote(f.signer1.keyPem) +
           " -outform DER -out " + shellQuote(enc));

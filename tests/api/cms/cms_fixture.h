@@ -6,17 +6,13 @@
 #pragma once
 #include <string>
 
+#include "common/openssl_party.h"
 #include "common/testutil.h"
 
 namespace cmstest {
 
 using zdtest::Bytes;
-
-struct Party {
-  std::string certPem, keyPem;
-  Bytes cert;   // DER
-  Bytes pkcs8;  // decrypted PrivateKeyInfo, DER
-};
+using zdtest::Party;
 
 struct Fixture {
   std::string dir;

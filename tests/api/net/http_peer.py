@@ -13,33 +13,13 @@ line, and serves until killed.
   /caps       CONTENT-LENGTH:12 (no blank), then 12 bytes
   /fixed      200 with the bytes of the file named as the first argument
 """
-import socket
+import os
 import sys
-import threading
 import time
 
-
-def read_request(conn, eol=b"\r\n"):
-    """The head lines and the body of one request whose lines end in eol;
-    None when the peer closed before the head ended."""
-    data = b""
-    while eol + eol not in data:
-        chunk = conn.recv(4096)
-        if not chunk:
-            return None
-        data += chunk
-    head, _, body = data.partition(eol + eol)
-    lines = head.split(eol)
-    length = 0
-    for l in lines[1:]:
-        if l.lower().startswith(b"content-length:"):
-            length = int(l.split(b":", 1)[1])
-    while len(body) < length:
-        chunk = conn.recv(4096)
-        if not chunk:
-            break
-        body += chunk
-    return lines, body
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+from http_serve import read_request, serve_forever  # noqa: E402
 
 
 def serve(conn):
@@ -75,19 +55,6 @@ def serve(conn):
         pass
     finally:
         conn.close()
-
-
-def serve_forever(handler):
-    """Listens on a free loopback port, prints it, and runs handler(conn) in
-    a thread of its own for every connection."""
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind(("127.0.0.1", 0))
-    s.listen(16)
-    print(s.getsockname()[1], flush=True)
-    while True:
-        conn, _ = s.accept()
-        threading.Thread(target=handler, args=(conn,), daemon=True).start()
 
 
 def main():

@@ -19,13 +19,9 @@ using zdtest::Bytes;
 
 namespace {
 
-std::string certsDir() { return zdtest::cryptoVectorsDir() + "/x509/PKITS_data/certs/"; }
+using zdtest::Bin;
 
-struct Bin {
-  TAVO_BINSTR b{};
-  explicit Bin(const Bytes& d) { TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b); }
-  ~Bin() { TAVO_BINSTR_Delete(&b); }
-};
+std::string certsDir() { return zdtest::cryptoVectorsDir() + "/x509/PKITS_data/certs/"; }
 
 // The service's result for a validator verdict of the table.
 int resultOf(const std::string& verdict) {

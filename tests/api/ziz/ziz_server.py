@@ -42,8 +42,9 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "net"))
-import http_peer  # noqa: E402  (the loopback listener and request reader)
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+import http_serve  # noqa: E402  (the loopback listener and request reader)
 
 DIR = sys.argv[1]
 
@@ -129,7 +130,7 @@ def answer(request, mode, code, desc):
 
 def serve(conn):
     try:
-        request = http_peer.read_request(conn, b"\n")
+        request = http_serve.read_request(conn, b"\n")
         if request is None:
             return
         lines, body = request
@@ -157,4 +158,4 @@ def serve(conn):
 
 
 if __name__ == "__main__":
-    sys.exit(http_peer.serve_forever(serve))
+    sys.exit(http_serve.serve_forever(serve))
