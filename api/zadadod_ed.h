@@ -542,7 +542,149 @@ TAVO_API int TAVO_CMS_MakeEncryptedData(TAVO_CTX* ctx, TAVO_BINSTR* pTBEData, TA
 TAVO_API int TAVO_CMS_ProcessEncryptedData(TAVO_CTX* ctx, TAVO_BINSTR* pKey, TAVO_BINSTR* pEncryptedData,
                                            TAVO_BINSTR* pData);
 
-/* ---- CMS file streams ---- */
+/* ---- CMS file streams ----
+ * Files of any size signed, verified, encrypted and decrypted without being
+ * held in memory: the content moves in chunks of 8192 bytes and the message
+ * header is written or read around it.  Sizes are 64-bit: content of more
+ * than 2 GiB works as long as every length of the message fits four length
+ * octets (up to 4 GiB - 1; beyond: 1420).  Paths are NUL-terminated byte
+ * strings; "/" separates directories, and an output's directory must exist.
+ *
+ * Every output file is written beside its target under a temporary name and
+ * renamed into place only when the call succeeds: a failing call leaves no
+ * output file behind (an existing target keeps its old contents), and input
+ * files are only read.  Content is written out only after its signature
+ * verified.
+ *
+ * Codes of the file steps: 1402 a file cannot be opened for reading, 1403 a
+ * write fails (a full disk), 1416 its size cannot be had, 1418 a short read,
+ * 1419 an output cannot be created (no such directory, no right to write
+ * there), 1420 a size or length beyond what the message can hold. */
+
+/* Signs the file pszTBSDataFilePath and writes a SignedData that carries the
+ * file's content to pszSignedDataFilePath.
+ *   pCert (in): the signer's certificate, DER; its keyUsage must allow
+ *     signing (digitalSignature).
+ *   pPriKey (in): the signer's decrypted private key, PKCS#8 PrivateKeyInfo
+ *     DER.
+ *   pszTBSDataFilePath (in): the content file.
+ *   pszSignTime (in, may be null): the signing time, a time text (see
+ *     Times); null or empty: now.
+ *   pszSignedDataFilePath (in): the message file to write.
+ * The file is one DER value: the bare SignedData (version 1; never in a
+ * ContentInfo, options 0x200 and 0x400 do not apply), every length definite,
+ * the content one primitive OCTET STRING, signed attributes contentType,
+ * signingTime and messageDigest.  The hash is the context's
+ * (TAVO_API_SetHashAlgo) or that of the certificate's own signature.
+ * Returns 0; 1006 a missing argument; 1200 a certificate or key refused;
+ * 1305 a key that is not a decrypted PrivateKeyInfo; 1501 the message could
+ * not be made; 1510 a certificate that may not sign; 1811 hashing failed;
+ * and the file codes above. */
+TAVO_API int TAVO_CMS_MakeSignedData_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                          const char* pszTBSDataFilePath, const char* pszSignTime,
+                                          const char* pszSignedDataFilePath);
+/* The same, writing a detached SignedData (without the content) to
+ * pszSignedDataFilePath; the content stays in its own file.  Option bit
+ * 0x200 wraps the message in a ContentInfo, 0x400 adds the signer's CA
+ * certificates (their lookup codes pass through). */
+TAVO_API int TAVO_CMS_MakeSignedData_NoContent_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                                    const char* pszTBSDataFilePath, const char* pszSignTime,
+                                                    const char* pszSignedDataFilePath);
+/* Verifies a SignedData file with embedded content of the layout
+ * TAVO_CMS_MakeSignedData_File writes, and writes its content to pszDataFile
+ * once the signature verified.
+ *   pszSignedDataFilePath (in): the message file, a bare SignedData whose
+ *     header (up to the content) lies within its first 8192 octets.
+ *   pszDataFile (in): the content file to write.
+ *   pSignerCert (out): receives signer 0's certificate, DER; the caller
+ *     releases it with TAVO_BINSTR_Delete.
+ *   pszSignTime (out, may be null): at least 15 bytes for signer 0's local
+ *     signing time YYYYMMDDhhmmss (empty without signingTime).
+ * The signers are checked with the digest algorithm of signer 0 and the
+ * certificates the message carries; the context keeps one record per
+ * verified signer for TAVO_CMS_GetSigner and its siblings.  Returns 0; 1006
+ * a missing argument; 1500 a layout it does not read (a ContentInfo around
+ * the message, indefinite lengths, content in pieces: the text names the
+ * first element that differs), sizes that disagree with the file, or a
+ * signature that does not verify (the text names the signer); 1512 not a
+ * SignedData; 1803 an unknown digest algorithm; 1811; 1506 no signer
+ * certificate; and the file codes above. */
+TAVO_API int TAVO_CMS_ProcessSignedData_File(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                             const char* pszDataFile, TAVO_BINSTR* pSignerCert, char* pszSignTime);
+/* The same, with signer 0's signing time as seconds since 1970 UTC (0
+ * without signingTime; pSignTime may be null). */
+TAVO_API int TAVO_CMS_ProcessSignedData_File2(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                              const char* pszDataFile, TAVO_BINSTR* pSignerCert, time_t* pSignTime);
+/* Verifies a detached SignedData file (bare or in a ContentInfo) against the
+ * content file pszDataFile, which is only read.  Arguments, records and
+ * codes as TAVO_CMS_ProcessSignedData_File. */
+TAVO_API int TAVO_CMS_ProcessSignedData_NoContent_File(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                                       const char* pszDataFile, TAVO_BINSTR* pSignerCert,
+                                                       char* pszSignTime);
+/* As TAVO_CMS_ProcessSignedData_NoContent_File, with signer 0's signing
+ * time as seconds since 1970 UTC (0 without signingTime; pSignTime may be
+ * null). */
+TAVO_API int TAVO_CMS_ProcessSignedData_NoContent_File2(TAVO_CTX* ctx, const char* pszSignedDataFilePath,
+                                                        const char* pszDataFile, TAVO_BINSTR* pSignerCert,
+                                                        time_t* pSignTime);
+
+/* Encrypts the file pszTBEDataFilePath for the holder of pCert and writes
+ * an EnvelopedData that carries the ciphertext to pszEnvelopedDataFilePath.
+ *   pCert (in): the recipient's certificate, DER; its keyUsage must allow
+ *     keyEncipherment or keyAgreement (1511).
+ *   pszTBEDataFilePath (in): the content file.
+ *   nSymAlg (in): 16 DES, 32 triple DES, 48 SEED, 64 NEAT (its IV is 16
+ *     zero octets), 80 ARIA, each in CBC mode with PKCS#5 padding; any other
+ *     value gives 1800.
+ *   pszEnvelopedDataFilePath (in): the message file to write.
+ * One recipient, named by issuer and serial number; option bit 0x2 takes
+ * RSAES-OAEP for the key transport (PKCS#1 v1.5 otherwise), 0x200 wraps the
+ * message in a ContentInfo.  The file is one DER value whose lengths are all
+ * definite and whose ciphertext, one primitive [0] of S + B - S mod B octets
+ * for S content octets and the cipher's block B, ends it.  On success the
+ * context keeps the content key and IV as its session key
+ * (TAVO_CMS_MakeEncryptedData uses it).  Returns 0; 1006 a missing argument;
+ * 1245 pCert is no certificate; 1200 a certificate the builder refuses (a DSA
+ * or KCDSA key); 1503 the message could not be made; 1806 the encryption
+ * failed; and the file codes above. */
+TAVO_API int TAVO_CMS_MakeEnvelopedData_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, const char* pszTBEDataFilePath,
+                                             int nSymAlg, const char* pszEnvelopedDataFilePath);
+/* The same, writing the EnvelopedData without its ciphertext to
+ * pszEnvelopedDataFilePath (in a ContentInfo with option bit 0x200) and the
+ * ciphertext alone to pszEncryptedContentFilePath.  Both files appear only
+ * on success. */
+TAVO_API int TAVO_CMS_MakeEnvelopedData_NoContent_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert,
+                                                       const char* pszTBEDataFilePath, int nSymAlg,
+                                                       const char* pszEnvelopedDataFilePath,
+                                                       const char* pszEncryptedContentFilePath);
+/* Decrypts an EnvelopedData file of the layout TAVO_CMS_MakeEnvelopedData_File
+ * writes (bare or in a ContentInfo, its header within the first 8192 octets,
+ * the ciphertext one primitive [0] that ends the file) and writes the content
+ * to pszDataFilePath once all of it decrypted and its padding checked.
+ *   pCert (in), pPriKey (in): the recipient's certificate and its decrypted
+ *     PKCS#8 PrivateKeyInfo, DER.
+ *   pszEnvelopedDataFilePath (in): the message file.
+ *   pszDataFilePath (in): the content file to write.
+ * On success the context keeps the content key and IV as its session key.
+ * Returns 0; 1006 a missing argument; 1200 pCert does not decode; 1507 the
+ * message is not addressed to pCert; 1814 the content key does not decrypt
+ * with pPriKey; 1305 pPriKey does not decode; 1513 a ContentInfo of another
+ * type; 1502 a layout it does not read (indefinite lengths, ciphertext in
+ * pieces or followed by other octets: the text names the first element that
+ * differs), lengths that disagree with the file, or a cipher it does not
+ * know; 1807 the content does not decrypt (a wrong padding); and the file
+ * codes above. */
+TAVO_API int TAVO_CMS_ProcessEnvelopedData_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                                const char* pszEnvelopedDataFilePath, const char* pszDataFilePath);
+/* Decrypts the ciphertext file pszEncryptedContentFilePath with the
+ * EnvelopedData file pszEnvelopedDataFilePath (bare or in a ContentInfo, as
+ * TAVO_CMS_MakeEnvelopedData_NoContent_File writes them) into
+ * pszDataFilePath.  Arguments and codes as
+ * TAVO_CMS_ProcessEnvelopedData_File. */
+TAVO_API int TAVO_CMS_ProcessEnvelopedData_NoContent_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
+                                                          const char* pszEnvelopedDataFilePath,
+                                                          const char* pszEncryptedContentFilePath,
+                                                          const char* pszDataFilePath);
 
 /* ---- cryptography ----
  * Raw cryptography without message formats.  Symmetric numbers (nSymAlg):

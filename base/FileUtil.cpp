@@ -66,7 +66,7 @@ void ReplacingFile::abandon() {
   m_path = nullptr;
 }
 
-int ReplacingFile::open(const char* path, const char* tempPrefix) {
+int ReplacingFile::open(const char* path, const char* tempPrefix, bool makeDirectories) {
   abandon();
   m_failed = false;
   if (!path || !*path) return 1;
@@ -83,7 +83,7 @@ int ReplacingFile::open(const char* path, const char* tempPrefix) {
     int code = 5;
     if (std::strlen(path) >= kLongPath) {
       code = 3;
-    } else if (makeParents(path)) {
+    } else if (makeDirectories && makeParents(path)) {
       m_file = create();
       if (m_file.isOpen()) code = 0;
     }

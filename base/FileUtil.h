@@ -38,14 +38,18 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // The codes of writeWholeFile (0, 1, 3, 5, 6).  path must stay valid
-  // until commit() or abandon().
-  int open(const char* path, const char* tempPrefix = nullptr);
+  // until commit() or abandon().  makeDirectories false: a missing directory
+  // is not made (5), as a file opened for writing would not have it.
+  int open(const char* path, const char* tempPrefix = nullptr, bool makeDirectories = true);
   // false when the bytes cannot be written (the file is then abandoned).
   bool write(const void* p, size_t n);
   // 0 in place; 5 cannot be put in place; 6 a write or the flush failed.
   int commit();
   // Removes the new file; the target stays as it was.
   void abandon();
+  // The new file while it is being written, for a writer that reads back
+  // what it wrote (after a seek).
+  zd::File& file() { return m_file; }
 
  private:
   zd::File m_file;

@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,11 @@ long long File::readAll(void* p, size_t n) {
     got += static_cast<size_t>(r);
   }
   return static_cast<long long>(got);
+}
+
+bool File::seek(uint64_t offset) {
+  return m_fd >= 0 && offset <= static_cast<uint64_t>(INT64_MAX) &&
+         ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
 bool File::writeAll(const void* p, size_t n) {

@@ -24,6 +24,8 @@ class File {
   bool size(uint64_t* n) const;
   // Reads until n bytes or the end of the file; the count, or -1 on error.
   long long readAll(void* p, size_t n);
+  // Moves the read and write position to offset bytes from the start.
+  bool seek(uint64_t offset);
   // Writes all n bytes; false on error or a short write.
   bool writeAll(const void* p, size_t n);
   // Flushes to the device; false on error.

@@ -9,7 +9,6 @@
 #include "api/ApiContext.h"
 #include "api/cms/Signer.h"
 #include "api/cms/SignerRecords.h"
-#include "api/trust/CaCertificates.h"
 #include "platform/platform.h"
 #include "src/ASN1Pkix/signeddata/PSignedData.h"
 #include "src/ASN1Pkix/signeddata/PSignedDataProcess.h"
@@ -26,26 +25,8 @@ const char* const kSignerCertText = "서명자의 인증서(pCert)를 지정해 
 const char* const kPriKeyText = "서명자의 개인키(pPriKey)를 지정해 주세요.";
 const char* const kSignedDataText = "서명 메시지(pSignedData)를 지정해 주세요.";
 constexpr unsigned kOptContentInfo = 0x200;
-constexpr unsigned kOptCaCerts = 0x400;
 // PSignedData::setOption: the PKCS#7 form of SignedData.
 constexpr uint8_t kPkcs7Form = PSignedData::kPkcs7;
-
-// The signing time argument: 0 (now) when not given.
-int signingTime(TAVO_CTX* ctx, const char* fn, const char* text, time_t* t) {
-  *t = 0;
-  if (!text || !*text) return 0;
-  return ConvertStrToTime(ctx, fn, text, t, false, true);
-}
-
-// With option bit 0x400: the signer's CA certificates into the message.
-int addCaCerts(TAVO_CTX* ctx, const char* fn, PSignedData& sd, const BinStr& cert) {
-  if (!(ctx->nOptions & kOptCaCerts)) return 0;
-  BinStr caPubs;
-  int rc = GetCaPubsForCert(ctx, fn, 1, cert, false, caPubs, nullptr);
-  if (rc != 0) return rc;
-  if (sd.addCaPubs(caPubs) != 0) return failLib(ctx, 1501, fn, kMakeFailed, sd.getErrorMessage().c_str());
-  return 0;
-}
 
 // One-step signing after the argument tests: a new message over content,
 // or one more signer on a message (whose embedded content is signed).
@@ -69,17 +50,17 @@ int signOneStep(TAVO_CTX* ctx, const Road& road, const TAVO_BINSTR* pCert, const
     rc = sd.setSignedData(fromBin(input), nullptr);
     if (rc == PSignedData::kNotSignedData) return fail(ctx, 1512, fn, kNotSignedData);
     if (rc != 0) return failLib(ctx, 1500, fn, kBadSignedData, sd.getErrorMessage().c_str());
-    rc = signingTime(ctx, fn, pszSignTime, &t);
+    rc = apiSigningTime(ctx, fn, pszSignTime, &t);
     if (rc != 0) return rc;
-    rc = addCaCerts(ctx, fn, sd, cert);
+    rc = apiAddSignerCaCerts(ctx, fn, sd, cert);
     if (rc != 0) return rc;
   } else {
-    rc = addCaCerts(ctx, fn, sd, cert);
+    rc = apiAddSignerCaCerts(ctx, fn, sd, cert);
     if (rc != 0) return rc;
     if (sd.setContent(fromBin(input), nullptr) != 0) {
       return failLib(ctx, 1501, fn, kMakeFailed, sd.getErrorMessage().c_str());
     }
-    rc = signingTime(ctx, fn, pszSignTime, &t);
+    rc = apiSigningTime(ctx, fn, pszSignTime, &t);
     if (rc != 0) return rc;
   }
   sd.setSigningTime(&t);
@@ -285,7 +266,7 @@ ZD_EXPORT int TAVO_CMS_MakeTBSData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINST
     return failLib(ctx, 1501, fn, kMakeFailed, sd->getErrorMessage().c_str());
   }
   time_t t = 0;
-  rc = signingTime(ctx, fn, pszSignTime, &t);
+  rc = apiSigningTime(ctx, fn, pszSignTime, &t);
   if (rc != 0) return rc;
   sd->setSigningTime(&t);
   int hashAlg = 0;

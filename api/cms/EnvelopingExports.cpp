@@ -3,6 +3,7 @@
 // one recipient) and EncryptedData under the context's session key.  Every
 // export that succeeds leaves the symmetric key it used in the context.
 #include "api/ApiContext.h"
+#include "api/cms/Enveloping.h"
 #include "platform/platform.h"
 #include "src/ASN1/ASN1ObjectIdentifier.h"
 #include "src/ASN1/ASN1Sequence.h"
@@ -16,6 +17,34 @@
 #include "src/QKProcess/cert/PCertificates.h"
 
 using namespace zd::api;
+
+int apiSymmetricAlgorithm(int nSymAlg) {
+  switch (nSymAlg) {
+    case 16: return zd::env::kDes;
+    case 32: return zd::env::kTripleDes;
+    case 48: return zd::env::kSeed;
+    case 64: return zd::env::kNeat;
+    case 80: return zd::env::kAria;
+    default: return 0;
+  }
+}
+
+int apiOpenEnvelopedData(TAVO_CTX* ctx, const char* fn, PEnvelopedDataProcess& process, const BinStr& cert,
+                         const BinStr& priKey, const BinStr& der) {
+  if (process.setRecipientIdentifier(cert, priKey) != 0) {
+    return failLib(ctx, 1200, fn, "잘못된 인증서 입니다.", process.getErrorMessage().c_str());
+  }
+  switch (process.parseEnvelopedData(der)) {
+    case 0: return 0;
+    case PEnvelopedDataProcess::kNotRecipient: return fail(ctx, 1507, fn, "해당 인증서로는 데이터를 풀 수 없습니다.");
+    case PEnvelopedDataProcess::kDecryptFailed:
+      return failLib(ctx, 1814, fn, "키쌍이 맞는지 확인하세요.", process.getErrorMessage().c_str());
+    case PEnvelopedDataProcess::kNotEnvelopedData: return fail(ctx, 1513, fn, "암호 메시지(EnvelopedData)가 아닙니다.");
+    case PEnvelopedDataProcess::kKeyUndecodable: return fail(ctx, 1305, fn, "복호화된 개인키가 아닙니다.");
+    default:
+      return failLib(ctx, 1502, fn, "잘못된 암호 메시지(EnvelopedData)입니다.", process.getErrorMessage().c_str());
+  }
+}
 
 namespace {
 
@@ -34,18 +63,6 @@ const char* const kBadSae = "잘못된 서명 및 암호 메시지(SignedAndEnve
 const char* const kNotSae = "서명 및 암호 메시지(SignedAndEnvelopedData)가 아닙니다.";
 const char* const kNotDecryptedKey = "복호화된 개인키가 아닙니다.";
 const char* const kKeyPair = "키쌍이 맞는지 확인하세요.";
-
-// nSymAlg of the C interface to the cipher number; 0 for an unknown code.
-int symmetricAlgorithm(int nSymAlg) {
-  switch (nSymAlg) {
-    case 16: return zd::env::kDes;
-    case 32: return zd::env::kTripleDes;
-    case 48: return zd::env::kSeed;
-    case 64: return zd::env::kNeat;
-    case 80: return zd::env::kAria;
-    default: return 0;
-  }
-}
 
 int unknownAlgorithm(TAVO_CTX* ctx, const char* fn) { return fail(ctx, 1800, fn, "지원되지 않는 대칭키 알고리즘입니다."); }
 
@@ -87,7 +104,7 @@ ZD_EXPORT int TAVO_CMS_MakeEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO
   if (isEmpty(pCert)) return badArg(ctx, fn, kRecipientCertText);
   if (isEmpty(pTBEData)) return badArg(ctx, fn, kTBEDataText);
   if (!pEnvelopedData) return nullPointer(ctx, fn, "pEnvelopedData");
-  const int alg = symmetricAlgorithm(nSymAlg);
+  const int alg = apiSymmetricAlgorithm(nSymAlg);
   if (alg == 0) return unknownAlgorithm(ctx, fn);
   const BinStr cert = fromBin(pCert);
   const int rc = apiCheckCertUsage(ctx, fn, 2, cert);
@@ -106,7 +123,7 @@ ZD_EXPORT int TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(TAVO_CTX* ctx, TAVO_
   if (isEmpty(pCerts)) return badArg(ctx, fn, "수신자 인증서 목록(pCerts)을 지정해 주세요.");
   if (isEmpty(pTBEData)) return badArg(ctx, fn, kTBEDataText);
   if (!pEnvelopedData) return nullPointer(ctx, fn, "pEnvelopedData");
-  const int alg = symmetricAlgorithm(nSymAlg);
+  const int alg = apiSymmetricAlgorithm(nSymAlg);
   if (alg == 0) return unknownAlgorithm(ctx, fn);
   PEnvelopedData ed;
   setUp(ctx, ed, alg, pTBEData);
@@ -140,18 +157,8 @@ ZD_EXPORT int TAVO_CMS_ProcessEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, T
   if (isEmpty(pEnvelopedData)) return badArg(ctx, fn, kEnvelopedText);
   if (!pData) return nullPointer(ctx, fn, "pData");
   PEnvelopedDataProcess process;
-  if (process.setRecipientIdentifier(fromBin(pCert), fromBin(pPriKey)) != 0) {
-    return failLib(ctx, 1200, fn, kBadCert, process.getErrorMessage().c_str());
-  }
-  switch (process.parseEnvelopedData(fromBin(pEnvelopedData))) {
-    case 0: break;
-    case PEnvelopedDataProcess::kNotRecipient: return fail(ctx, 1507, fn, "해당 인증서로는 데이터를 풀 수 없습니다.");
-    case PEnvelopedDataProcess::kDecryptFailed: return failLib(ctx, 1814, fn, kKeyPair, process.getErrorMessage().c_str());
-    case PEnvelopedDataProcess::kNotEnvelopedData: return fail(ctx, 1513, fn, "암호 메시지(EnvelopedData)가 아닙니다.");
-    case PEnvelopedDataProcess::kKeyUndecodable: return fail(ctx, 1305, fn, kNotDecryptedKey);
-    default:
-      return failLib(ctx, 1502, fn, "잘못된 암호 메시지(EnvelopedData)입니다.", process.getErrorMessage().c_str());
-  }
+  int rc = apiOpenEnvelopedData(ctx, fn, process, fromBin(pCert), fromBin(pPriKey), fromBin(pEnvelopedData));
+  if (rc != 0) return rc;
   BinStr content;
   if (process.getContent(content) != 0) {
     return failLib(ctx, 1807, fn, "데이터를 복호화하는데 실패하였습니다.", process.getErrorMessage().c_str());
@@ -159,7 +166,7 @@ ZD_EXPORT int TAVO_CMS_ProcessEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, T
   int alg = 0, mode = 0;
   BinStr key, iv;
   process.getContentEncryptionKey(alg, mode, key, iv);
-  const int rc = apiSetSessionKey(ctx, fn, alg, mode, key, iv);
+  rc = apiSetSessionKey(ctx, fn, alg, mode, key, iv);
   if (rc != 0) return rc;
   return setContentOut(ctx, fn, content, pData);
 }
@@ -189,7 +196,7 @@ ZD_EXPORT int TAVO_CMS_MakeSignedAndEnvData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, T
   if (sae.addSigner(fromBin(pPriKey), cert, hashAlg) != 0) {
     return failLib(ctx, 1509, fn, "잘못된 서명자의 인증서입니다.", sae.getErrorMessage().c_str());
   }
-  const int alg = symmetricAlgorithm(nSymAlg);
+  const int alg = apiSymmetricAlgorithm(nSymAlg);
   if (alg == 0) return unknownAlgorithm(ctx, fn);
   sae.setSymmetricAlgorithm(alg, kCbc);
   BinStr message(sae.makeSignedAndEnvelopedData());

@@ -57,7 +57,7 @@ struct Outputs {
 int apiSignerRecordCount(PSignedDataProcess& process) { return static_cast<int>(recordSigners(process).size()); }
 
 int apiSetSignerInfos(TAVO_CTX* ctx, const char* fn, PSignedDataProcess& process, TAVO_BINSTR* pData,
-                      TAVO_BINSTR* pSignerCert, char* pszSignTime) {
+                      TAVO_BINSTR* pSignerCert, char* pszSignTime, time_t* pSignTime) {
   Outputs outputs;
   auto failed = [&](int rc) {
     outputs.release();
@@ -127,6 +127,7 @@ int apiSetSignerInfos(TAVO_CTX* ctx, const char* fn, PSignedDataProcess& process
         pszSignTime[n] = '\0';
         outputs.timeText = pszSignTime;
       }
+      if (pSignTime) *pSignTime = t;
     }
     if (!added) return failed(failLib(ctx, 1003, fn, kNoMemory, record.getErrorMessage().c_str()));
     const BinStr recordDer(record.toASN1Object());

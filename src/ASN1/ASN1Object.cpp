@@ -191,6 +191,11 @@ int ASN1Object::GetHighTagQuiet(const ByteReader& in, int& tagNo, bool withFirst
       if (report) ZD_REPORT(kCls, "GetHighTag", "nRemainLen", 0, "Length error.");
       return 0;
     }
+    // A tag number starts with a group that is not zero (X.690 8.1.2.4.2).
+    if (withFirst && groups == 1 && b == 0x80) {
+      if (report) ZD_REPORT(kCls, "GetHighTag", "nTagValue", 0, "Tag number begins with 0x80");
+      return 0;
+    }
     value = (value << 7) | (b & 0x7Fu);
     if (!(b & 0x80)) break;
     if (groups == maxGroups) {

@@ -1,6 +1,12 @@
 #include "testutil.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,19 +69,21 @@ std::vector<DerTlv> derWalk(const Bytes& der) {
   return out;
 }
 
-Bytes tlv(uint8_t tag, const Bytes& content) {
-  Bytes out{tag};
-  const size_t n = content.size();
+Bytes tlvHeader(uint8_t tag, uint64_t n) {
+  Bytes h{tag};
   if (n < 0x80) {
-    out.push_back(static_cast<uint8_t>(n));
-  } else if (n < 0x100) {
-    out.push_back(0x81);
-    out.push_back(static_cast<uint8_t>(n));
-  } else {
-    out.push_back(0x82);
-    out.push_back(static_cast<uint8_t>(n >> 8));
-    out.push_back(static_cast<uint8_t>(n));
+    h.push_back(static_cast<uint8_t>(n));
+    return h;
   }
+  Bytes len;
+  for (uint64_t v = n; v; v >>= 8) len.insert(len.begin(), static_cast<uint8_t>(v));
+  h.push_back(static_cast<uint8_t>(0x80 | len.size()));
+  h.insert(h.end(), len.begin(), len.end());
+  return h;
+}
+
+Bytes tlv(uint8_t tag, const Bytes& content) {
+  Bytes out = tlvHeader(tag, content.size());
   out.insert(out.end(), content.begin(), content.end());
   return out;
 }
@@ -364,6 +372,29 @@ Json Json::parse(const std::string& text) {
 Json Json::parseFile(const std::string& path) {
   Bytes b = readFile(path);
   return parse(std::string(b.begin(), b.end()));
+}
+
+std::vector<std::string> dirEntries(const std::string& d) {
+  std::string out;
+  run("ls -A " + shellQuote(d) + " 2>/dev/null", &out);
+  std::vector<std::string> names;
+  size_t b = 0;
+  for (size_t e; (e = out.find('\n', b)) != std::string::npos; b = e + 1) names.push_back(out.substr(b, e - b));
+  return names;
+}
+
+void limitFileSize(unsigned long bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit rl = {bytes, bytes};
+  setrlimit(RLIMIT_FSIZE, &rl);
+}
+
+void dropDacOverride() {
+  __user_cap_header_struct head = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2] = {};
+  if (syscall(SYS_capget, &head, caps) != 0) return;
+  caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+  syscall(SYS_capset, &head, caps);
 }
 
 }  // namespace zdtest

@@ -18,9 +18,10 @@ std::string toHex(const uint8_t* p, size_t n);
 inline std::string toHex(const Bytes& b) { return toHex(b.data(), b.size()); }
 inline Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// DER by hand: one TLV (definite length, short or long form) and the
-// concatenation of parts.
+// DER by hand: one TLV (definite length, short or long form), the header
+// alone of a TLV with n contents octets, and the concatenation of parts.
 Bytes tlv(uint8_t tag, const Bytes& content);
+Bytes tlvHeader(uint8_t tag, uint64_t n);
 // The TLVs of DER, depth first, going into constructed values only (the
 // contents of an OCTET STRING are no part of the structure): where each
 // starts, its identifier, the extent of its header and contents, its depth.
@@ -40,6 +41,9 @@ void writeFile(const std::string& path, const Bytes& data);
 bool fileExists(const std::string& path);
 // The "name = value" lines of a vector file (# starts a comment line).
 std::map<std::string, std::string> readNameValues(const std::string& path);
+// The names in a directory (hidden ones included), sorted: a test sees that
+// no temporary file was left behind.
+std::vector<std::string> dirEntries(const std::string& dir);
 std::vector<std::string> listFiles(const std::string& dir, const std::string& suffix, bool recursive = true);
 
 // Paths of the test material.
@@ -54,6 +58,13 @@ int run(const std::string& cmd, std::string* out = nullptr);
 // Runs `openssl ARGS` and fails the current test when it does not exit 0.
 std::string openssl(const std::string& args);
 std::string shellQuote(const std::string& s);
+
+// Restrictions for a child process that must meet a failing write: no file
+// may grow beyond `bytes` (a full disk; SIGXFSZ ignored so that the write
+// fails instead), and root loses CAP_DAC_OVERRIDE so that mode bits bind it
+// as they bind anyone.
+void limitFileSize(unsigned long bytes);
+void dropDacOverride();
 
 // A UTF-8 text as CP949, converted by glibc's iconv (the oracle for the
 // library's Korean texts); fails the current test when iconv refuses it.

@@ -7,6 +7,7 @@
 
 #include "src/ASN1Pkix/ocsp/ROCSPResponse.h"
 #include "src/QKProcess/ocsp/POCSPResProcess.h"
+#include "tests/fuzz/roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;

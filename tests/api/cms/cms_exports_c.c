@@ -16,6 +16,14 @@ static int compose(void) { return TAVO_CMS_ComposeSignedData(NULL, NULL, NULL); 
 static int getTBTData(void) { return TAVO_CMS_GetTBTData(NULL, 0, NULL); }
 static int setTST(void) { return TAVO_CMS_SetTimeStampToken(NULL, NULL, 0, NULL, NULL); }
 static int getTST(void) { return TAVO_CMS_GetTimeStampToken(NULL, 0, NULL); }
+static int makeFile(void) { return TAVO_CMS_MakeSignedData_File(NULL, NULL, NULL, NULL, NULL, NULL); }
+static int makeDetachedFile(void) { return TAVO_CMS_MakeSignedData_NoContent_File(NULL, NULL, NULL, NULL, NULL, NULL); }
+static int processFile(void) { return TAVO_CMS_ProcessSignedData_File(NULL, NULL, NULL, NULL, NULL); }
+static int processFile2(void) { return TAVO_CMS_ProcessSignedData_File2(NULL, NULL, NULL, NULL, NULL); }
+static int processDetachedFile(void) { return TAVO_CMS_ProcessSignedData_NoContent_File(NULL, NULL, NULL, NULL, NULL); }
+static int processDetachedFile2(void) {
+  return TAVO_CMS_ProcessSignedData_NoContent_File2(NULL, NULL, NULL, NULL, NULL);
+}
 static int makeEnv(void) { return TAVO_CMS_MakeEnvelopedData(NULL, NULL, NULL, 16, NULL); }
 static int makeEnvMulti(void) { return TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(NULL, NULL, NULL, 16, NULL); }
 static int processEnv(void) { return TAVO_CMS_ProcessEnvelopedData(NULL, NULL, NULL, NULL, NULL); }
@@ -23,6 +31,14 @@ static int makeSae(void) { return TAVO_CMS_MakeSignedAndEnvData(NULL, NULL, NULL
 static int processSae(void) { return TAVO_CMS_ProcessSignedAndEnvData(NULL, NULL, NULL, NULL, NULL, NULL); }
 static int makeEncrypted(void) { return TAVO_CMS_MakeEncryptedData(NULL, NULL, NULL); }
 static int processEncrypted(void) { return TAVO_CMS_ProcessEncryptedData(NULL, NULL, NULL, NULL); }
+static int makeEnvFile(void) { return TAVO_CMS_MakeEnvelopedData_File(NULL, NULL, NULL, 16, NULL); }
+static int makeEnvDetachedFile(void) {
+  return TAVO_CMS_MakeEnvelopedData_NoContent_File(NULL, NULL, NULL, 16, NULL, NULL);
+}
+static int processEnvFile(void) { return TAVO_CMS_ProcessEnvelopedData_File(NULL, NULL, NULL, NULL, NULL); }
+static int processEnvDetachedFile(void) {
+  return TAVO_CMS_ProcessEnvelopedData_NoContent_File(NULL, NULL, NULL, NULL, NULL, NULL);
+}
 
 static const struct {
   const char* name;
@@ -40,6 +56,12 @@ static const struct {
     {"TAVO_CMS_GetTBTData", getTBTData},
     {"TAVO_CMS_SetTimeStampToken", setTST},
     {"TAVO_CMS_GetTimeStampToken", getTST},
+    {"TAVO_CMS_MakeSignedData_File", makeFile},
+    {"TAVO_CMS_MakeSignedData_NoContent_File", makeDetachedFile},
+    {"TAVO_CMS_ProcessSignedData_File", processFile},
+    {"TAVO_CMS_ProcessSignedData_File2", processFile2},
+    {"TAVO_CMS_ProcessSignedData_NoContent_File", processDetachedFile},
+    {"TAVO_CMS_ProcessSignedData_NoContent_File2", processDetachedFile2},
     {"TAVO_CMS_MakeEnvelopedData", makeEnv},
     {"TAVO_CMS_MakeEnvelopedDataWithMultiRecipients", makeEnvMulti},
     {"TAVO_CMS_ProcessEnvelopedData", processEnv},
@@ -47,6 +69,10 @@ static const struct {
     {"TAVO_CMS_ProcessSignedAndEnvData", processSae},
     {"TAVO_CMS_MakeEncryptedData", makeEncrypted},
     {"TAVO_CMS_ProcessEncryptedData", processEncrypted},
+    {"TAVO_CMS_MakeEnvelopedData_File", makeEnvFile},
+    {"TAVO_CMS_MakeEnvelopedData_NoContent_File", makeEnvDetachedFile},
+    {"TAVO_CMS_ProcessEnvelopedData_File", processEnvFile},
+    {"TAVO_CMS_ProcessEnvelopedData_NoContent_File", processEnvDetachedFile},
 };
 
 int zdCmsExportCount(void) { return (int)(sizeof kExports / sizeof kExports[0]); }

@@ -511,7 +511,7 @@ TEST(CmsExports, ReadersBeforeAnyProcessing) {
 // Every export: 1001 for a null context (called from C), and each argument
 // test with its code and text.
 TEST(CmsExports, FrameOfEveryExport) {
-  ASSERT_EQ(zdCmsExportCount(), 19);
+  ASSERT_EQ(zdCmsExportCount(), 29);
   for (int i = 0; i < zdCmsExportCount(); ++i) EXPECT_EQ(zdCmsNullContext(i), 1001) << zdCmsExportName(i);
 
   const cmstest::Fixture& f = fixture();

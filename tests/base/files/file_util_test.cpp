@@ -2,14 +2,9 @@
 #include "base/FileUtil.h"
 
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include "common/testutil.h"
 
@@ -28,32 +23,7 @@ int modeOf(const std::string& p) {
   return stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
-// Names in a directory, so that a test can see no temporary file was left.
-std::vector<std::string> entries(const std::string& d) {
-  std::string out;
-  zdtest::run("ls -A " + zdtest::shellQuote(d), &out);
-  std::vector<std::string> names;
-  size_t b = 0;
-  for (size_t e; (e = out.find('\n', b)) != std::string::npos; b = e + 1) names.push_back(out.substr(b, e - b));
-  return names;
-}
-
-void limitFileSize() {
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit rl = {1000, 1000};
-  setrlimit(RLIMIT_FSIZE, &rl);
-}
-
-// Root passes every permission check through CAP_DAC_OVERRIDE; without it
-// the mode bits of its own files apply.
-void dropDacOverride() {
-  __user_cap_header_struct head = {_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct caps[2] = {};
-  if (syscall(SYS_capget, &head, caps) != 0) return;
-  caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-  syscall(SYS_capset, &head, caps);
-}
-
+void limitFileSize() { zdtest::limitFileSize(1000); }
 }  // namespace
 
 TEST(FileUtil, ExistsAndRead) {
@@ -108,7 +78,7 @@ TEST(FileUtil, WriteCreatesReplacesAndMakesDirectories) {
   ASSERT_EQ(readWholeFile(f.c_str(), back), 0);
   EXPECT_TRUE(back == BinStr(bin.data(), static_cast<int>(bin.size())));
 
-  EXPECT_EQ(entries(d), (std::vector<std::string>{"file", "work"}));  // no temporary left behind
+  EXPECT_EQ(zdtest::dirEntries(d), (std::vector<std::string>{"file", "work"}));  // no temporary left behind
 }
 
 TEST(FileUtil, WriteFailures) {
@@ -128,7 +98,7 @@ TEST(FileUtil, WriteFailures) {
   // A file where a directory should be.
   zdtest::writeFile(d + "/plain", zdtest::bytes("p"));
   EXPECT_EQ(writeWholeFile((d + "/plain/x").c_str(), BinStr("x")), 5);
-  EXPECT_EQ(entries(d), (std::vector<std::string>{"dir", "plain"}));
+  EXPECT_EQ(zdtest::dirEntries(d), (std::vector<std::string>{"dir", "plain"}));
 }
 
 TEST(FileUtil, FailedWriteLeavesTheOldFileIntact) {
@@ -143,7 +113,7 @@ TEST(FileUtil, FailedWriteLeavesTheOldFileIntact) {
     int rc;
   } rows[] = {
       {"halfway", 0644, limitFileSize, 6},
-      {"read_only", 0444, dropDacOverride, 5},
+      {"read_only", 0444, zdtest::dropDacOverride, 5},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -164,6 +134,6 @@ TEST(FileUtil, FailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(WEXITSTATUS(st), r.rc);
     EXPECT_EQ(zdtest::readFile(f), zdtest::bytes("old contents"));
     EXPECT_EQ(modeOf(f), r.mode);
-    EXPECT_EQ(entries(d), (std::vector<std::string>{"keep"}));
+    EXPECT_EQ(zdtest::dirEntries(d), (std::vector<std::string>{"keep"}));
   }
 }

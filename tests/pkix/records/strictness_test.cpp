@@ -18,6 +18,7 @@
 #include "src/ASN1Pkix/ocsp/ROCSPResponse.h"
 #include "src/ASN1Pkix/pkcs12/RPFX.h"
 #include "src/ASN1Pkix/pkcs8/PPKCS8.h"
+#include "src/QKProcess/ocsp/POCSPResProcess.h"
 
 namespace {
 
@@ -135,6 +136,10 @@ std::vector<Family> families() {
            RSingleResponse single;
            if (int rc = single.fromASN1Object(data.getResponses(i))) return rc;
          }
+         // And every certificate it carries, whole.
+         for (int i = 0; i < basic.getCertCount(); ++i) {
+           if (int rc = RCertificate().fromASN1Object(basic.getCerts(i))) return rc;
+         }
          return 0;
        }},
       {"SignedData", zdtest::bytesOf(ci.getContent()), [](const BinStr& b) { return RSignedData().fromASN1Object(b); }},
@@ -164,6 +169,22 @@ TEST(Strictness, EveryFamilyRefusesWhatItsStructureDoesNotAllow) {
     }
     EXPECT_GE(applied, 8);
   }
+}
+
+// The certificate an OCSP response carries, with its serialNumber under
+// the tag of an OBJECT IDENTIFIER: the response as the processor reads it
+// is refused.
+TEST(Strictness, OcspResponseCarryingABrokenCertificate) {
+  const Bytes response = zdtest::readFile(zdtest::cryptoVectorsDir() + "/x509/ocsp/ocsp-army.deps.mil-resp.der");
+  const std::string h = zdtest::toHex(response);
+  const size_t at = h.find("a003020102020303e862");  // the carried certificate's version and serial
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(at % 2, 0u);
+  Bytes bad = response;
+  bad[at / 2 + 5] = 0x06;
+  POCSPResProcess good, broken;
+  EXPECT_NE(good.parseOcspResponse(bin(response)), 12);
+  EXPECT_EQ(broken.parseOcspResponse(bin(bad)), 12) << broken.getErrorMessage().c_str();
 }
 
 }  // namespace
