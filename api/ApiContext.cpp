@@ -10,6 +10,7 @@
 #include "base/DateTime.h"
 #include "base/ErrorTrail.h"
 #include "base/KscConv.h"
+#include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/QKProcess/cert/PCertUtil.h"
@@ -265,4 +266,9 @@ int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinS
   if (usage == 1 && !(first & 0x80)) return zd::api::fail(ctx, 1510, funcName, "서명용 인증서가 아닙니다.");
   if (usage == 2 && !(first & 0x28)) return zd::api::fail(ctx, 1511, funcName, "암호화용 인증서가 아닙니다.");
   return 0;
+}
+
+PathMemo* apiPathMemo(TAVO_CTX* ctx) {
+  if (!ctx->pPathMemo) ctx->pPathMemo = new (std::nothrow) PathMemo;
+  return ctx->pPathMemo;
 }

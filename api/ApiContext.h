@@ -15,6 +15,7 @@
 
 class PObject;
 class PCertUtil;
+class PathMemo;
 
 struct TAVO_CTX {
   char* pszWorkDir;
@@ -47,6 +48,7 @@ struct TAVO_CTX {
   int nLdapTimeOut;
   int nHashAlg;  // QKAlgID, 0: from the certificate
   int nLoadedCertStatus;  // parse result of pLoadedCert (its getters need it)
+  PathMemo* pPathMemo;  // what path building keeps between validations; see apiPathMemo
   // The last time-stamping authority found trusted: the span of time in
   // which its path is valid and the bytes that verdict came from.
   BinStr* pTsaVerdict;
@@ -80,6 +82,9 @@ int apiGetSignHashAlg(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, i
 // digitalSignature) or 2 (encryption: keyEncipherment or keyAgreement); a
 // certificate without keyUsage allows both.  0, 1200, 1245, 1510 or 1511.
 int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinStr& cert);
+// The context's path-building memo, made on first use; null without memory
+// (building then keeps nothing).
+PathMemo* apiPathMemo(TAVO_CTX* ctx);
 
 namespace zd::api {
 

@@ -6,6 +6,7 @@
 #include "api/ApiContext.h"
 #include "platform/platform.h"
 #include "src/ASN1/PObject.h"
+#include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/QKProcess/cert/PCertUtil.h"
 
 using namespace zd::api;
@@ -70,6 +71,7 @@ ZD_EXPORT int TAVO_API_Finish(TAVO_CTX** ppCtx) {
   ClearApiError(ctx);
   delete ctx->pLoadedCert;
   delete ctx->pSignedData;
+  delete ctx->pPathMemo;
   wipeAndDelete(ctx->pTrustedCerts);
   wipeAndDelete(ctx->pSessionKey);
   wipeAndDelete(ctx->pSessionIv);

@@ -6,7 +6,9 @@
 #include "api/ApiContext.h"
 #include "base/DateTime.h"
 #include "platform/platform.h"
+#include "src/ASN1Pkix/RRSAPublicKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
+#include "src/ASN1Pkix/ReceivedDer.h"
 #include "src/QKProcess/cert/PCertUtil.h"
 #include "src/QKProcess/cert/PCertUtil2.h"
 #include "src/QKProcess/cert/PCertificates.h"
@@ -117,6 +119,22 @@ const char* keySizeClass(int alg) {
     case 74: return "WTLS 7";
     default: return "UNKNOWN";
   }
+}
+
+// The size in bits of an RSAPublicKey's modulus; 0 when the key bits are
+// no RSAPublicKey.
+int rsaModulusBits(const BinStr& keyBits) {
+  RRSAPublicKey key;
+  if (key.fromASN1Object(keyBits) != 0) return 0;
+  const BinStr modulus(key.getModulus());
+  if (key.getStatus() != 0) return 0;
+  const unsigned char* p = modulus.data();
+  int n = modulus.getLength();
+  while (n > 0 && *p == 0) ++p, --n;
+  if (n == 0) return 0;
+  int bits = 8 * (n - 1);
+  for (unsigned v = *p; v != 0; v >>= 1) ++bits;
+  return bits;
 }
 
 // The time getters: 1201 under the name of TAVO_CERT_GetValidity.
@@ -296,6 +314,12 @@ ZD_EXPORT int TAVO_CERT_GetPubKeyLen(TAVO_CTX* ctx, int nBufLen, char* pszLen) {
       return v;
     }
     v.text = keySizeClass(alg);
+    // The 2048-bit class holds every RSA modulus from 2048 to 4096 bits;
+    // the text names the key's own size.
+    const int modulusBits = rsaModulusBits(bits);
+    if (std::strcmp(keySizeClass(alg), "2048 Bits") == 0 && modulusBits > 2048) {
+      v.text = zd::errorMessage("%d Bits", modulusBits);
+    }
     return v;
   });
 }
@@ -493,7 +517,9 @@ ZD_EXPORT int TAVO_CERT_AddCert(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* 
   PCertUtil cert;
   int rc = cert.parseCertificate(fromBin(pCert));
   if (rc != 0) return parseFailure(ctx, fn, rc, cert);
-  if (list.addCert(fromBin(pCert)) != 0) {
+  // The list holds the certificate alone: octets after it are no part of
+  // it, and kept they would make the list unreadable.
+  if (list.addCert(ReceivedDer::firstValue(fromBin(pCert))) != 0) {
     return failLib(ctx, 1003, fn, "인증서를 목록에 추가하는데 실패하였습니다.", list.getErrorMessage().c_str());
   }
   BinStr der;

@@ -48,7 +48,9 @@ BinStr::~BinStr() { release(); }
 
 void BinStr::release() {
   if (m_pData) {
-    zd::secureWipe(m_pData, static_cast<size_t>(m_nCapacity) + 1);
+    // Past the length every byte is still as allocated (zero) or was wiped
+    // when the length fell, so the bytes held are all there is to wipe.
+    zd::secureWipe(m_pData, static_cast<size_t>(m_nLength) + 1);
     std::free(m_pData);
   }
   m_pData = nullptr;

@@ -74,6 +74,11 @@ class ByteReader {
     return -1;
   }
   bool contains(const void* needle, size_t n) const { return find(needle, n) >= 0; }
+  // Whether the unread bytes of both readers are the same.
+  bool sameBytes(const ByteReader& other) const {
+    return remaining() == other.remaining() &&
+           (remaining() == 0 || std::memcmp(m_p + m_pos, other.m_p + other.m_pos, remaining()) == 0);
+  }
   // The remaining bytes as a string (empty when there are none).
   BinStr copy() const { return empty() ? BinStr() : BinStr(m_p + m_pos, static_cast<int>(remaining())); }
   // Appends the remaining bytes to out.

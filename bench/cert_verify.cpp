@@ -2,7 +2,7 @@
 // (root, CA, end entity), the CA certificates given by TAVO_API_SetCaPubs,
 // the root by TAVO_CERT_AddTrustedCert, and revocation by CRL for the end
 // entity (a list of 1,000 entries) and by ARL for the CA, both read from the
-// cache directory on every call.  Beside it libcrypto's X509_verify_cert
+// cache directory on every call; and the chain alone, without revocation.  Beside it libcrypto's X509_verify_cert
 // with X509_V_FLAG_CRL_CHECK_ALL over the same certificates and lists:
 //   - its fastest path: the store, the lists and the chain parsed once;
 //   - the same work as ours: the certificates and lists read from the same
@@ -234,6 +234,23 @@ int main() {
   zdbench::compare("verify 3-cert chain, CRL 1,000", zd, ssl, "op/s", 1.0, 9);
   std::printf("%-34s (openssl: store, lists and chain decoded once)\n", "");
   zdbench::compare("  same, openssl from the files", zd, sslFromFiles, "op/s", 1.0, 9);
+
+  // The chain alone: no revocation check on either side.
+  TAVO_CERT_SetVerifyEnv(ctx, 1, 0x10, 1, nullptr, nullptr);
+  X509_STORE* plain = X509_STORE_new();
+  X509_STORE_add_cert(plain, root);
+  auto sslPlain = [&] {
+    X509_STORE_CTX* sctx = X509_STORE_CTX_new();
+    X509_STORE_CTX_init(sctx, plain, ee, untrusted);
+    theirs = X509_verify_cert(sctx);
+    X509_STORE_CTX_free(sctx);
+  };
+  zd();
+  sslPlain();
+  if (ours != 0 || theirs != 1) return 1;
+  zdbench::compare("verify 3-cert chain, no CRL", zd, sslPlain, "op/s", 1.0, 9);
+  X509_STORE_free(plain);
+  TAVO_CERT_SetVerifyEnv(ctx, 1, 0x4 | 0x2, 1, nullptr, nullptr);
 
   // Both sides still give their verdicts after the timing.
   zd();

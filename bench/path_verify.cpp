@@ -16,6 +16,7 @@
 #include "common/openssl_der.h"
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
+#include "src/ASN1Pkix/path/PathMemo.h"
 
 using zdbench::makeCert;
 
@@ -84,6 +85,19 @@ int main() {
   std::sort(ratios.begin(), ratios.end());
   zdbench::row("build + validate 3-cert RSA-2048 path", oursSum / 9, theirsSum / 9, "op/s");
   std::printf("median ratio of the slices: %.3f\n", ratios[ratios.size() / 2]);
+  // Second and later validations from the same bundle, with what building
+  // keeps for the same bytes (as a context keeps it between calls).
+  PathMemo memo;
+  auto zdKept = [&] {
+    PRFC3280_PathValidation v;
+    v.setMemo(&memo);
+    ours = v.composeCertPath(eeDer, bundleDer);
+    v.addTrustAnchor(rootDer);
+    if (ours == 0) ours = v.verifyCert(0);
+  };
+  zdKept();
+  if (ours != 0) return 1;
+  zdbench::compare("same, second and later calls", zdKept, ssl, "op/s", 1.0, 9);
   // Where our time goes: building alone.
   const double build = zdbench::rate([&] {
     PRFC3280_PathValidation v;

@@ -28,6 +28,16 @@ void rtrim(std::string& s, const char* set) {
   s.erase(e == std::string::npos ? 0 : e + 1);
 }
 
+// The section a line names, as the readers and the writer both take it:
+// its first token between blanks and brackets, the line end no part of
+// it (so a last line reads the same before and after the writer adds its
+// line end).
+std::string sectionName(const std::string& line) {
+  std::string name = firstToken(line, " []");
+  rtrim(name, "\r\n");
+  return name;
+}
+
 // A value after "=": leading blanks and tabs skipped, up to the line end,
 // trailing blanks and tabs (and CR) cut.
 std::string valueOf(const std::string& rest, const char* trailing) {
@@ -98,12 +108,11 @@ int ProfileFile::readLine(const char* section, const char* key, char* out, int o
   forEachLine(text, [&](std::string line) {
     if (line.size() > kLineMax - 1) line.resize(kLineMax - 1);
     if (!inSection) {
-      std::string name = firstToken(line, " []");
-      if (name.empty()) {
+      if (firstToken(line, " []").empty()) {
         status = 2;
         return false;
       }
-      if (name == section) {
+      if (sectionName(line) == section) {
         inSection = true;
         status = 6;
       }
@@ -239,7 +248,7 @@ int ProfileFile::setString(const char* section, const char* key, const char* val
     }
     if (where == kBefore) {
       out += line;
-      if (firstToken(line, " []") == section) where = kIn;
+      if (sectionName(line) == section) where = kIn;
       return true;
     }
     if (where == kIn) {

@@ -1,6 +1,7 @@
 #include "api/net/SocketClient.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -56,11 +57,15 @@ int SocketClient::send(const BinStr& data) {
   return 0;
 }
 
-int SocketClient::recvWait(int n, unsigned char* buf, const char* timeoutText) {
+int SocketClient::recvWait(int n, unsigned char* buf, const char* timeoutText, Deadline deadline) {
   int got = 0;
   while (got < n) {
     int err = 0;
-    int w = zd::waitReadable(s, waitSeconds(), &err);
+    // What is left of the time-out for the whole head or body, so a peer
+    // that trickles a byte at a time cannot hold the call beyond it.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    int w = left <= 0 ? 0 : zd::waitReadable(s, static_cast<int>((left + 999) / 1000), &err);
+    if (w > 0 && Clock::now() >= deadline) w = 0;
     if (w < 0) {
       lastError = zd::errorMessage("<socketlib> fnc=select,code=0x%x", err);
       return 1;
@@ -87,9 +92,13 @@ int SocketClient::recvWait(int n, unsigned char* buf, const char* timeoutText) {
   return 0;
 }
 
+SocketClient::Deadline SocketClient::deadlineFromNow() const {
+  return Clock::now() + std::chrono::seconds(waitSeconds());
+}
+
 int SocketClient::recvExact(int n, unsigned char* buf) {
   if (n < 1) return 0;
-  return recvWait(n, buf, "Recieve Header TimeOut!!");
+  return recvWait(n, buf, "Recieve Header TimeOut!!", deadlineFromNow());
 }
 
 int SocketClient::recvBody(int n, BinStr& out) {
@@ -106,7 +115,7 @@ int SocketClient::recvBody(int n, BinStr& out) {
     lastError = "Memory allocation is failed.";
     return 1;
   }
-  int rc = recvWait(n, buf.data(), "Receive Body TimeOut!!");
+  int rc = recvWait(n, buf.data(), "Receive Body TimeOut!!", deadlineFromNow());
   if (rc == 0 && out.setData(buf.data(), n) != 0) {
     lastError = "Memory allocation is failed.";
     return 1;
@@ -119,9 +128,10 @@ int SocketClient::readHeader(int* contentLength, const char* terminator) {
   const size_t endCount = 2 * std::strlen(terminator);
   std::string head;
   size_t lineEnds = 0;
+  const Deadline deadline = deadlineFromNow();
   while (head.size() < 2047 && lineEnds < endCount) {
     unsigned char c;
-    int rc = recvExact(1, &c);
+    int rc = recvWait(1, &c, "Recieve Header TimeOut!!", deadline);
     if (rc != 0) return rc;
     if (c == '\r' || c == '\n') {
       ++lineEnds;

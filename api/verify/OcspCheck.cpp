@@ -37,11 +37,13 @@ const char* refusalText(int status) {
   }
 }
 
-int makeOcspRequest(TAVO_CTX* ctx, const BinStr& cert, const BinStr& issuer, int sign, const BinStr& myCert,
-                    const BinStr& myKey, BinStr& nonceOut, BinStr& certIdOut, BinStr& requestOut) {
+}  // namespace
+
+int MakeOcspRequest(TAVO_CTX* ctx, const BinStr& cert, const BinStr& issuer, int bSignOcspRequest, const BinStr& myCert,
+                    const BinStr& myPriKey, BinStr& nonceOut, BinStr& requestOut, BinStr* certIdOut) {
   static const char* kBuild = "OCSP 요청 메시지를 구성하는데 실패하였습니다.";
   POCSPReq req;
-  const bool signedReq = (sign & 0xff) == 1;
+  const bool signedReq = (bSignOcspRequest & 0xff) == 1;
   if (signedReq) {
     int rc = req.setRequestorCert(myCert);
     if (rc == 4107) return fail(ctx, 1245, nullptr, "설정한 OCSP 요청자의 인증서가 인증서가 아닙니다.");
@@ -49,7 +51,7 @@ int makeOcspRequest(TAVO_CTX* ctx, const BinStr& cert, const BinStr& issuer, int
   }
   int rc = issuer.isEmpty() ? req.addTargetCertByCert(cert) : req.addTargetCertByCert(issuer, cert, kSha1);
   if (rc != 0) return failLib(ctx, 1219, nullptr, kBuild, req.getErrorMessage().c_str());
-  certIdOut = req.getCertID(0);
+  if (certIdOut) *certIdOut = req.getCertID(0);
   QKRandom random;
   if (random.GenerateRandom(13, 8, nonceOut) != 0) {
     return failLib(ctx, 1815, nullptr, "랜덤값을 생성하는데 실패하였습니다.", random.getErrorMsg().c_str());
@@ -58,7 +60,7 @@ int makeOcspRequest(TAVO_CTX* ctx, const BinStr& cert, const BinStr& issuer, int
     return failLib(ctx, 1219, nullptr, kBuild, req.getErrorMessage().c_str());
   }
   if (signedReq) {
-    rc = req.makeSigOcspReq(myKey, myCert, BinStr(), requestOut, 0);
+    rc = req.makeSigOcspReq(myPriKey, myCert, BinStr(), requestOut, 0);
     if (rc == POCSPReq::kKeyUndecodable) return fail(ctx, 1305, nullptr, "설정한 OCSP 요청자의 개인키 정보가 개인키가 아닙니다.");
   } else {
     rc = req.makeOcspReq(requestOut, false);
@@ -66,6 +68,8 @@ int makeOcspRequest(TAVO_CTX* ctx, const BinStr& cert, const BinStr& issuer, int
   if (rc != 0) return failLib(ctx, 1219, nullptr, kBuild, req.getErrorMessage().c_str());
   return 0;
 }
+
+namespace {
 
 // A failure of the exchange: 1008 for a server that did not answer in time.
 int exchangeFailure(TAVO_CTX* ctx, int rc, int code, const char* utf8Format, SocketClient& s) {
@@ -76,10 +80,12 @@ int exchangeFailure(TAVO_CTX* ctx, int rc, int code, const char* utf8Format, Soc
   return failf(ctx, code, nullptr, utf8Format, s.getErrorMessage().c_str());
 }
 
-int sendOcspRequest(TAVO_CTX* ctx, const BinStr& url, const BinStr& request, BinStr& responseOut) {
+}  // namespace
+
+int SendOcspRequest(TAVO_CTX* ctx, const char* funcName, const BinStr& url, const BinStr& request, BinStr& responseOut) {
   BinStr host, path;
   int port = 0;
-  int rc = ParseServiceURL(ctx, nullptr, url.c_str(), kServiceHttp, host, port, path);
+  int rc = ParseServiceURL(ctx, funcName, url.c_str(), kServiceHttp, host, port, path);
   if (rc != 0) return rc;
   BinStr http("POST ");
   if (path.isEmpty() || path.data()[0] != '/') http += "/";
@@ -101,8 +107,8 @@ int sendOcspRequest(TAVO_CTX* ctx, const BinStr& url, const BinStr& request, Bin
   return 0;
 }
 
-int processOcspResponse(TAVO_CTX* ctx, const BinStr& response, const BinStr& issuer, const BinStr& nonce,
-                        const BinStr& certId, BinStr& revTimeOut, int* reasonOut, BinStr* responderCertOut) {
+int ProcessOcspResponse(TAVO_CTX* ctx, const BinStr& response, const BinStr& nonce, BinStr& revTimeOut, int* reasonOut,
+                        BinStr* responderCertOut, const BinStr& issuer, const BinStr& certId) {
   *reasonOut = -1;
   POCSPResProcess res;
   if (!issuer.isEmpty()) res.setIssuerCert(issuer);
@@ -134,16 +140,14 @@ int processOcspResponse(TAVO_CTX* ctx, const BinStr& response, const BinStr& iss
   return 0;
 }
 
-}  // namespace
-
 int CheckRevocationByOCSP(TAVO_CTX* ctx, const BinStr& url, const BinStr& cert, const BinStr& issuer,
                           int bSignOcspRequest, const BinStr& myCert, const BinStr& myPriKey, BinStr* responderCertOut,
                           BinStr* revTimeOut, int* reasonOut) {
   BinStr nonce, certId, request, response, revTime;
-  int rc = makeOcspRequest(ctx, cert, issuer, bSignOcspRequest, myCert, myPriKey, nonce, certId, request);
-  if (rc == 0) rc = sendOcspRequest(ctx, url, request, response);
+  int rc = MakeOcspRequest(ctx, cert, issuer, bSignOcspRequest, myCert, myPriKey, nonce, request, &certId);
+  if (rc == 0) rc = SendOcspRequest(ctx, nullptr, url, request, response);
   int reason = -1;
-  if (rc == 0) rc = processOcspResponse(ctx, response, issuer, nonce, certId, revTime, &reason, responderCertOut);
+  if (rc == 0) rc = ProcessOcspResponse(ctx, response, nonce, revTime, &reason, responderCertOut, issuer, certId);
   if (rc != 0) return ctx->nErrCode ? ctx->nErrCode : rc;
   if (revTime.isEmpty()) return 0;
   // Revoked without a reason reads as unspecified.

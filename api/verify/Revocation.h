@@ -23,3 +23,17 @@ int CheckRevocationByCRL(TAVO_CTX* ctx, bool bIsCA, const BinStr& crlDistPoints,
 int CheckRevocationByOCSP(TAVO_CTX* ctx, const BinStr& url, const BinStr& cert, const BinStr& issuer,
                           int bSignOcspRequest, const BinStr& myCert, const BinStr& myPriKey, BinStr* responderCertOut,
                           BinStr* revTimeOut, int* reasonOut);
+
+// The three steps of CheckRevocationByOCSP.  MakeOcspRequest: the request
+// for cert (signed with myPriKey and myCert when bSignOcspRequest is 1),
+// its 8-byte nonce and, when certIdOut is given, the CertID it asks about.
+int MakeOcspRequest(TAVO_CTX* ctx, const BinStr& cert, const BinStr& issuer, int bSignOcspRequest, const BinStr& myCert,
+                    const BinStr& myPriKey, BinStr& nonceOut, BinStr& requestOut, BinStr* certIdOut = nullptr);
+// Posts the request to url over HTTP/1.0 and reads the answer's body.
+int SendOcspRequest(TAVO_CTX* ctx, const char* funcName, const BinStr& url, const BinStr& request,
+                    BinStr& responseOut);
+// Checks the answer (responder against issuer, times, the nonce sent) and
+// reads the status of the certificate certId names: revTimeOut stays
+// empty when it is good.
+int ProcessOcspResponse(TAVO_CTX* ctx, const BinStr& response, const BinStr& nonce, BinStr& revTimeOut, int* reasonOut,
+                        BinStr* responderCertOut, const BinStr& issuer, const BinStr& certId);

@@ -156,6 +156,7 @@ int ValidatePathToTrustedRoot(TAVO_CTX* ctx, const char* funcName, const BinStr&
   int rc = GetCaPubsForCert(ctx, funcName, nCertType, cert, false, caPubs, nullptr);
   if (rc == 0) {
     PRFC3280_PathValidation path;
+    path.setMemo(apiPathMemo(ctx));
     if (validatorKind(nCertType) >= 0) path.setCertKind(validatorKind(nCertType));
     PCertificates anchors;
     bool trusted = false;
@@ -189,6 +190,7 @@ int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCe
     return fail(ctx, 1007, kFn, "윈도우 클라이언트 모듈에서는 인증서 검증 범위를 지정할 수 없습니다.");
   }
   PRFC3280_PathValidation path;
+  path.setMemo(apiPathMemo(ctx));
   if (ctx->nValidationRange & 0x8) path.setStrictProfile();
   if (validatorKind(nCertType) >= 0) path.setCertKind(validatorKind(nCertType));
   // 3. The path.

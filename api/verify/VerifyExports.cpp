@@ -144,6 +144,7 @@ ZD_EXPORT int TAVO_CERT_CheckStatByCRL(TAVO_CTX* ctx, TAVO_BINSTR* pCert, char* 
   int rc = GetCaPubsForCert(ctx, fn, 1, cert, false, caPubs, nullptr);
   if (rc != 0) return rc;
   PRFC3280_PathValidation path;
+  path.setMemo(apiPathMemo(ctx));
   if (path.composeCertPath(cert, caPubs) != 0) {
     return failLib(ctx, 1224, fn, "인증서 경로 구성을 실패하였습니다.", path.getErrorMessage().c_str());
   }

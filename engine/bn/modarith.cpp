@@ -234,6 +234,74 @@ int BN_ModInverse(BigNum* r, const BigNum* a, const BigNum* m) {
   return 1;
 }
 
+namespace {
+
+// x^(-1) mod e for an odd e >= 3 and 0 <= x < e, by the binary algorithm
+// with every branch a mask and a fixed count of steps; ok := gcd is 1.
+// Invariants: a = u x and b = v x (mod e).
+uint32_t wordInverseFixed(uint32_t x, uint32_t e, bool& ok) {
+  uint64_t a = x, b = e, u = 1, v = 0;
+  const uint64_t m = e;
+  for (int i = 0; i < 2 * 33; ++i) {
+    zd::bn::trace(zd::bn::TraceEvent::kMul, i);
+    const uint64_t odd = 0 - (a & 1);
+    const uint64_t less = 0 - ((a - b) >> 63);  // a < b (both below 2^33)
+    const uint64_t swap = odd & less;
+    const uint64_t da = (a ^ b) & swap, du = (u ^ v) & swap;
+    a ^= da, b ^= da, u ^= du, v ^= du;
+    // a odd: a -= b, u -= v (mod e); then a is even and is halved.
+    a -= b & odd;
+    const uint64_t diff = u + m - (v & odd);
+    u = diff - (m & (0 - ((diff >= m) ? uint64_t{1} : uint64_t{0})));
+    a >>= 1;
+    const uint64_t uOdd = 0 - (u & 1);
+    u = (u + (m & uOdd)) >> 1;
+  }
+  ok = b == 1;
+  return static_cast<uint32_t>(v % m);
+}
+
+}  // namespace
+
+int BN_InverseOfWordModSecret(BigNum* r, uint32_t e, const BigNum* m) {
+  if (m->sign || BN_IsZero(m) || e < 3 || !(e & 1u) || m->used > BN_LIMBS - 2) {
+    BN_Zero(r);
+    return -1;
+  }
+  const int n = m->used;
+  bool ok = false;
+  const uint32_t u = wordInverseFixed(BN_ModWord(m, e), e, ok);
+  // k = -m^(-1) mod e, so that 1 + k m is a multiple of e.
+  const uint32_t k = (e - u) % e;
+  BigNum t;
+  zd::ScopedWipe wipe;
+  wipe.add(&t, BN_ScratchBytes(n + 1));
+  BN_Zero(&t);
+  t.limb[n] = BN_MulWords(t.limb, m->limb, n, k);
+  uint64_t carry = 1;
+  for (int i = 0; i <= n; ++i) {
+    zd::bn::trace(zd::bn::TraceEvent::kSqr, i);
+    carry += t.limb[i];
+    t.limb[i] = static_cast<uint32_t>(carry);
+    carry >>= 32;
+  }
+  // The exact division by the public e, limb by limb from the top.
+  uint64_t rem = 0;
+  for (int i = n; i >= 0; --i) {
+    const uint64_t cur = (rem << 32) | t.limb[i];
+    t.limb[i] = static_cast<uint32_t>(cur / e);
+    rem = cur % e;
+  }
+  t.used = n + 1;
+  while (t.used > 0 && t.limb[t.used - 1] == 0) --t.used;
+  if (!ok || rem != 0) {
+    BN_Zero(r);
+    return -1;
+  }
+  BN_Copy(r, &t);
+  return 1;
+}
+
 int BN_MontInit(MontContext* ctx, const BigNum* n) {
   if (!validModulus(n) || !BN_IsOdd(n)) return 0;
   int nl = limbsOf(n);

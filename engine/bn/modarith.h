@@ -24,6 +24,13 @@ int BN_ModSquareP224(BigNum* r, const BigNum* a, const BigNum* p);
 // 1 with r = a^(-1) mod m; -1 with r = 0 when gcd(a, m) != 1; -1 with r
 // untouched when a or m is negative (or m is zero).
 int BN_ModInverse(BigNum* r, const BigNum* a, const BigNum* m);
+// r = e^(-1) mod m for a public word e and a secret modulus m (p - 1, q - 1,
+// lambda of an RSA key), in a schedule fixed by m's length: d = (1 + k m)/e
+// with k = -m^(-1) mod e, the word inverse taken by a fixed number of
+// masked binary steps.  1, or -1 with r = 0 when gcd(e, m) != 1 (or e is
+// even or below 3, or m not positive).  Each step is a trace event
+// (montword.h), for the schedule tests.
+int BN_InverseOfWordModSecret(BigNum* r, uint32_t e, const BigNum* m);
 
 // Montgomery form for an odd modulus N (any bit length).
 int BN_MontInit(MontContext* ctx, const BigNum* n);

@@ -94,11 +94,17 @@ int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
   BigNum& rInv = s.v[1];
   BigNum& t = s.v[2];
   BigNum& blinded = s.v[3];
+  BigNum& hide = s.v[4];
   for (int tries = 0;; ++tries) {
     if (tries == 8) return -1;
     // Reduced so that a modulus shorter than the blinding value still works.
     if (!RandBigNum(&r, 160, 0, 0) || !BN_Mod(&r, &r, &key->n)) return -1;
-    if (BN_ModInverse(&rInv, &r, &key->n) == 1) break;
+    // r is inverted through r h for a fresh random h: Euclid's steps then
+    // depend on a value that says nothing of r, and r^-1 = h (r h)^-1.
+    if (!RandBigNum(&hide, BN_BitLength(&key->n), 0, 0) || !BN_Mod(&hide, &hide, &key->n) ||
+        !BN_ModMul(&t, &r, &hide, &key->n))
+      return -1;
+    if (BN_ModInverse(&rInv, &t, &key->n) == 1 && BN_ModMul(&rInv, &rInv, &hide, &key->n)) break;
   }
   if (RSA_Public(&t, &r, key) < 0 || !BN_ModMul(&blinded, c, &t, &key->n)) return -1;
   if (RSA_Private(&t, &blinded, key) < 0) return -1;
@@ -146,11 +152,14 @@ bool completeKey(RsaKey* key) {
     if (!BN_Lcm(&next, &l, &t)) return false;
     BN_Copy(&l, &next);
   }
-  if (BN_ModInverse(&key->d, &key->e, &l) != 1) return false;
+  // The moduli p - 1, q - 1 and lambda are secret: e is inverted modulo
+  // them in a schedule their values do not change.
+  const uint32_t e = key->e.used == 1 ? key->e.limb[0] : 0;
+  if (BN_InverseOfWordModSecret(&key->d, e, &l) != 1) return false;
   BN_SubWord(&t, &key->p, 1);
-  if (BN_ModInverse(&key->dP, &key->e, &t) != 1) return false;
+  if (BN_InverseOfWordModSecret(&key->dP, e, &t) != 1) return false;
   BN_SubWord(&t, &key->q, 1);
-  if (BN_ModInverse(&key->dQ, &key->e, &t) != 1) return false;
+  if (BN_InverseOfWordModSecret(&key->dQ, e, &t) != 1) return false;
   // q^-1 = q^(p - 2) mod p for the prime p, in a fixed schedule.
   BN_SubWord(&t, &key->p, 2);
   if (BN_IsZero(&key->q) || !BN_ModExpSecret(&key->qInv, &key->q, &t, &key->p, BN_BitLength(&key->p)) ||
@@ -161,7 +170,7 @@ bool completeKey(RsaKey* key) {
   for (int i = 0; i < key->primeCount - 2; ++i) {
     const BigNum* ri = &key->otherPrime[i];
     BN_SubWord(&t, ri, 1);
-    if (BN_ModInverse(&key->otherExponent[i], &key->e, &t) != 1) return false;
+    if (BN_InverseOfWordModSecret(&key->otherExponent[i], e, &t) != 1) return false;
     BN_SubWord(&t, ri, 2);
     if (!BN_ModExpSecret(&key->otherCoefficient[i], &product, &t, ri, BN_BitLength(ri)) ||
         BN_IsZero(&key->otherCoefficient[i]))

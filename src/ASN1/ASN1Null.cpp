@@ -1,5 +1,12 @@
 #include "src/ASN1/ASN1Null.h"
 
 int ASN1Null::fromASN1Object(const BinStr& der) {
-  return ZD_DECODE_AS(der, 5, "ASN1Null", "TagType(%d)is not ASN1_TAG_NULLTAG");
+  const int rc = ZD_DECODE_AS(der, 5, "ASN1Null", "TagType(%d)is not ASN1_TAG_NULLTAG");
+  if (rc != 0) return rc;
+  // A NULL has no contents octets (X.690 8.8.2).
+  if (!m_bsValue.isEmpty()) {
+    ZD_REPORT("ASN1Null", "fromASN1Object", "m_bsValue", 3, "ASN1 NULL has contents");
+    return 3;
+  }
+  return 0;
 }

@@ -191,6 +191,11 @@ int ASN1Object::GetHighTagQuiet(const ByteReader& in, int& tagNo, bool withFirst
       if (report) ZD_REPORT(kCls, "GetHighTag", "nRemainLen", 0, "Length error.");
       return 0;
     }
+    // A tag number starts with a group that is not zero (X.690 8.1.2.4.2).
+    if (withFirst && groups == 1 && b == 0x80) {
+      if (report) ZD_REPORT(kCls, "GetHighTag", "nTagValue", 0, "Tag number begins with 0x80");
+      return 0;
+    }
     value = (value << 7) | (b & 0x7Fu);
     if (!(b & 0x80)) break;
     if (groups == maxGroups) {
@@ -353,7 +358,8 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
     }
     if (innerId.taggedType != kUntagged) {
       // A tag inside a tag: kept as it stands, to be read by whoever knows
-      // what it is.
+      // what it is.  The contents are a value, as in a constructed one.
+      m_ucConstructed = kConstructed;
       m_bsValue = outer.copy();
       return 0;
     }
@@ -389,6 +395,14 @@ int ASN1Object::fromASN1ObjectAs(const BinStr& ber, uint8_t ownTag, const char* 
   } else if (m_ucPrimitiveTag != ownTag) {
     setErrorInfo(srcPath, line, cls, "fromASN1Object", "m_ucPrimitiveTag", 2,
                  zd::errorMessage(tagCheckText, m_ucPrimitiveTag).c_str());
+    return 2;
+  }
+  // These types have the primitive form only (X.690 8.2, 8.3, 8.4, 8.6,
+  // 8.8, 8.19); their contents would otherwise be read as values.
+  const bool primitiveOnly = ownTag == 1 || ownTag == 2 || ownTag == 3 || ownTag == 5 || ownTag == 6 || ownTag == 10;
+  if (primitiveOnly && m_ucConstructed) {
+    setErrorInfo(srcPath, line, cls, "fromASN1Object", "m_ucConstructed", 2,
+                 zd::errorMessage("TagType(%d) is constructed", static_cast<int>(ownTag)).c_str());
     return 2;
   }
   return 0;

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 
+#include "src/ASN1/BerCheck.h"
+
 int ASN1ObjectIdentifier::fromASN1Object(const BinStr& der) {
   const int rc = ZD_DECODE_AS(der, 6, "ASN1ObjectIdentifier", "TagType(%d) is not ASN1_TAG_OID");
   if (rc != 0) return rc;
   // An identifier has at least one subidentifier (X.690 8.19.2).
-  if (m_bsValue.isEmpty()) {
+  // Its last octet ends a subidentifier, and none begins with a padding
+  // group 0x80 (X.690 8.19.2).
+  if (!zd::ber::validOidContents(zd::ByteReader(m_bsValue))) {
     ZD_REPORT("ASN1ObjectIdentifier", "fromASN1Object", "m_bsValue", 3, "ASN1 OID Format Error");
     return 3;
   }

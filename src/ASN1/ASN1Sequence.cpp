@@ -63,6 +63,15 @@ int ASN1Sequence::ReallocCompontntInfo(const char* cls) {
   return 0;
 }
 
+int ASN1Sequence::reserveContents(int n) {
+  if (n <= m_bsValue.getCapacity()) return 0;
+  BinStr grown;
+  if (grown.reserve(n) != 0) return 1;
+  grown.writeAt(0, m_bsValue.data(), m_bsValue.getLength());
+  m_bsValue = std::move(grown);
+  return 0;
+}
+
 int ASN1Sequence::addComponent(const BinStr& tlv, int tagEntry) {
   const char* cls = m_ucPrimitiveTag == 17 ? "ASN1Set" : "ASN1Sequence";
   if (!m_pComponentInfo) {
@@ -84,13 +93,10 @@ int ASN1Sequence::addComponent(const BinStr& tlv, int tagEntry) {
     int64_t want = static_cast<int64_t>(m_bsValue.getCapacity()) * 2;
     if (want < newLength) want = newLength;
     if (want > 0x7FFFFFFE) want = newLength;
-    BinStr grown;
-    if (grown.reserve(static_cast<int>(want)) != 0) {
+    if (reserveContents(static_cast<int>(want)) != 0) {
       ZD_REPORT(cls, "addComponent", "m_bsValue", 1, kNoMemory);
       return 1;
     }
-    grown.writeAt(0, m_bsValue.data(), m_bsValue.getLength());
-    m_bsValue = std::move(grown);
   }
   uint32_t offset = static_cast<uint32_t>(m_bsValue.getLength());
   m_bsValue.writeAt(static_cast<int>(offset), tlv.data(), tlv.getLength());
@@ -201,9 +207,10 @@ int ASN1Sequence::decodeAs(const BinStr& der, uint8_t ownTag, const char* cls, c
     m_nCount = 0;
     return rc;
   }
-  // Its contents are values, so the identifier is constructed; a primitive
-  // implicit tag would be written back as an explicit one (X.690 8.9.1).
-  if (m_ucTaggedType == kImplicit) {
+  // Its contents are values, so the identifier is constructed (X.690
+  // 8.9.1): a primitive implicit tag would be written back as an explicit
+  // one, and a primitive 10 or 11 as 30 or 31.
+  if (m_ucTaggedType == kImplicit || !m_ucConstructed) {
     m_nCount = 0;
     ZD_REPORT(cls, "fromASN1Object", "m_ucTaggedType", 2,
               ownTag == 17 ? "A primitive tag cannot hold a SET" : "A primitive tag cannot hold a SEQUENCE");

@@ -28,6 +28,10 @@ class ASN1Sequence : public ASN1Object {
   // Appends one TLV as it stands (not checked); 0, or 1 when the table
   // cannot grow.
   int addComponent(const BinStr& tlv, int tagEntry = -1);
+  // Makes room for contents of n bytes in all before components are added,
+  // so that adding them moves nothing already written; 0, or 1 without
+  // memory (adding then grows as it goes).
+  int reserveContents(int n);
   // A copy of component i, valid until the next getComponent or
   // toASN1Object; status 2 and an empty result when i is out of range.
   BinStr& getComponent(int i);

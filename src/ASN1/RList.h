@@ -87,6 +87,10 @@ class RList : public RObject, protected ListMember<Container> {
     return m_bsResult;
   }
   int fromASN1Object(const BinStr& der) {
+    if (!outerAllowed(der)) {
+      ZD_REPORT(m_cls, "fromASN1Object", m_member, 1, "The identifier is not the list's own.");
+      return 1;
+    }
     if (list().fromASN1Object(der) != 0) {
       ZD_REPORT(m_cls, "fromASN1Object", m_member, 1, list().getErrorMessage());
       return 1;

@@ -58,6 +58,17 @@ class RObject {
   // in the status and returns the (then empty) result buffer.
   const BinStr& encodeRecord(const zd::rec::RecordLayout& layout, bool untagged = false);
   int decodeRecord(const zd::rec::RecordLayout& layout, const BinStr& der);
+  // The record's own identifier under a tag: the context tag the record
+  // was given (its field's, or as last read); any inside another record's
+  // decoding, which checks it against its field; outside one, a
+  // constructed context tag (a field read by a getter) unless the record
+  // stands alone (a certificate, a message, a file).  A universal
+  // identifier is left to the sequence's own decoder.
+  bool outerAllowed(const BinStr& der, bool alone = false) const;
+  // The value at the start of der is valid BER (BerCheck.h), checked by
+  // the outermost decoding only (inside one, 0); else a report (code 1)
+  // and 1.
+  int checkWhole(const char* srcPath, int line, const char* cls, const BinStr& der);
 
   // Copies the tagging an object met while decoding to this record, so the
   // record re-encodes with the same outer identifier.

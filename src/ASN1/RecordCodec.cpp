@@ -1,8 +1,10 @@
 #include "src/ASN1/RecordCodec.h"
 
 #include <memory>
+#include <new>
 
 #include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1/BerCheck.h"
 
 using zd::rec::Field;
 using zd::rec::Presence;
@@ -35,6 +37,82 @@ bool carriesTag(const ASN1Sequence& seq, int i, const Field& f) {
   return f.universalTag < 0 || seq.getComponentTag(i) == f.universalTag;
 }
 
+// The identifier of one TLV: class bits, constructed bit and number.
+struct Met {
+  uint8_t cls = 0;
+  bool constructed = false;
+  int64_t number = -1;
+};
+
+Met identifierOf(const zd::ByteReader& tlv) {
+  Met m;
+  uint8_t b = 0;
+  if (!tlv.peek(b)) return m;
+  m.cls = static_cast<uint8_t>(b & 0xC0);
+  m.constructed = (b & ASN1Object::kConstructed) != 0;
+  if ((b & 0x1F) != 0x1F) {
+    m.number = b & 0x1F;
+    return m;
+  }
+  uint32_t v = 0;
+  for (uint64_t k = 1; k <= 4; ++k) {
+    if (!tlv.peek(b, k)) return m;
+    v = (v << 7) | (b & 0x7Fu);
+    if (!(b & 0x80)) {
+      m.number = v;
+      return m;
+    }
+  }
+  return m;
+}
+
+bool constructedType(int universalTag) {
+  return universalTag == zd::rec::Tag::kSequence || universalTag == zd::rec::Tag::kSet;
+}
+
+// The types of the rows that have one form only: the constructed bit is
+// part of what the row allows.  Strings may come in segments.
+bool primitiveType(int universalTag) {
+  switch (universalTag) {
+    case zd::rec::Tag::kBoolean:
+    case zd::rec::Tag::kInteger:
+    case zd::rec::Tag::kBitString:
+    case zd::rec::Tag::kNull:
+    case zd::rec::Tag::kOid:
+    case zd::rec::Tag::kEnumerated:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The component (as received, before any rewriting) has an identifier the
+// row allows: its context tag (in the context class, constructed when
+// EXPLICIT or when the member is constructed) or its universal tag (in the
+// universal class), in the form the member's type has.  A row naming
+// neither (an open type, an untagged record) leaves the identifier to the
+// member's own decoder.
+bool identifierAllowed(const Field& f, const zd::ByteReader& tlv) {
+  const Met m = identifierOf(tlv);
+  const bool memberConstructed = f.ops->constructed || constructedType(f.universalTag);
+  if (f.contextTag >= 0) {
+    if (m.cls != ASN1Object::kContextClass || m.number != f.contextTag) return false;
+    if (f.tagging == ASN1Object::kExplicit) return m.constructed;
+    if (memberConstructed) return m.constructed;
+    return !(m.constructed && primitiveType(f.universalTag));
+  }
+  if (f.universalTag < 0) return true;
+  if (m.cls != 0 || m.number != f.universalTag) return false;
+  if (memberConstructed) return m.constructed;
+  return !(m.constructed && primitiveType(f.universalTag));
+}
+
+// Depth of the decodings in progress on this thread: the outermost one,
+// once its members decoded, checks the whole value once, so that a nested member left to a lazy
+// getter (an extension, a name) is still valid BER when a verdict rests on
+// the record.
+thread_local int t_decodeDepth = 0;
+
 bool countFits(const RecordLayout& s, int n) {
   switch (s.count) {
     case RecordLayout::Count::Any:
@@ -49,6 +127,10 @@ bool countFits(const RecordLayout& s, int n) {
 }
 
 }  // namespace
+
+zd::rec::DecodingScope::DecodingScope() { ++t_decodeDepth; }
+zd::rec::DecodingScope::~DecodingScope() { --t_decodeDepth; }
+bool zd::rec::DecodingScope::nested() { return t_decodeDepth > 0; }
 
 const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
   m_nStatus = 0;
@@ -76,6 +158,16 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
   }
 
   std::unique_ptr<ASN1Sequence> seq(layout.isSet ? new ASN1Set : new ASN1Sequence);
+  // Every member is encoded first and the contents sized once from their
+  // lengths, so a large member is written into the record's contents once
+  // instead of being moved again each time the contents grow.  Each
+  // member's encoding stays valid until that member changes; the [n]
+  // EXPLICIT ANY wrappers are kept here.
+  const BinStr* ders[zd::rec::kMaxRecordFields];
+  std::unique_ptr<ASN1Sequence> wrappers[zd::rec::kMaxRecordFields];
+  int fieldOf[zd::rec::kMaxRecordFields];
+  int nDers = 0;
+  int64_t total = 0;
   for (int k = 0; k < layout.nFields; ++k) {
     const Field& f = layout.fields[k];
     if (isOptional(f) && !f.omitWhenDefault && !(m_ucBitMask & f.bit)) continue;
@@ -84,9 +176,15 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
     const BinStr* err = nullptr;
     int status = f.ops->encode(*this, der, err);
     if (status == 0 && f.omitWhenDefault && *der == BinStr(f.resetDer, f.resetLen)) continue;
-    ASN1Sequence wrapper;
     if (status == 0 && f.anyVar) {
       // [n] EXPLICIT ANY: the stored TLV inside a constructed [n].
+      wrappers[nDers].reset(new (std::nothrow) ASN1Sequence);
+      if (!wrappers[nDers]) {
+        setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.anyVar, f.encCode, "The memory allocation is failed.");
+        m_nStatus = f.encCode;
+        return m_bsResult;
+      }
+      ASN1Sequence& wrapper = *wrappers[nDers];
       wrapper.addComponent(*der, -1);
       wrapper.setImplicit(f.contextTag, ASN1Object::kContextClass);
       der = &wrapper.toASN1Object();
@@ -96,9 +194,20 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
         return m_bsResult;
       }
     }
-    if (status != 0 || seq->addComponent(*der, -1) != 0) {
-      setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode,
-                   status != 0 ? innerOf(err) : seq->getErrorMessage().c_str());
+    if (status != 0) {
+      setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode, innerOf(err));
+      m_nStatus = f.encCode;
+      return m_bsResult;
+    }
+    fieldOf[nDers] = k;
+    ders[nDers++] = der;
+    total += der->getLength();
+  }
+  if (total <= 0x7FFFFFFE) seq->reserveContents(static_cast<int>(total));
+  for (int j = 0; j < nDers; ++j) {
+    if (seq->addComponent(*ders[j], -1) != 0) {
+      const Field& f = layout.fields[fieldOf[j]];
+      setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode, seq->getErrorMessage().c_str());
       m_nStatus = f.encCode;
       return m_bsResult;
     }
@@ -115,8 +224,41 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
   return m_bsResult;
 }
 
+bool RObject::outerAllowed(const BinStr& der, bool alone) const {
+  uint8_t first = 0;
+  // A universal identifier is the sequence's decoder's to check.
+  if (der.getAt(0, &first) != 0 || (first & 0xC0) == 0) return true;
+  // Inside another record's decoding the enclosing record has checked the
+  // identifier against its own field.
+  if (zd::rec::DecodingScope::nested()) return true;
+  const Met m = identifierOf(zd::ByteReader(der));
+  if (m_ucTaggedType != ASN1Object::kUntagged && m.cls == (m_ucTagClass & 0xC0) && m.number == m_nTagNo &&
+      m.constructed) {
+    return true;
+  }
+  // A getter may read a member straight from its field, under the field's
+  // context tag; a record that is never a tagged field has none.
+  return !alone && m.cls == ASN1Object::kContextClass && m.constructed;
+}
+
+int RObject::checkWhole(const char* srcPath, int line, const char* cls, const BinStr& der) {
+  if (t_decodeDepth > 1) return 0;
+  size_t size = 0;
+  if (zd::ber::wellFormedValue(zd::ByteReader(der), size)) return 0;
+  setErrorInfo(srcPath, line, cls, "fromASN1Object", "der", 1, "The value is not valid BER.");
+  return 1;
+}
+
 int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
   const char* method = "fromASN1Object";
+  // Untagged, a record is its own SEQUENCE or SET; tagged, it carries the
+  // tag its field gave it.  No other identifier stands for it.
+  if (!layout.isChoice && !outerAllowed(der, layout.alone)) {
+    setErrorInfo(layout.file, layout.line, layout.cls, method, "asnSeq", layout.decodeSeqCode,
+                 layout.isSet ? "TagType is not ASN1_TAG_SET" : "TagType is not ASN1_TAG_SEQUENCE");
+    return layout.decodeSeqCode;
+  }
+  zd::rec::DecodingScope scope;
   m_ucBitMask = 0;
   for (int k = 0; k < layout.nFields; ++k) {
     const Field& f = layout.fields[k];
@@ -137,8 +279,10 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
       bool match = f.contextTag >= 0 ? any.getTaggedType() != ASN1Object::kUntagged && any.getOptionTagNo() == f.contextTag
                                      : any.getTaggedType() == ASN1Object::kUntagged && any.getPrimitiveTag() == f.universalTag;
       if (!match) continue;
+      if (!identifierAllowed(f, zd::ByteReader(der))) continue;
       BinStr copy(der);
       readAsUniversal(f, copy);
+      if (f.tagging != ASN1Object::kUntagged) f.ops->tag(*this, f.tagging, f.contextTag);
       const BinStr* err = nullptr;
       if (f.ops->decode(*this, copy, err) != 0) {
         setErrorInfo(f.file, f.line, layout.cls, method, f.name, f.decodeCode, innerOf(err));
@@ -146,7 +290,7 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
       }
       if (f.tagging != ASN1Object::kUntagged) f.ops->tag(*this, f.tagging, f.contextTag);
       m_ucBitMask = f.bit;
-      return 0;
+      return checkWhole(layout.file, layout.line, layout.cls, der) == 0 ? 0 : layout.decodeSeqCode;
     }
     setErrorInfo(layout.file, layout.line, layout.cls, method, "asnObj", layout.unknown, "Unknown component is chosen.");
     return layout.unknown;
@@ -181,12 +325,14 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
       setErrorInfo(f.file, f.line, layout.cls, method, f.tagVar, f.tagCode, f.tagText);
       return f.tagCode;
     }
+    const bool allowed = identifierAllowed(f, seq->viewComponent(i));
+    if (f.tagging != ASN1Object::kUntagged) f.ops->tag(*this, f.tagging, f.contextTag);
     // The sequence's own copy of the component (valid until its next
     // call), rewritten in place where a tag must be: the input stays as
     // it was.
     BinStr& component = seq->getComponent(i);
     if (seq->getStatus() != 0) {
-      setErrorInfo(f.file, f.line, layout.cls, method, "asnSeq", f.copyCode, seq->getErrorMessage().c_str());
+      setErrorInfo(f.file, f.line, layout.cls, method, f.copyVar, f.copyCode, seq->getErrorMessage().c_str());
       return f.copyCode;
     }
     readAsUniversal(f, component);
@@ -210,6 +356,14 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
       setErrorInfo(f.file, f.line, layout.cls, method, f.name, f.decodeCode, innerOf(err));
       return f.decodeCode;
     }
+    // What the member's decoder takes under any identifier must still
+    // carry the one its field allows.
+    if (!allowed) {
+      const int code = f.tagCode != 0 ? f.tagCode : f.decodeCode;
+      setErrorInfo(f.file, f.line, layout.cls, method, f.tagCode != 0 ? f.tagVar : f.name, code,
+                   f.tagText ? f.tagText : "The identifier is not one the component allows.");
+      return code;
+    }
     if (f.tagging != ASN1Object::kUntagged) f.ops->tag(*this, f.tagging, f.contextTag);
     if (isOptional(f)) {
       m_ucBitMask = static_cast<uint8_t>(m_ucBitMask | f.bit);
@@ -217,7 +371,13 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
     }
     ++i;
   }
-  return 0;
+  // A component no member took is no part of the record.
+  if (i < count && !layout.extended) {
+    setErrorInfo(layout.file, layout.line, layout.cls, method, "asnSeq", layout.decodeSeqCode,
+                 zd::errorMessage("Component No(%d) is no member of the record.", i).c_str());
+    return layout.decodeSeqCode;
+  }
+  return checkWhole(layout.file, layout.line, layout.cls, der) == 0 ? 0 : layout.decodeSeqCode;
 }
 
 BinStr& RObject::memberElement(const char* srcPath, int line, const char* cls, const char* method, const char* var,

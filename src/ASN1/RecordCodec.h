@@ -60,6 +60,8 @@
 //                     to "asnSeq"); without it the tag is not checked.
 //   decodeCodes(copy, decode) codes of taking the component out and of
 //                     the member's decoding; encodeCode(n) of its encoding.
+//   copyNamed(var)    the variable the copy's failure names (default
+//                     "asnSeq").
 //   explicitAny(n, var)  [n] EXPLICIT ANY (a content, a bag value, ...): the
 //                     member, usually a BinStr, holds the one TLV inside the
 //                     [n] wrapper.  The wrapper is read as a SEQUENCE on a
@@ -74,7 +76,12 @@
 // The layout: ZD_RECORD_LAYOUT(cls, fields) for a SEQUENCE, then .set() for a
 // SET; one count rule (exactly / between / atLeast); .taggingAfterCount()
 // when the record copies the tagging met only after the count check;
-// .encodeCode(n) for the code of the final encoding ("asnSeq").
+// .encodeCode(n) for the code of the final encoding ("asnSeq");
+// .standsAlone() for a record no field ever tags (a certificate, a CRL, a
+// message, a key file): decoded by itself, it must carry 30 (or 31);
+// .readsPrefix() for a table that reads the first members of a larger
+// record (components after them are that record's).  Otherwise a component
+// no member takes is an error.
 //
 // CHOICE records: ZD_CHOICE_LAYOUT(cls, fields) with one row per alternative
 // (universal(t) or a context tag, the alternative's number as optional(n),
@@ -183,6 +190,7 @@ struct Field {
   const char* tagText = nullptr;
   const char* tagVar = "asnSeq";
   int copyCode = 0;
+  const char* copyVar = "asnSeq";
   int decodeCode = 0;
   int encCode = 0;
   const char* resetDer = nullptr;
@@ -235,6 +243,7 @@ struct Field {
     });
   }
   constexpr Field encodeCode(int code) const { return with([&](Field& f) { f.encCode = code; }); }
+  constexpr Field copyNamed(const char* var) const { return with([&](Field& f) { f.copyVar = var; }); }
   constexpr Field explicitAny(int n, const char* wrapperVar) const {
     return context(n, ASN1Object::kExplicit).with([&](Field& f) { f.anyVar = wrapperVar; });
   }
@@ -261,6 +270,9 @@ struct Field {
 };
 
 // The record as a whole: its class name, table, count rule and codes.
+// Most members one record table may have.
+constexpr int kMaxRecordFields = 24;
+
 struct RecordLayout {
   enum class Count : uint8_t { Any, Exactly, Between, AtLeast };
 
@@ -272,6 +284,8 @@ struct RecordLayout {
   bool isSet = false;
   bool isChoice = false;
   bool taggingLate = false;
+  bool alone = false;  // never a tagged field: only its own identifier stands for it
+  bool extended = false;  // the first members of a larger record: components may follow
   Count count = Count::Any;
   int countMin = 0, countMax = 0, countCode = 0;
   const char* countText = nullptr;
@@ -283,6 +297,7 @@ struct RecordLayout {
 
   template <int N>
   static RecordLayout make(const char* cls, const Field (&fields)[N], const char* file, int line, bool choice) {
+    static_assert(N <= kMaxRecordFields, "the encoder holds the members' encodings of a record on its stack");
     RecordLayout s{cls, fields, N, file, line};
     s.isChoice = choice;
     return s;
@@ -290,6 +305,8 @@ struct RecordLayout {
 
   RecordLayout set() const { return with([](RecordLayout& s) { s.isSet = true; }); }
   RecordLayout taggingAfterCount() const { return with([](RecordLayout& s) { s.taggingLate = true; }); }
+  RecordLayout standsAlone() const { return with([](RecordLayout& s) { s.alone = true; }); }
+  RecordLayout readsPrefix() const { return with([](RecordLayout& s) { s.extended = true; }); }
   RecordLayout exactly(int n, int code, const char* text, const char* var = "asnSeq") const {
     return rule(Count::Exactly, n, n, code, text, var);
   }
@@ -321,6 +338,21 @@ struct RecordLayout {
       s.countVar = var;
     });
   }
+};
+
+// A record decoding in progress on this thread.  Decoders written by hand
+// (not through decodeRecord) open one, so that the records and lists they
+// decode from their components are known as members: those take the tag
+// their field gives them, and the whole value is checked once, by the
+// outermost decoding.
+class DecodingScope {
+ public:
+  DecodingScope();
+  ~DecodingScope();
+  DecodingScope(const DecodingScope&) = delete;
+  DecodingScope& operator=(const DecodingScope&) = delete;
+  // A decoding is in progress (before this one's scope opens).
+  static bool nested();
 };
 
 }  // namespace zd::rec

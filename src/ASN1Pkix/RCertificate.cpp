@@ -77,7 +77,7 @@ const zd::rec::RecordLayout& RCertificate::layout() {
       ZD_FIELD(RCertificate, m_signature).universal(Tag::kBitString)
           .check(11, "signature component is not ASN1_TAG_BITSTRING.").decodeCodes(9, 10).encodeCode(3),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RCertificate", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RCertificate", fields).standsAlone()
       .exactly(3, 2, "The number of components is not 3.").encodeCode(4);
   return s;
 }

@@ -78,6 +78,6 @@ class RCertificate : public RObject {
   static const zd::rec::RecordLayout& layout();
   RTBSCertificate m_tbsCertificate;
   RAlgorithmIdentifier m_signatureAlgorithm;
-  ASN1BitString m_signature;
+  ASN1OctetBits m_signature;
   ReceivedDer m_received;
 };

@@ -96,7 +96,8 @@ const zd::rec::RecordLayout& RDSAPrivateKey::layout() {
 }
 
 // No count check: with fewer than three components the tag check of the
-// first one missing fails; components after the third are ignored.
+// first one missing fails; components after the third belong to the full
+// domain parameters the table reads the start of.
 const zd::rec::RecordLayout& RDSAPrivateKey::paramLayout() {
   static const zd::rec::Field fields[] = {
       ZD_FIELD(RDSAPrivateKey, m_p).universal(Tag::kInteger)
@@ -106,7 +107,7 @@ const zd::rec::RecordLayout& RDSAPrivateKey::paramLayout() {
       ZD_FIELD(RDSAPrivateKey, m_g).universal(Tag::kInteger)
           .check(11, "g component is not ASN1_TAG_INTEGER.").decodeCodes(9, 10),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RDSAPrivateKey", fields);
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RDSAPrivateKey", fields).readsPrefix();
   return s;
 }
 

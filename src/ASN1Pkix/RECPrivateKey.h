@@ -27,5 +27,5 @@ class RECPrivateKey : public RObject {
   ASN1Integer m_version;
   ASN1OctetString m_privateKey;
   RecpkParameters m_parameters;
-  ASN1BitString m_publicKey;
+  ASN1OctetBits m_publicKey;
 };

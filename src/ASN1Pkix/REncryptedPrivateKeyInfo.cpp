@@ -10,7 +10,7 @@ const zd::rec::RecordLayout& REncryptedPrivateKeyInfo::layout() {
       ZD_FIELD(REncryptedPrivateKeyInfo, m_encryptedData).universal(Tag::kOctetString)
           .check(8, "encryptedData component is not ASN1_TAG_OCTETSTRING.").decodeCodes(6, 7).encodeCode(2),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields).standsAlone()
       .exactly(2, 2, "The number of components is not 2.").taggingAfterCount().encodeCode(3);
   return s;
 }

@@ -14,7 +14,7 @@ const zd::rec::RecordLayout& RPrivateKeyInfo::layout() {
           .check(11, "privateKey component is not ASN1_TAG_OCTETSTRING.").decodeCodes(9, 10).encodeCode(3),
       ZD_FIELD(RPrivateKeyInfo, m_attributes).implicitTag(0).optional(1).decodeCodes(12, 13).encodeCode(4),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields).standsAlone()
       .atLeast(3, 2, "At least 3 components are required.").encodeCode(5);
   return s;
 }

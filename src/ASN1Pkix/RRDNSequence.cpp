@@ -22,3 +22,29 @@ BinStr& RAttributeTypeAndValue::getValue() {
   m_bsResult = m_value;
   return m_bsResult;
 }
+
+int RRDNSequence::fromASN1Object(const BinStr& der) {
+  if (const int rc = RList::fromASN1Object(der)) return rc;
+  const char* method = "fromASN1Object";
+  for (int i = 0; i < getCount(); ++i) {
+    const zd::ByteReader rdnView = view(i);
+    uint8_t id = 0;
+    RRelativeDistinguishedName rdn;
+    if (!rdnView.peek(id) || id != 0x31 || rdn.fromASN1Object(rdnView.copy()) != 0 || rdn.getCount() == 0) {
+      ZD_REPORT("RRDNSequence", method, "m_SEQ", 2, zd::errorMessage("RDN(%d) is no SET of attributes.", i));
+      return 2;
+    }
+    for (int j = 0; j < rdn.getCount(); ++j) {
+      const zd::ByteReader atvView = rdn.view(j);
+      RAttributeTypeAndValue atv;
+      uint8_t valueId = 0;
+      if (!atvView.peek(id) || id != 0x30 || atv.fromASN1Object(atvView.copy()) != 0 ||
+          atv.getValue().getAt(0, &valueId) != 0 || (valueId & 0xC0) != 0) {
+        ZD_REPORT("RRDNSequence", method, "m_SEQ", 3,
+                  zd::errorMessage("Attribute(%d) of RDN(%d) is no AttributeTypeAndValue.", j, i));
+        return 3;
+      }
+    }
+  }
+  return 0;
+}

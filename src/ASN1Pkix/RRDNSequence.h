@@ -19,6 +19,10 @@ class RRDNSequence : public zd::rec::RList<ASN1Sequence> {
     }
   }
   bool isEmpty() const { return getCount() == 0; }
+  // The SEQUENCE, and every RDN in it as a SET of AttributeTypeAndValue
+  // whose value is of a universal type: a name that decides whom a
+  // signature is from is read whole.
+  int fromASN1Object(const BinStr& der);
 };
 
 class RRelativeDistinguishedName : public zd::rec::RList<ASN1Set> {

@@ -19,5 +19,5 @@ class RSubjectPublicKeyInfo : public RObject {
  private:
   static const zd::rec::RecordLayout& layout();
   RAlgorithmIdentifier m_algorithm;
-  ASN1BitString m_subjectPublicKey;
+  ASN1OctetBits m_subjectPublicKey;
 };

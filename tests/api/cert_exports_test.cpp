@@ -309,7 +309,58 @@ TEST_F(CertExportsKnown, CertificateLists) {
   TAVO_BINSTR_SetData(junk, sizeof junk, &bad);
   EXPECT_EQ(TAVO_CERT_AddCert(c.p, &bad, &list), 1245);
   EXPECT_EQ(TAVO_CERT_GetCertCount(c.p, &bad, &n), 1247);
-  for (TAVO_BINSTR* b : {&cert, &list, &one, &bad}) TAVO_BINSTR_Delete(b);
+  // A certificate followed by an octet: the list holds the certificate
+  // alone and stays readable.
+  zdtest::Bytes trailed = der_;
+  trailed.push_back(0x00);
+  TAVO_BINSTR withZero{}, fresh{};
+  TAVO_BINSTR_SetData(trailed.data(), static_cast<int>(trailed.size()), &withZero);
+  ASSERT_EQ(TAVO_CERT_AddCert(c.p, &withZero, &fresh), 0);
+  EXPECT_EQ(TAVO_CERT_GetCertCount(c.p, &fresh, &n), 0);
+  EXPECT_EQ(n, 1);
+  ASSERT_EQ(TAVO_CERT_GetCert(c.p, &fresh, 0, &one), 0);
+  EXPECT_EQ(zdtest::Bytes(one.pData, one.pData + one.nDataLen), der_);
+  for (TAVO_BINSTR* b : {&cert, &list, &one, &bad, &withZero, &fresh}) TAVO_BINSTR_Delete(b);
+}
+
+// A certificate is its own SEQUENCE: under a context or application tag,
+// or primitive, it is no certificate.
+TEST_F(CertExportsKnown, CertificateUnderAnotherIdentifierIsRefused) {
+  Ctx c;
+  TAVO_BINSTR cert{};
+  TAVO_BINSTR_SetData(der_.data(), static_cast<int>(der_.size()), &cert);
+  EXPECT_EQ(TAVO_CERT_Load(c.p, &cert), 0);
+  TAVO_BINSTR_Delete(&cert);
+  zdtest::Bytes primitive = der_;
+  primitive[0] = 0x10;
+  for (const zdtest::Bytes& bad : {zdtest::tlv(0xA5, der_), zdtest::tlv(0x65, der_), primitive}) {
+    TAVO_BINSTR b{};
+    TAVO_BINSTR_SetData(bad.data(), static_cast<int>(bad.size()), &b);
+    EXPECT_NE(TAVO_CERT_Load(c.p, &b), 0) << zdtest::toHex(zdtest::Bytes(bad.begin(), bad.begin() + 2));
+    TAVO_BINSTR_Delete(&b);
+  }
+}
+
+// The 2048-bit class holds RSA moduli up to 4096 bits; the text names the
+// key's own size.
+TEST(CertExports, PublicKeyLengthNamesLargeRsaKeys) {
+  const std::string dir = zdtest::scratchDir();
+  const std::string cfg = dir + "/len.cnf";
+  zdtest::writeFile(cfg, zdtest::bytes("[req]\ndistinguished_name=dn\n[dn]\n"));
+  for (int bits : {2048, 3072, 4096}) {
+    const std::string out = dir + "/rsa" + std::to_string(bits) + ".der";
+    zdtest::openssl("req -x509 -newkey rsa:" + std::to_string(bits) + " -nodes -keyout " + dir + "/len.key -config " +
+                    cfg + " -subj /CN=len -days 3 -outform DER -out " + out);
+    const zdtest::Bytes der = zdtest::readFile(out);
+    Ctx c;
+    TAVO_BINSTR cert{};
+    TAVO_BINSTR_SetData(der.data(), static_cast<int>(der.size()), &cert);
+    ASSERT_EQ(TAVO_CERT_Load(c.p, &cert), 0);
+    char buf[64];
+    ASSERT_EQ(TAVO_CERT_GetPubKeyLen(c.p, sizeof buf, buf), 0);
+    EXPECT_EQ(std::string(buf), std::to_string(bits) + " Bits");
+    TAVO_BINSTR_Delete(&cert);
+  }
 }
 
 // The shared helpers of the signing and enveloping exports.

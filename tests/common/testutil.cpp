@@ -29,6 +29,46 @@ static int hexDigit(char c) {
   return -1;
 }
 
+namespace {
+
+void walkInto(const Bytes& der, size_t at, size_t end, int depth, std::vector<DerTlv>& out) {
+  while (at + 2 <= end) {
+    const uint8_t id = der[at];
+    size_t len = der[at + 1], header = 2;
+    if (len & 0x80) {
+      const size_t n = len & 0x7f;
+      if (n == 0 || n > 4 || at + 2 + n > end) return;  // DER only
+      len = 0;
+      for (size_t i = 0; i < n; ++i) len = (len << 8) | der[at + 2 + i];
+      header += n;
+    }
+    if (at + header + len > end) return;
+    out.push_back({at, header, len, id, depth});
+    if (id & 0x20) walkInto(der, at + header, at + header + len, depth + 1, out);
+    at += header + len;
+  }
+}
+
+}  // namespace
+
+size_t derHeader(const Bytes& der, size_t at) { return (der[at + 1] & 0x80) ? 2 + (der[at + 1] & 0x7f) : 2; }
+
+size_t derNext(const Bytes& der, size_t at) {
+  const size_t header = derHeader(der, at);
+  size_t len = der[at + 1];
+  if (len & 0x80) {
+    len = 0;
+    for (size_t i = 2; i < header; ++i) len = (len << 8) | der[at + i];
+  }
+  return at + header + len;
+}
+
+std::vector<DerTlv> derWalk(const Bytes& der) {
+  std::vector<DerTlv> out;
+  walkInto(der, 0, der.size(), 0, out);
+  return out;
+}
+
 Bytes tlvHeader(uint8_t tag, uint64_t n) {
   Bytes h{tag};
   if (n < 0x80) {

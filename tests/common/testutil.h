@@ -22,6 +22,18 @@ inline Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 // alone of a TLV with n contents octets, and the concatenation of parts.
 Bytes tlv(uint8_t tag, const Bytes& content);
 Bytes tlvHeader(uint8_t tag, uint64_t n);
+// The TLVs of DER, depth first, going into constructed values only (the
+// contents of an OCTET STRING are no part of the structure): where each
+// starts, its identifier, the extent of its header and contents, its depth.
+struct DerTlv {
+  size_t at, header, length;
+  uint8_t id;
+  int depth;
+};
+std::vector<DerTlv> derWalk(const Bytes& der);
+// The TLV of DER at `at`: the size of its header, and the offset after it.
+size_t derHeader(const Bytes& der, size_t at);
+size_t derNext(const Bytes& der, size_t at);
 Bytes cat(std::initializer_list<Bytes> parts);
 
 Bytes readFile(const std::string& path);

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BinStr der(data, static_cast<int>(size));
   RCertificate cert(der);
   if (cert.getStatus() == 0) {
-    zdfuzz::rewritesItself(cert);
+    zdfuzz::rewritesItself(cert, der);
     RTBSCertificate& tbs = cert.getTBSCertificate();
     tbs.getSerialNumber(false);
     tbs.getValidity().getNotAfter();

@@ -39,7 +39,7 @@ void readAttributes(RAttributes& attrs) {
 void readSignedData(const BinStr& der) {
   RSignedData sd;
   if (sd.fromASN1Object(der) != 0) return;
-  zdfuzz::rewritesItself(sd);
+  zdfuzz::rewritesItself(sd, der);
   sd.getEncapContentInfo().getContent();
   sd.getContentInfo().getContentType();
   for (int i = 0; i < sd.getDigestAlgorithms().getCount(); ++i) sd.getDigestAlgorithms().getDigestAlgorithmIdentifier(i);
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BinStr der(data, static_cast<int>(size));
   RContentInfo ci;
   if (ci.fromASN1Object(der) == 0) {
-    zdfuzz::rewritesItself(ci);
+    zdfuzz::rewritesItself(ci, der);
     ci.getContentType();
     readSignedData(BinStr(ci.getContent()));
   }

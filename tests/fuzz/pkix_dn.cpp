@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BinStr input(data, static_cast<int>(size));
   RRDNSequence name;
   if (name.fromASN1Object(input) == 0) {
-    zdfuzz::rewritesItself(name);
+    zdfuzz::rewritesItself(name, input);
     BinStr text, ldap, value;
     UDNSettings::RDN2Str(name, text);
     if (UDNSettings::CompareByName(name, name) == 16 || UDNSettings::IncludeByName(name, name) == 16) __builtin_trap();

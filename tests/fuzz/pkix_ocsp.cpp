@@ -7,6 +7,7 @@
 
 #include "src/ASN1Pkix/ocsp/ROCSPResponse.h"
 #include "src/QKProcess/ocsp/POCSPResProcess.h"
+#include "tests/fuzz/roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
@@ -14,10 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ROCSPResponse resp;
   if (resp.fromASN1Object(der) == 0 && (resp.getBitMask() & ROCSPResponse::kResponseBytes)) {
+    zdfuzz::acceptedIsBer(der);
     resp.getResponseBytes().getResponseType();
   }
   RBasicOCSPResponse basic(der);
   if (basic.getStatus() == 0) {
+    zdfuzz::acceptedIsBer(der);
     RResponseData& rd = basic.getTBSResponseData();
     rd.toASN1Object();
     for (int i = 0; i < rd.getResponseCount() && i < 8; ++i) {

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RPFX pfx;
   if (pfx.fromASN1Object(der) == 0) {
-    zdfuzz::rewritesItself(pfx);
+    zdfuzz::rewritesItself(pfx, der);
     pfx.getMacData().getIterations();
     RAuthenticatedSafe as;
     if (as.fromASN1Object(octets(pfx.getAuthSafe().getContent())) == 0) {

@@ -1,7 +1,12 @@
 // What every fuzz target asks of a decoder: whatever it accepts it writes
-// back, and what it writes reads again and writes the same octets.
+// back, and what it writes reads again and writes the same octets; what the
+// decoders of certificates, CRLs, OCSP responses, messages, names and PFXs
+// accept is also valid BER (the generic rules of X.690 hold for every
+// value; the structure's own are the decoder's).
 #pragma once
 #include "base/BinStr.h"
+#include "base/ByteReader.h"
+#include "src/ASN1/BerCheck.h"
 
 namespace zdfuzz {
 
@@ -21,6 +26,21 @@ void rewritesItself(T& v) {
   require(again.toASN1Object() == der);
 }
 
+// The value at the start of what a decoder accepted is valid BER.
+inline void acceptedIsBer(const BinStr& in) {
+  size_t size = 0;
+  require(zd::ber::wellFormedValue(zd::ByteReader(in), size));
+}
+
+// v, decoded from in: in was valid BER, and v rewrites itself.
+template <class T>
+void rewritesItself(T& v, const BinStr& in) {
+  acceptedIsBer(in);
+  rewritesItself(v);
+}
+
+// A value decoded from in writes itself back.  (The universal types read
+// alone are held to this only: an empty INTEGER still reads.)
 template <class T>
 void roundTrip(const BinStr& in) {
   T v;

@@ -39,5 +39,5 @@ class RExtendedCertificate : public RObject {
   static const zd::rec::RecordLayout& layout();
   RExtendedCertificateInfo m_extendedCertificateInfo;
   RAlgorithmIdentifier m_signatureAlgorithm;
-  ASN1BitString m_signature;
+  ASN1OctetBits m_signature;
 };

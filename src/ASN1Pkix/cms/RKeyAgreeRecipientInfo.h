@@ -30,7 +30,7 @@ class ROriginatorPublicKey : public RObject {
  private:
   static const zd::rec::RecordLayout& layout();
   RAlgorithmIdentifier m_algorithm;
-  ASN1BitString m_publicKey;
+  ASN1OctetBits m_publicKey;
 };
 
 class ROriginatorIdentifierOrKey : public RObject {

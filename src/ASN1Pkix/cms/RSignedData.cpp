@@ -129,7 +129,7 @@ const zd::rec::RecordLayout& RSignedData::cmsLayout() {
   static const zd::rec::Field fields[] = {ZD_SIGNED_DATA_FIELDS(
       ZD_FIELD(RSignedData, m_encapContentInfo).universal(Tag::kSequence)
           .check(11, kContentText).decodeCodes(9, 10).encodeCode(3))};
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kSignedData, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kSignedData, fields).standsAlone()
       .atLeast(4, 2, "At least 4 components are required.").encodeCode(8);
   return s;
 }
@@ -139,7 +139,7 @@ const zd::rec::RecordLayout& RSignedData::pkcs7Layout() {
   static const zd::rec::Field fields[] = {ZD_SIGNED_DATA_FIELDS(
       ZD_FIELD(RSignedData, m_contentInfo).universal(Tag::kSequence)
           .check(11, kContentText).decodeCodes(9, 10).encodeCode(4))};
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kSignedData, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kSignedData, fields).standsAlone()
       .atLeast(4, 2, "At least 4 components are required.").encodeCode(8);
   return s;
 }
@@ -148,6 +148,18 @@ const zd::rec::RecordLayout& RSignedData::pkcs7Layout() {
 
 const BinStr& RSignedData::toASN1Object() {
   return encodeRecord(m_ucContentKind == kPkcs7 ? pkcs7Layout() : cmsLayout());
+}
+
+int RDigestAlgorithmIdentifiers::fromASN1Object(const BinStr& der) {
+  if (const int rc = RList::fromASN1Object(der)) return rc;
+  for (int i = 0; i < getCount(); ++i) {
+    RAlgorithmIdentifier alg;
+    if (alg.fromASN1Object(view(i).copy()) != 0) {
+      ZD_REPORT(m_cls, "fromASN1Object", m_member, 2, alg.getErrorMessage());
+      return 2;
+    }
+  }
+  return 0;
 }
 
 int RSignedData::fromASN1Object(const BinStr& der) {

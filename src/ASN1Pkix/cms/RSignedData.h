@@ -26,6 +26,9 @@ class RDigestAlgorithmIdentifiers : public zd::rec::RList<ASN1Set> {
   RDigestAlgorithmIdentifiers() : RList("RDigestAlgorithmIdentifiers", "m_SET") {}
   int addDigestAlgorithmIdentifier(const RAlgorithmIdentifier& alg);
   BinStr& getDigestAlgorithmIdentifier(int i) { return element(i, "getDigestAlgorithmIdentifier"); }
+  // The SET, and each element as an AlgorithmIdentifier: what the message
+  // names as its digests is decoded before any verdict rests on it.
+  int fromASN1Object(const BinStr& der);
 };
 
 // The alternative chosen is kept as its DER, tag octet included, exactly as

@@ -64,6 +64,7 @@ const BinStr& RIssuerAndSerialNumber::toASN1Object() {
 }
 
 int RIssuerAndSerialNumber::fromASN1Object(const BinStr& der) {
+  zd::rec::DecodingScope scope;
   const char* m = "fromASN1Object";
   m_ucBitMask = 0;
   ASN1Sequence asnSeq;

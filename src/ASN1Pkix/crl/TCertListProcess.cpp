@@ -5,7 +5,9 @@
 
 #include "src/ASN1/ASN1BitString.h"
 #include "src/ASN1/ASN1OctetString.h"
+#include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1Pkix/RCertificate.h"
+#include "src/ASN1Pkix/RRevokedCertificate.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/crl/RIssuingDistributionPoint.h"
 #include "src/ASN1Pkix/ext/RNameConstraints.h"
@@ -68,10 +70,20 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
     return kNotACrl;
   }
   TTBSCertList& pTBSCertList = certList.getTBSCertList();
-  const BinStr signedBytes(pTBSCertList.toASN1Object());
-  if (pTBSCertList.getStatus() != 0) {
+  // The signature covers the tbsCertList as received, not as written back.
+  ASN1Sequence received;
+  const BinStr signedBytes =
+      received.fromASN1Object(crl) == 0 ? received.viewComponent(0).copy() : BinStr(pTBSCertList.toASN1Object());
+  if (signedBytes.isEmpty() || pTBSCertList.getStatus() != 0) {
     ZD_REPORT(kCls, method, "pTBSCertList", 1, pTBSCertList.getErrorMessage());
     return 1;
+  }
+  // The algorithm outside the signed part is the one inside it (RFC 5280
+  // 5.1.1.2): otherwise the unsigned one could be changed at will.
+  const BinStr outerAlgorithm(certList.getSignatureAlgorithm().toASN1Object());
+  if (outerAlgorithm != pTBSCertList.getSignature().toASN1Object()) {
+    ZD_REPORT(kCls, method, "certList", kNotACrl, "The signatureAlgorithm differs from the signature in tbsCertList.");
+    return kNotACrl;
   }
   delete m_pTBSCertList;
   m_pTBSCertList = new (std::nothrow) TTBSCertList;
@@ -339,6 +351,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
       return 47;
     }
     m_nRevokedCount = count;
+    if (const int rc = checkEntryExtensions(tbs)) return rc;
   }
 
   // Without the issuer's certificate nothing vouches for the list.
@@ -415,6 +428,49 @@ int TCertListProcess::checkIssuingDistributionPoint(const BinStr& value, const B
   if ((idp.getBitMask() & RIssuingDistributionPoint::kOnlySomeReasons) && !coversAllReasons(idp.getOnlySomeReasons())) {
     ZD_REPORT(kCls, method, "onlySomeReasons", 45, "The CRL covers only some revocation reasons.");
     return 45;
+  }
+  return 0;
+}
+
+// A list with an entry extension it cannot interpret marked critical is
+// not used (RFC 5280 5.3): the entry may say something that changes what
+// the listing means.
+int TCertListProcess::checkEntryExtensions(TTBSCertList& tbs) {
+  static const char* const kKnown[] = {"2 5 29 21", "2 5 29 23", "2 5 29 24", "2 5 29 29"};
+  const char* method = "parseCertList";
+  ASN1Sequence entries;
+  if (entries.fromASN1Object(tbs.getRevokedCertificates()) != 0) {
+    ZD_REPORT(kCls, method, "m_pTBSCertList", 47, entries.getErrorMessage());
+    return 47;
+  }
+  static const uint8_t kBooleanHead[] = {0x01, 0x01};
+  for (int i = 0; i < entries.getComponentCount(); ++i) {
+    const zd::ByteReader view = entries.viewComponent(i);
+    // Without a BOOLEAN no extension of the entry is critical.
+    if (!view.contains(kBooleanHead, sizeof kBooleanHead)) continue;
+    RRevokedCertificate entry;
+    if (entry.fromASN1Object(view.copy()) != 0) {
+      ZD_REPORT(kCls, method, "m_pTBSCertList", 47, entry.getErrorMessage());
+      return 47;
+    }
+    RExtensions& exts = entry.getCrlEntryExtensions();
+    const int n = (entry.getBitMask() & 1) ? exts.getCount() : 0;
+    for (int k = 0; k < n; ++k) {
+      RExtension extension;
+      if (extension.fromASN1Object(BinStr(exts.get(k))) != 0) {
+        ZD_REPORT(kCls, method, "extension", 29, extension.getErrorMessage());
+        return 29;
+      }
+      if (!extension.isCritical()) continue;
+      const BinStr oid(extension.getExtensionID());
+      bool known = false;
+      for (const char* k2 : kKnown) known = known || oid == k2;
+      if (!known) {
+        ZD_REPORT(kCls, method, "extension", 43,
+                  zd::errorMessage("CRL Entry Extension(%s, critical) is UNKNOWN", oid.c_str()));
+        return 43;
+      }
+    }
   }
   return 0;
 }

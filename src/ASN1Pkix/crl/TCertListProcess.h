@@ -69,6 +69,7 @@ class TCertListProcess : public PObject {
   const BinStr* getExtensionValue(int kind);
 
   // Steps of parseCertList.
+  int checkEntryExtensions(TTBSCertList& tbs);
   int checkAuthorityKeyIdentifier(bool critical, const BinStr& akiValue, const BinStr& issuerKeyId);
   int setExtension(int kind, const BinStr& value);
   int existMatchName(RGeneralNames& names1, RGeneralNames& names2, bool* matched);

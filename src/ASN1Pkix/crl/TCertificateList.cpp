@@ -31,6 +31,7 @@ const zd::rec::RecordLayout& TTBSCertList::layout() {
 }
 
 int TTBSCertList::fromASN1Object(const BinStr& der) {
+  zd::rec::DecodingScope scope;
   const char* method = "fromASN1Object";
   m_ucBitMask = 0;
   m_revokedCertificates.clear();
@@ -290,7 +291,7 @@ const zd::rec::RecordLayout& TCertificateList::layout() {
       ZD_FIELD(TCertificateList, m_signature).universal(Tag::kBitString)
           .check(11, "signature component is not ASN1_TAG_BITSTRING").decodeCodes(9, 10),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("TCertificateList", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("TCertificateList", fields).standsAlone()
       .exactly(3, 2, "The number of components is not 3.").taggingAfterCount();
   return s;
 }

@@ -104,5 +104,5 @@ class TCertificateList : public RObject {
   static const zd::rec::RecordLayout& layout();
   TTBSCertList m_tbsCertList;
   RAlgorithmIdentifier m_signatureAlgorithm;
-  ASN1BitString m_signature;
+  ASN1OctetBits m_signature;
 };

@@ -13,7 +13,8 @@ const zd::rec::RecordLayout& RTrustedCertificate::layout() {
       ZD_FIELD(RTrustedCertificate, m_trustedCertificateAttributes).universal(Tag::kSequence).optional(kAttributes)
           .decodeCodes(6, 7).encodeCode(2),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RTrustedCertificate", fields)
+  // Microsoft's lists carry the attributes as a SET OF, which is passed over.
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RTrustedCertificate", fields).readsPrefix()
       .atLeast(1, 2, "At least 1 component is required.").encodeCode(3);
   return s;
 }
@@ -21,6 +22,7 @@ const zd::rec::RecordLayout& RTrustedCertificate::layout() {
 // The optional fields are told apart by their tags and by how many
 // components remain, so the walk is written out rather than tabled.
 int RCertificateTrustList::fromASN1Object(const BinStr& der) {
+  zd::rec::DecodingScope scope;
   const char* m = "fromASN1Object";
   m_ucBitMask = 0;
   ASN1Sequence asnSeq;

@@ -86,6 +86,7 @@ int RDistributionPointName::fromASN1Object(const BinStr& der) {
 }
 
 int RDistributionPoint::fromASN1Object(const BinStr& der) {
+  zd::rec::DecodingScope scope;
   const char* cls = "RDistributionPoint";
   const char* method = "fromASN1Object";
   m_ucBitMask = 0;

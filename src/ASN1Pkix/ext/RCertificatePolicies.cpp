@@ -43,6 +43,7 @@ BinStr& RPolicyInformation::getPolicyQualifierInfo(int i) {
 }
 
 int RPolicyQualifierInfo::fromASN1Object(const BinStr& der) {
+  zd::rec::DecodingScope scope;
   const char* cls = "RPolicyQualifierInfo";
   const char* method = "fromASN1Object";
   ASN1Sequence asnSeq;

@@ -2,6 +2,7 @@
 
 #include "src/ASN1/ASN1BitString.h"
 #include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RDSAPublicKey.h"
 #include "src/ASN1Pkix/RECDSA_Sig_Value.h"
 #include "src/ASN1Pkix/RRSAPublicKey.h"
@@ -341,11 +342,25 @@ int PPublicKey::isIssuerCert(const BinStr& issuer, const BinStr& cert, bool issu
     ZD_REPORT(kClass, method, "cert", 2, wrong);
     return 2;
   }
-  // The tbsCertificate is verified exactly as it stands in the DER.
+  // The tbsCertificate is verified exactly as it stands in the DER, and
+  // only once the certificate has decoded whole: no part of it is left
+  // unread when the verdict is given.
   const BinStr tbs = seq.getComponent(0);
+  RCertificate whole;
+  if (whole.fromASN1Object(cert) != 0) {
+    ZD_REPORT(kClass, method, "cert", 3, whole.getErrorMessage());
+    return 3;
+  }
   RAlgorithmIdentifier signatureAlgorithm;
   if (signatureAlgorithm.fromASN1Object(seq.getComponent(1)) != 0) {
     ZD_REPORT(kClass, method, "cert", 3, wrong);
+    return 3;
+  }
+  // The algorithm outside the signed part is the one inside it (RFC 5280
+  // 4.1.1.2): otherwise the unsigned one could be changed at will.
+  const BinStr outer(signatureAlgorithm.toASN1Object());
+  if (outer != whole.getTBSCertificate().getSignature().toASN1Object()) {
+    ZD_REPORT(kClass, method, "cert", 3, "The signatureAlgorithm differs from the signature in tbsCertificate.");
     return 3;
   }
   PAlgorithmUtil algUtil;
@@ -354,7 +369,7 @@ int PPublicKey::isIssuerCert(const BinStr& issuer, const BinStr& cert, bool issu
     ZD_REPORT(kClass, method, "algUtil", 4, algUtil.getErrorMessage());
     return 4;
   }
-  ASN1BitString bits;
+  ASN1OctetBits bits;
   if (bits.fromASN1Object(seq.getComponent(2)) != 0) {
     ZD_REPORT(kClass, method, "cert", 5, wrong);
     return 5;

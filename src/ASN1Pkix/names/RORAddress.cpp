@@ -23,6 +23,7 @@ BinStr& stringValue(R& rec, BinStr& result, ASN1Object& member, const BinStr& va
 }  // namespace
 
 int RNumericOrPrintable::decodeChoice(const BinStr& der, ASN1NumericString& numeric, ASN1PrintableString& printable) {
+  zd::rec::DecodingScope scope;
   m_ucBitMask = 0;
   m_received = der;
   ASN1Object asnObj;
@@ -59,6 +60,7 @@ BinStr& RNumericOrPrintable::valueOf(ASN1Object& member, const char* method, con
 }
 
 int RPersonalName::fromASN1Object(const BinStr& der) {
+  zd::rec::DecodingScope scope;
   const char* cls = "RPersonalName";
   const char* method = "fromASN1Object";
   m_ucBitMask = 0;
@@ -147,6 +149,7 @@ BinStr& ROrganizationalUnitNames::getOrganizationalUnitName(int i) {
 }
 
 int RBuiltInStandardAttributes::fromASN1Object(const BinStr& der) {
+  zd::rec::DecodingScope scope;
   const char* cls = "RBuiltInStandardAttributes";
   const char* method = "fromASN1Object";
   m_presence = 0;
@@ -330,6 +333,7 @@ const zd::rec::RecordLayout& RORAddress::layout() {
 }
 
 int RDirectoryString::fromASN1Object(const BinStr& der) {
+  zd::rec::DecodingScope scope;
   m_ucBitMask = 0;
   m_received = der;
   ASN1Object asnObj;

@@ -269,6 +269,32 @@ int compareRdnAt(RRDNSequence& outer, RRDNSequence& inner, int i) {
   return compareValues(outerValue, innerValue);
 }
 
+bool sameEncoding(const RRDNSequence& a, const RRDNSequence& b) {
+  if (a.getCount() != b.getCount()) return false;
+  for (int i = 0; i < a.getCount(); ++i) {
+    if (!a.view(i).sameBytes(b.view(i))) return false;
+  }
+  return true;
+}
+
+// compareRdnAt of every RDN of name against itself: each step of the first
+// side, whose failure decides first, and 0 when all read.
+int readsAsComparable(const RRDNSequence& nameIn) {
+  RRDNSequence name(nameIn);
+  for (int i = 0; i < name.getCount(); ++i) {
+    BinStr type;
+    RAttributeTypeAndValue atv;
+    int rc = singleAttribute(name, i, 2, type, atv);
+    if (rc != 0) return rc;
+    BinStr value(atv.getValue());
+    if (atv.getStatus() != 0) return 6;
+    ASN1Object parsed;
+    if (parsed.fromASN1Object(value) != 0) return 12;
+    if (UDNSettings::GetComparableValue(parsed.getPrimitiveTag(), value) != 0) return 14;
+  }
+  return 0;
+}
+
 // The rendering of one value by its string type: the CP949 text, or the
 // code of the step that failed.  A value holding a zero octet is refused:
 // it would cut the text short of what the certificate says.
@@ -363,6 +389,10 @@ int UDNSettings::CompareDNString(const BinStr& a, const BinStr& b) {
 }
 
 int UDNSettings::CompareByName(const RRDNSequence& aIn, const RRDNSequence& bIn) {
+  // Equal bytes (the usual case: an issuer against its CA's subject) name
+  // the same thing; what the comparison of a name with itself can still
+  // refuse is the first side's reading, checked on that side alone.
+  if (sameEncoding(aIn, bIn)) return readsAsComparable(aIn);
   RRDNSequence a(aIn), b(bIn);
   if (a.getCount() != b.getCount()) return 1;
   for (int i = 0; i < a.getCount(); ++i) {

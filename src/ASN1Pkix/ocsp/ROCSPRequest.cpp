@@ -158,6 +158,7 @@ const BinStr& RTBSRequest::toASN1Object() {
 }
 
 int RTBSRequest::fromASN1Object(const BinStr& der) {
+  zd::rec::DecodingScope scope;
   const char* m = "fromASN1Object";
   m_ucBitMask = 0;
   ASN1Sequence asnSeq;

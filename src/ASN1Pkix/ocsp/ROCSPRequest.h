@@ -121,7 +121,7 @@ class RSignature : public RObject {
  private:
   static const zd::rec::RecordLayout& layout();
   RAlgorithmIdentifier m_signatureAlgorithm;
-  ASN1BitString m_signature;
+  ASN1OctetBits m_signature;
   ASN1Sequence m_certs;
 };
 

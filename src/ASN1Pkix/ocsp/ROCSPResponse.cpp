@@ -20,7 +20,7 @@ const zd::rec::RecordLayout& ROCSPResponse::layout() {
       ZD_FIELD(ROCSPResponse, m_responseBytes).explicitTag(0).optional(kResponseBytes).decodeCodes(6, 7).encodeCode(2),
   };
   static const zd::rec::RecordLayout s =
-      ZD_RECORD_LAYOUT(kOCSPResponse, fields).atLeast(1, 2, "At least 1 component is required.", "asnSeq").encodeCode(3);
+      ZD_RECORD_LAYOUT(kOCSPResponse, fields).standsAlone().atLeast(1, 2, "At least 1 component is required.", "asnSeq").encodeCode(3);
   return s;
 }
 
@@ -66,7 +66,7 @@ const zd::rec::RecordLayout& RBasicOCSPResponse::layout() {
       ZD_FIELD(RBasicOCSPResponse, m_certs).explicitTag(0).optional(kCerts).decodeCodes(12, 13).encodeCode(4),
   };
   static const zd::rec::RecordLayout s =
-      ZD_RECORD_LAYOUT(kBasic, fields).atLeast(3, 2, "At least 3 components are required.").encodeCode(5);
+      ZD_RECORD_LAYOUT(kBasic, fields).standsAlone().atLeast(3, 2, "At least 3 components are required.").encodeCode(5);
   return s;
 }
 

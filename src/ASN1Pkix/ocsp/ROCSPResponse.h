@@ -137,7 +137,7 @@ class RBasicOCSPResponse : public RObject {
   static const zd::rec::RecordLayout& layout();
   RResponseData m_tbsResponseData;
   RAlgorithmIdentifier m_signatureAlgorithm;
-  ASN1BitString m_signature;
+  ASN1OctetBits m_signature;
   ASN1Sequence m_certs;
 };
 

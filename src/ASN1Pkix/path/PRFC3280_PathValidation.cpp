@@ -18,6 +18,7 @@
 #include "src/ASN1Pkix/ext/RCertificatePolicies.h"
 #include "src/ASN1Pkix/ext/RNameConstraints.h"
 #include "src/ASN1Pkix/names/UDNSettings.h"
+#include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/path/PathTexts.h"
 #include "src/QKCrypto/QKHash.h"
 
@@ -226,11 +227,14 @@ bool mayHoldKeyId(const zd::ByteReader& candidateDer, const BinStr& keyId, signe
 }  // namespace
 
 int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const BinStr& caPubsDer) {
-  RPCaPubs caPubs;
-  if (caPubs.fromASN1Object(caPubsDer) != 0) {
-    ZD_REPORT(kCls, "composeCertPath", "caPubs", 1, caPubs.getErrorMessage());
+  PathMemo unkept(false);
+  PathMemo& memo = m_pMemo ? *m_pMemo : unkept;
+  RPCaPubs* bundle = nullptr;
+  if (memo.bundle(caPubsDer, bundle) != 0) {
+    ZD_REPORT(kCls, "composeCertPath", "caPubs", 1, memo.bundleError());
     return 1;
   }
+  RPCaPubs& caPubs = *bundle;
   RCertificate endEntity;
   if (endEntity.fromASN1Object(endEntityDer) != 0) {
     ZD_REPORT(kCls, "composeCertPath", "subject", 2, endEntity.getErrorMessage());
@@ -239,9 +243,10 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   std::vector<BinStr> path{endEntityDer};
   std::vector<int> pathIndex{-1};  // bundle position of each path entry
   const int count = caPubs.getCount();
-  // Each bundle certificate is decoded once, when first examined.
-  std::vector<std::unique_ptr<RCertificate>> decoded(count);
-  std::vector<signed char> hasSki(count, -1);
+  // Each bundle certificate is decoded once, when first examined (and kept
+  // in the owner's memo for the same bundle bytes).
+  std::vector<std::shared_ptr<RCertificate>>& decoded = memo.decoded();
+  std::vector<signed char>& hasSki = memo.hasSki();
   // The current subject: the end-entity certificate, then each certificate
   // taken, which is already decoded.
   RCertificate* subject = &endEntity;
@@ -287,7 +292,11 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       path.push_back(candDer);
       pathIndex.push_back(k);
       BinStr spki(candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object()), why;
-      if (isSelfIssued(candidate) && verifySignedBy(spki, candDer, why) == 0) {
+      // A root's self-signature depends on its bytes alone: checked once
+      // per root the memo has seen.
+      if (isSelfIssued(candidate) &&
+          (memo.rootVerified(candDer) || verifySignedBy(spki, candDer, why) == 0)) {
+        memo.keepVerifiedRoot(candDer);
         root = true;
         break;
       }
@@ -317,7 +326,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   for (int j = 0; j < n; ++j) {
     m_pCertInfo[j].m_bsCert = path[n - 1 - j];
     const int k = pathIndex[n - 1 - j];
-    if (k >= 0 && decoded[k]) m_decoded[j] = std::move(decoded[k]);
+    if (k >= 0 && decoded[k]) m_decoded[j] = decoded[k];
   }
   m_nCertCount = n;
   return 0;
@@ -397,7 +406,7 @@ BinStr& PRFC3280_PathValidation::getOCSPURL(int i) {
 // over what it decoded); null with the record's text when it does not
 // decode.
 RCertificate* PRFC3280_PathValidation::certAt(int i, BinStr& why) {
-  std::unique_ptr<RCertificate>& slot = m_decoded[i];
+  std::shared_ptr<RCertificate>& slot = m_decoded[i];
   if (!slot) {
     slot.reset(new (std::nothrow) RCertificate);
     if (!slot) {

@@ -28,6 +28,7 @@
 #include "src/ASN1Pkix/path/PValidPolicyTree.h"
 
 class ASN1Set;
+class PathMemo;
 class RGeneralSubtrees;
 
 // One certificate of a composed path and the extension values read from it
@@ -82,6 +83,9 @@ class PRFC3280_PathValidation : public PObject {
   void setCertKind(int kind) { m_nCertKind = kind; }
   // The option byte becomes the strict bit alone.
   void setStrictProfile() { m_ucOption = kStrictProfile; }
+  // What building keeps between validations (the owner's, outliving this
+  // object; null: nothing kept).
+  void setMemo(PathMemo* memo) { m_pMemo = memo; }
   // 0, 1, 2.  The bytes are not decoded.
   int addTrustAnchor(const BinStr& certDer);
 
@@ -162,6 +166,7 @@ class PRFC3280_PathValidation : public PObject {
   std::unique_ptr<RRDNSequence> m_pWorking_issuer_name;
   BinStr m_bsWorkingPublicKey;
   std::unique_ptr<PathCertInfo[]> m_pCertInfo;
-  std::vector<std::unique_ptr<RCertificate>> m_decoded;  // per position, decoded on first use
+  std::vector<std::shared_ptr<RCertificate>> m_decoded;  // per position, decoded on first use
+  PathMemo* m_pMemo = nullptr;
   PathCertInfo m_emptyInfo;
 };

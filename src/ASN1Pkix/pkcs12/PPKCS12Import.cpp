@@ -10,6 +10,7 @@
 #include "base/Base64.h"
 #include "src/ASN1/ASN1OctetString.h"
 #include "src/ASN1Pkix/REncryptedPrivateKeyInfo.h"
+#include "src/ASN1Pkix/RPrivateKeyInfo.h"
 #include "src/ASN1Pkix/cms/REnvelopedData.h"
 #include "src/ASN1Pkix/pkcs12/PPKCS12.h"
 #include "src/ASN1Pkix/pkcs12/Pkcs12Oids.h"
@@ -157,7 +158,18 @@ int PPKCS12::openShroudedKey(const char* method, const BinStr& bagValue, BinStr&
     ZD_REPORT(kCls, method, "pbeParameter", code, pbe.getErrorMessage());
     return code;
   }
-  return decrypt(oid, m_bsPassword, pbe.getSalt(), pbe.getIterationCount(), shrouded.getEncryptedData(), key);
+  if (const int rc = decrypt(oid, m_bsPassword, pbe.getSalt(), pbe.getIterationCount(), shrouded.getEncryptedData(), key)) {
+    return rc;
+  }
+  // A padding that happens to fit does not make the plaintext a key: what
+  // is filed and handed out is a PrivateKeyInfo or nothing.
+  RPrivateKeyInfo info;
+  if (info.fromASN1Object(key) != 0) {
+    key.clear();
+    ZD_REPORT(kCls, method, "privateKeyInfo", code, info.getErrorMessage());
+    return code;
+  }
+  return 0;
 }
 
 int PPKCS12::readPlainSafe(const BinStr& content) {

@@ -168,6 +168,19 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
     ZD_REPORT(kCls, method, "m_pDigestAlgorithmIds", 4, m_pDigestAlgorithmIds->getErrorMessage());
     return 4;
   }
+  // The digests the message announces are ones it can be checked with: a
+  // name changed in transit is no digest algorithm.
+  for (int i = 0; i < m_pDigestAlgorithmIds->getCount(); ++i) {
+    RAlgorithmIdentifier digestAlg;
+    PAlgorithmUtil algUtil;
+    int hashAlg = 0;
+    if (digestAlg.fromASN1Object(m_pDigestAlgorithmIds->view(i).copy()) != 0 ||
+        algUtil.parseHashAlgID(digestAlg, hashAlg) != 0) {
+      ZD_REPORT(kCls, method, "m_pDigestAlgorithmIds", 4,
+                digestAlg.getStatus() == 0 ? algUtil.getErrorMessage() : digestAlg.getErrorMessage());
+      return 4;
+    }
+  }
 
   if (m_ucForm == kPkcs7) {
     if (processContentInfo(signedData.getContentInfo()) != 0) {
@@ -242,8 +255,16 @@ int PSignedDataProcess::processContentInfo(RContentInfo& contentInfo) {
   m_bsContentType = type;
   if (!(contentInfo.getBitMask() & RContentInfo::kContent)) return 0;
   if (type == kIdData) {
+    // Data is an OCTET STRING (RFC 2315 8), in either form, under no tag
+    // of its own.
     ASN1OctetString octStr;
-    if (octStr.fromASN1Object(contentInfo.getContent()) != 0) {
+    unsigned char id = 0;
+    const BinStr& content = contentInfo.getContent();
+    if (content.getAt(0, &id) != 0 || (id != 0x04 && id != 0x24)) {
+      ZD_REPORT(kCls, method, "octStr", 2, "TagType is not ASN1_TAG_OCTETSTRING");
+      return 2;
+    }
+    if (octStr.fromASN1Object(content) != 0) {
       ZD_REPORT(kCls, method, "octStr", 2, octStr.getErrorMessage());
       return 2;
     }
@@ -498,9 +519,9 @@ int PSignedDataProcess::processSignerInfos() {
               ZD_REPORT(kCls, method, "asnOctet", 22, asnOctet.getErrorMessage());
               return 22;
             }
+            // The notice says it; the trail gains no line of its own.
             if (asnOctet.getValue() != contentDigest) {
               setDigestNotice(certDER);
-              ZD_REPORT(kCls, method, "Signed Attribute", kNotVerified, "Content Hash value is not same.");
               return kNotVerified;
             }
             sawDigest = true;
@@ -529,7 +550,6 @@ int PSignedDataProcess::processSignerInfos() {
         }
         if (!sawDigest) {
           setDigestNotice(certDER);
-          ZD_REPORT(kCls, method, "Signed Attribute", kNotVerified, "Content Hash value is not same.");
           return kNotVerified;
         }
       }

@@ -212,7 +212,7 @@ const zd::rec::RecordLayout& RTSTInfo::layout() {
       ZD_FIELD(RTSTInfo, m_ordering).universal(Tag::kBoolean).optional(kOrdering).resetTo("\x01\x01\x00", 3)
           .decodeCodes(20, 21).encodeCode(7),
       ZD_FIELD(RTSTInfo, m_nonce).universal(Tag::kInteger).optional(kNonce).decodeCodes(23, 24).encodeCode(8),
-      ZD_FIELD(RTSTInfo, m_tsa).explicitTag(0).optional(kTsa).decodeCodes(25, 26).encodeCode(9),
+      ZD_FIELD(RTSTInfo, m_tsa).explicitTag(0).optional(kTsa).decodeCodes(25, 26).copyNamed("asn1Seq").encodeCode(9),
       ZD_FIELD(RTSTInfo, m_extensions).universal(Tag::kSequence).implicitTag(1).optional(kExtensions)
           .decodeCodes(27, 28).encodeCode(10),
   };

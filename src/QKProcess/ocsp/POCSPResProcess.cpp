@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/ASN1Pkix/ocsp/ROCSPResponse.h"
@@ -127,6 +128,10 @@ int POCSPResProcess::parseOcspResponse(const BinStr& der) {
     if (basicOCSPRes.getStatus() != 0 || m_pCerts->addComponent(cert, -1) != 0) {
       return fail(12, "m_pCerts", basicOCSPRes.getErrorMessage().c_str());
     }
+    // Every certificate the response carries is decoded whole before any
+    // of them can decide the verdict.
+    RCertificate carried;
+    if (carried.fromASN1Object(cert) != 0) return fail(12, "m_pCerts", carried.getErrorMessage().c_str());
   }
   // The signer is the certificate the ResponderID names; a response that
   // carries none may be signed by the issuer itself.

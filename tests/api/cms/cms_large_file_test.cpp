@@ -3,10 +3,11 @@
 // the content back compared with it by digest, and content of 4 GiB refused
 // by both kinds of message, since no length of four octets holds it.
 //
-// The same file encrypted (ARIA) and decrypted takes about twice as long
-// (the cipher runs at a tenth of the hash's speed), too long for every run:
-// DISABLED_EnvelopedContentOfMoreThanTwoGiB runs by hand with
-// --gtest_also_run_disabled_tests.
+// The same file is encrypted (ARIA) and decrypted too.  Both rounds run in
+// the optimised build only: they prove that no length or offset on the way
+// is 32 bits wide, which the sanitizers' build (ten times slower over 2 GiB)
+// would only repeat; the same code runs there over the smaller files of the
+// other file tests.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,6 +21,12 @@
 #include "tests/api/api_ctx.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "2 GiB rounds run in the optimised build"
+#else
+#define SKIP_WHEN_SANITIZED() (void)0
+#endif
 
 using apitest::failedWith;
 using cmstest::fixture;
@@ -45,6 +52,7 @@ struct Large {
 };
 
 TEST(CmsLargeFiles, SignedContentOfMoreThanTwoGiB) {
+  SKIP_WHEN_SANITIZED();
   const Large f("large-signed");
   Ctx c;
   Bin signer(fixture().signer1.cert), signerKey(fixture().signer1.pkcs8), recipient(fixture().recipient.cert),
@@ -69,7 +77,8 @@ TEST(CmsLargeFiles, SignedContentOfMoreThanTwoGiB) {
   EXPECT_EQ(zdtest::dirEntries(f.dir), std::vector<std::string>{"large.bin"});
 }
 
-TEST(CmsLargeFiles, DISABLED_EnvelopedContentOfMoreThanTwoGiB) {
+TEST(CmsLargeFiles, EnvelopedContentOfMoreThanTwoGiB) {
+  SKIP_WHEN_SANITIZED();
   const Large f("large-enveloped");
   Ctx c;
   Bin recipient(fixture().recipient.cert), recipientKey(fixture().recipient.pkcs8);

@@ -138,6 +138,17 @@ TEST(ProfileFile, WriterKeepsEverythingElse) {
   EXPECT_EQ(q.setPath(fresh.c_str()), 1);
   EXPECT_EQ(q.setString("S", "k", "1"), 2);
   EXPECT_EQ(read(fresh), "\n[S]\nk = 1\n");
+  // A file that is a bare section word without its line end: what the
+  // writer stores reads back, though it adds that line end.
+  ProfileFile bare;
+  std::string word = write("bare.ini", "a");
+  ASSERT_EQ(bare.setPath(word.c_str()), 0);
+  ASSERT_EQ(bare.setString("a", "k", "1"), 0);
+  EXPECT_EQ(read(word), "a\nk = 1\n");
+  char got[16] = {0};
+  EXPECT_EQ(bare.getString("a", "k", got, sizeof got, "default"), 1);
+  EXPECT_STREQ(got, "1");
+  EXPECT_EQ(bare.getInt("a", "k", 0), 1);
   // No temporary file is left beside them.
   std::string left;
   zdtest::run("ls -a " + zdtest::scratchDir() + " | grep -c temp__ || true", &left);

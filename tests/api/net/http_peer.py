@@ -5,6 +5,7 @@ line, and serves until killed.
 
   /echo       200 with the request body back and its Content-Length
   /silent     reads the request and never answers
+  /trickle    answers its header one byte every 0.4 seconds
   /halfbody   announces 100 bytes, sends 50 and closes
   /nolength   a header without Content-Length
   /negative   Content-Length: -5
@@ -32,6 +33,10 @@ def serve(conn):
             conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
         elif path == "/silent":
             time.sleep(30)
+        elif path == "/trickle":
+            for b in b"HTTP/1.0 200 OK\r\nX-Padding: " + b"x" * 100:
+                conn.sendall(bytes([b]))
+                time.sleep(0.4)
         elif path == "/halfbody":
             conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + b"x" * 50)
         elif path == "/nolength":

@@ -3,6 +3,8 @@
 // HTTP/1.0 peer.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <string>
 
 #include "api/net/SocketClient.h"
@@ -97,6 +99,13 @@ TEST_F(SocketClientTest, TimeOutsAndRefusals) {
   int len = 0;
   EXPECT_EQ(exchange(c, "/silent", "x", &len, nullptr), 256);
   EXPECT_STREQ(c.getErrorMessage().c_str(), "Recieve Header TimeOut!!");
+  // A peer sending one byte well within each wait is still bounded by the
+  // time-out for the whole header.
+  SocketClient t;
+  t.setTimeout(2);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(exchange(t, "/trickle", "x", &len, nullptr), 256);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   // Nothing listens on a port that was just free.
   SocketClient d;
   d.setTimeout(2);

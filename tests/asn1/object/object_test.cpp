@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"80 01 05", 0, 255, 1, 0, 0x80, 0x00, "05", "", ""},
         DecodeCase{"a0 05 30 03 02 01 05", 0, 16, 2, 0, 0x80, 0x20, "020105", "=", ""},
         // An explicit tag around an implicit one: kept as it stands.
-        DecodeCase{"a2 03 81 01 05", 0, 255, 2, 2, 0x80, 0x00, "810105", "=", ""},
+        DecodeCase{"a2 03 81 01 05", 0, 255, 2, 2, 0x80, 0x20, "810105", "=", ""},
         DecodeCase{"a0 05 02 01 05 ff ff", 0, 2, 2, 0, 0x80, 0x00, "05", "a003020105", ""},
         DecodeCase{"bf 1f 03 02 01 05", 0, 2, 2, 31, 0x80, 0x00, "05", "=", ""},
         DecodeCase{"9f 20 01 05", 0, 255, 1, 32, 0x80, 0x00, "05", "", ""},

@@ -52,11 +52,16 @@ TEST(ASN1Boolean, AnyNonZeroOctetIsTrue) {
   struct {
     const char* der;
     bool value;
-  } cases[] = {{"01 01 ff", true}, {"01 01 01", true}, {"01 01 00", false}, {"01 00", false}};
+  } cases[] = {{"01 01 ff", true}, {"01 01 01", true}, {"01 01 00", false}};
   for (auto& c : cases) {
     ASN1Boolean b;
     ASSERT_EQ(b.fromASN1Object(bin(c.der)), 0);
     EXPECT_EQ(b.getBoolean(), c.value) << c.der;
+  }
+  // A BOOLEAN has exactly one contents octet.
+  for (const char* der : {"01 00", "01 02 ff ff"}) {
+    ASN1Boolean b;
+    EXPECT_EQ(b.fromASN1Object(bin(der)), 3) << der;
   }
   ASN1Boolean b;
   b.setBoolean(true);
@@ -230,6 +235,50 @@ TEST(ASN1ObjectIdentifier, TextAndContents) {
 TEST(ASN1Null, EncodesEmpty) {
   ASN1Null n;
   EXPECT_EQ(hexOf(n.toASN1Object()), "0500");
+}
+
+// What X.690 does not allow for these types is refused at decoding: the
+// constructed form of the primitive-only types, a NULL with contents, an
+// OBJECT IDENTIFIER whose last octet continues or whose subidentifier
+// begins with 80, unused bits above 7 or without bits.
+TEST(UniversalTypes, FormsAndContentsTheTypeDoesNotAllow) {
+  struct {
+    std::unique_ptr<ASN1Object> v;
+    const char* der;
+  } refused[] = {
+      {std::make_unique<ASN1Integer>(), "22 03 02 01 05"},
+      {std::make_unique<ASN1Boolean>(), "21 03 01 01 ff"},
+      {std::make_unique<ASN1Null>(), "25 00"},
+      {std::make_unique<ASN1Null>(), "05 01 00"},
+      {std::make_unique<ASN1ObjectIdentifier>(), "26 03 06 01 2a"},
+      {std::make_unique<ASN1ObjectIdentifier>(), "06 02 2a 81"},
+      {std::make_unique<ASN1ObjectIdentifier>(), "06 03 2a 80 01"},
+      {std::make_unique<ASN1BitString>(), "03 02 08 ff"},
+      {std::make_unique<ASN1BitString>(), "03 02 38 ff"},
+      {std::make_unique<ASN1BitString>(), "03 01 01"},
+      {std::make_unique<ASN1BitString>(), "23 04 03 02 00 ff"},
+  };
+  for (auto& c : refused) EXPECT_NE(c.v->fromASN1Object(bin(c.der)), 0) << c.der;
+  ASN1ObjectIdentifier oid;
+  EXPECT_EQ(oid.fromASN1Object(bin("06 03 2a 81 01")), 0);
+}
+
+// Padding bits are no bits of the value: keyUsage 03 02 06 C1 names
+// digitalSignature and nonRepudiation, not encipherOnly.  A key's or a
+// signature's octets have no unused bits at all.
+TEST(ASN1BitString, PaddingBitsAreNoBits) {
+  ASN1BitString usage(bin("03 02 06 c1"));
+  ASSERT_EQ(usage.getStatus(), 0);
+  unsigned int unused = 0;
+  EXPECT_EQ(hexOf(usage.getBitString(&unused)), "c0");
+  EXPECT_EQ(unused, 6u);
+  ASN1OctetBits key;
+  ASSERT_EQ(key.fromASN1Object(bin("03 03 02 ab cd")), 0);
+  EXPECT_TRUE(key.getBitString(&unused).isEmpty());
+  EXPECT_EQ(key.getStatus(), 1);
+  ASSERT_EQ(key.fromASN1Object(bin("03 03 00 ab cd")), 0);
+  EXPECT_EQ(hexOf(key.getBitString(&unused)), "abcd");
+  EXPECT_EQ(key.getStatus(), 0);
 }
 
 }  // namespace

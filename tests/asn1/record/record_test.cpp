@@ -95,11 +95,11 @@ TEST(RecordCodec, OptionalAndDefaultMembers) {
   EXPECT_EQ(hexOf(r.toASN1Object()), "3003020109");
 
   // An optional member recognised by its universal tag: a NULL is no
-  // OCTET STRING, so b stays absent.
+  // OCTET STRING, so no member takes it and the record is refused.
   TInner in;
-  ASSERT_EQ(in.fromASN1Object(bin("30 05 02 01 01 05 00")), 0);
-  EXPECT_EQ(in.getBitMask(), 0);
-  EXPECT_EQ(hexOf(in.toASN1Object()), "3003020101");
+  EXPECT_EQ(in.fromASN1Object(bin("30 05 02 01 01 05 00")), 1);
+  EXPECT_NE(std::string(in.getErrorMessage().c_str()).find("Component No(1) is no member of the record."),
+            std::string::npos);
 }
 
 TEST(RecordCodec, RecordTagging) {
@@ -402,11 +402,15 @@ TEST(RecordCodec, EmptyListsAndElementsInOrder) {
             "TWrapped::getNumber-m_numbers(1),ASN1Sequence::getComponent-index(2),Component No(1) <= index(1) Error");
 }
 
-TEST(RecordCodec, RecordUnderExplicitTagOfAnyClassReencodesWithIt) {
-  for (const char* der : {"a2 05 30 03 02 01 01", "62 05 30 03 02 01 01", "e2 05 30 03 02 01 01"}) {
+TEST(RecordCodec, RecordUnderExplicitContextTagReencodesWithIt) {
+  TInner tagged;
+  ASSERT_EQ(tagged.fromASN1Object(bin("a2 05 30 03 02 01 01")), 0);
+  EXPECT_EQ(hexOf(tagged.toASN1Object()), "a2053003020101");
+  // No field tags a record in the application or private class, nor
+  // primitively.
+  for (const char* der : {"62 05 30 03 02 01 01", "e2 05 30 03 02 01 01", "82 03 02 01 01"}) {
     TInner in;
-    ASSERT_EQ(in.fromASN1Object(bin(der)), 0) << der;
-    EXPECT_EQ(hexOf(in.toASN1Object()), hexOf(bin(der)));
+    EXPECT_EQ(in.fromASN1Object(bin(der)), 1) << der;
   }
   // Bytes after the outer TLV are ignored.
   TInner in;

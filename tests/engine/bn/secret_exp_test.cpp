@@ -221,4 +221,43 @@ TEST_P(SecretExp, KcdsaSigningScheduleIgnoresTheNonce) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, SecretExp, bntest::allKernels(), bntest::kernelName);
 
+// Key generation inverts the public exponent modulo secret moduli (p - 1,
+// q - 1, lambda): one schedule for every modulus of a length, whatever its
+// bits, and the inverse Euclid's algorithm gives; refused when e shares a
+// factor with the modulus.
+TEST(SecretInverse, OneScheduleForEveryModulusOfALength) {
+  std::mt19937_64 rng(30);
+  for (int bits : {512, 1024, 2048, 4096}) {
+    for (uint32_t e : {3u, 65537u, 4294967291u}) {
+      SCOPED_TRACE(std::to_string(bits) + "-bit moduli, e = " + std::to_string(e));
+      Trace first;
+      int inverted = 0;
+      for (int i = 0; i < 8; ++i) {
+        BigNum m = bntest::fromText(bntest::randomText(rng, bits));
+        m.limb[0] &= ~1u;  // even, as p - 1 is
+        if (BN_BitLength(&m) != bits) continue;
+        BigNum ew, got, want;
+        BN_SetWord(&ew, e);
+        const Trace t = traced([&] { BN_InverseOfWordModSecret(&got, e, &m); });
+        const int expected = BN_ModInverse(&want, &ew, &m);
+        EXPECT_EQ(BN_InverseOfWordModSecret(&got, e, &m), expected);
+        if (expected == 1) {
+          EXPECT_EQ(bntest::toText(got), bntest::toText(want));
+          ++inverted;
+        }
+        if (first.empty()) first = t;
+        EXPECT_TRUE(t == first) << "schedule differs for m = " << bntest::toText(m);
+      }
+      EXPECT_GT(inverted, 0);
+      EXPECT_GT(count(first, TraceEvent::kMul), 0);
+      // A modulus that e divides has no inverse.
+      BigNum multiple = bntest::fromText(bntest::randomText(rng, bits - 33)), m, r;
+      BN_SetWord(&m, e);
+      ASSERT_EQ(BN_Mul(&m, &m, &multiple), 1);
+      EXPECT_EQ(BN_InverseOfWordModSecret(&r, e, &m), -1);
+      EXPECT_TRUE(BN_IsZero(&r));
+    }
+  }
+}
+
 }  // namespace

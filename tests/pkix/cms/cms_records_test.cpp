@@ -451,7 +451,6 @@ TEST(CmsRecords, SignedDataLayouts) {
       {"four components", seq({kInt1, algs, kEncap, signers}), RSignedData::kCms, 0, true},
       {"crls only", seq({kInt1, algs, kEncap, crls, signers}), RSignedData::kCms, RSignedData::kCrls, true},
       {"certificates and crls", seq({kInt1, algs, kEncap, certs, crls, signers}), RSignedData::kCms, 3, true},
-      {"trailing component", seq({kInt1, algs, kEncap, signers, kInt1}), RSignedData::kCms, 0, false},
       {"version 5", seq({hex("02 01 05"), algs, kEncap, signers}), RSignedData::kCms, 0, true},
       {"PKCS#7 data", seq({kInt1, algs, seq({kOidData, tlv(0xA0, hex("04 01 58"))}), signers}), RSignedData::kCms,
        0, true},
@@ -478,10 +477,13 @@ TEST(CmsRecords, SignedDataLayouts) {
     }
   }
   RSignedData v5;
-  ASSERT_EQ(0, v5.fromASN1Object(bin(cases[4].in)));
+  ASSERT_EQ(0, v5.fromASN1Object(bin(cases[3].in)));
   EXPECT_EQ(5, v5.getVersion());
+  // A component after the signerInfos is no member of either layout.
+  RSignedData trailing;
+  EXPECT_NE(0, trailing.fromASN1Object(bin(seq({kInt1, algs, kEncap, signers, kInt1}))));
   RSignedData p7;
-  ASSERT_EQ(0, p7.fromASN1Object(bin(cases[6].in)));
+  ASSERT_EQ(0, p7.fromASN1Object(bin(cases[5].in)));
   EXPECT_STREQ("1 2 840 113549 1 9 16 1 4", p7.getContentInfo().getContentType().c_str());
   EXPECT_EQ("3003020101", hexOf(p7.getContentInfo().getContent()));
 
@@ -568,9 +570,8 @@ TEST(EssRecords, CertIdsAndSigningCertificate) {
   EXPECT_EQ(0, id.getBitMask());
   EXPECT_EQ(zdtest::toHex(hash), hexOf(id.getCertHash()));
 
-  // A second component that is no IssuerSerial is passed over.
-  ASSERT_EQ(0, id.fromASN1Object(bin(seq({tlv(0x04, hash), kInt1}))));
-  EXPECT_EQ(0, id.getBitMask());
+  // A second component that is no IssuerSerial is no member of the record.
+  EXPECT_NE(0, id.fromASN1Object(bin(seq({tlv(0x04, hash), kInt1}))));
   const Bytes issuerSerial = seq({seq({tlv(0xA4, kName)}), hex("02 01 07")});
   const Bytes withSerial = seq({tlv(0x04, hash), issuerSerial});
   ASSERT_EQ(0, id.fromASN1Object(bin(withSerial)));

@@ -16,6 +16,7 @@
 #include "src/ASN1/ASN1Integer.h"
 #include "src/ASN1Pkix/RRevokedCertificate.h"
 #include "src/ASN1Pkix/crl/TCertListProcess.h"
+#include "src/ASN1Pkix/keys/PPublicKey.h"
 
 using namespace zdtest;
 
@@ -311,6 +312,39 @@ TEST_F(CrlFromOpenssl, FieldsLookupsAndValidation) {
   }
 }
 
+using zdtest::derHeader;
+using zdtest::derNext;
+
+// The signature covers the signed part as received, and the algorithm
+// outside it is the one inside it; for CRLs and for certificates alike.
+TEST_F(CrlFromOpenssl, SignedPartAsReceivedAndAlgorithmsAgree) {
+  const BinStr caCert = bin(ca->certificate());
+  const Bytes der = ca->crl({{"01", "250101000000Z", ""}}, kAki, 30, true);
+  TCertListProcess good;
+  ASSERT_EQ(good.parseCertList(bin(der), &caCert, nullptr), 0) << good.getErrorMessage().c_str();
+  const size_t tbs = derHeader(der, 0);
+  const size_t outerAlg = derNext(der, tbs);
+  ASSERT_EQ(der[outerAlg], 0x30);
+  const size_t outerOid = outerAlg + derHeader(der, outerAlg);
+  ASSERT_EQ(der[outerOid], 0x06);
+  Bytes primitiveTbs = der, otherAlg = der;
+  primitiveTbs[tbs] = 0x10;
+  otherAlg[outerOid + 2] = 0x7E;  // the OID's first octet, 2A
+  for (const Bytes& bad : {primitiveTbs, otherAlg}) {
+    TCertListProcess p;
+    EXPECT_EQ(p.parseCertList(bin(bad), &caCert, nullptr), TCertListProcess::kNotACrl) << p.getErrorMessage().c_str();
+  }
+
+  const Bytes cert = ca->certificate();
+  PPublicKey key;
+  ASSERT_EQ(key.isIssuerCert(bin(cert), bin(cert), false), 0) << key.getErrorMessage().c_str();
+  const size_t certAlg = derNext(cert, derHeader(cert, 0));
+  const size_t certOid = certAlg + derHeader(cert, certAlg);
+  Bytes certOtherAlg = cert;
+  certOtherAlg[certOid + 2] = 0x7E;
+  EXPECT_NE(key.isIssuerCert(bin(cert), bin(certOtherAlg), false), 0);
+}
+
 TEST_F(CrlFromOpenssl, SignaturesCheckedBothWays) {
   const BinStr caCert = bin(ca->certificate());
   Bytes der = ca->crl({{"01", "250101000000Z", ""}, {"02", "250101000000Z", "keyCompromise"}}, kAki, 30, true);
@@ -422,18 +456,27 @@ TEST_F(CrlFromOpenssl, TruncatedAndDamagedInput) {
   for (const Damage& d : damages) {
     Bytes bad = der;
     bad[at + d.offset] = d.value;
+    // Only the SET in place of the entry's SEQUENCE leaves valid BER; the
+    // other damages make the list refused as a whole.  Valid, the signature
+    // no longer covers the bytes; without the issuer the list itself is
+    // what fails.
+    const bool validBer = d.value == 0x31;
     TCertListProcess p;
-    // The signature no longer covers the bytes; without the issuer the list
-    // itself is what fails.
-    EXPECT_EQ(p.parseCertList(bin(bad), &caCert, nullptr), 19) << d.what;
+    EXPECT_EQ(p.parseCertList(bin(bad), &caCert, nullptr), validBer ? 19 : TCertListProcess::kNotACrl) << d.what;
     TCertListProcess q;
-    EXPECT_EQ(q.parseCertList(bin(bad), nullptr, nullptr), 47) << d.what << q.getErrorMessage().c_str();
+    EXPECT_EQ(q.parseCertList(bin(bad), nullptr, nullptr), validBer ? 47 : TCertListProcess::kNotACrl)
+        << d.what << q.getErrorMessage().c_str();
     TCertificateList list;
-    ASSERT_EQ(list.fromASN1Object(bin(bad)), 0) << d.what;
+    EXPECT_EQ(list.fromASN1Object(bin(bad)) == 0, validBer) << d.what;
+    // The walk over the entries, of the to-be-signed part read by itself,
+    // bounds every length.
+    ASSERT_EQ(der[4], 0x30);
+    TTBSCertList tbs;
+    ASSERT_EQ(tbs.fromASN1Object(bin(Bytes(bad.begin() + 4, bad.end()))), 0) << d.what;
     int count = -1;
-    EXPECT_EQ(list.getTBSCertList().getRevokedCertificateCount(count), d.listCode) << d.what;
+    EXPECT_EQ(tbs.getRevokedCertificateCount(count), d.listCode) << d.what;
     bool revoked = true;
-    EXPECT_EQ(list.getTBSCertList().isRevoked(binHex("01"), &revoked, nullptr), d.listCode) << d.what;
+    EXPECT_EQ(tbs.isRevoked(binHex("01"), &revoked, nullptr), d.listCode) << d.what;
     EXPECT_FALSE(revoked);
   }
   TCertListProcess none;

@@ -55,7 +55,11 @@ std::string issuerOf(const std::string& crl) {
 // is valid.
 const std::map<std::string, int>& expectedCodes() {
   static const std::map<std::string, int> m = {
-      {"BadCRLSignatureCACRL", 19}, {"BadCRLIssuerNameCACRL", 15}, {"WrongCRLCACRL", 15}, {"TwoCRLsCABadCRL", 15},
+      // The damaged signature has an unused bit: its octets are refused
+      // before any verification.
+      {"BadCRLSignatureCACRL", 16}, {"BadCRLIssuerNameCACRL", 15},
+      // An entry extension it cannot read, marked critical: not used.
+      {"UnknownCRLEntryExtensionCACRL", 43}, {"WrongCRLCACRL", 15}, {"TwoCRLsCABadCRL", 15},
       {"DSACACRL", 19}, {"DSAParametersInheritedCACRL", 19},
       {"keyUsageCriticalcRLSignFalseCACRL", 22}, {"keyUsageNotCriticalcRLSignFalseCACRL", 22},
       {"UnknownCRLExtensionCACRL", 43},

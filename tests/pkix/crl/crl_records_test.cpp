@@ -274,10 +274,11 @@ TEST(CrlIssuingDistributionPoint, FlagsAndDefaults) {
        false, true, false, true},
       // A BER TRUE (01) is there but does not assert the scope.
       {"30 03 81 01 01", RIssuingDistributionPoint::kOnlyContainsUserCerts, false, false, false, false},
-      // Out of order: [4] before [1]; [1] is passed over.
-      {"30 06 84 01 ff 81 01 ff", RIssuingDistributionPoint::kIndirectCRL, false, false, true, false},
       {"30 04 83 02 07 80", RIssuingDistributionPoint::kOnlySomeReasons, false, false, false, false},
   };
+  // Out of order ([4] before [1]), the [1] is taken by no member.
+  RIssuingDistributionPoint outOfOrder;
+  EXPECT_EQ(outOfOrder.fromASN1Object(binHex("30 06 84 01 ff 81 01 ff")), 1);
   for (const Case& c : cases) {
     RIssuingDistributionPoint idp;
     ASSERT_EQ(idp.fromASN1Object(binHex(c.der)), 0) << c.der << idp.getErrorMessage().c_str();

@@ -81,7 +81,7 @@ TEST(TrustList, SignedListDecodesIntoItsRecords) {
   ASSERT_EQ(subjects.getCount(), 2);
   RTrustedCertificate first, second;
   ASSERT_EQ(first.fromASN1Object(subjects.getTrustedSubject(0)), 0);
-  ASSERT_EQ(second.fromASN1Object(subjects.getTrustedSubject(1)), 0);
+  ASSERT_EQ(second.fromASN1Object(subjects.getTrustedSubject(1)), 0) << second.getErrorMessage().c_str();
   EXPECT_EQ(first.getBitMask(), RTrustedCertificate::kAttributes);
   EXPECT_EQ(first.getTrustedCertificateAttributes().getCount(), 1);
   EXPECT_EQ(second.getBitMask(), 0);  // a SET of attributes is not read

@@ -163,8 +163,8 @@ TEST(PolicyRecords, MembersBitsAndRefusals) {
   EXPECT_EQ(0, info.getBitMask());
   EXPECT_EQ(0, info.getPolicyQualifierCount());
   EXPECT_STREQ("2 5 29 32 0", info.getPolicyIdentifier().c_str());
-  ASSERT_EQ(0, info.fromASN1Object(bin(tlv(0x30, cat({anyPolicy, hex("02 01 01")})))));
-  EXPECT_EQ(0, info.getPolicyQualifierCount());
+  // A second component that is no SEQUENCE of qualifiers is no member.
+  EXPECT_EQ(1, info.fromASN1Object(bin(tlv(0x30, cat({anyPolicy, hex("02 01 01")})))));
   expectRefusal(info, hex("30 00"), 2, "At least 1 component is requried.");
 
   RPolicyQualifierInfo qi;

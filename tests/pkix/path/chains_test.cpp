@@ -14,6 +14,7 @@
 #include "common/testutil.h"
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
+#include "src/ASN1Pkix/path/PathMemo.h"
 
 namespace {
 
@@ -564,6 +565,56 @@ TEST_F(Chains, ModesSettersGettersAndBadInput) {
     w.setValidationTime(in2023);
     EXPECT_EQ(4102, w.verifyCert(0));  // as an end entity it may not assert cA
   }
+}
+
+// What building keeps between validations (a decoded bundle, a root whose
+// self-signature held) is keyed by the bytes: one memo carried through
+// bundles that differ by a byte, a certificate or their order gives each
+// time the answer of a validation that keeps nothing.
+TEST_F(Chains, KeptBuildingAnswersAsAFreshOne) {
+  pki->issue("mca", "/C=KR/O=Gov/CN=Memo CA", 1, "root", kCaExt);
+  pki->issue("mee", "/C=KR/O=Gov/CN=Memo EE", 2, "mca", kEeExt);
+  pki->issue("mca2", "/C=KR/O=Gov/CN=Memo CA", 3, "root", kCaExt);  // the same name, another key
+  auto bundleOf = [&](const std::vector<BinStr>& certs) {
+    ASN1Sequence b;
+    for (const BinStr& c : certs) b.addComponent(c);
+    return BinStr(b.toASN1Object());
+  };
+  BinStr badRoot(pki->der("root"));
+  unsigned char last = 0;
+  badRoot.getAt(badRoot.getLength() - 1, &last);
+  badRoot.setAt(badRoot.getLength() - 1, static_cast<unsigned char>(last ^ 1));  // inside the signature
+  BinStr badCa(pki->der("mca"));
+  badCa.getAt(badCa.getLength() - 1, &last);
+  badCa.setAt(badCa.getLength() - 1, static_cast<unsigned char>(last ^ 1));
+  const std::vector<BinStr> bundles = {
+      bundleOf({pki->der("mca"), pki->der("root")}), bundleOf({pki->der("mca"), badRoot}),
+      bundleOf({pki->der("mca"), pki->der("root")}), bundleOf({badCa, pki->der("root")}),
+      bundleOf({pki->der("root"), pki->der("mca2")}), bundleOf({pki->der("root"), pki->der("mca")}),
+      bundleOf({badCa, badRoot}), bundleOf({pki->der("mca"), pki->der("root")}),
+  };
+  auto run = [&](PathMemo* memo, const BinStr& bundle) {
+    PRFC3280_PathValidation v;
+    v.setMemo(memo);
+    const int built = v.composeCertPath(pki->der("mee"), bundle);
+    if (built != 0) return 1000 + built;
+    v.addTrustAnchor(pki->der("root"));
+    v.setValidationTime(kNow);
+    return v.verifyCert(0);
+  };
+  PathMemo memo;
+  std::vector<int> kept;
+  for (const BinStr& b : bundles) {
+    kept.push_back(run(&memo, b));
+    EXPECT_EQ(run(nullptr, b), kept.back()) << "bundle " << kept.size() - 1;
+  }
+  EXPECT_EQ(0, kept[0]);
+  EXPECT_NE(0, kept[1]);     // the root's signature no longer holds
+  EXPECT_EQ(0, kept[2]);
+  EXPECT_NE(0, kept[3]);     // the CA's signature does not verify
+  EXPECT_NE(0, kept[4]);     // a CA of the same name under another key does not issue the end entity
+  EXPECT_EQ(0, kept[5]);
+  EXPECT_EQ(0, kept[7]);
 }
 
 }  // namespace

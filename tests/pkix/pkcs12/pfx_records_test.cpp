@@ -244,8 +244,11 @@ TEST(PfxRecords, DamagedInput) {
 bool has(BinStr& text, const char* what) { return text.find(what) >= 0; }
 
 TEST(PfxRecords, PfxAndMacData) {
-  // No macData, or a third component that is not one.
-  for (const char* der : {"3010 020103 300b06092a864886f70d010701", "3012 020103 300b06092a864886f70d010701 0500"}) {
+  // A third component that is no MacData is refused, never read as a PFX
+  // without MAC.
+  RPFX refused;
+  EXPECT_EQ(refused.fromASN1Object(binHex("3012 020103 300b06092a864886f70d010701 0500")), 1);
+  for (const char* der : {"3010 020103 300b06092a864886f70d010701"}) {
     RPFX p;
     ASSERT_EQ(p.fromASN1Object(binHex(der)), 0) << der;
     EXPECT_EQ(p.getBitMask(), 0);
@@ -300,8 +303,8 @@ TEST(PfxRecords, Bags) {
       {"3013" + id + "a00405000500", 8, "The number of component is not 1."},
       {"300d" + id, 2, "At least 2 components are required."},
       {"3009 020101 a0020500 0500", 5, "bagId component is not ASN1_TAG_OID."},
-      // A third component that is no SET is ignored.
-      {"3013" + id + "a0020500 0500", 0, nullptr},
+      // A third component that is no SET is no member of the bag.
+      {"3013" + id + "a0020500 0500", 1, "Component No(2) is no member of the record."},
   };
   for (const Case& c : bags) {
     RSafeBag b;

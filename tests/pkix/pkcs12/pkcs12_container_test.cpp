@@ -297,6 +297,66 @@ TEST(PKCS12Import, OpensslLayouts) {
   }
 }
 
+size_t after(const BinStr& d, size_t at) { return zdtest::derNext(zdtest::bytesOf(d), at); }
+size_t headerOf(const BinStr& d, size_t at) { return zdtest::derHeader(zdtest::bytesOf(d), at); }
+
+// The octet offset of hex text in hex (at an octet boundary) from octet
+// offset `from`; npos when absent.
+size_t findOctets(const std::string& hex, const std::string& what, size_t from = 0) {
+  for (size_t at = hex.find(what, 2 * from); at != std::string::npos; at = hex.find(what, at + 1)) {
+    if (at % 2 == 0) return at / 2;
+  }
+  return std::string::npos;
+}
+
+BinStr changed(const BinStr& d, size_t at, unsigned char to) {
+  BinStr out(d);
+  out.setAt(static_cast<int>(at), to);
+  return out;
+}
+
+// A MacData that does not decode is no absent MacData: the PFX is refused,
+// never read as one without integrity.  And a shrouded key whose decryption
+// is no PrivateKeyInfo is refused, not filed, with or without a MAC.
+TEST(PKCS12Import, UnreadableMacDataAndKeyAreRefused) {
+  const zdtest::KeyMaterial& rsa = zdtest::opensslKey("rsa:2048");
+  const OpensslPfx f = opensslExport("clearcerts", "-certpbe NONE");
+  const std::string certHex = zdtest::toHex(rsa.cert);
+  const std::string pfxHex = zdtest::toHex(zdtest::bytesOf(f.der));
+  const size_t cert = findOctets(pfxHex, certHex);
+  ASSERT_NE(cert, std::string::npos);
+  const size_t inCert = cert + rsa.cert.size() / 2;
+  const BinStr tampered = changed(f.der, inCert, static_cast<unsigned char>(f.der.data()[inCert] ^ 0x01));
+  TestPKCS12 p;
+  p.setPassword(kPw);
+  EXPECT_EQ(p.setPKCS12Data(tampered), 4122);
+  // PFX: version, authSafe, macData.
+  const size_t authSafe = after(f.der, headerOf(f.der, 0));
+  const size_t macData = after(f.der, authSafe);
+  ASSERT_EQ(f.der.data()[macData], 0x30);
+  EXPECT_NE(p.setPKCS12Data(changed(tampered, macData, 0x35)), 0);
+  EXPECT_EQ(p.getKeyCount(), 0);
+
+  // Without a MAC: the first block of the shrouded key's ciphertext
+  // changed, its padding still fits.
+  const OpensslPfx nomac = opensslExport("nomac_key", "-nomac -certpbe NONE");
+  const std::string h = zdtest::toHex(zdtest::bytesOf(nomac.der));
+  const size_t oid = findOctets(h, "2a864886f70d010c0103");  // pbeWithSHAAnd3-KeyTripleDES-CBC
+  ASSERT_NE(oid, std::string::npos);
+  // Its parameters (salt and iterations), then the encrypted key.
+  const size_t encrypted = after(nomac.der, after(nomac.der, oid - 2));
+  ASSERT_EQ(nomac.der.data()[encrypted], 0x04);
+  TestPKCS12 q;
+  q.setPassword(kPw);
+  ASSERT_EQ(q.setPKCS12Data(nomac.der), 0);
+  BinStr key, certOut;
+  const size_t first = encrypted + headerOf(nomac.der, encrypted);
+  EXPECT_EQ(q.setPKCS12Data(changed(nomac.der, first, static_cast<unsigned char>(nomac.der.data()[first] ^ 0x5A))), 18);
+  EXPECT_NE(q.getErrorMessage().find("privateKeyInfo"), -1);
+  EXPECT_EQ(q.getKeyCount(), 0);
+  EXPECT_NE(q.getKeyAndCert(0, key, certOut), 0);
+}
+
 TEST(PKCS12Import, RefusedWithNothingKept) {
   const OpensslPfx f = opensslExport("refused", "");
   TestPKCS12 p;

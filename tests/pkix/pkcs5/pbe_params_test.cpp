@@ -47,8 +47,8 @@ TEST(PBKDF2Params, Decodes) {
       {"301f" + salt + "02020800020120" + sha256, 0, 5, 2048, 32, "1 2 840 113549 2 9", nullptr},
       // A salt from another source: no specified octets.
       {"30 0c 30 07 06 03 2a 03 04 05 00 02 01 01", 0, 2, 1, 0, "1 2 840 113549 2 7", nullptr},
-      // Trailing components of other types are ignored.
-      {"3010" + salt + "02020800 0500", 0, 1, 2048, 0, "1 2 840 113549 2 7", nullptr},
+      // A trailing component of another type is no member.
+      {"3010" + salt + "02020800 0500", 1, 0, 0, 0, nullptr, "Component No(2) is no member of the record."},
       {"300a" + salt, 2, 0, 0, 0, nullptr, "At least 2 components are required."},
       {"3008 0101ff 020101 0500", 7, 0, 0, 0, nullptr, "Any component does not choesen(salt component)."},
       {"300f" + salt + "0500 020101", 10, 0, 0, 0, nullptr, "iterationCount component is not ASN1_TAG_INTEGER."},

@@ -39,7 +39,7 @@ TEST(RC2CBCParameter, Decodes) {
       // The IV's length is the reader's business.
       {"30 15 02 01 78 04 10 00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff", 0, 1, 120,
        "00112233445566778899aabbccddeeff"},
-      {"30 0f 02 01 3a 04 08 01 02 03 04 05 06 07 08 05 00", 0, 1, 58, kIv},  // the rest is ignored
+      {"30 0f 02 01 3a 04 08 01 02 03 04 05 06 07 08 05 00", 1, 0, 0, nullptr},  // no member takes the NULL
       {"30 03 02 01 3a", 7, 0, 0, nullptr},  // a lone INTEGER is read as the IV
       {"30 00", 2, 0, 0, nullptr},
       {"04 02 00 00", 1, 0, 0, nullptr},

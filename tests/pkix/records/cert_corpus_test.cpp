@@ -50,12 +50,12 @@ const std::map<std::string, int>& disagreements() {
       // of UTCTime has that length (openssl reads the certificate but
       // shows "Bad time value").
       {"vectors/badasn1time.pem", 4},
-      // Names are not checked when decoded: a CommonName that is no valid
-      // UTF-8 is held as received.
-      {"vectors/custom/invalid_utf8_common_name.pem", 0},
-      // A name attribute written with a long-form length where the short
-      // form would do: BER, read and kept as received.
-      {"vectors/custom/long-form-name-attribute.pem", 0},
+      // Refused, as openssl refuses them: a CommonName UTF8String that is
+      // no UTF-8 (the certificate is no valid BER), and a name attribute
+      // whose value is an [APPLICATION 32] (high-tag form) where a
+      // universal string type stands.
+      {"vectors/custom/invalid_utf8_common_name.pem", 1},
+      {"vectors/custom/long-form-name-attribute.pem", 4},
   };
   return m;
 }

@@ -177,10 +177,9 @@ TEST(KeyRecords, PrivateKeyInfoAttributesAndVersion) {
   ASSERT_EQ(0, copied.setAttributes(withAttrs.getAttributes()));
   EXPECT_EQ(1, copied.getBitMask() & 1);
   EXPECT_EQ(hexOf(BinStr(withAttrs.toASN1Object())), hexOf(BinStr(copied.toASN1Object())));
-  RPrivateKeyInfo otherTag(zdtest::binHex("30 0D 02 01 00 30 03 06 01 00 04 01 00 A1 00"));
-  ASSERT_EQ(0, otherTag.getStatus());
-  EXPECT_EQ(0, otherTag.getBitMask() & 1);
-  EXPECT_EQ("300b02010030030601000401" "00", hexOf(BinStr(otherTag.toASN1Object())));
+  // A component under another tag than the attributes' [0] is no member.
+  RPrivateKeyInfo otherTag(zdtest::binHex("30 0F 02 01 00 30 03 06 01 00 04 01 00 A1 02 05 00"));
+  EXPECT_NE(0, otherTag.getStatus());
 
   RPrivateKeyInfo pki;
   for (int v : {5, -1}) {
@@ -287,7 +286,7 @@ TEST(KeyRecords, KcdsaParametersAndKeyBlobs) {
   EXPECT_EQ(2, assembled.setParam(zdtest::bin(key("kcdsa_params_full.der"))));
 
   RDSAPrivateKey priv;
-  ASSERT_EQ(0, priv.setParam(zdtest::bin(key("kcdsa_params_full.der"))));  // extra components ignored
+  ASSERT_EQ(0, priv.setParam(zdtest::bin(key("kcdsa_params_full.der"))));  // the full parameters' first three
   EXPECT_EQ(8, priv.setParam(zdtest::binHex("30 03 02 01 05")));
   ASSERT_EQ(0, priv.setParam(zdtest::bin(key("kcdsa_params.der"))));
   ASSERT_EQ(0, priv.setKey(zdtest::bin(key("kcdsa_x.der")), zdtest::bin(key("kcdsa_y.der"))));

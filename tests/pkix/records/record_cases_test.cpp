@@ -116,7 +116,6 @@ TEST(AlgorithmIdentifier, ParametersKeptAsTheyStand) {
       {"30 0B 06 09 2A 86 48 86 F7 0D 01 01 05", false, "", "300b06092a864886f70d010105"},
       {"30 06 06 01 00 02 01 07", true, "020107", "3006060100020107"},
       {"30 07 06 01 00 A3 02 05 00", true, "a3020500", "3007060100a3020500"},
-      {"30 08 06 01 00 30 00 02 01 01", true, "3000", "30050601003000"},  // the third component is dropped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -126,6 +125,9 @@ TEST(AlgorithmIdentifier, ParametersKeptAsTheyStand) {
     EXPECT_EQ(c.paramsHex, hexOf(alg.getParameters()));
     EXPECT_EQ(c.out, hexOf(BinStr(alg.toASN1Object())));
   }
+  // A third component is no part of an AlgorithmIdentifier.
+  RAlgorithmIdentifier three;
+  EXPECT_NE(0, three.fromASN1Object(binHex("30 08 06 01 00 30 00 02 01 01")));
   RAlgorithmIdentifier fresh;
   EXPECT_TRUE(fresh.getParameters().isEmpty());
 
@@ -385,7 +387,7 @@ TEST(Lists, CertificatesPlainTextAndRevokedEntries) {
     const char* serial;
   } entries[] = {
       {"30 05 02 01 05 17 00", false, 0, "05"},
-      {"30 16 02 02 FF 01 17 0D 31 30 30 31 30 31 30 30 30 30 30 30 5A 04 01 00", false, 1262304000, "ff01"},
+      {"30 13 02 02 FF 01 17 0D 31 30 30 31 30 31 30 30 30 30 30 30 5A", false, 1262304000, "ff01"},
       {"30 23 02 02 00 FF 17 0D 31 30 30 31 30 31 30 30 30 30 30 30 5A 30 0E 30 0C 06 03 55 1D 15 04 05 0A 03 0A 01 01",
        true, 1262304000, "00ff"},
   };

@@ -156,7 +156,7 @@ TEST(CertUtil, MalformedExtensionValuesFailInTheirGetters) {
   u.get_SubjectKeyIdentifier_value();
   EXPECT_EQ(2, u.getStatus());
   u.get_KeyUsage_value(nullptr);
-  EXPECT_EQ(3, u.getStatus());
+  EXPECT_EQ(2, u.getStatus());  // such a BIT STRING does not decode
   bool ca;
   int len, count;
   EXPECT_EQ(2, u.getBasicConstraints_cA(&ca));
@@ -254,10 +254,12 @@ TEST(CertUtil, UniqueIdentifiersMustRead) {
   certSpec.extraTbs = hex("81 03 00 AB CD 82 02 00 EF");
   PCertUtil u;
   EXPECT_EQ(0, u.parseCertificate(bin(buildCert(certSpec)))) << u.getErrorMessage().c_str();
-  certSpec.extraTbs = hex("81 00");  // no unused-bits octet
-  EXPECT_EQ(5, u.parseCertificate(bin(buildCert(certSpec))));
+  // Without an unused-bits octet the BIT STRING is no BIT STRING: the
+  // certificate itself does not decode.
+  certSpec.extraTbs = hex("81 00");
+  EXPECT_EQ(4107, u.parseCertificate(bin(buildCert(certSpec))));
   certSpec.extraTbs = hex("82 00");
-  EXPECT_EQ(6, u.parseCertificate(bin(buildCert(certSpec))));
+  EXPECT_EQ(4107, u.parseCertificate(bin(buildCert(certSpec))));
 }
 
 // A subject that would add lines to what a user is shown, and one longer
