@@ -24,6 +24,9 @@ BinStr& RAttributeTypeAndValue::getValue() {
 }
 
 int RRDNSequence::fromASN1Object(const BinStr& der) {
+  // The RDNs decoded below are nested in this name: only the name itself is
+  // checked whole, and not at all when a record around it already was.
+  zd::rec::DecodingScope scope;
   if (const int rc = RList::fromASN1Object(der)) return rc;
   const char* method = "fromASN1Object";
   for (int i = 0; i < getCount(); ++i) {
@@ -46,5 +49,8 @@ int RRDNSequence::fromASN1Object(const BinStr& der) {
       }
     }
   }
+  // A name read by itself is valid BER whole: what a tag's wrapper holds
+  // after the SEQUENCE counts too.
+  if (checkWhole(__FILE__, __LINE__, "RRDNSequence", der) != 0) return 4;
   return 0;
 }
