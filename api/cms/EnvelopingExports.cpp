@@ -87,8 +87,9 @@ int finishEnveloped(TAVO_CTX* ctx, const char* fn, PEnvelopedData& ed, int alg, 
   return setOut(ctx, fn, "encryptedData", message, out);
 }
 
-// A content result into pData and, when given, a second result; R-107: an
-// output filled before a later step fails is cleared again.
+// A content result into pData and, when given, a second result; an output
+// filled before a later step fails is cleared again, so a failure never
+// leaves half a result behind.
 int setContentOut(TAVO_CTX* ctx, const char* fn, const BinStr& content, TAVO_BINSTR* pData) {
   return setOut(ctx, fn, "data", content, pData);
 }

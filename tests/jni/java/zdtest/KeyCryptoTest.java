@@ -17,7 +17,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.security.MessageDigest;
 import javax.crypto.Mac;
-import javax.crypto.spec.SecretKeySpec;
+import javax.crypto.SecretKey;
 import org.junit.Test;
 
 /** Keys, ciphers, signatures and PEM through the flat and the object classes. */
@@ -77,12 +77,21 @@ public class KeyCryptoTest {
         ok(j, j._PRIKEY_CheckKeyPair(signer, key));
     }
 
+    // The JDK's HMAC keyed by raw octets.
+    private static SecretKey rawKey(byte[] octets, String algorithm) {
+        return new SecretKey() {
+            @Override public String getAlgorithm() { return algorithm; }
+            @Override public String getFormat() { return "RAW"; }
+            @Override public byte[] getEncoded() { return octets.clone(); }
+        };
+    }
+
     @Test
     public void koreanMacKeyIsItsCp949Bytes() throws Exception {
         tavoapi_jni j = new tavoapi_jni();
         ok(j, j._CRYPT_GenMAC(3, "비밀", data));
         Mac mac = Mac.getInstance("HmacSHA256");
-        mac.init(new SecretKeySpec("비밀".getBytes(Pki.CP949), "HmacSHA256"));
+        mac.init(rawKey("비밀".getBytes(Pki.CP949), "HmacSHA256"));
         assertArrayEquals(mac.doFinal(data), j.baReturnArray);
         ok(j, j._CRYPT_VerifyMAC(3, "비밀", data, j.baReturnArray));
         assertNotEquals(0, j._CRYPT_VerifyMAC(3, "비밀!", data, mac.doFinal(data)));
