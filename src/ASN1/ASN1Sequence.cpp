@@ -104,6 +104,50 @@ int ASN1Sequence::addComponent(const BinStr& tlv, int tagEntry) {
   return 0;
 }
 
+int ASN1Sequence::setComponents(const BinStr* const* tlvs, int n) {
+  const char* cls = m_ucPrimitiveTag == 17 ? "ASN1Set" : "ASN1Sequence";
+  m_bsValue.clear();
+  m_nCount = 0;
+  int64_t total = 0;
+  int large = -1;
+  for (int i = 0; i < n; ++i) {
+    const int len = tlvs[i]->getLength();
+    total += len;
+    if (len >= BinStr::kShareMin && (large < 0 || len > tlvs[large]->getLength())) large = i;
+  }
+  if (large >= 0 && total <= 0x7FFFFFFE) {
+    BinStr contents(*tlvs[large]);
+    bool inPlace = true;
+    for (int i = large - 1; i >= 0 && inPlace; --i) inPlace = contents.prepend(tlvs[i]->data(), tlvs[i]->getLength());
+    for (int i = large + 1; i < n && inPlace; ++i) {
+      contents += *tlvs[i];
+      inPlace = contents.getStatus() == 0;
+    }
+    if (inPlace) {
+      while (m_nCapacity < n) {
+        if (ReallocCompontntInfo(cls) != 0) {
+          ZD_REPORT(cls, "addComponent", "ReallocCompontntInfo", 1, m_bsErrorText);
+          return 1;
+        }
+      }
+      uint32_t offset = 0;
+      for (int i = 0; i < n; ++i) {
+        m_pComponentInfo[i] = {offset, static_cast<uint32_t>(tlvs[i]->getLength()), -1};
+        offset += static_cast<uint32_t>(tlvs[i]->getLength());
+      }
+      m_nCount = n;
+      m_bsValue = std::move(contents);
+      return 0;
+    }
+  }
+  // Otherwise the contents are sized once and each TLV written into them.
+  if (total <= 0x7FFFFFFE) reserveContents(static_cast<int>(total));
+  for (int i = 0; i < n; ++i) {
+    if (addComponent(*tlvs[i], -1) != 0) return 1 + i;
+  }
+  return 0;
+}
+
 zd::ByteReader ASN1Sequence::viewComponent(int i) const {
   if (!m_pComponentInfo || i < 0 || i >= m_nCount) return zd::ByteReader();
   const ComponentInfo& e = m_pComponentInfo[i];

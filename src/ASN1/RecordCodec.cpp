@@ -158,16 +158,16 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
   }
 
   std::unique_ptr<ASN1Sequence> seq(layout.isSet ? new ASN1Set : new ASN1Sequence);
-  // Every member is encoded first and the contents sized once from their
-  // lengths, so a large member is written into the record's contents once
-  // instead of being moved again each time the contents grow.  Each
+  // Every member is encoded first and the contents made once from them: a
+  // large member encoded with room around it takes the others in that room
+  // (and the header in front, below), else the contents are sized once
+  // from the lengths, so a large member is not copied per level.  Each
   // member's encoding stays valid until that member changes; the [n]
   // EXPLICIT ANY wrappers are kept here.
   const BinStr* ders[zd::rec::kMaxRecordFields];
   std::unique_ptr<ASN1Sequence> wrappers[zd::rec::kMaxRecordFields];
   int fieldOf[zd::rec::kMaxRecordFields];
   int nDers = 0;
-  int64_t total = 0;
   for (int k = 0; k < layout.nFields; ++k) {
     const Field& f = layout.fields[k];
     if (isOptional(f) && !f.omitWhenDefault && !(m_ucBitMask & f.bit)) continue;
@@ -185,7 +185,7 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
         return m_bsResult;
       }
       ASN1Sequence& wrapper = *wrappers[nDers];
-      wrapper.addComponent(*der, -1);
+      wrapper.setComponents(&der, 1);
       wrapper.setImplicit(f.contextTag, ASN1Object::kContextClass);
       der = &wrapper.toASN1Object();
       if (wrapper.getStatus() != 0) {
@@ -201,16 +201,13 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
     }
     fieldOf[nDers] = k;
     ders[nDers++] = der;
-    total += der->getLength();
   }
-  if (total <= 0x7FFFFFFE) seq->reserveContents(static_cast<int>(total));
-  for (int j = 0; j < nDers; ++j) {
-    if (seq->addComponent(*ders[j], -1) != 0) {
-      const Field& f = layout.fields[fieldOf[j]];
-      setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode, seq->getErrorMessage().c_str());
-      m_nStatus = f.encCode;
-      return m_bsResult;
-    }
+  const int failed = seq->setComponents(ders, nDers);
+  if (failed != 0) {
+    const Field& f = layout.fields[fieldOf[failed - 1]];
+    setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode, seq->getErrorMessage().c_str());
+    m_nStatus = f.encCode;
+    return m_bsResult;
   }
   if (!untagged) giveTagging(*seq);
   seq->toASN1Object();

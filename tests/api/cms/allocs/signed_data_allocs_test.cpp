@@ -122,6 +122,7 @@ TEST(SignedDataAllocations, OneMebibyteMessageIsNotCopiedPerLevel) {
     ASSERT_EQ(rc, 0) << c.err();
     EXPECT_EQ(out.bytes(), content);
     EXPECT_EQ(signer.bytes(), f.signer1.cert);
+    EXPECT_LE(made, 3);
     EXPECT_LE(processed, 3);
     std::printf("options %#x: %d large allocations signing, %d verifying\n", options, made, processed);
   }
