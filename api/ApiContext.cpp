@@ -123,6 +123,16 @@ int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinSt
   return rc;
 }
 
+int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, BinStr&& value, TAVO_BINSTR* out) {
+  int n = 0;
+  unsigned char* p = out ? value.handOver(n) : nullptr;
+  if (!p) return setOut(ctx, funcName, outName, static_cast<const BinStr&>(value), out);
+  TAVO_BINSTR_Delete(out);
+  out->pData = p;
+  out->nDataLen = n;
+  return 0;
+}
+
 int setOutOrEmpty(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out) {
   if (value.isEmpty()) {
     TAVO_BINSTR_Delete(out);

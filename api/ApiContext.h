@@ -115,6 +115,9 @@ inline int copyOut(TAVO_CTX* ctx, const char* funcName, const char* paramName, c
 // A binary result into a TAVO_BINSTR through TAVO_BINSTR_SetData; a failure
 // is stored as "TAVO_BINSTR_SetData : <outName>".
 int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);
+// The same for a result about to go: a buffer that is its own alone becomes
+// the caller's as it stands, without a copy.
+int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, BinStr&& value, TAVO_BINSTR* out);
 // The same for a result that may be empty: an empty one leaves the
 // caller's record empty (TAVO_BINSTR_SetData takes no empty data).
 int setOutOrEmpty(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);

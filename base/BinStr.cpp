@@ -194,6 +194,27 @@ bool BinStr::prepend(const void* p, int n) {
   return true;
 }
 
+unsigned char* BinStr::handOver(int& n) {
+  if (!m_pData || m_nLength < 1 || isShared()) return nullptr;
+  auto* out = m_pData;
+  n = m_nLength;
+  if (m_pBlock) {
+    auto* chunk = reinterpret_cast<unsigned char*>(m_pBlock);
+    int64_t held = static_cast<int64_t>(sizeof(Block)) + m_pBlock->hi.load(std::memory_order_relaxed) + 1;
+    const int64_t end = static_cast<int64_t>(sizeof(Block)) + m_pBlock->size;
+    if (held > end) held = end;
+    m_pBlock->~Block();
+    std::memmove(chunk, m_pData, static_cast<size_t>(n));
+    chunk[n] = 0;
+    if (held > n + 1) zd::secureWipe(chunk + n + 1, static_cast<size_t>(held - n - 1));
+    out = chunk;
+  }
+  m_pBlock = nullptr;
+  m_pData = nullptr;
+  m_nLength = m_nCapacity = 0;
+  return out;
+}
+
 BinStr BinStr::partOf(const BinStr& owner, const void* p, int n) {
   const auto* q = static_cast<const unsigned char*>(p);
   if (q == nullptr || n < 1) return BinStr();

@@ -98,6 +98,12 @@ class BinStr {
   // in front is free (the string's own block, or no holder views it);
   // false (nothing changed) otherwise.
   bool prepend(const void* p, int n);
+  // Hands the bytes over as a buffer from malloc of at least n + 1 bytes,
+  // the last of them 0, for the receiver to wipe and free(); the string is
+  // left empty.  Null (string unchanged) when the string is empty or its
+  // bytes are not its own alone.  A block's bytes move to the start of its
+  // buffer, and what the block held past them is wiped.
+  unsigned char* handOver(int& n);
   // The string views a shared block (tests and encoders that decide by it).
   bool isShared() const;
   // A string viewing the n bytes at p when they lie inside owner's bytes
