@@ -44,6 +44,13 @@ struct BinStr::Block {
 
 namespace {
 
+// The block that stands for bytes a string views without holding them (see
+// viewOf): never unique, never freed, never counted.
+// Constant-initialized, so that strings made while other files initialize
+// already see it.
+BinStr::Block g_borrowedBlock{{0x40000000}, {0}, {0}, 0};
+BinStr::Block* const g_borrowed = &g_borrowedBlock;
+
 void lowerTo(std::atomic<int64_t>& a, int64_t v) {
   int64_t cur = a.load(std::memory_order_relaxed);
   while (v < cur && !a.compare_exchange_weak(cur, v, std::memory_order_acq_rel)) {
@@ -65,7 +72,7 @@ BinStr::BinStr(const char* text) { m_nStatus = setData(text, text ? static_cast<
 BinStr::BinStr(const void* p, int n) { m_nStatus = setData(p, n); }
 
 BinStr::BinStr(const BinStr& other) {
-  if (other.m_pBlock && other.m_nLength > 0) {
+  if (other.m_pBlock && other.m_pBlock != g_borrowed && other.m_nLength > 0) {
     other.m_pBlock->refs.fetch_add(1, std::memory_order_relaxed);
     m_pBlock = other.m_pBlock;
     m_pData = other.m_pData;
@@ -89,7 +96,9 @@ BinStr::BinStr(BinStr&& other) noexcept
 BinStr::~BinStr() { release(); }
 
 void BinStr::release() {
-  if (m_pBlock) {
+  if (m_pBlock == g_borrowed) {
+    // Viewed, not held: nothing to wipe or free.
+  } else if (m_pBlock) {
     if (m_pBlock->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       // Every byte a holder wrote lies in [lo, hi], the terminator at hi
       // included.
@@ -137,7 +146,7 @@ bool BinStr::allocate(int n, int head, int tail) {
 }
 
 void BinStr::noteWritten() const {
-  if (!m_pBlock) return;
+  if (!m_pBlock || m_pBlock == g_borrowed) return;
   const int64_t off = m_pData - m_pBlock->bytes();
   lowerTo(m_pBlock->lo, off);
   raiseTo(m_pBlock->hi, off + m_nLength);
@@ -166,6 +175,7 @@ bool BinStr::unshare() const {
 bool BinStr::growInPlace(int n) {
   if (!m_pData) return false;
   if (!m_pBlock) return static_cast<int64_t>(m_nLength) + n <= m_nCapacity;
+  if (m_pBlock == g_borrowed) return false;
   const int64_t end = (m_pData - m_pBlock->bytes()) + m_nLength;
   // The terminator needs the byte after the new end.
   if (end + n > m_pBlock->size - 1) return false;
@@ -179,7 +189,9 @@ bool BinStr::growInPlace(int n) {
 
 bool BinStr::prepend(const void* p, int n) {
   if (p == nullptr || n < 1) return true;
-  if (!m_pBlock || !m_pData || static_cast<int64_t>(m_nLength) + n > kMaxLength) return false;
+  if (!m_pBlock || m_pBlock == g_borrowed || !m_pData || static_cast<int64_t>(m_nLength) + n > kMaxLength) {
+    return false;
+  }
   const int64_t off = m_pData - m_pBlock->bytes();
   if (off < n) return false;
   if (!m_pBlock->unique()) {
@@ -218,7 +230,7 @@ unsigned char* BinStr::handOver(int& n) {
 BinStr BinStr::partOf(const BinStr& owner, const void* p, int n) {
   const auto* q = static_cast<const unsigned char*>(p);
   if (q == nullptr || n < 1) return BinStr();
-  if (owner.m_pBlock && n >= kShareMin && q >= owner.m_pData && n <= owner.m_pData + owner.m_nLength - q) {
+  if (owner.m_pBlock && owner.m_pBlock != g_borrowed && n >= kShareMin && q >= owner.m_pData && n <= owner.m_pData + owner.m_nLength - q) {
     BinStr part;
     owner.m_pBlock->refs.fetch_add(1, std::memory_order_relaxed);
     part.m_pBlock = owner.m_pBlock;
@@ -228,6 +240,19 @@ BinStr BinStr::partOf(const BinStr& owner, const void* p, int n) {
     return part;
   }
   return BinStr(p, n);
+}
+
+BinStr BinStr::viewOf(const BinStr& owner, const void* p, int n) {
+  const auto* q = static_cast<const unsigned char*>(p);
+  if (q == nullptr || n < 1) return BinStr();
+  if (!owner.m_pData || q < owner.m_pData || n > owner.m_pData + owner.m_nLength - q) return BinStr(p, n);
+  if (owner.m_pBlock && owner.m_pBlock != g_borrowed) return partOf(owner, p, n);
+  BinStr view;
+  view.m_pBlock = g_borrowed;
+  view.m_pData = const_cast<unsigned char*>(q);
+  view.m_nLength = n;
+  view.m_nCapacity = n;
+  return view;
 }
 
 int BinStr::setData(const void* p, int n) {
@@ -264,7 +289,7 @@ int BinStr::setData(const void* p, int n) {
 BinStr& BinStr::operator=(const BinStr& other) {
   m_nStatus = kOk;
   if (this == &other) return *this;
-  if (other.m_pBlock && other.m_nLength > 0) {
+  if (other.m_pBlock && other.m_pBlock != g_borrowed && other.m_nLength > 0) {
     if (other.m_pBlock != m_pBlock) {
       other.m_pBlock->refs.fetch_add(1, std::memory_order_relaxed);
       release();

@@ -23,14 +23,19 @@
 #pragma once
 #include <cstdint>
 
+#ifndef ZD_BINSTR_SHARE_MIN
+#define ZD_BINSTR_SHARE_MIN 4096
+#endif
+
 class BinStr {
  public:
   enum : int32_t { kOk = 0, kNoMemory = 2, kBadHex = 3, kTooLong = 4 };
   // Size of the work area of format(); texts of kFormatMax characters or
   // more do not fit.
   static constexpr int kFormatMax = 4096;
-  // Buffers of this many bytes or more are shared blocks.
-  static constexpr int kShareMin = 4096;
+  // Buffers of this many bytes or more are shared blocks (a build may set
+  // it lower, so that its tests and fuzzers run every value through them).
+  static constexpr int kShareMin = ZD_BINSTR_SHARE_MIN;
 
   BinStr();
   BinStr(const char* text);  // NOLINT: implicit on purpose, texts travel as BinStr
@@ -109,9 +114,16 @@ class BinStr {
   // A string viewing the n bytes at p when they lie inside owner's bytes
   // and owner is a block (no copy); otherwise a copy of them.
   static BinStr partOf(const BinStr& owner, const void* p, int n);
+  // For a decoder's scratch values that live inside one call: the n bytes
+  // at p inside owner, viewed without a copy even when owner is small.
+  // owner must outlive the view and stay unchanged meanwhile.  A copy of
+  // such a view (copy construction or assignment, a part through a
+  // ByteReader) is a string of its own; any change first copies.
+  static BinStr viewOf(const BinStr& owner, const void* p, int n);
+
+  struct Block;
 
  private:
-  struct Block;
   // Releases the buffer, wiping it first (a block: when no other holder is
   // left).
   void release();

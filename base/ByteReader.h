@@ -89,6 +89,14 @@ class ByteReader {
     if (m_owner) return BinStr::partOf(*m_owner, m_p + m_pos, static_cast<int>(remaining()));
     return BinStr(m_p + m_pos, static_cast<int>(remaining()));
   }
+  // The remaining bytes viewed in the owning string without a copy
+  // (BinStr::viewOf: only for values that do not outlive that string);
+  // a copy when the reader knows no owner.
+  BinStr view() const {
+    if (empty()) return BinStr();
+    if (m_owner) return BinStr::viewOf(*m_owner, m_p + m_pos, static_cast<int>(remaining()));
+    return copy();
+  }
   // Appends the remaining bytes to out.
   void appendTo(BinStr& out) const {
     if (!empty()) out += BinStr(m_p + m_pos, static_cast<int>(remaining()));

@@ -388,7 +388,7 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
       // A tag inside a tag: kept as it stands, to be read by whoever knows
       // what it is.  The contents are a value, as in a constructed one.
       m_ucConstructed = kConstructed;
-      m_bsValue = outer.copy();
+      m_bsValue = contentsOf(outer);
       return 0;
     }
     m_ucPrimitiveTag = innerId.universalTag;
@@ -397,7 +397,7 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
     ByteReader contents;
     rc = readContentsWith(outer, contents, false);
     if (rc != 0) return rc;
-    m_bsValue = contents.copy();
+    m_bsValue = contentsOf(contents);
     return 0;
   }
 
@@ -408,7 +408,7 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
   ByteReader contents;
   int rc = readContentsWith(in, contents, false);
   if (rc != 0) return rc;
-  m_bsValue = contents.copy();
+  m_bsValue = contentsOf(contents);
   return 0;
 }
 

@@ -62,6 +62,14 @@ class ASN1Sequence : public ASN1Object {
   int32_t m_nCount = 0;
   int32_t m_nCapacity = 0;
   ComponentInfo* m_pComponentInfo = nullptr;
+
+ private:
+  // The first table lives in the object: most records have fewer
+  // components, and decoding one then asks the heap for nothing here.
+  ComponentInfo m_inlineInfo[kTableStep];
+  // Table of the given capacity (the inline one when it fits), entries
+  // kept; false without memory.
+  bool resizeTable(int64_t capacity);
 };
 
 // SET (and SET OF) values.  Components keep the order they were appended or

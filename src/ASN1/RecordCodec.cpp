@@ -157,7 +157,10 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
     return m_bsResult;
   }
 
-  std::unique_ptr<ASN1Sequence> seq(layout.isSet ? new ASN1Set : new ASN1Sequence);
+  // On the stack: a record's own SEQUENCE (or SET) asks the heap for nothing.
+  ASN1Set setSeq;
+  ASN1Sequence plainSeq;
+  ASN1Sequence* const seq = layout.isSet ? static_cast<ASN1Sequence*>(&setSeq) : &plainSeq;
   // Every member is encoded first and the contents made once from them: a
   // large member encoded with room around it takes the others in that room
   // (and the header in front, below), else the contents are sized once
@@ -293,7 +296,13 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
     return layout.unknown;
   }
 
-  std::unique_ptr<ASN1Sequence> seq(layout.isSet ? new ASN1Set : new ASN1Sequence);
+  // On the stack: a record's own SEQUENCE (or SET) asks the heap for nothing.
+  ASN1Set setSeq;
+  ASN1Sequence plainSeq;
+  ASN1Sequence* const seq = layout.isSet ? static_cast<ASN1Sequence*>(&setSeq) : &plainSeq;
+  // The record's own SEQUENCE lives only while its members are read from
+  // der: it views der's bytes instead of copying them.
+  seq->viewInput(true);
   if (seq->fromASN1Object(der) != 0) {
     setErrorInfo(layout.file, layout.line, layout.cls, method, "asnSeq", layout.decodeSeqCode, seq->getErrorMessage().c_str());
     return layout.decodeSeqCode;
