@@ -67,9 +67,10 @@ TEST(BinStrShared, PartsThroughAReaderViewTheBlock) {
   EXPECT_EQ(part.data(), whole.data() + 10);
   EXPECT_EQ(str(part), text.substr(10, 8000));
   // A small part is copied: it does not hold a large block alive.
-  BinStr small = r.first(100).copy();
+  const int few = BinStr::kShareMin - 1;
+  BinStr small = r.first(static_cast<uint64_t>(few)).copy();
   EXPECT_FALSE(small.isShared());
-  EXPECT_EQ(str(small), text.substr(8010, 100));
+  EXPECT_EQ(str(small), text.substr(8010, static_cast<size_t>(few)));
   // A reader over raw bytes copies.
   EXPECT_FALSE(zd::ByteReader(whole.data(), 9000).copy().isShared());
   // The part's C string ends where the part does; the whole is untouched.
