@@ -10,6 +10,8 @@
 // often than written (certificates) keep the input alone and make the
 // re-encoding only when a later encoding differs from the input.
 #pragma once
+#include <utility>
+
 #include "base/BinStr.h"
 
 class ReceivedDer {
@@ -22,8 +24,8 @@ class ReceivedDer {
   // keep() without the re-encoding, which reencode(received) makes when
   // first needed: it gives what the record's encoding was right after it
   // decoded received.
-  void keepReceived(const BinStr& received) {
-    m_received = received;
+  void keepReceived(BinStr received) {
+    m_received = std::move(received);
     m_reencoded.clear();
     m_held = true;
     m_pending = true;
