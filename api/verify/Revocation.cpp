@@ -60,6 +60,7 @@ int CheckCertInCRL(TAVO_CTX* ctx, const BinStr& crl, const BinStr& cert, const B
                    int* reasonOut) {
   static const char* kBadCrl = "잘못된 인증서 폐지 목록(CRL) 입니다.";
   TCertListProcess list;
+  list.setMemo(apiCrlMemo(ctx));
   int rc = list.parseCertList(crl, &issuer, &cert);
   if (rc == TCertListProcess::kNotACrl) return fail(ctx, 1209, nullptr, "인증서 폐지 목록이 아닙니다.");
   if (rc != 0) {

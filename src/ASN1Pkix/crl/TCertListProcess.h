@@ -28,6 +28,9 @@
 
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1/PObject.h"
+#include <memory>
+
+#include "src/ASN1Pkix/crl/CrlMemo.h"
 #include "src/ASN1Pkix/crl/TCertificateList.h"
 #include "src/ASN1Pkix/ext/RAuthorityKeyIdentifier.h"
 
@@ -47,6 +50,9 @@ class TCertListProcess : public PObject {
   TCertListProcess(const TCertListProcess&) = delete;
   TCertListProcess& operator=(const TCertListProcess&) = delete;
 
+  // What parsing may keep between objects (the owner's, outliving this
+  // object; null, the default: nothing kept).
+  void setMemo(CrlMemo* memo) { m_pMemo = memo; }
   // crl: the CRL DER; issuerCert, subjectCert: certificate DER or null.
   // Once per object.
   int parseCertList(const BinStr& crl, const BinStr* issuerCert, const BinStr* subjectCert);
@@ -75,11 +81,15 @@ class TCertListProcess : public PObject {
   int existMatchName(RGeneralNames& names1, RGeneralNames& names2, bool* matched);
 
  private:
+  int decodeCertList(const BinStr& crl);
+  int checkIssuer(const BinStr& issuerCert, TTBSCertList& tbs, CrlMemo::Issuer& out);
   int checkIssuingDistributionPoint(const BinStr& value, const BinStr* subjectCert, bool subjectIsCA,
                                     RCRLDistPointsSyntax& subjectDPs);
 
   BinStr m_bsWarning;
-  TTBSCertList* m_pTBSCertList = nullptr;
+  CrlMemo* m_pMemo = nullptr;
+  // The decoded CRL: the memo's, or this object's own.
+  std::shared_ptr<CrlMemo::Decoded> m_crl;
   int32_t m_nRevokedCount = 0;
   int64_t m_tThisUpdate = 0;
   int64_t m_tNextUpdate = 0;
