@@ -235,9 +235,14 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     return 1;
   }
   RPCaPubs& caPubs = *bundle;
-  RCertificate endEntity;
-  if (endEntity.fromASN1Object(endEntityDer) != 0) {
-    ZD_REPORT(kCls, "composeCertPath", "subject", 2, endEntity.getErrorMessage());
+  // Decoded once: validation takes it over with the path.
+  std::shared_ptr<RCertificate> endEntity(new (std::nothrow) RCertificate);
+  if (!endEntity) {
+    ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
+    return 8;
+  }
+  if (endEntity->fromASN1Object(endEntityDer) != 0) {
+    ZD_REPORT(kCls, "composeCertPath", "subject", 2, endEntity->getErrorMessage());
     return 2;
   }
   std::vector<BinStr> path{endEntityDer};
@@ -247,9 +252,10 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   // in the owner's memo for the same bundle bytes).
   std::vector<std::shared_ptr<RCertificate>>& decoded = memo.decoded();
   std::vector<signed char>& hasSki = memo.hasSki();
+  std::vector<signed char>& selfIssued = memo.selfIssued();
   // The current subject: the end-entity certificate, then each certificate
   // taken, which is already decoded.
-  RCertificate* subject = &endEntity;
+  RCertificate* subject = endEntity.get();
   BinStr keyId = authorityKeyId(*subject);
   bool root = false;
   // Nothing remembers which candidates were taken: a loop among the bundle's
@@ -292,10 +298,11 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       path.push_back(candDer);
       pathIndex.push_back(k);
       BinStr spki(candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object()), why;
+      if (selfIssued[k] < 0) selfIssued[k] = isSelfIssued(candidate) ? 1 : 0;
       // A root's self-signature depends on its bytes alone: checked once
       // per root the memo has seen.
-      if (isSelfIssued(candidate) &&
-          (memo.rootVerified(candDer) || verifySignedBy(spki, candDer, why) == 0)) {
+      if (selfIssued[k] == 1 &&
+          (memo.rootVerified(candDer) || verifySignedBy(spki, candidate, candDer, why) == 0)) {
         memo.keepVerifiedRoot(candDer);
         root = true;
         break;
@@ -323,10 +330,12 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   }
   m_decoded.clear();
   m_decoded.resize(n);
+  m_selfIssued.assign(static_cast<size_t>(n), -1);
   for (int j = 0; j < n; ++j) {
     m_pCertInfo[j].m_bsCert = path[n - 1 - j];
     const int k = pathIndex[n - 1 - j];
-    if (k >= 0 && decoded[k]) m_decoded[j] = decoded[k];
+    m_decoded[j] = k < 0 ? endEntity : decoded[k];
+    if (k >= 0) m_selfIssued[j] = selfIssued[k];
   }
   m_nCertCount = n;
   return 0;
@@ -420,6 +429,12 @@ RCertificate* PRFC3280_PathValidation::certAt(int i, BinStr& why) {
     }
   }
   return slot.get();
+}
+
+bool PRFC3280_PathValidation::selfIssuedAt(int i, RCertificate& cert) {
+  signed char& known = m_selfIssued[i];
+  if (known < 0) known = isSelfIssued(cert) ? 1 : 0;
+  return known == 1;
 }
 
 int PRFC3280_PathValidation::verifyCert(int mode) {
@@ -563,7 +578,7 @@ int PRFC3280_PathValidation::basicCertProcess() {
   RTBSCertificate& tbs = cert.getTBSCertificate();
   if (!reduced) {
     BinStr why;
-    if (verifySignedBy(m_bsWorkingPublicKey, info.m_bsCert, why) != 0) {
+    if (verifySignedBy(m_bsWorkingPublicKey, cert, info.m_bsCert, why) != 0) {
       ZD_REPORT(kCls, "basicCertProcess", "pubKey", 2, why);
       return 2;
     }
@@ -583,7 +598,7 @@ int PRFC3280_PathValidation::basicCertProcess() {
       return 4;
     }
   }
-  const bool selfIssued = isSelfIssued(cert);
+  const bool selfIssued = selfIssuedAt(m_nIndex, cert);
   // anyPolicy in this certificate counts while inhibit_anyPolicy allows it,
   // and always in a self-issued intermediate.
   m_pValid_policy_tree->setAnyPolicyInhibited(!(inhibit_anyPolicy > 0 || (m_nIndex < n - 1 && selfIssued)));
@@ -737,7 +752,7 @@ int PRFC3280_PathValidation::prepareForTheNextCert() {
       return 7;
     }
   }
-  const bool selfIssued = isSelfIssued(cert);
+  const bool selfIssued = selfIssuedAt(m_nIndex, cert);
   if (!selfIssued) {
     if (explicit_policy > 0) --explicit_policy;
     if (policy_mapping > 0) --policy_mapping;
@@ -788,7 +803,7 @@ int PRFC3280_PathValidation::wrapUp() {
   }
   RCertificate& cert = *decoded;
   if (m_nMode != 2) {
-    if (!isSelfIssued(cert) && explicit_policy != 0) --explicit_policy;
+    if (!selfIssuedAt(m_nIndex, cert) && explicit_policy != 0) --explicit_policy;
     // A requireExplicitPolicy of 0 in the end-entity certificate itself
     // asks for an explicit policy now.
     if (!info.m_bsPolicyConstraints.isEmpty()) {

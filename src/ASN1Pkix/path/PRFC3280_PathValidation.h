@@ -138,9 +138,12 @@ class PRFC3280_PathValidation : public PObject {
   bool isLastPosition() const { return m_nIndex == m_nCertCount - 1; }
   PathCertInfo& current() { return m_pCertInfo[m_nIndex]; }
   RCertificate* certAt(int i, BinStr& why);
-  // 0 when cert's signature verifies with the SubjectPublicKeyInfo spki;
-  // err := the reason otherwise.
-  static int verifySignedBy(const BinStr& spki, const BinStr& cert, BinStr& err);
+  // Whether the certificate at position i (cert, decoded) names itself as
+  // its issuer; found once per position.
+  bool selfIssuedAt(int i, RCertificate& cert);
+  // 0 when the signature of cert, decoded from der, verifies with the
+  // SubjectPublicKeyInfo spki; err := the reason otherwise.
+  static int verifySignedBy(const BinStr& spki, RCertificate& cert, const BinStr& der, BinStr& err);
   int rootIsAnchor(bool& trusted, const char* method);
   void fail(int detailed, int text);
   void failText(int detailed, const BinStr& text);
@@ -167,6 +170,7 @@ class PRFC3280_PathValidation : public PObject {
   BinStr m_bsWorkingPublicKey;
   std::unique_ptr<PathCertInfo[]> m_pCertInfo;
   std::vector<std::shared_ptr<RCertificate>> m_decoded;  // per position, decoded on first use
+  std::vector<signed char> m_selfIssued;                 // per position; -1 not yet known
   PathMemo* m_pMemo = nullptr;
   PathCertInfo m_emptyInfo;
 };

@@ -28,20 +28,24 @@ class PathMemo {
       m_bundleOk = false;
       m_decoded.clear();
       m_hasSki.clear();
+      m_selfIssued.clear();
       if (m_keyed) m_bundleDer = caPubsDer;
       const int rc = m_caPubs.fromASN1Object(caPubsDer);
       if (rc != 0) return rc;
       m_decoded.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_hasSki.assign(static_cast<size_t>(m_caPubs.getCount()), -1);
+      m_selfIssued.assign(static_cast<size_t>(m_caPubs.getCount()), -1);
       m_bundleOk = true;
     }
     out = &m_caPubs;
     return 0;
   }
-  // Per bundle position: the certificate once decoded, and whether it
-  // carries a subjectKeyIdentifier (-1 not yet known).
+  // Per bundle position: the certificate once decoded, whether it carries
+  // a subjectKeyIdentifier and whether it names itself as its issuer (-1
+  // not yet known).
   std::vector<std::shared_ptr<RCertificate>>& decoded() { return m_decoded; }
   std::vector<signed char>& hasSki() { return m_hasSki; }
+  std::vector<signed char>& selfIssued() { return m_selfIssued; }
   // The decoding error text of the last bundle that did not decode.
   BinStr& bundleError() { return m_caPubs.getErrorMessage(); }
 
@@ -67,5 +71,6 @@ class PathMemo {
   RPCaPubs m_caPubs;
   std::vector<std::shared_ptr<RCertificate>> m_decoded;
   std::vector<signed char> m_hasSki;
+  std::vector<signed char> m_selfIssued;
   std::vector<BinStr> m_verifiedRoots;
 };

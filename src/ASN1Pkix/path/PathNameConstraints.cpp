@@ -232,7 +232,8 @@ int PRFC3280_PathValidation::modifyExcludedSubtrees(RGeneralSubtrees& subtrees) 
 int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsideCode, int insideCode,
                                        int outsideText, int insideText, const char* what) {
   const bool last = isLastPosition();
-  const BinStr shown = form == kDN ? dnText(value) : value;
+  // The value as shown in a failure's text, made only for one.
+  auto shown = [&] { return form == kDN ? dnText(value) : value; };
   const NameSet& permitted = m_Permitted[form];
   if (permitted.constrained) {
     bool inside = false;
@@ -243,7 +244,7 @@ int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsid
                            : form == kDN            ? dnText(permitted.values[0])
                                                     : permitted.values[0];
       ZD_REPORT(kCls, "validateSubjectName", "PermittedSubtree", outsideCode,
-                zd::errorMessage("The %s(%s) does not contain %s", what, shown.c_str(), first.c_str()));
+                zd::errorMessage("The %s(%s) does not contain %s", what, shown().c_str(), first.c_str()));
       return outsideCode;
     }
   }
@@ -252,7 +253,7 @@ int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsid
     fail(kNameConstraints, insideText + (last ? 0 : 1));
     const BinStr ex = form == kDN ? dnText(e) : e;
     ZD_REPORT(kCls, "validateSubjectName", "ExcludedSubtree", insideCode,
-              zd::errorMessage("The %s(%s) contain %s", what, shown.c_str(), ex.c_str()));
+              zd::errorMessage("The %s(%s) contain %s", what, shown().c_str(), ex.c_str()));
     return insideCode;
   }
   return 0;
@@ -260,9 +261,14 @@ int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsid
 
 int PRFC3280_PathValidation::validateSubjectName(RRDNSequence& subject) {
   if (!subject.isEmpty()) {
-    const BinStr subjectDer(subject.toASN1Object());
-    int rc = checkName(kDN, subjectDer, 2, 4, zd::path::kSubjectOutsideLast, zd::path::kSubjectInsideLast, "Subject");
-    if (rc != 0) return rc;
+    // The subject's DER is written only where a DN constraint reads it.
+    if (m_Permitted[kDN].constrained || !m_Excluded[kDN].values.empty()) {
+      const BinStr subjectDer(subject.toASN1Object());
+      const int rc =
+          checkName(kDN, subjectDer, 2, 4, zd::path::kSubjectOutsideLast, zd::path::kSubjectInsideLast, "Subject");
+      if (rc != 0) return rc;
+    }
+    int rc = 0;
     BinStr mail;
     if (UDNSettings::IncludeAttribute("1 2 840 113549 1 9 1", subject, mail) != 0) {
       ZD_REPORT(kCls, "GetAttributeValue", "UDNSettings::IncludeAttribute", 3, "The SubjectDN is wrong format.");

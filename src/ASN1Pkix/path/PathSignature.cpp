@@ -1,11 +1,45 @@
 // The one signature check of path building and validation, through the
-// key operations.
+// key operations, over a certificate the path already decoded.
+#include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
 
-int PRFC3280_PathValidation::verifySignedBy(const BinStr& spki, const BinStr& cert, BinStr& err) {
+namespace {
+
+const char* const kCls = "PRFC3280_PathValidation";
+
+}  // namespace
+
+// The tbsCertificate is verified exactly as it stands in der, the bytes
+// cert was decoded from whole, and the algorithm outside the signed part
+// must be the one inside it (RFC 5280 4.1.1.2): otherwise the unsigned one
+// could be changed at will.
+int PRFC3280_PathValidation::verifySignedBy(const BinStr& spki, RCertificate& cert, const BinStr& der, BinStr& err) {
+  const char* method = "verifySignedBy";
+  PObject report;
+  auto failed = [&](int code, const char* var, const BinStr& inner) {
+    report.setErrorInfo(__FILE__, __LINE__, kCls, method, var, code, ::zd::errorInner(inner));
+    err = report.getErrorMessage();
+    return code;
+  };
+  ASN1Sequence seq;
+  if (seq.fromASN1Object(der) != 0) return failed(1, "cert", seq.getErrorMessage());
+  if (seq.getComponentCount() != 3) return failed(2, "cert", "The TBVCert is wrong certifcate.");
+  if (BinStr(cert.getSignatureAlgorithm().toASN1Object()) !=
+      cert.getTBSCertificate().getSignature().toASN1Object()) {
+    return failed(3, "cert", "The signatureAlgorithm differs from the signature in tbsCertificate.");
+  }
+  PAlgorithmUtil algUtil;
+  int hashAlg = 0;
+  if (algUtil.getHashAlgFromSignAlg(cert.getSignatureAlgorithm(), hashAlg) != 0) {
+    return failed(4, "algUtil", algUtil.getErrorMessage());
+  }
+  const BinStr signature(cert.getSignature());
+  if (cert.getStatus() != 0) return failed(6, "cert", cert.getErrorMessage());
   PPublicKey key;
-  const int rc = key.isIssuerCert(spki, cert, true);
-  if (rc != 0) err = key.getErrorMessage();
-  return rc;
+  if (key.verifySignature(spki, seq.viewComponent(0).copy(), signature, hashAlg) != 0) {
+    return failed(7, "key", key.getErrorMessage());
+  }
+  return 0;
 }
