@@ -105,7 +105,8 @@ int TCertListProcess::decodeCertList(const BinStr& crl) {
   return 0;
 }
 
-int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert, const BinStr* subjectCert) {
+int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert, const BinStr* subjectCert,
+                                    RCertificate* subjectDecoded) {
   const char* method = "parseCertList";
 
   if (const int rc = decodeCertList(crl)) return rc;
@@ -116,18 +117,21 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
   // names this CRL's issuer: an indirect CRL) and whether it is a CA.
   bool subjectIsCA = false;
   RCRLDistPointsSyntax crlDPs;
+  m_bsSubjectSerial.clear();
   if (subjectCert) {
-    RCertificate cert;
-    if (cert.fromASN1Object(*subjectCert) != 0) {
-      ZD_REPORT(kCls, method, "cert", 5, cert.getErrorMessage());
+    RCertificate own;
+    if (!subjectDecoded && own.fromASN1Object(*subjectCert) != 0) {
+      ZD_REPORT(kCls, method, "cert", 5, own.getErrorMessage());
       return 5;
     }
+    RCertificate& cert = subjectDecoded ? *subjectDecoded : own;
     RTBSCertificate& subject = cert.getTBSCertificate();
+    m_bsSubjectSerial = subject.getSerialNumber(false);
     RExtensions& exts = subject.getExtensions();
     const int n = (subject.getBitMask() & RTBSCertificate::kExtensions) ? exts.getCount() : 0;
     for (int i = 0; i < n; ++i) {
       RExtension extension;
-      if (extension.fromASN1Object(BinStr(exts.get(i))) != 0) {
+      if (extension.fromASN1Object(exts.get(i)) != 0) {
         ZD_REPORT(kCls, method, "extension", 6, extension.getErrorMessage());
         return 6;
       }

@@ -34,6 +34,8 @@
 #include "src/ASN1Pkix/crl/TCertificateList.h"
 #include "src/ASN1Pkix/ext/RAuthorityKeyIdentifier.h"
 
+class RCertificate;
+
 class TCertListProcess : public PObject {
  public:
   enum : int { kNotACrl = 4114 };
@@ -53,9 +55,11 @@ class TCertListProcess : public PObject {
   // What parsing may keep between objects (the owner's, outliving this
   // object; null, the default: nothing kept).
   void setMemo(CrlMemo* memo) { m_pMemo = memo; }
-  // crl: the CRL DER; issuerCert, subjectCert: certificate DER or null.
-  // Once per object.
-  int parseCertList(const BinStr& crl, const BinStr* issuerCert, const BinStr* subjectCert);
+  // crl: the CRL DER; issuerCert, subjectCert: certificate DER or null;
+  // subjectDecoded: the caller's record decoded from subjectCert, read
+  // instead of decoding it again (null: decoded here).  Once per object.
+  int parseCertList(const BinStr& crl, const BinStr* issuerCert, const BinStr* subjectCert,
+                    RCertificate* subjectDecoded = nullptr);
   // serial as the certificate gives it (contents octets of its INTEGER, or
   // the magnitude without the sign octet); contentsOctets: the octets are
   // the contents as they stand, so a negative serial is looked up as one.
@@ -68,6 +72,9 @@ class TCertListProcess : public PObject {
   // What parseCertList gathered besides the answer.
   const BinStr& getWarning() const { return m_bsWarning; }
   const BinStr& getIssuerDN() const { return m_bsIssuerDN; }
+  // The subject's serialNumber as RTBSCertificate::getSerialNumber(false)
+  // gives it; empty without a subject.
+  const BinStr& getSubjectSerial() const { return m_bsSubjectSerial; }
   const BinStr& getSignatureAlgorithm() const { return m_bsSignatureAlgorithm; }
   int getRevokedCount() const { return m_nRevokedCount; }
   // The recorded value of an extension kind (the extnValue octets; for the
@@ -95,6 +102,7 @@ class TCertListProcess : public PObject {
   int64_t m_tNextUpdate = 0;
   BinStr m_bsSignatureAlgorithm;
   BinStr m_bsIssuerDN;
+  BinStr m_bsSubjectSerial;
   int32_t m_nIndex = 0;
   int32_t* m_pCrlExtIndex = nullptr;
   ASN1Sequence* m_pCrlExtensions = nullptr;

@@ -41,8 +41,26 @@ int findExtension(RCertificate& cert, const char* oid, RExtension& out) {
   return 1;
 }
 
-bool isSelfIssued(RCertificate& cert) {
-  return UDNSettings::CompareByName(cert.getTBSCertificate().getIssuer(), cert.getTBSCertificate().getSubject()) == 0;
+// CompareByName, through the memo's names: two names of the same bytes
+// compare equal once those bytes were found to read, so the values of a name
+// met again (the issuer of each certificate against its CA's subject) are
+// read once per memo.
+int compareNames(PathMemo* memo, const RRDNSequence& a, const RRDNSequence& b) {
+  if (!memo || a.getCount() != b.getCount()) return UDNSettings::CompareByName(a, b);
+  BinStr rdns;
+  for (int i = 0; i < a.getCount(); ++i) {
+    const zd::ByteReader rdn = a.view(i);
+    if (!rdn.sameBytes(b.view(i))) return UDNSettings::CompareByName(a, b);
+    rdn.appendTo(rdns);
+  }
+  if (memo->nameReads(rdns)) return 0;
+  const int rc = UDNSettings::CompareByName(a, b);
+  if (rc == 0) memo->keepNameReads(rdns);
+  return rc;
+}
+
+bool isSelfIssued(PathMemo* memo, RCertificate& cert) {
+  return compareNames(memo, cert.getTBSCertificate().getIssuer(), cert.getTBSCertificate().getSubject()) == 0;
 }
 
 BinStr nameText(const RRDNSequence& name) {
@@ -298,7 +316,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       path.push_back(candDer);
       pathIndex.push_back(k);
       BinStr spki(candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object()), why;
-      if (selfIssued[k] < 0) selfIssued[k] = isSelfIssued(candidate) ? 1 : 0;
+      if (selfIssued[k] < 0) selfIssued[k] = isSelfIssued(&memo, candidate) ? 1 : 0;
       // A root's self-signature depends on its bytes alone: checked once
       // per root the memo has seen.
       if (selfIssued[k] == 1 &&
@@ -397,6 +415,12 @@ const PathCertInfo& PRFC3280_PathValidation::getCert(int i) {
   return m_pCertInfo[i];
 }
 
+RCertificate* PRFC3280_PathValidation::getDecodedCert(int i) {
+  if (!m_pCertInfo || i < 0 || i >= m_nCertCount) return nullptr;
+  BinStr why;
+  return certAt(i, why);
+}
+
 BinStr& PRFC3280_PathValidation::getCRLDPs(int i) {
   const PathCertInfo& info = getCert(i);
   m_bsResult = info.m_bsCRLDPs;
@@ -433,7 +457,7 @@ RCertificate* PRFC3280_PathValidation::certAt(int i, BinStr& why) {
 
 bool PRFC3280_PathValidation::selfIssuedAt(int i, RCertificate& cert) {
   signed char& known = m_selfIssued[i];
-  if (known < 0) known = isSelfIssued(cert) ? 1 : 0;
+  if (known < 0) known = isSelfIssued(m_pMemo, cert) ? 1 : 0;
   return known == 1;
 }
 
@@ -591,7 +615,7 @@ int PRFC3280_PathValidation::basicCertProcess() {
       ZD_REPORT(kCls, "basicCertProcess", "this", 3, inner);
       return 3;
     }
-    if (UDNSettings::CompareByName(tbs.getIssuer(), *m_pWorking_issuer_name) != 0) {
+    if (compareNames(m_pMemo, tbs.getIssuer(), *m_pWorking_issuer_name) != 0) {
       ZD_REPORT(kCls, "basicCertProcess", "UDNSettings::CompareByName()", 4,
                 zd::errorMessage("The Issuer's subject Name(%s) and The Issuer Name(%s) is different.",
                                  nameText(*m_pWorking_issuer_name).c_str(), nameText(tbs.getIssuer()).c_str()));

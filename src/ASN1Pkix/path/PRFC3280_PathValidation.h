@@ -103,6 +103,9 @@ class PRFC3280_PathValidation : public PObject {
   // Status 1 before a path is composed, 2 for a position outside the path;
   // the (empty) result buffer then.
   const PathCertInfo& getCert(int i);
+  // The certificate at position i as the path decoded it (from getCert(i)'s
+  // bytes); null outside the path or when it does not decode.
+  RCertificate* getDecodedCert(int i);
   BinStr& getCRLDPs(int i);
   BinStr& getOCSPURL(int i);
 

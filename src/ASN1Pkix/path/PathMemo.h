@@ -1,7 +1,8 @@
 // What path building may keep from one validation to the next because it
 // depends only on bytes: the last bundle of CA certificates decoded (with
 // each certificate decoded once, when first examined), and the roots whose
-// self-signature was found valid.  Each entry is keyed by the full bytes it
+// self-signature was found valid, and the names found equal to names of
+// the same bytes.  Each entry is keyed by the full bytes it
 // came from, so other bytes (a changed byte too) are decoded and checked
 // afresh; what depends on the time or on revocation is never kept.  The
 // owner keeps one per context; it is not shared between threads.
@@ -49,6 +50,21 @@ class PathMemo {
   // The decoding error text of the last bundle that did not decode.
   BinStr& bundleError() { return m_caPubs.getErrorMessage(); }
 
+  // Names (by the bytes of their RDNs) found equal to names of the same
+  // bytes: a comparison of equal bytes reads the names' values, and its
+  // verdict depends on those bytes alone.
+  bool nameReads(const BinStr& rdns) const {
+    for (const BinStr& n : m_readNames) {
+      if (n == rdns) return true;
+    }
+    return false;
+  }
+  void keepNameReads(const BinStr& rdns) {
+    if (!m_keyed || nameReads(rdns)) return;
+    if (m_readNames.size() >= kMaxNames) m_readNames.erase(m_readNames.begin());
+    m_readNames.push_back(rdns);
+  }
+
   bool rootVerified(const BinStr& rootDer) const {
     for (const BinStr& r : m_verifiedRoots) {
       if (r == rootDer) return true;
@@ -65,6 +81,7 @@ class PathMemo {
 
  private:
   static constexpr size_t kMaxRoots = 16;
+  static constexpr size_t kMaxNames = 64;
   bool m_keyed;
   BinStr m_bundleDer;
   bool m_bundleOk = false;
@@ -73,4 +90,5 @@ class PathMemo {
   std::vector<signed char> m_hasSki;
   std::vector<signed char> m_selfIssued;
   std::vector<BinStr> m_verifiedRoots;
+  std::vector<BinStr> m_readNames;
 };
