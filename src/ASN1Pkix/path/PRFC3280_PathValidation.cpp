@@ -144,8 +144,7 @@ int PRFC3280_PathValidation::addTrustAnchor(const BinStr& certDer) {
 
 // ---- path building ------------------------------------------------------
 
-int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& candidate, bool& isIssuer) {
-  isIssuer = false;
+int PRFC3280_PathValidation::readAuthorityKey(RCertificate& subject, PathAuthorityKey& out) {
   RExtension ext;
   const int found = findExtension(subject, "2 5 29 35", ext);
   if (found == 2) {
@@ -161,10 +160,7 @@ int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& c
     ZD_REPORT(kCls, "isIssuerCert", "authKeyId", 2, aki.getErrorMessage());
     return 2;
   }
-  BinStr keyId;
-  if (aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier) keyId = aki.getKeyIdentifier();
-  RRDNSequence akiIssuer;
-  bool haveIssuer = false;
+  if (aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier) out.keyId = aki.getKeyIdentifier();
   if (aki.getBitMask() & RAuthorityKeyIdentifier::kIssuer) {
     RGeneralNames& names = aki.getAuthorityCertIssuer();
     for (int i = 0; i < names.getCount(); ++i) {
@@ -179,32 +175,55 @@ int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& c
         ZD_REPORT(kCls, "isIssuerCert", "aki_IssuerName", 4, n.getErrorMessage());
         return 4;
       }
-      akiIssuer = n;
-      haveIssuer = true;
+      out.issuer = n;
+      out.haveIssuer = true;
     }
   }
-  BinStr serial;
-  if (aki.getBitMask() & RAuthorityKeyIdentifier::kSerial) serial = aki.getAuthorityCertSerialNumberByteString();
+  if (aki.getBitMask() & RAuthorityKeyIdentifier::kSerial) out.serial = aki.getAuthorityCertSerialNumberByteString();
+  return 0;
+}
+
+int PRFC3280_PathValidation::readSubjectKey(RCertificate& candidate, PathSubjectKey& out) {
+  RExtension skiExt;
+  const int skiFound = findExtension(candidate, "2 5 29 14", skiExt);
+  if (skiFound == 2) {
+    ZD_REPORT(kCls, "isIssuerCert", "extension", 6, skiExt.getErrorMessage());
+    return 6;
+  }
+  if (skiFound == 0) {
+    ASN1OctetString ski;
+    if (ski.fromASN1Object(skiExt.getExtensionValue()) != 0) {
+      ZD_REPORT(kCls, "isIssuerCert", "extension", 7, ski.getErrorMessage());
+      return 7;
+    }
+    out.value = ski.getValue();
+    out.present = true;
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::matchIssuer(const PathAuthorityKey& aki, RCertificate& subject, RCertificate& candidate,
+                                         std::shared_ptr<PathSubjectKey>& ski, bool& isIssuer) {
+  isIssuer = false;
   RTBSCertificate& ctbs = candidate.getTBSCertificate();
-  if (haveIssuer && !akiIssuer.isEmpty() && !serial.isEmpty()) {
-    if (UDNSettings::CompareByName(ctbs.getIssuer(), akiIssuer) != 0) return 0;
-    if (ctbs.getSerialNumber(false) != serial) return 0;
+  if (aki.haveIssuer && !aki.issuer.isEmpty() && !aki.serial.isEmpty()) {
+    if (compareNames(m_pMemo, ctbs.getIssuer(), aki.issuer) != 0) return 0;
+    if (ctbs.getSerialNumber(false) != aki.serial) return 0;
   }
   bool keyMatched = false;
-  if (!keyId.isEmpty()) {
-    RExtension skiExt;
-    const int skiFound = findExtension(candidate, "2 5 29 14", skiExt);
-    if (skiFound == 2) {
-      ZD_REPORT(kCls, "isIssuerCert", "extension", 6, skiExt.getErrorMessage());
-      return 6;
-    }
-    if (skiFound == 0) {
-      ASN1OctetString ski;
-      if (ski.fromASN1Object(skiExt.getExtensionValue()) != 0) {
-        ZD_REPORT(kCls, "isIssuerCert", "extension", 7, ski.getErrorMessage());
-        return 7;
+  if (!aki.keyId.isEmpty()) {
+    // The candidate's key identifier is read when first asked for.
+    if (!ski) {
+      std::shared_ptr<PathSubjectKey> read(new (std::nothrow) PathSubjectKey);
+      if (!read) {
+        ZD_REPORT(kCls, "isIssuerCert", "extension", 6, "The memory allocation is failed.");
+        return 6;
       }
-      if (ski.getValue() != keyId) return 0;
+      if (const int rc = readSubjectKey(candidate, *read)) return rc;
+      ski = read;
+    }
+    if (ski->present) {
+      if (ski->value != aki.keyId) return 0;
       keyMatched = true;
     }
   }
@@ -212,24 +231,20 @@ int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& c
   // its subject is the name the subject was issued by: otherwise the first
   // CA of the bundle without a subjectKeyIdentifier would be taken for the
   // issuer of everything, and a valid path behind it never found.
-  if (!keyMatched && UDNSettings::CompareByName(ctbs.getSubject(), subject.getTBSCertificate().getIssuer()) != 0)
-    return 0;
+  if (!keyMatched && compareNames(m_pMemo, ctbs.getSubject(), subject.getTBSCertificate().getIssuer()) != 0) return 0;
   isIssuer = true;
   return 0;
 }
 
-namespace {
-
-// The keyIdentifier of cert's authorityKeyIdentifier; empty when it has
-// none (or the extension does not decode: the issuer test reports that).
-BinStr authorityKeyId(RCertificate& cert) {
-  RExtension ext;
-  RAuthorityKeyIdentifier aki;
-  if (findExtension(cert, "2 5 29 35", ext) != 0 || aki.fromASN1Object(ext.getExtensionValue()) != 0 ||
-      !(aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier))
-    return BinStr();
-  return BinStr(aki.getKeyIdentifier());
+int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& candidate, bool& isIssuer) {
+  isIssuer = false;
+  PathAuthorityKey aki;
+  if (const int rc = readAuthorityKey(subject, aki)) return rc;
+  std::shared_ptr<PathSubjectKey> ski;
+  return matchIssuer(aki, subject, candidate, ski, isIssuer);
 }
+
+namespace {
 
 // Whether the candidate may carry keyId as its subjectKeyIdentifier, judged
 // on its bytes: a certificate that holds a subjectKeyIdentifier extension
@@ -274,7 +289,28 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   // The current subject: the end-entity certificate, then each certificate
   // taken, which is already decoded.
   RCertificate* subject = endEntity.get();
-  BinStr keyId = authorityKeyId(*subject);
+  // What the subject's authorityKeyIdentifier asks (kept per bundle
+  // position once read); a subject whose identifier does not read fails at
+  // the first candidate examined, as the issuer test.
+  std::vector<std::shared_ptr<PathAuthorityKey>>& authorityKeys = memo.authorityKeys();
+  std::vector<std::shared_ptr<PathSubjectKey>>& subjectKeys = memo.subjectKeys();
+  std::shared_ptr<PathAuthorityKey> aki;
+  int akiRc = 0;
+  BinStr akiWhy;
+  auto readSubjectAki = [&](int k) {
+    aki = k >= 0 ? authorityKeys[k] : nullptr;
+    if (aki) return;
+    aki.reset(new (std::nothrow) PathAuthorityKey);
+    akiRc = aki ? readAuthorityKey(*subject, *aki) : 5;
+    if (akiRc != 0) {
+      akiWhy = aki ? m_bsErrorText : BinStr("The memory allocation is failed.");
+      aki.reset();
+    } else if (k >= 0) {
+      authorityKeys[k] = aki;
+    }
+  };
+  readSubjectAki(-1);
+  BinStr keyId = aki ? aki->keyId : BinStr();
   bool root = false;
   // Nothing remembers which candidates were taken: a loop among the bundle's
   // certificates ends through the examination budget.
@@ -288,10 +324,10 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       ++e;
       continue;
     }
-    const BinStr candDer(caPubs.get(k));
+    const zd::ByteReader candDer = caPubs.view(k);
     if (!decoded[k]) {
       decoded[k].reset(new (std::nothrow) RCertificate);
-      if (!decoded[k] || decoded[k]->fromASN1Object(candDer) != 0) {
+      if (!decoded[k] || decoded[k]->fromASN1Object(candDer.copy()) != 0) {
         ZD_REPORT(kCls, "composeCertPath", "issuer", 4, decoded[k] ? decoded[k]->getErrorMessage().c_str() : "");
         decoded[k].reset();
         return 4;
@@ -299,8 +335,8 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     }
     RCertificate& candidate = *decoded[k];
     bool issued = false;
-    if (isIssuerCert(*subject, candidate, issued) != 0) {
-      BinStr inner(m_bsErrorText);
+    if (!aki || matchIssuer(*aki, *subject, candidate, subjectKeys[k], issued) != 0) {
+      BinStr inner(aki ? m_bsErrorText : akiWhy);
       ZD_REPORT(kCls, "composeCertPath", "this", 5, inner);
       return 5;
     }
@@ -313,20 +349,25 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
         ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
         return 3;
       }
-      path.push_back(candDer);
+      path.push_back(candDer.copy());
       pathIndex.push_back(k);
-      BinStr spki(candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object()), why;
       if (selfIssued[k] < 0) selfIssued[k] = isSelfIssued(&memo, candidate) ? 1 : 0;
       // A root's self-signature depends on its bytes alone: checked once
       // per root the memo has seen.
-      if (selfIssued[k] == 1 &&
-          (memo.rootVerified(candDer) || verifySignedBy(spki, candidate, candDer, why) == 0)) {
-        memo.keepVerifiedRoot(candDer);
-        root = true;
-        break;
+      if (selfIssued[k] == 1) {
+        const BinStr& rootDer = path.back();
+        BinStr why;
+        if (memo.rootVerified(rootDer) ||
+            verifySignedBy(candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object(), candidate, rootDer,
+                           why) == 0) {
+          memo.keepVerifiedRoot(rootDer);
+          root = true;
+          break;
+        }
       }
       subject = &candidate;
-      keyId = authorityKeyId(*subject);
+      readSubjectAki(k);
+      keyId = aki ? aki->keyId : BinStr();
       k = 0;
       ++e;
       continue;

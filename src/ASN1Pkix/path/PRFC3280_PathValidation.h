@@ -29,6 +29,8 @@
 
 class ASN1Set;
 class PathMemo;
+struct PathAuthorityKey;
+struct PathSubjectKey;
 class RGeneralSubtrees;
 
 // One certificate of a composed path and the extension values read from it
@@ -113,6 +115,16 @@ class PRFC3280_PathValidation : public PObject {
   // (and, when the subject names them, issuer and serial number) are those
   // that subject's authorityKeyIdentifier asks for.
   int isIssuerCert(RCertificate& subject, RCertificate& candidate, bool& isIssuer);
+
+ private:
+  // The steps of isIssuerCert (its codes): what subject's
+  // authorityKeyIdentifier asks, candidate's subjectKeyIdentifier, and the
+  // match, which reads the candidate's identifier into ski when ski is
+  // null and the match needs it.
+  int readAuthorityKey(RCertificate& subject, PathAuthorityKey& out);
+  int readSubjectKey(RCertificate& candidate, PathSubjectKey& out);
+  int matchIssuer(const PathAuthorityKey& aki, RCertificate& subject, RCertificate& candidate,
+                  std::shared_ptr<PathSubjectKey>& ski, bool& isIssuer);
 
  private:
   // One name form of the name-constraint state: values in the GeneralName's

@@ -13,6 +13,23 @@
 #include "base/BinStr.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RPCaPubs.h"
+#include "src/ASN1Pkix/RRDNSequence.h"
+
+// What a certificate's authorityKeyIdentifier asks of its issuer: the key
+// identifier, and the issuer's name and serial number (both, or neither,
+// are matched).
+struct PathAuthorityKey {
+  BinStr keyId;
+  bool haveIssuer = false;
+  RRDNSequence issuer;
+  BinStr serial;
+};
+
+// A certificate's subjectKeyIdentifier, when it carries one.
+struct PathSubjectKey {
+  bool present = false;
+  BinStr value;
+};
 
 class PathMemo {
  public:
@@ -30,12 +47,16 @@ class PathMemo {
       m_decoded.clear();
       m_hasSki.clear();
       m_selfIssued.clear();
+      m_authorityKeys.clear();
+      m_subjectKeys.clear();
       if (m_keyed) m_bundleDer = caPubsDer;
       const int rc = m_caPubs.fromASN1Object(caPubsDer);
       if (rc != 0) return rc;
       m_decoded.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_hasSki.assign(static_cast<size_t>(m_caPubs.getCount()), -1);
       m_selfIssued.assign(static_cast<size_t>(m_caPubs.getCount()), -1);
+      m_authorityKeys.resize(static_cast<size_t>(m_caPubs.getCount()));
+      m_subjectKeys.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_bundleOk = true;
     }
     out = &m_caPubs;
@@ -47,41 +68,49 @@ class PathMemo {
   std::vector<std::shared_ptr<RCertificate>>& decoded() { return m_decoded; }
   std::vector<signed char>& hasSki() { return m_hasSki; }
   std::vector<signed char>& selfIssued() { return m_selfIssued; }
+  // Per bundle position, once read without failure: what its
+  // authorityKeyIdentifier asks and its subjectKeyIdentifier.
+  std::vector<std::shared_ptr<PathAuthorityKey>>& authorityKeys() { return m_authorityKeys; }
+  std::vector<std::shared_ptr<PathSubjectKey>>& subjectKeys() { return m_subjectKeys; }
   // The decoding error text of the last bundle that did not decode.
   BinStr& bundleError() { return m_caPubs.getErrorMessage(); }
 
   // Names (by the bytes of their RDNs) found equal to names of the same
   // bytes: a comparison of equal bytes reads the names' values, and its
   // verdict depends on those bytes alone.
-  bool nameReads(const BinStr& rdns) const {
-    for (const BinStr& n : m_readNames) {
-      if (n == rdns) return true;
-    }
-    return false;
-  }
+  bool nameReads(const BinStr& rdns) const { return m_readNames.has(rdns); }
   void keepNameReads(const BinStr& rdns) {
-    if (!m_keyed || nameReads(rdns)) return;
-    if (m_readNames.size() >= kMaxNames) m_readNames.erase(m_readNames.begin());
-    m_readNames.push_back(rdns);
+    if (m_keyed) m_readNames.keep(rdns);
   }
-
-  bool rootVerified(const BinStr& rootDer) const {
-    for (const BinStr& r : m_verifiedRoots) {
-      if (r == rootDer) return true;
-    }
-    return false;
-  }
-  // Roots are few; the list is bounded so a caller cycling through many
-  // cannot grow it without end.
+  bool rootVerified(const BinStr& rootDer) const { return m_verifiedRoots.has(rootDer); }
   void keepVerifiedRoot(const BinStr& rootDer) {
-    if (!m_keyed || rootVerified(rootDer)) return;
-    if (m_verifiedRoots.size() >= kMaxRoots) m_verifiedRoots.erase(m_verifiedRoots.begin());
-    m_verifiedRoots.push_back(rootDer);
+    if (m_keyed) m_verifiedRoots.keep(rootDer);
   }
 
  private:
-  static constexpr size_t kMaxRoots = 16;
-  static constexpr size_t kMaxNames = 64;
+  // Byte strings found to hold, few of them: the set is bounded (the
+  // oldest goes first) so a caller cycling through many cannot grow it
+  // without end.
+  class KeptBytes {
+   public:
+    explicit KeptBytes(size_t max) : m_max(max) {}
+    bool has(const BinStr& b) const {
+      for (const BinStr& k : m_kept) {
+        if (k == b) return true;
+      }
+      return false;
+    }
+    void keep(const BinStr& b) {
+      if (has(b)) return;
+      if (m_kept.size() >= m_max) m_kept.erase(m_kept.begin());
+      m_kept.push_back(b);
+    }
+
+   private:
+    size_t m_max;
+    std::vector<BinStr> m_kept;
+  };
+
   bool m_keyed;
   BinStr m_bundleDer;
   bool m_bundleOk = false;
@@ -89,6 +118,8 @@ class PathMemo {
   std::vector<std::shared_ptr<RCertificate>> m_decoded;
   std::vector<signed char> m_hasSki;
   std::vector<signed char> m_selfIssued;
-  std::vector<BinStr> m_verifiedRoots;
-  std::vector<BinStr> m_readNames;
+  std::vector<std::shared_ptr<PathAuthorityKey>> m_authorityKeys;
+  std::vector<std::shared_ptr<PathSubjectKey>> m_subjectKeys;
+  KeptBytes m_verifiedRoots{16};
+  KeptBytes m_readNames{64};
 };
