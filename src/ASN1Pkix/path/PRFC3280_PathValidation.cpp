@@ -9,6 +9,7 @@
 // certificate taken was decoded to be examined.)
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
 
+#include <cstring>
 #include <new>
 
 #include "base/DateTime.h"
@@ -41,21 +42,40 @@ int findExtension(RCertificate& cert, const char* oid, RExtension& out) {
   return 1;
 }
 
-// CompareByName, through the memo's names: two names of the same bytes
-// compare equal once those bytes were found to read, so the values of a name
-// met again (the issuer of each certificate against its CA's subject) are
-// read once per memo.
+// The bytes of a name's RDNs (TLVs one after another, so they tell the
+// RDNs apart) appended to key.
+void appendRdns(const RRDNSequence& name, BinStr& key) {
+  for (int i = 0; i < name.getCount(); ++i) name.view(i).appendTo(key);
+}
+
+// CompareByName, through the memo's findings: the verdict for two names
+// depends on their bytes alone, so the names met again (an issuer against
+// its CA's subject, a certificate's own two names) are read once per memo.
 int compareNames(PathMemo* memo, const RRDNSequence& a, const RRDNSequence& b) {
-  if (!memo || a.getCount() != b.getCount()) return UDNSettings::CompareByName(a, b);
-  BinStr rdns;
-  for (int i = 0; i < a.getCount(); ++i) {
-    const zd::ByteReader rdn = a.view(i);
-    if (!rdn.sameBytes(b.view(i))) return UDNSettings::CompareByName(a, b);
-    rdn.appendTo(rdns);
+  if (!memo) return UDNSettings::CompareByName(a, b);
+  BinStr first, second;
+  appendRdns(a, first);
+  appendRdns(b, second);
+  // Equal bytes: "S" and the bytes once; else "P", the first name's length
+  // in four octets, and both.
+  BinStr key(first == second ? "S" : "P");
+  if (first != second) {
+    const int n = first.getLength();
+    const unsigned char length[4] = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                                     static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+    key += BinStr(length, 4);
+    key += first;
+    key += second;
+  } else {
+    key += first;
   }
-  if (memo->nameReads(rdns)) return 0;
+  if (const BinStr* found = memo->nameFinding(key)) {
+    int rc = 0;
+    std::memcpy(&rc, found->data(), sizeof rc);
+    return rc;
+  }
   const int rc = UDNSettings::CompareByName(a, b);
-  if (rc == 0) memo->keepNameReads(rdns);
+  memo->keepNameFinding(key, BinStr(&rc, static_cast<int>(sizeof rc)));
   return rc;
 }
 

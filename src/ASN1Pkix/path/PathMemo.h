@@ -1,13 +1,14 @@
 // What path building may keep from one validation to the next because it
 // depends only on bytes: the last bundle of CA certificates decoded (with
 // each certificate decoded once, when first examined), and the roots whose
-// self-signature was found valid, and the names found equal to names of
-// the same bytes.  Each entry is keyed by the full bytes it
+// self-signature was found valid, and what names of certificates were
+// found to be.  Each entry is keyed by the full bytes it
 // came from, so other bytes (a changed byte too) are decoded and checked
 // afresh; what depends on the time or on revocation is never kept.  The
 // owner keeps one per context; it is not shared between threads.
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/BinStr.h"
@@ -75,12 +76,20 @@ class PathMemo {
   // The decoding error text of the last bundle that did not decode.
   BinStr& bundleError() { return m_caPubs.getErrorMessage(); }
 
-  // Names (by the bytes of their RDNs) found equal to names of the same
-  // bytes: a comparison of equal bytes reads the names' values, and its
-  // verdict depends on those bytes alone.
-  bool nameReads(const BinStr& rdns) const { return m_readNames.has(rdns); }
-  void keepNameReads(const BinStr& rdns) {
-    if (m_keyed) m_readNames.keep(rdns);
+  // What names were found to be, by the bytes of their RDNs: a name
+  // comparison's verdict, and the e-mail address a subject name holds,
+  // depend on those bytes alone.  key: the kind of finding and the bytes;
+  // only findings without failure are kept.
+  const BinStr* nameFinding(const BinStr& key) const {
+    for (const auto& f : m_nameFindings) {
+      if (f.first == key) return &f.second;
+    }
+    return nullptr;
+  }
+  void keepNameFinding(const BinStr& key, const BinStr& finding) {
+    if (!m_keyed || nameFinding(key)) return;
+    if (m_nameFindings.size() >= kMaxNames) m_nameFindings.erase(m_nameFindings.begin());
+    m_nameFindings.emplace_back(key, finding);
   }
   bool rootVerified(const BinStr& rootDer) const { return m_verifiedRoots.has(rootDer); }
   void keepVerifiedRoot(const BinStr& rootDer) {
@@ -121,5 +130,6 @@ class PathMemo {
   std::vector<std::shared_ptr<PathAuthorityKey>> m_authorityKeys;
   std::vector<std::shared_ptr<PathSubjectKey>> m_subjectKeys;
   KeptBytes m_verifiedRoots{16};
-  KeptBytes m_readNames{64};
+  static constexpr size_t kMaxNames = 64;
+  std::vector<std::pair<BinStr, BinStr>> m_nameFindings;
 };
