@@ -42,20 +42,12 @@ int findExtension(RCertificate& cert, const char* oid, RExtension& out) {
   return 1;
 }
 
-// The bytes of a name's RDNs (TLVs one after another, so they tell the
-// RDNs apart) appended to key.
-void appendRdns(const RRDNSequence& name, BinStr& key) {
-  for (int i = 0; i < name.getCount(); ++i) name.view(i).appendTo(key);
-}
-
 // CompareByName, through the memo's findings: the verdict for two names
 // depends on their bytes alone, so the names met again (an issuer against
 // its CA's subject, a certificate's own two names) are read once per memo.
 int compareNames(PathMemo* memo, const RRDNSequence& a, const RRDNSequence& b) {
   if (!memo) return UDNSettings::CompareByName(a, b);
-  BinStr first, second;
-  appendRdns(a, first);
-  appendRdns(b, second);
+  const BinStr first = PathMemo::nameKey("", a), second = PathMemo::nameKey("", b);
   // Equal bytes: "S" and the bytes once; else "P", the first name's length
   // in four octets, and both.
   BinStr key(first == second ? "S" : "P");

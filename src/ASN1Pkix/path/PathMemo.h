@@ -80,6 +80,13 @@ class PathMemo {
   // comparison's verdict, and the e-mail address a subject name holds,
   // depend on those bytes alone.  key: the kind of finding and the bytes;
   // only findings without failure are kept.
+  // kind, then the bytes of the name's RDNs one after another (TLVs, so
+  // they tell the RDNs apart).
+  static BinStr nameKey(const char* kind, const RRDNSequence& name) {
+    BinStr key(kind);
+    for (int i = 0; i < name.getCount(); ++i) name.view(i).appendTo(key);
+    return key;
+  }
   const BinStr* nameFinding(const BinStr& key) const {
     for (const auto& f : m_nameFindings) {
       if (f.first == key) return &f.second;

@@ -13,6 +13,7 @@
 #include "src/ASN1Pkix/ext/RNameConstraints.h"
 #include "src/ASN1Pkix/names/UDNSettings.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
+#include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/path/PathTexts.h"
 
 namespace {
@@ -269,10 +270,18 @@ int PRFC3280_PathValidation::validateSubjectName(RRDNSequence& subject) {
       if (rc != 0) return rc;
     }
     int rc = 0;
+    // The e-mail address attribute depends on the name's bytes alone: read
+    // once per memo.
+    const BinStr key = m_pMemo ? PathMemo::nameKey("M", subject) : BinStr();
+    const BinStr* kept = m_pMemo ? m_pMemo->nameFinding(key) : nullptr;
     BinStr mail;
-    if (UDNSettings::IncludeAttribute("1 2 840 113549 1 9 1", subject, mail) != 0) {
+    if (kept) {
+      mail = *kept;
+    } else if (UDNSettings::IncludeAttribute("1 2 840 113549 1 9 1", subject, mail) != 0) {
       ZD_REPORT(kCls, "GetAttributeValue", "UDNSettings::IncludeAttribute", 3, "The SubjectDN is wrong format.");
       return 3;
+    } else if (m_pMemo) {
+      m_pMemo->keepNameFinding(key, mail);
     }
     if (!mail.isEmpty()) {
       ASN1IA5String ia5;
