@@ -21,7 +21,6 @@
 #include "src/ASN1Pkix/names/UDNSettings.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/path/PathTexts.h"
-#include "src/QKCrypto/QKHash.h"
 
 namespace {
 
@@ -414,24 +413,14 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
 
 // ---- trust anchors ------------------------------------------------------
 
-int PRFC3280_PathValidation::rootIsAnchor(bool& trusted, const char* method) {
+// An anchor is the root when their bytes are equal: what a digest of each
+// would decide, but without a digest that two different certificates could
+// share.
+int PRFC3280_PathValidation::rootIsAnchor(bool& trusted, const char*) {
   trusted = false;
-  QKHash hash;
-  BinStr rootDigest;
-  if (hash.DigestData(5, m_pCertInfo[0].m_bsCert, rootDigest) != 0) {
-    ZD_REPORT(kCls, method, "QKHash::DigestData", 3, hash.getErrorMsg());
-    return 3;
-  }
-  for (int i = 0; i < m_pTrustAnchor->getComponentCount(); ++i) {
-    BinStr anchor(m_pTrustAnchor->getComponent(i)), digest;
-    if (hash.DigestData(5, anchor, digest) != 0) {
-      ZD_REPORT(kCls, method, "QKHash::DigestData", 4, hash.getErrorMsg());
-      return 4;
-    }
-    if (digest == rootDigest) {
-      trusted = true;
-      break;
-    }
+  const zd::ByteReader root(m_pCertInfo[0].m_bsCert);
+  for (int i = 0; i < m_pTrustAnchor->getComponentCount() && !trusted; ++i) {
+    trusted = m_pTrustAnchor->viewComponent(i).sameBytes(root);
   }
   return 0;
 }

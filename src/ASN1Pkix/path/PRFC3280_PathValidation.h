@@ -93,7 +93,7 @@ class PRFC3280_PathValidation : public PObject {
 
   // 0..8; see the table in the source.
   int composeCertPath(const BinStr& endEntityDer, const BinStr& caPubsDer);
-  // 0..4; trusted := the root's SHA-1 digest equals an anchor's.
+  // 0..2; trusted := the root is one of the anchors, byte for byte.
   int trustRootCert(bool& trusted);
   // mode 0 full validation, 1 the last certificate is a CA, 2 signatures
   // and validity of the end-entity certificate only.
