@@ -27,18 +27,9 @@ namespace {
 const char* const kCls = "PRFC3280_PathValidation";
 const char* const kAnyPolicy = "2 5 29 32 0";
 
-// The first extension of cert with that extnID: 0 found, 1 absent, 2 an
-// extension that does not decode.
-int findExtension(RCertificate& cert, const char* oid, RExtension& out) {
-  RTBSCertificate& tbs = cert.getTBSCertificate();
-  if (!(tbs.getBitMask() & RTBSCertificate::kExtensions)) return 1;
-  RExtensions& exts = tbs.getExtensions();
-  for (int i = 0; i < exts.getCount(); ++i) {
-    BinStr der(exts.get(i));
-    if (out.fromASN1Object(der) != 0) return 2;
-    if (out.getExtensionID() == oid) return 0;
-  }
-  return 1;
+// A certificate's extensions, read once (null without memory).
+std::shared_ptr<PathExtensions> readExtensions(RCertificate& cert) {
+  return std::shared_ptr<PathExtensions>(new (std::nothrow) PathExtensions(cert));
 }
 
 // CompareByName, through the memo's findings: the verdict for two names
@@ -155,11 +146,11 @@ int PRFC3280_PathValidation::addTrustAnchor(const BinStr& certDer) {
 
 // ---- path building ------------------------------------------------------
 
-int PRFC3280_PathValidation::readAuthorityKey(RCertificate& subject, PathAuthorityKey& out) {
-  RExtension ext;
-  const int found = findExtension(subject, "2 5 29 35", ext);
+int PRFC3280_PathValidation::readAuthorityKey(const PathExtensions& exts, PathAuthorityKey& out) {
+  const PathExtensions::Entry* ext = nullptr;
+  const int found = exts.find("2 5 29 35", ext);
   if (found == 2) {
-    ZD_REPORT(kCls, "isIssuerCert", "extension", 1, ext.getErrorMessage());
+    ZD_REPORT(kCls, "isIssuerCert", "extension", 1, exts.failure);
     return 1;
   }
   if (found == 1) {
@@ -167,7 +158,7 @@ int PRFC3280_PathValidation::readAuthorityKey(RCertificate& subject, PathAuthori
     return 5;
   }
   RAuthorityKeyIdentifier aki;
-  if (aki.fromASN1Object(ext.getExtensionValue()) != 0) {
+  if (aki.fromASN1Object(ext->value) != 0) {
     ZD_REPORT(kCls, "isIssuerCert", "authKeyId", 2, aki.getErrorMessage());
     return 2;
   }
@@ -194,16 +185,16 @@ int PRFC3280_PathValidation::readAuthorityKey(RCertificate& subject, PathAuthori
   return 0;
 }
 
-int PRFC3280_PathValidation::readSubjectKey(RCertificate& candidate, PathSubjectKey& out) {
-  RExtension skiExt;
-  const int skiFound = findExtension(candidate, "2 5 29 14", skiExt);
+int PRFC3280_PathValidation::readSubjectKey(const PathExtensions& exts, PathSubjectKey& out) {
+  const PathExtensions::Entry* skiExt = nullptr;
+  const int skiFound = exts.find("2 5 29 14", skiExt);
   if (skiFound == 2) {
-    ZD_REPORT(kCls, "isIssuerCert", "extension", 6, skiExt.getErrorMessage());
+    ZD_REPORT(kCls, "isIssuerCert", "extension", 6, exts.failure);
     return 6;
   }
   if (skiFound == 0) {
     ASN1OctetString ski;
-    if (ski.fromASN1Object(skiExt.getExtensionValue()) != 0) {
+    if (ski.fromASN1Object(skiExt->value) != 0) {
       ZD_REPORT(kCls, "isIssuerCert", "extension", 7, ski.getErrorMessage());
       return 7;
     }
@@ -214,6 +205,7 @@ int PRFC3280_PathValidation::readSubjectKey(RCertificate& candidate, PathSubject
 }
 
 int PRFC3280_PathValidation::matchIssuer(const PathAuthorityKey& aki, RCertificate& subject, RCertificate& candidate,
+                                         std::shared_ptr<PathExtensions>& candidateExts,
                                          std::shared_ptr<PathSubjectKey>& ski, bool& isIssuer) {
   isIssuer = false;
   RTBSCertificate& ctbs = candidate.getTBSCertificate();
@@ -226,11 +218,12 @@ int PRFC3280_PathValidation::matchIssuer(const PathAuthorityKey& aki, RCertifica
     // The candidate's key identifier is read when first asked for.
     if (!ski) {
       std::shared_ptr<PathSubjectKey> read(new (std::nothrow) PathSubjectKey);
-      if (!read) {
+      if (read && !candidateExts) candidateExts = readExtensions(candidate);
+      if (!read || !candidateExts) {
         ZD_REPORT(kCls, "isIssuerCert", "extension", 6, "The memory allocation is failed.");
         return 6;
       }
-      if (const int rc = readSubjectKey(candidate, *read)) return rc;
+      if (const int rc = readSubjectKey(*candidateExts, *read)) return rc;
       ski = read;
     }
     if (ski->present) {
@@ -250,9 +243,10 @@ int PRFC3280_PathValidation::matchIssuer(const PathAuthorityKey& aki, RCertifica
 int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& candidate, bool& isIssuer) {
   isIssuer = false;
   PathAuthorityKey aki;
-  if (const int rc = readAuthorityKey(subject, aki)) return rc;
+  if (const int rc = readAuthorityKey(PathExtensions(subject), aki)) return rc;
+  std::shared_ptr<PathExtensions> candidateExts;
   std::shared_ptr<PathSubjectKey> ski;
-  return matchIssuer(aki, subject, candidate, ski, isIssuer);
+  return matchIssuer(aki, subject, candidate, candidateExts, ski, isIssuer);
 }
 
 namespace {
@@ -305,16 +299,22 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   // the first candidate examined, as the issuer test.
   std::vector<std::shared_ptr<PathAuthorityKey>>& authorityKeys = memo.authorityKeys();
   std::vector<std::shared_ptr<PathSubjectKey>>& subjectKeys = memo.subjectKeys();
+  std::vector<std::shared_ptr<PathExtensions>>& extensions = memo.extensions();
+  // The end entity's extensions, read once: validation takes them over.
+  std::shared_ptr<PathExtensions> endEntityExts = readExtensions(*endEntity);
   std::shared_ptr<PathAuthorityKey> aki;
-  int akiRc = 0;
   BinStr akiWhy;
   auto readSubjectAki = [&](int k) {
     aki = k >= 0 ? authorityKeys[k] : nullptr;
     if (aki) return;
+    std::shared_ptr<PathExtensions>& exts = k >= 0 ? extensions[k] : endEntityExts;
+    if (!exts) exts = readExtensions(*subject);
     aki.reset(new (std::nothrow) PathAuthorityKey);
-    akiRc = aki ? readAuthorityKey(*subject, *aki) : 5;
-    if (akiRc != 0) {
-      akiWhy = aki ? m_bsErrorText : BinStr("The memory allocation is failed.");
+    if (!aki || !exts) {
+      akiWhy = "The memory allocation is failed.";
+      aki.reset();
+    } else if (readAuthorityKey(*exts, *aki) != 0) {
+      akiWhy = m_bsErrorText;
       aki.reset();
     } else if (k >= 0) {
       authorityKeys[k] = aki;
@@ -346,7 +346,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     }
     RCertificate& candidate = *decoded[k];
     bool issued = false;
-    if (!aki || matchIssuer(*aki, *subject, candidate, subjectKeys[k], issued) != 0) {
+    if (!aki || matchIssuer(*aki, *subject, candidate, extensions[k], subjectKeys[k], issued) != 0) {
       BinStr inner(aki ? m_bsErrorText : akiWhy);
       ZD_REPORT(kCls, "composeCertPath", "this", 5, inner);
       return 5;
@@ -401,10 +401,13 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   m_decoded.clear();
   m_decoded.resize(n);
   m_selfIssued.assign(static_cast<size_t>(n), -1);
+  m_extensions.clear();
+  m_extensions.resize(n);
   for (int j = 0; j < n; ++j) {
     m_pCertInfo[j].m_bsCert = path[n - 1 - j];
     const int k = pathIndex[n - 1 - j];
     m_decoded[j] = k < 0 ? endEntity : decoded[k];
+    m_extensions[j] = k < 0 ? endEntityExts : extensions[k];
     if (k >= 0) m_selfIssued[j] = selfIssued[k];
   }
   m_nCertCount = n;
@@ -494,6 +497,12 @@ RCertificate* PRFC3280_PathValidation::certAt(int i, BinStr& why) {
       return nullptr;
     }
   }
+  return slot.get();
+}
+
+const PathExtensions* PRFC3280_PathValidation::extensionsAt(int i, RCertificate& cert) {
+  std::shared_ptr<PathExtensions>& slot = m_extensions[i];
+  if (!slot) slot = readExtensions(cert);
   return slot.get();
 }
 
@@ -602,17 +611,16 @@ int PRFC3280_PathValidation::initialization() {
     return 5;
   }
   if (!(tbs.getBitMask() & RTBSCertificate::kExtensions)) return 0;
-  RExtensions& exts = tbs.getExtensions();
-  for (int i = 0; i < exts.getCount(); ++i) {
-    RExtension ext;
-    if (ext.fromASN1Object(exts.get(i)) != 0) {
-      ZD_REPORT(kCls, "initialization", "ext", 6, ext.getErrorMessage());
-      return 6;
-    }
-    BinStr id(ext.getExtensionID());
+  const PathExtensions* exts = extensionsAt(m_nIndex, cert);
+  if (!exts) {
+    ZD_REPORT(kCls, "initialization", "ext", 6, "The memory allocation is failed.");
+    return 6;
+  }
+  for (const PathExtensions::Entry& ext : exts->entries) {
+    const BinStr& id = ext.id;
     if (id == "2 5 29 32") {
       RCertificatePolicies policies;
-      if (policies.fromASN1Object(ext.getExtensionValue()) != 0) {
+      if (policies.fromASN1Object(ext.value) != 0) {
         ZD_REPORT(kCls, "initialization", "certPolicies", 7, policies.getErrorMessage());
         return 7;
       }
@@ -624,8 +632,12 @@ int PRFC3280_PathValidation::initialization() {
       BinStr first(info.getPolicyIdentifier());
       if (first != kAnyPolicy) m_pValid_policy_tree->setRootPolicy(first.c_str());
     } else if (id == "2 5 29 31") {
-      current().m_bsCRLDPs = ext.getExtensionValue();
+      current().m_bsCRLDPs = ext.value;
     }
+  }
+  if (!exts->complete) {
+    ZD_REPORT(kCls, "initialization", "ext", 6, exts->failure);
+    return 6;
   }
   return 0;
 }
@@ -671,22 +683,27 @@ int PRFC3280_PathValidation::basicCertProcess() {
   RRDNSequence& subject = tbs.getSubject();
   bool sawPolicies = false;
   if (tbs.getBitMask() & RTBSCertificate::kExtensions) {
-    RExtensions& exts = tbs.getExtensions();
-    for (int i = 0; i < exts.getCount(); ++i) {
-      RExtension ext;
-      if (ext.fromASN1Object(exts.get(i)) != 0) {
-        ZD_REPORT(kCls, "basicCertProcess", "extension", 5, ext.getErrorMessage());
+    const PathExtensions* exts = extensionsAt(m_nIndex, cert);
+    if (!exts) {
+      ZD_REPORT(kCls, "basicCertProcess", "extension", 5, "The memory allocation is failed.");
+      return 5;
+    }
+    for (size_t i = 0; i <= exts->entries.size(); ++i) {
+      if (i == exts->entries.size()) {
+        if (exts->complete) break;
+        ZD_REPORT(kCls, "basicCertProcess", "extension", 5, exts->failure);
         return 5;
       }
-      BinStr id(ext.getExtensionID());
-      if (ext.getStatus() != 0 || id.isEmpty()) {
-        ZD_REPORT(kCls, "basicCertProcess", "extension", 6, ext.getErrorMessage());
+      const PathExtensions::Entry& ext = exts->entries[i];
+      const BinStr& id = ext.id;
+      if (!ext.idRead) {
+        ZD_REPORT(kCls, "basicCertProcess", "extension", 6, ext.idFailure);
         return 6;
       }
-      BinStr value(ext.getExtensionValue());
+      const BinStr& value = ext.value;
       if (id == "2 5 29 17") {
         info.m_bsSubjectAltName = value;
-        if (subject.isEmpty() && !ext.isCritical()) {
+        if (subject.isEmpty() && !ext.critical) {
           ZD_REPORT(kCls, "basicCertProcess", "generalNames", 7,
                     "If the subject field contains an empty sequence, the subjectAltName extension MUST be marked "
                     "critical.");
@@ -745,7 +762,7 @@ int PRFC3280_PathValidation::basicCertProcess() {
           if (loc.getBitMask() == RGeneralName::kUri) info.m_bsOCSPURL = loc.getUniformResourceIdentifier();
           break;
         }
-      } else if (ext.isCritical() && id != "2 5 29 35" && id != "2 5 29 14" && id != "2 5 29 16" &&
+      } else if (ext.critical && id != "2 5 29 35" && id != "2 5 29 14" && id != "2 5 29 16" &&
                  id != "2 5 29 18" && id != "2 5 29 9" && id != "2 5 29 46") {
         ZD_REPORT(kCls, "basicCertProcess", "extension", 13,
                   zd::errorMessage("The certificate contains an unsupported critical extension(%s).", id.c_str()));

@@ -31,6 +31,7 @@ class ASN1Set;
 class PathMemo;
 struct PathAuthorityKey;
 struct PathSubjectKey;
+struct PathExtensions;
 class RGeneralSubtrees;
 
 // One certificate of a composed path and the extension values read from it
@@ -119,12 +120,13 @@ class PRFC3280_PathValidation : public PObject {
  private:
   // The steps of isIssuerCert (its codes): what subject's
   // authorityKeyIdentifier asks, candidate's subjectKeyIdentifier, and the
-  // match, which reads the candidate's identifier into ski when ski is
-  // null and the match needs it.
-  int readAuthorityKey(RCertificate& subject, PathAuthorityKey& out);
-  int readSubjectKey(RCertificate& candidate, PathSubjectKey& out);
+  // match, which reads the candidate's extensions and identifier into
+  // candidateExts and ski when they are null and the match needs them.
+  int readAuthorityKey(const PathExtensions& subjectExts, PathAuthorityKey& out);
+  int readSubjectKey(const PathExtensions& candidateExts, PathSubjectKey& out);
   int matchIssuer(const PathAuthorityKey& aki, RCertificate& subject, RCertificate& candidate,
-                  std::shared_ptr<PathSubjectKey>& ski, bool& isIssuer);
+                  std::shared_ptr<PathExtensions>& candidateExts, std::shared_ptr<PathSubjectKey>& ski,
+                  bool& isIssuer);
 
  private:
   // One name form of the name-constraint state: values in the GeneralName's
@@ -156,6 +158,9 @@ class PRFC3280_PathValidation : public PObject {
   // Whether the certificate at position i (cert, decoded) names itself as
   // its issuer; found once per position.
   bool selfIssuedAt(int i, RCertificate& cert);
+  // The extensions of the certificate at position i (cert, decoded), read
+  // once per position; null without memory.
+  const PathExtensions* extensionsAt(int i, RCertificate& cert);
   // 0 when the signature of cert, decoded from der, verifies with the
   // SubjectPublicKeyInfo spki; err := the reason otherwise.
   static int verifySignedBy(const BinStr& spki, RCertificate& cert, const BinStr& der, BinStr& err);
@@ -186,6 +191,7 @@ class PRFC3280_PathValidation : public PObject {
   std::unique_ptr<PathCertInfo[]> m_pCertInfo;
   std::vector<std::shared_ptr<RCertificate>> m_decoded;  // per position, decoded on first use
   std::vector<signed char> m_selfIssued;                 // per position; -1 not yet known
+  std::vector<std::shared_ptr<PathExtensions>> m_extensions;  // per position, read on first use
   PathMemo* m_pMemo = nullptr;
   PathCertInfo m_emptyInfo;
 };

@@ -32,6 +32,55 @@ struct PathSubjectKey {
   BinStr value;
 };
 
+// A certificate's extensions read once, in its order: each one's extnID as
+// text, its critical flag and its extnValue octets.  Where one does not
+// decode the list ends, with that extension's text.
+struct PathExtensions {
+  struct Entry {
+    BinStr id;
+    bool idRead = false;  // else the extnID's text did not come, for this:
+    BinStr idFailure;
+    bool critical = false;
+    BinStr value;
+  };
+  std::vector<Entry> entries;
+  bool complete = true;
+  BinStr failure;
+
+  explicit PathExtensions(RCertificate& cert) {
+    RTBSCertificate& tbs = cert.getTBSCertificate();
+    if (!(tbs.getBitMask() & RTBSCertificate::kExtensions)) return;
+    RExtensions& exts = tbs.getExtensions();
+    entries.reserve(static_cast<size_t>(exts.getCount()));
+    for (int i = 0; i < exts.getCount(); ++i) {
+      RExtension ext;
+      if (ext.fromASN1Object(exts.get(i)) != 0) {
+        complete = false;
+        failure = ext.getErrorMessage();
+        return;
+      }
+      Entry e;
+      e.id = ext.getExtensionID();
+      e.idRead = ext.getStatus() == 0 && !e.id.isEmpty();
+      if (!e.idRead) e.idFailure = ext.getErrorMessage();
+      e.critical = ext.isCritical();
+      e.value = ext.getExtensionValue();
+      entries.push_back(std::move(e));
+    }
+  }
+  // The first extension with that extnID: 0 found, 1 absent, 2 an
+  // extension before it does not decode.
+  int find(const char* oid, const Entry*& out) const {
+    for (const Entry& e : entries) {
+      if (e.id == oid) {
+        out = &e;
+        return 0;
+      }
+    }
+    return complete ? 1 : 2;
+  }
+};
+
 class PathMemo {
  public:
   // An unkeyed memo keeps nothing between calls (and copies no bytes to
@@ -50,6 +99,7 @@ class PathMemo {
       m_selfIssued.clear();
       m_authorityKeys.clear();
       m_subjectKeys.clear();
+      m_extensions.clear();
       if (m_keyed) m_bundleDer = caPubsDer;
       const int rc = m_caPubs.fromASN1Object(caPubsDer);
       if (rc != 0) return rc;
@@ -58,6 +108,7 @@ class PathMemo {
       m_selfIssued.assign(static_cast<size_t>(m_caPubs.getCount()), -1);
       m_authorityKeys.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_subjectKeys.resize(static_cast<size_t>(m_caPubs.getCount()));
+      m_extensions.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_bundleOk = true;
     }
     out = &m_caPubs;
@@ -70,9 +121,11 @@ class PathMemo {
   std::vector<signed char>& hasSki() { return m_hasSki; }
   std::vector<signed char>& selfIssued() { return m_selfIssued; }
   // Per bundle position, once read without failure: what its
-  // authorityKeyIdentifier asks and its subjectKeyIdentifier.
+  // authorityKeyIdentifier asks and its subjectKeyIdentifier; and its
+  // extensions once read.
   std::vector<std::shared_ptr<PathAuthorityKey>>& authorityKeys() { return m_authorityKeys; }
   std::vector<std::shared_ptr<PathSubjectKey>>& subjectKeys() { return m_subjectKeys; }
+  std::vector<std::shared_ptr<PathExtensions>>& extensions() { return m_extensions; }
   // The decoding error text of the last bundle that did not decode.
   BinStr& bundleError() { return m_caPubs.getErrorMessage(); }
 
@@ -136,6 +189,7 @@ class PathMemo {
   std::vector<signed char> m_selfIssued;
   std::vector<std::shared_ptr<PathAuthorityKey>> m_authorityKeys;
   std::vector<std::shared_ptr<PathSubjectKey>> m_subjectKeys;
+  std::vector<std::shared_ptr<PathExtensions>> m_extensions;
   KeptBytes m_verifiedRoots{16};
   static constexpr size_t kMaxNames = 64;
   std::vector<std::pair<BinStr, BinStr>> m_nameFindings;
