@@ -617,4 +617,46 @@ TEST_F(Chains, KeptBuildingAnswersAsAFreshOne) {
   EXPECT_EQ(0, kept[7]);
 }
 
+// What validation keeps of the names and extensions of the certificates it
+// met is keyed by their bytes too: one memo carried through end entities
+// under a name-constrained CA (addresses in and outside the permitted
+// domain, none, a byte changed) answers each time as a fresh validation.
+TEST_F(Chains, KeptNamesAndExtensionsAnswerAsFreshOnes) {
+  pki->issue("kca", "/C=KR/O=Gov/CN=Kept CA", 1, "root", std::string(kCaExt) + "nameConstraints=critical,permitted;email:gov.kr");
+  pki->issue("kin", "/C=KR/O=Gov/CN=In/emailAddress=user@gov.kr", 2, "kca", kEeExt);
+  pki->issue("kout", "/C=KR/O=Gov/CN=Out/emailAddress=user@evil.kr", 3, "kca", kEeExt);
+  pki->issue("knone", "/C=KR/O=Gov/CN=None", 4, "kca", kEeExt + std::string("subjectAltName=email:x@evil.kr\n"));
+  BinStr changed(pki->der("kin"));
+  const int at = changed.find("gov.kr");
+  ASSERT_GT(at, 0);
+  changed.setAt(at, 'h');  // the address now outside, and the signature broken
+  ASN1Sequence b;
+  b.addComponent(pki->der("kca"));
+  b.addComponent(pki->der("root"));
+  const BinStr bundle(b.toASN1Object());
+  auto run = [&](PathMemo* memo, const BinStr& ee) {
+    PRFC3280_PathValidation v;
+    v.setMemo(memo);
+    const int built = v.composeCertPath(ee, bundle);
+    if (built != 0) return 1000 + built;
+    v.addTrustAnchor(pki->der("root"));
+    v.setValidationTime(kNow);
+    const int rc = v.verifyCert(0);
+    return rc != 0 && v.getResultCode() != 0 ? v.getResultCode() : rc;
+  };
+  const std::vector<BinStr> ees = {pki->der("kin"), pki->der("kout"), pki->der("kin"),  pki->der("knone"),
+                                   changed,         pki->der("kout"), pki->der("knone"), pki->der("kin")};
+  PathMemo memo;
+  std::vector<int> kept;
+  for (const BinStr& ee : ees) {
+    kept.push_back(run(&memo, ee));
+    EXPECT_EQ(run(nullptr, ee), kept.back()) << "end entity " << kept.size() - 1;
+  }
+  EXPECT_EQ(0, kept[0]);
+  EXPECT_EQ(4103, kept[1]);  // the address in the name is outside the permitted domain
+  EXPECT_EQ(4103, kept[3]);  // so is the one in subjectAltName
+  EXPECT_NE(0, kept[4]);
+  EXPECT_EQ(0, kept[7]);
+}
+
 }  // namespace
