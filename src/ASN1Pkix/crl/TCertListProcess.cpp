@@ -143,7 +143,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
         }
         for (int j = 0; j < crlDPs.getCount(); ++j) {
           RDistributionPoint dp;
-          if (dp.fromASN1Object(BinStr(crlDPs.get(j))) != 0) {
+          if (dp.fromASN1Object(crlDPs.get(j)) != 0) {
             ZD_REPORT(kCls, method, "dp", 8, dp.getErrorMessage());
             return 8;
           }
@@ -151,7 +151,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
           RGeneralNames& names = dp.getCRLIssuer();
           for (int k = 0; k < names.getCount(); ++k) {
             RGeneralName genName;
-            if (genName.fromASN1Object(BinStr(names.get(k))) != 0) {
+            if (genName.fromASN1Object(names.get(k)) != 0) {
               ZD_REPORT(kCls, method, "genName", 9, genName.getErrorMessage());
               return 9;
             }
@@ -359,7 +359,7 @@ int TCertListProcess::checkIssuer(const BinStr& issuerCert, TTBSCertList& tbs, C
   const int n = (issuer.getBitMask() & RTBSCertificate::kExtensions) ? exts.getCount() : 0;
   for (int i = 0; i < n; ++i) {
     RExtension extension;
-    if (extension.fromASN1Object(BinStr(exts.get(i))) != 0) {
+    if (extension.fromASN1Object(exts.get(i)) != 0) {
       ZD_REPORT(kCls, method, "extension", 20, extension.getErrorMessage());
       return 20;
     }
@@ -424,7 +424,7 @@ int TCertListProcess::checkIssuingDistributionPoint(const BinStr& value, const B
     bool matched = false;
     for (int j = 0; j < subjectDPs.getCount() && !matched; ++j) {
       RDistributionPoint dp;
-      if (dp.fromASN1Object(BinStr(subjectDPs.get(j))) != 0) {
+      if (dp.fromASN1Object(subjectDPs.get(j)) != 0) {
         ZD_REPORT(kCls, method, "dp", 36, dp.getErrorMessage());
         return 36;
       }
@@ -496,7 +496,7 @@ int TCertListProcess::checkEntryExtensions(TTBSCertList& tbs) {
     const int n = (entry.getBitMask() & 1) ? exts.getCount() : 0;
     for (int k = 0; k < n; ++k) {
       RExtension extension;
-      if (extension.fromASN1Object(BinStr(exts.get(k))) != 0) {
+      if (extension.fromASN1Object(exts.get(k)) != 0) {
         ZD_REPORT(kCls, method, "extension", 29, extension.getErrorMessage());
         return 29;
       }
@@ -611,13 +611,13 @@ int TCertListProcess::existMatchName(RGeneralNames& names1, RGeneralNames& names
   *matched = false;
   for (int i = 0; i < names1.getCount(); ++i) {
     RGeneralName genName1;
-    if (genName1.fromASN1Object(BinStr(names1.get(i))) != 0) {
+    if (genName1.fromASN1Object(names1.get(i)) != 0) {
       ZD_REPORT(kCls, method, "genName1", 1, genName1.getErrorMessage());
       return 1;
     }
     for (int j = 0; j < names2.getCount(); ++j) {
       RGeneralName genName2;
-      if (genName2.fromASN1Object(BinStr(names2.get(j))) != 0) {
+      if (genName2.fromASN1Object(names2.get(j)) != 0) {
         ZD_REPORT(kCls, method, "genName2", 2, genName2.getErrorMessage());
         return 2;
       }
