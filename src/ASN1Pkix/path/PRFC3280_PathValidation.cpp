@@ -369,8 +369,8 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
         const BinStr& rootDer = path.back();
         BinStr why;
         if (memo.rootVerified(rootDer) ||
-            verifySignedBy(candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object(), candidate, rootDer,
-                           why) == 0) {
+            verifySignedBy(&memo, candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object(), candidate,
+                           rootDer, why) == 0) {
           memo.keepVerifiedRoot(rootDer);
           root = true;
           break;
@@ -656,7 +656,7 @@ int PRFC3280_PathValidation::basicCertProcess() {
   RTBSCertificate& tbs = cert.getTBSCertificate();
   if (!reduced) {
     BinStr why;
-    if (verifySignedBy(m_bsWorkingPublicKey, cert, info.m_bsCert, why) != 0) {
+    if (verifySignedBy(m_pMemo, m_bsWorkingPublicKey, cert, info.m_bsCert, why) != 0) {
       ZD_REPORT(kCls, "basicCertProcess", "pubKey", 2, why);
       return 2;
     }

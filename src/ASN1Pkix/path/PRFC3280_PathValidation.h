@@ -162,8 +162,9 @@ class PRFC3280_PathValidation : public PObject {
   // once per position; null without memory.
   const PathExtensions* extensionsAt(int i, RCertificate& cert);
   // 0 when the signature of cert, decoded from der, verifies with the
-  // SubjectPublicKeyInfo spki; err := the reason otherwise.
-  static int verifySignedBy(const BinStr& spki, RCertificate& cert, const BinStr& der, BinStr& err);
+  // SubjectPublicKeyInfo spki; err := the reason otherwise.  memo (or null)
+  // keeps the key as read for the key operations.
+  static int verifySignedBy(PathMemo* memo, const BinStr& spki, RCertificate& cert, const BinStr& der, BinStr& err);
   int rootIsAnchor(bool& trusted, const char* method);
   void fail(int detailed, int text);
   void failText(int detailed, const BinStr& text);

@@ -1,8 +1,8 @@
 // What path building may keep from one validation to the next because it
 // depends only on bytes: the last bundle of CA certificates decoded (with
 // each certificate decoded once, when first examined), and the roots whose
-// self-signature was found valid, and what names of certificates were
-// found to be.  Each entry is keyed by the full bytes it
+// self-signature was found valid, what names of certificates were found
+// to be, and the CAs' keys as the key operations take them.  Each entry is keyed by the full bytes it
 // came from, so other bytes (a changed byte too) are decoded and checked
 // afresh; what depends on the time or on revocation is never kept.  The
 // owner keeps one per context; it is not shared between threads.
@@ -151,6 +151,27 @@ class PathMemo {
     if (m_nameFindings.size() >= kMaxNames) m_nameFindings.erase(m_nameFindings.begin());
     m_nameFindings.emplace_back(key, finding);
   }
+  // A verification key as the key operations take it (their algorithm
+  // number for the key and the hash, and the key blob), by the bytes of the
+  // SubjectPublicKeyInfo it was read from and the hash.
+  struct VerifyKey {
+    BinStr spki;
+    int hashAlg = 0;
+    int alg = 0;
+    BinStr blob;
+  };
+  const VerifyKey* verifyKey(const BinStr& spki, int hashAlg) const {
+    for (const VerifyKey& k : m_keys) {
+      if (k.hashAlg == hashAlg && k.spki == spki) return &k;
+    }
+    return nullptr;
+  }
+  void keepVerifyKey(VerifyKey key) {
+    if (!m_keyed || verifyKey(key.spki, key.hashAlg)) return;
+    if (m_keys.size() >= kMaxKeys) m_keys.erase(m_keys.begin());
+    m_keys.push_back(std::move(key));
+  }
+
   bool rootVerified(const BinStr& rootDer) const { return m_verifiedRoots.has(rootDer); }
   void keepVerifiedRoot(const BinStr& rootDer) {
     if (m_keyed) m_verifiedRoots.keep(rootDer);
@@ -192,5 +213,7 @@ class PathMemo {
   std::vector<std::shared_ptr<PathExtensions>> m_extensions;
   KeptBytes m_verifiedRoots{16};
   static constexpr size_t kMaxNames = 64;
+  static constexpr size_t kMaxKeys = 16;
+  std::vector<VerifyKey> m_keys;
   std::vector<std::pair<BinStr, BinStr>> m_nameFindings;
 };

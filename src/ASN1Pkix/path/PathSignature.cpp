@@ -4,6 +4,8 @@
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
+#include "src/ASN1Pkix/path/PathMemo.h"
+#include "src/QKCrypto/QKSign.h"
 
 namespace {
 
@@ -15,7 +17,8 @@ const char* const kCls = "PRFC3280_PathValidation";
 // cert was decoded from whole, and the algorithm outside the signed part
 // must be the one inside it (RFC 5280 4.1.1.2): otherwise the unsigned one
 // could be changed at will.
-int PRFC3280_PathValidation::verifySignedBy(const BinStr& spki, RCertificate& cert, const BinStr& der, BinStr& err) {
+int PRFC3280_PathValidation::verifySignedBy(PathMemo* memo, const BinStr& spki, RCertificate& cert, const BinStr& der,
+                                            BinStr& err) {
   const char* method = "verifySignedBy";
   PObject report;
   auto failed = [&](int code, const char* var, const BinStr& inner) {
@@ -37,9 +40,28 @@ int PRFC3280_PathValidation::verifySignedBy(const BinStr& spki, RCertificate& ce
   }
   const BinStr signature(cert.getSignature());
   if (cert.getStatus() != 0) return failed(6, "cert", cert.getErrorMessage());
+  const BinStr tbs = seq.viewComponent(0).copy();
   PPublicKey key;
-  if (key.verifySignature(spki, seq.viewComponent(0).copy(), signature, hashAlg) != 0) {
-    return failed(7, "key", key.getErrorMessage());
+  // Without a hash the key operations choose one: that key is not kept.
+  if (!memo || hashAlg == 0) {
+    if (key.verifySignature(spki, tbs, signature, hashAlg) != 0) return failed(7, "key", key.getErrorMessage());
+    return 0;
   }
+  if (signature.isEmpty()) return failed(7, "key", "signature length error.");
+  const PathMemo::VerifyKey* kept = memo->verifyKey(spki, hashAlg);
+  PathMemo::VerifyKey read;
+  if (!kept) {
+    BinStr oid;
+    if (key.GetPublicKeyAlgorithm(spki, read.alg, read.blob, oid, hashAlg, 0) != 0) {
+      return failed(7, "key", key.getErrorMessage());
+    }
+    read.spki = spki;
+    read.hashAlg = hashAlg;
+    kept = &read;
+  }
+  QKSign sign;
+  if (sign.VerifyData(kept->alg, kept->blob, tbs, signature) != 0) return failed(7, "sign", sign.getErrorMsg());
+  // A key that verified a signature is kept for the next check by it.
+  if (kept == &read) memo->keepVerifyKey(std::move(read));
   return 0;
 }

@@ -568,9 +568,10 @@ TEST_F(Chains, ModesSettersGettersAndBadInput) {
 }
 
 // What building keeps between validations (a decoded bundle, a root whose
-// self-signature held) is keyed by the bytes: one memo carried through
-// bundles that differ by a byte, a certificate or their order gives each
-// time the answer of a validation that keeps nothing.
+// self-signature held, the keys that verified) is keyed by the bytes: one
+// memo carried through bundles that differ by a byte, a certificate or
+// their order gives each time the answer of a validation that keeps
+// nothing.
 TEST_F(Chains, KeptBuildingAnswersAsAFreshOne) {
   pki->issue("mca", "/C=KR/O=Gov/CN=Memo CA", 1, "root", kCaExt);
   pki->issue("mee", "/C=KR/O=Gov/CN=Memo EE", 2, "mca", kEeExt);
@@ -587,7 +588,14 @@ TEST_F(Chains, KeptBuildingAnswersAsAFreshOne) {
   BinStr badCa(pki->der("mca"));
   badCa.getAt(badCa.getLength() - 1, &last);
   badCa.setAt(badCa.getLength() - 1, static_cast<unsigned char>(last ^ 1));
+  // A byte of the root's modulus: another key over the same signature.
+  BinStr otherKeyRoot(pki->der("root"));
+  const int modulus = otherKeyRoot.find("\x02\x81\x81\x00", 4);
+  ASSERT_GT(modulus, 0);
+  otherKeyRoot.getAt(modulus + 20, &last);
+  otherKeyRoot.setAt(modulus + 20, static_cast<unsigned char>(last ^ 1));
   const std::vector<BinStr> bundles = {
+      bundleOf({pki->der("mca"), pki->der("root")}), bundleOf({pki->der("mca"), otherKeyRoot}),
       bundleOf({pki->der("mca"), pki->der("root")}), bundleOf({pki->der("mca"), badRoot}),
       bundleOf({pki->der("mca"), pki->der("root")}), bundleOf({badCa, pki->der("root")}),
       bundleOf({pki->der("root"), pki->der("mca2")}), bundleOf({pki->der("root"), pki->der("mca")}),
@@ -609,12 +617,14 @@ TEST_F(Chains, KeptBuildingAnswersAsAFreshOne) {
     EXPECT_EQ(run(nullptr, b), kept.back()) << "bundle " << kept.size() - 1;
   }
   EXPECT_EQ(0, kept[0]);
-  EXPECT_NE(0, kept[1]);     // the root's signature no longer holds
+  EXPECT_NE(0, kept[1]);     // the root's key changed: its signature does not verify
   EXPECT_EQ(0, kept[2]);
-  EXPECT_NE(0, kept[3]);     // the CA's signature does not verify
-  EXPECT_NE(0, kept[4]);     // a CA of the same name under another key does not issue the end entity
-  EXPECT_EQ(0, kept[5]);
+  EXPECT_NE(0, kept[3]);     // the root's signature no longer holds
+  EXPECT_EQ(0, kept[4]);
+  EXPECT_NE(0, kept[5]);     // the CA's signature does not verify
+  EXPECT_NE(0, kept[6]);     // a CA of the same name under another key does not issue the end entity
   EXPECT_EQ(0, kept[7]);
+  EXPECT_EQ(0, kept[9]);
 }
 
 // What validation keeps of the names and extensions of the certificates it
