@@ -9,6 +9,7 @@
 // certificate taken was decoded to be examined.)
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -322,6 +323,21 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   };
   readSubjectAki(-1);
   BinStr keyId = aki ? aki->keyId : BinStr();
+  // With a memo, the positions that may hold the issuer of a key identifier
+  // are found once per bundle, not by scanning the bundle for each subject.
+  std::shared_ptr<const std::vector<int>> candidates;
+  auto findCandidates = [&] {
+    candidates.reset();
+    if (!memo.keyed()) return;
+    candidates = memo.issuerCandidates(keyId);
+    if (candidates) return;
+    std::vector<int> positions;
+    for (int k = 0; k < count; ++k) {
+      if (mayHoldKeyId(caPubs.view(k), keyId, hasSki[k])) positions.push_back(k);
+    }
+    candidates = memo.keepIssuerCandidates(keyId, std::move(positions));
+  };
+  findCandidates();
   bool root = false;
   // Nothing remembers which candidates were taken: a loop among the bundle's
   // certificates ends through the examination budget.
@@ -330,7 +346,19 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
       return 3;
     }
-    if (!mayHoldKeyId(caPubs.view(k), keyId, hasSki[k])) {
+    if (candidates) {
+      // Straight to the next candidate, each position passed over spending
+      // the budget as an examination would.
+      const auto next = std::lower_bound(candidates->begin(), candidates->end(), k);
+      const int to = next == candidates->end() ? count : *next;
+      if (e + ((to < count ? to : count - 1) - k) > 10 * count) {
+        ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
+        return 3;
+      }
+      e += to - k;
+      k = to;
+      if (k >= count) break;
+    } else if (!mayHoldKeyId(caPubs.view(k), keyId, hasSki[k])) {
       ++k;
       ++e;
       continue;
@@ -379,6 +407,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       subject = &candidate;
       readSubjectAki(k);
       keyId = aki ? aki->keyId : BinStr();
+      findCandidates();
       k = 0;
       ++e;
       continue;

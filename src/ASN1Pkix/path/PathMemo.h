@@ -100,6 +100,7 @@ class PathMemo {
       m_authorityKeys.clear();
       m_subjectKeys.clear();
       m_extensions.clear();
+      m_candidates.clear();
       if (m_keyed) m_bundleDer = caPubsDer;
       const int rc = m_caPubs.fromASN1Object(caPubsDer);
       if (rc != 0) return rc;
@@ -151,6 +152,24 @@ class PathMemo {
     if (m_nameFindings.size() >= kMaxNames) m_nameFindings.erase(m_nameFindings.begin());
     m_nameFindings.emplace_back(key, finding);
   }
+  // The bundle positions that may hold the issuer whose key identifier is
+  // keyId (by their bytes: see path building), in order; null when not
+  // yet found.
+  std::shared_ptr<const std::vector<int>> issuerCandidates(const BinStr& keyId) const {
+    for (const auto& c : m_candidates) {
+      if (c.first == keyId) return c.second;
+    }
+    return nullptr;
+  }
+  std::shared_ptr<const std::vector<int>> keepIssuerCandidates(const BinStr& keyId, std::vector<int> positions) {
+    auto kept = std::make_shared<const std::vector<int>>(std::move(positions));
+    if (!m_keyed) return kept;
+    if (m_candidates.size() >= kMaxKeys) m_candidates.erase(m_candidates.begin());
+    m_candidates.emplace_back(keyId, kept);
+    return kept;
+  }
+  bool keyed() const { return m_keyed; }
+
   // A verification key as the key operations take it (their algorithm
   // number for the key and the hash, and the key blob), by the bytes of the
   // SubjectPublicKeyInfo it was read from and the hash.
@@ -215,5 +234,6 @@ class PathMemo {
   static constexpr size_t kMaxNames = 64;
   static constexpr size_t kMaxKeys = 16;
   std::vector<VerifyKey> m_keys;
+  std::vector<std::pair<BinStr, std::shared_ptr<const std::vector<int>>>> m_candidates;
   std::vector<std::pair<BinStr, BinStr>> m_nameFindings;
 };

@@ -94,11 +94,15 @@ struct Outcome {
   BinStr trail;
 };
 
-Outcome validate(Pki& pki, const std::string& ee, const std::vector<std::string>& cas, const Settings& s = {}) {
+// The validation without a memo; one with a memo, run twice (once from
+// nothing kept, once from what the first kept), must answer the same.
+Outcome validateOnce(Pki& pki, const std::string& ee, const std::vector<std::string>& cas, const Settings& s,
+                     PathMemo* memo) {
   ASN1Sequence bundle;
   for (const std::string& c : cas) bundle.addComponent(pki.der(c));
   Outcome out;
   PRFC3280_PathValidation v;
+  v.setMemo(memo);
   const int built = v.composeCertPath(pki.der(ee), bundle.toASN1Object());
   if (built != 0) {
     out.code = 1000 + built;
@@ -116,6 +120,17 @@ Outcome validate(Pki& pki, const std::string& ee, const std::vector<std::string>
   out.trail = v.getErrorMessage();
   // The same object asked again answers the same.
   EXPECT_EQ(out.code, v.verifyCert(0)) << "second run";
+  return out;
+}
+
+Outcome validate(Pki& pki, const std::string& ee, const std::vector<std::string>& cas, const Settings& s = {}) {
+  const Outcome out = validateOnce(pki, ee, cas, s, nullptr);
+  PathMemo memo;
+  for (int run = 0; run < 2; ++run) {
+    const Outcome kept = validateOnce(pki, ee, cas, s, &memo);
+    EXPECT_EQ(out.code, kept.code) << "with a memo, run " << run;
+    EXPECT_EQ(out.message, kept.message) << "with a memo, run " << run;
+  }
   return out;
 }
 
