@@ -274,16 +274,29 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     return 1;
   }
   RPCaPubs& caPubs = *bundle;
-  // Decoded once: validation takes it over with the path.
-  std::shared_ptr<RCertificate> endEntity(new (std::nothrow) RCertificate);
-  if (!endEntity) {
-    ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
-    return 8;
+  // Decoded once (kept in the memo by its bytes) with its extensions:
+  // validation takes them over with the path.
+  std::shared_ptr<PathMemo::EndEntity> ee = memo.endEntity(endEntityDer);
+  if (!ee) {
+    ee.reset(new (std::nothrow) PathMemo::EndEntity);
+    if (ee) ee->cert.reset(new (std::nothrow) RCertificate);
+    if (!ee || !ee->cert) {
+      ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
+      return 8;
+    }
+    if (ee->cert->fromASN1Object(endEntityDer) != 0) {
+      ZD_REPORT(kCls, "composeCertPath", "subject", 2, ee->cert->getErrorMessage());
+      return 2;
+    }
+    ee->extensions = readExtensions(*ee->cert);
+    if (!ee->extensions) {
+      ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
+      return 8;
+    }
+    ee->der = endEntityDer;
+    memo.keepEndEntity(ee);
   }
-  if (endEntity->fromASN1Object(endEntityDer) != 0) {
-    ZD_REPORT(kCls, "composeCertPath", "subject", 2, endEntity->getErrorMessage());
-    return 2;
-  }
+  const std::shared_ptr<RCertificate> endEntity = ee->cert;
   std::vector<BinStr> path{endEntityDer};
   std::vector<int> pathIndex{-1};  // bundle position of each path entry
   const int count = caPubs.getCount();
@@ -301,12 +314,11 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   std::vector<std::shared_ptr<PathAuthorityKey>>& authorityKeys = memo.authorityKeys();
   std::vector<std::shared_ptr<PathSubjectKey>>& subjectKeys = memo.subjectKeys();
   std::vector<std::shared_ptr<PathExtensions>>& extensions = memo.extensions();
-  // The end entity's extensions, read once: validation takes them over.
-  std::shared_ptr<PathExtensions> endEntityExts = readExtensions(*endEntity);
+  std::shared_ptr<PathExtensions>& endEntityExts = ee->extensions;
   std::shared_ptr<PathAuthorityKey> aki;
   BinStr akiWhy;
   auto readSubjectAki = [&](int k) {
-    aki = k >= 0 ? authorityKeys[k] : nullptr;
+    aki = k >= 0 ? authorityKeys[k] : ee->authorityKey;
     if (aki) return;
     std::shared_ptr<PathExtensions>& exts = k >= 0 ? extensions[k] : endEntityExts;
     if (!exts) exts = readExtensions(*subject);
@@ -317,8 +329,8 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     } else if (readAuthorityKey(*exts, *aki) != 0) {
       akiWhy = m_bsErrorText;
       aki.reset();
-    } else if (k >= 0) {
-      authorityKeys[k] = aki;
+    } else {
+      (k >= 0 ? authorityKeys[k] : ee->authorityKey) = aki;
     }
   };
   readSubjectAki(-1);

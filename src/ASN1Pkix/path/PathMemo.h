@@ -2,7 +2,8 @@
 // depends only on bytes: the last bundle of CA certificates decoded (with
 // each certificate decoded once, when first examined), and the roots whose
 // self-signature was found valid, what names of certificates were found
-// to be, and the CAs' keys as the key operations take them.  Each entry is keyed by the full bytes it
+// to be, the CAs' keys as the key operations take them, and the last
+// end-entity certificates decoded.  Each entry is keyed by the full bytes it
 // came from, so other bytes (a changed byte too) are decoded and checked
 // afresh; what depends on the time or on revocation is never kept.  The
 // owner keeps one per context; it is not shared between threads.
@@ -152,6 +153,27 @@ class PathMemo {
     if (m_nameFindings.size() >= kMaxNames) m_nameFindings.erase(m_nameFindings.begin());
     m_nameFindings.emplace_back(key, finding);
   }
+  // An end-entity certificate decoded, with its extensions and what its
+  // authorityKeyIdentifier asks (once read without failure), by its full
+  // bytes: the last few met, whatever the bundle.
+  struct EndEntity {
+    BinStr der;
+    std::shared_ptr<RCertificate> cert;
+    std::shared_ptr<PathExtensions> extensions;
+    std::shared_ptr<PathAuthorityKey> authorityKey;
+  };
+  std::shared_ptr<EndEntity> endEntity(const BinStr& der) const {
+    for (const auto& e : m_endEntities) {
+      if (e->der == der) return e;
+    }
+    return nullptr;
+  }
+  void keepEndEntity(const std::shared_ptr<EndEntity>& e) {
+    if (!m_keyed) return;
+    if (m_endEntities.size() >= kMaxEndEntities) m_endEntities.erase(m_endEntities.begin());
+    m_endEntities.push_back(e);
+  }
+
   // The bundle positions that may hold the issuer whose key identifier is
   // keyId (by their bytes: see path building), in order; null when not
   // yet found.
@@ -233,6 +255,8 @@ class PathMemo {
   KeptBytes m_verifiedRoots{16};
   static constexpr size_t kMaxNames = 64;
   static constexpr size_t kMaxKeys = 16;
+  static constexpr size_t kMaxEndEntities = 4;
+  std::vector<std::shared_ptr<EndEntity>> m_endEntities;
   std::vector<VerifyKey> m_keys;
   std::vector<std::pair<BinStr, std::shared_ptr<const std::vector<int>>>> m_candidates;
   std::vector<std::pair<BinStr, BinStr>> m_nameFindings;
