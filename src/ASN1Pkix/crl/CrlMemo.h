@@ -3,17 +3,20 @@
 // signature, its issuer's DN text, the revoked list counted and its entry
 // extensions checked, and the serial index once a lookup built it), and per
 // CRL the issuer certificates whose key verified its signature and that
-// passed the issuer checks, with what those checks read from them.  Each
+// passed the issuer checks, with what those checks read from them, and
+// per CRL, issuer and checked certificate what the whole check gave.  Each
 // entry is keyed by the full bytes it came from (a changed byte of the CRL
 // or of the issuer is another key); only what succeeded is kept, so a
 // failure is found again, with its text, on the next call.  The times and
 // everything about the certificate being checked are judged on every call.
 // The owner keeps one per context; it is not shared between threads.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "base/BinStr.h"
+#include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1Pkix/crl/TCertificateList.h"
 
 class CrlMemo {
@@ -25,6 +28,18 @@ class CrlMemo {
     BinStr der;
     BinStr keyId;
     BinStr altName;
+  };
+  // A whole check found sound for an issuer and a subject certificate (by
+  // their bytes): what it gave besides the times, which are judged anew.
+  struct Verdict {
+    BinStr issuerDer;
+    BinStr subjectDer;
+    BinStr warning;
+    bool indirect = false;
+    BinStr subjectSerial;
+    std::vector<int32_t> extensionIndex;  // empty: the CRL has no extensions
+    int32_t extensionCount = 0;
+    ASN1Sequence extensionValues;
   };
   struct Decoded {
     BinStr der;
@@ -38,6 +53,18 @@ class CrlMemo {
     int revokedCount = 0;
     std::vector<Issuer> issuers;
 
+    std::vector<std::shared_ptr<const Verdict>> verdicts;
+
+    const Verdict* verdict(const BinStr& issuerDer, const BinStr& subjectDer) const {
+      for (const auto& v : verdicts) {
+        if (v->subjectDer == subjectDer && v->issuerDer == issuerDer) return v.get();
+      }
+      return nullptr;
+    }
+    void keepVerdict(std::shared_ptr<const Verdict> v) {
+      if (verdicts.size() >= kMaxVerdicts) verdicts.erase(verdicts.begin());
+      verdicts.push_back(std::move(v));
+    }
     const Issuer* issuer(const BinStr& issuerDer) const {
       for (const Issuer& i : issuers) {
         if (i.der == issuerDer) return &i;
@@ -74,5 +101,6 @@ class CrlMemo {
  private:
   static constexpr size_t kMaxCrls = 8;
   static constexpr size_t kMaxIssuers = 4;
+  static constexpr size_t kMaxVerdicts = 8;
   std::vector<std::shared_ptr<Decoded>> m_crls;
 };

@@ -112,6 +112,9 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
   if (const int rc = decodeCertList(crl)) return rc;
   TTBSCertList& tbs = m_crl->list.getTBSCertList();
   m_bsIssuerDN = m_crl->issuerDN;
+  if (m_pMemo && issuerCert && subjectCert) {
+    if (const CrlMemo::Verdict* kept = m_crl->verdict(*issuerCert, *subjectCert)) return restore(*kept, tbs);
+  }
 
   // 5: the subject's distribution points (and whether a cRLIssuer of them
   // names this CRL's issuer: an indirect CRL) and whether it is a CA.
@@ -308,6 +311,49 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
   if (!issuerCert) {
     ZD_REPORT(kCls, method, "issuerCert", 25, "The CRL signature is not checked: the CRL issuer certificate is required.");
     return 25;
+  }
+  if (m_pMemo && subjectCert) keepVerdict(*issuerCert, *subjectCert);
+  return 0;
+}
+
+void TCertListProcess::keepVerdict(const BinStr& issuerCert, const BinStr& subjectCert) {
+  std::shared_ptr<CrlMemo::Verdict> v(new (std::nothrow) CrlMemo::Verdict);
+  if (!v) return;  // nothing kept: the next call checks again
+  v->issuerDer = issuerCert;
+  v->subjectDer = subjectCert;
+  v->warning = m_bsWarning;
+  v->indirect = m_bIndirectCRL;
+  v->subjectSerial = m_bsSubjectSerial;
+  if (m_pCrlExtIndex && m_pCrlExtensions) {
+    v->extensionIndex.assign(m_pCrlExtIndex, m_pCrlExtIndex + CRL_EXTENSION_MAX_CNT);
+    v->extensionCount = m_nIndex;
+    v->extensionValues = *m_pCrlExtensions;
+  }
+  m_crl->keepVerdict(std::move(v));
+}
+
+// What a kept check of the same CRL, issuer and subject gave; the times are
+// read from the list again for the caller to judge.
+int TCertListProcess::restore(const CrlMemo::Verdict& kept, TTBSCertList& tbs) {
+  const char* method = "parseCertList";
+  m_bsWarning = kept.warning;
+  m_bIndirectCRL = kept.indirect;
+  m_bsSubjectSerial = kept.subjectSerial;
+  m_bsSignatureAlgorithm = tbs.getSignature().getAlgorithm();
+  m_tThisUpdate = tbs.getThisUpdate().getTime();
+  if (tbs.getBitMask() & TTBSCertList::kNextUpdate) m_tNextUpdate = tbs.getNextUpdate().getTime();
+  m_nRevokedCount = m_crl->revokedCount;
+  if (!kept.extensionIndex.empty()) {
+    delete[] m_pCrlExtIndex;
+    m_pCrlExtIndex = new (std::nothrow) int32_t[CRL_EXTENSION_MAX_CNT];
+    delete m_pCrlExtensions;
+    m_pCrlExtensions = new (std::nothrow) ASN1Sequence(kept.extensionValues);
+    if (!m_pCrlExtIndex || !m_pCrlExtensions) {
+      ZD_REPORT(kCls, method, "m_pCrlExtIndex", 26, "Memory allocation is failed.");
+      return 26;
+    }
+    std::memcpy(m_pCrlExtIndex, kept.extensionIndex.data(), sizeof(int32_t) * CRL_EXTENSION_MAX_CNT);
+    m_nIndex = kept.extensionCount;
   }
   return 0;
 }

@@ -90,6 +90,8 @@ class TCertListProcess : public PObject {
  private:
   int decodeCertList(const BinStr& crl);
   int checkIssuer(const BinStr& issuerCert, TTBSCertList& tbs, CrlMemo::Issuer& out);
+  void keepVerdict(const BinStr& issuerCert, const BinStr& subjectCert);
+  int restore(const CrlMemo::Verdict& kept, TTBSCertList& tbs);
   int checkIssuingDistributionPoint(const BinStr& value, const BinStr* subjectCert, bool subjectIsCA,
                                     RCRLDistPointsSyntax& subjectDPs);
 
