@@ -216,7 +216,7 @@ bool setIfmaKernel(bool on) {
   return usable;
 }
 
-bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret) {
+bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret, const uint64_t* rr) {
   if (!ifmaKernel()) return false;
   const int k = m->k;
   const int bits = 64 * k - __builtin_clzll(m->n[k - 1]);
@@ -227,12 +227,16 @@ bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret) {
   std::memset(c->n, 0, sizeof c->n);
   toLimbs(c->n, c->L, m->n, k);
   c->n0 = m->n0 & kMask;
+  std::memset(c->rr, 0, sizeof c->rr);
+  if (rr) {
+    std::memcpy(c->rr, rr, sizeof(uint64_t) * static_cast<size_t>(c->L));
+    return true;
+  }
   uint64_t w[kMaxWords];
   zd::ScopedWipe wipe;
   wipe.add(&w);
   if (secret) powerOfTwoModSecret(w, 2 * 52 * c->L, m);
   else powerOfTwoMod(w, 2 * 52 * c->L, m);
-  std::memset(c->rr, 0, sizeof c->rr);
   toLimbs(c->rr, c->L, w, k);
   return true;
 }

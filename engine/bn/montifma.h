@@ -33,7 +33,8 @@ bool setIfmaKernel(bool on);
 
 // False (nothing filled) when the kernel is off or N is out of its range;
 // secret: N may be a secret prime (no division by it).
-bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret = false);
+// rr, when given, is R^2 mod N in L 52-bit limbs (kept from an earlier call).
+bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret = false, const uint64_t* rr = nullptr);
 // x R mod N (below 2N) for x of k words below N, and back: r, k words, fully
 // reduced.
 void ifmaIn(IfmaNum* r, const uint64_t* x, const IfmaContext* c, const MontWords* m);

@@ -260,4 +260,64 @@ TEST(SecretInverse, OneScheduleForEveryModulusOfALength) {
   }
 }
 
+// The inverse of a secret value (RSA's blinding factor): Euclid's answer for
+// moduli of many lengths and values of every shape, no inverse where the
+// gcd is not 1, and one schedule per modulus length whatever the value.
+TEST(SecretInverse, ValuesInvertInOneScheduleAModulusLength) {
+  std::mt19937_64 rng(31);
+  for (int bits : {61, 64, 65, 160, 1023, 1024, 2048, 3072, 4096, 8192}) {
+    SCOPED_TRACE(std::to_string(bits) + "-bit modulus");
+    const BigNum m = randomOdd(rng, bits);
+    std::vector<BigNum> values;
+    BigNum t;
+    for (uint32_t w : {1u, 2u, 3u}) {
+      BN_SetWord(&t, w);
+      values.push_back(t);
+    }
+    BN_SubWord(&t, &m, 1);
+    values.push_back(t);
+    BN_SubWord(&t, &m, 2);
+    values.push_back(t);
+    for (int abits : {160, bits / 2, bits - 1, bits})
+      if (abits <= bits) values.push_back(bntest::fromText(bntest::randomText(rng, abits)));
+    // Above m within its limbs: the inverse of its residue.
+    BN_AddWord(&t, &m, 5);
+    if (t.used == m.used) values.push_back(t);
+    Trace first;
+    for (const BigNum& a : values) {
+      BigNum got, want;
+      const Trace tr = traced([&] { BN_ModInverseSecret(&got, &a, &m); });
+      const int expected = BN_ModInverse(&want, &a, &m);
+      EXPECT_EQ(BN_ModInverseSecret(&got, &a, &m), expected) << bntest::toText(a);
+      if (expected == 1) {
+        EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << bntest::toText(a);
+      }
+      if (first.empty()) first = tr;
+      EXPECT_TRUE(tr == first) << "schedule differs for a = " << bntest::toText(a);
+    }
+    EXPECT_EQ(count(first, TraceEvent::kMul), (BN_InverseSteps(m.used) + 61) / 62);
+    // No inverse: zero, and values sharing a factor with m.
+    BigNum r, three, multiple;
+    BN_Zero(&t);
+    EXPECT_EQ(BN_ModInverseSecret(&r, &t, &m), -1);
+    EXPECT_TRUE(BN_IsZero(&r));
+    BN_SetWord(&three, 3);
+    BigNum m3 = bntest::fromText(bntest::randomText(rng, bits - 2));
+    m3.limb[0] |= 1;
+    ASSERT_EQ(BN_Mul(&multiple, &m3, &three), 1);
+    BigNum a3 = bntest::fromText(bntest::randomText(rng, bits / 2));
+    ASSERT_EQ(BN_Mul(&t, &a3, &three), 1);
+    EXPECT_EQ(BN_ModInverseSecret(&r, &t, &multiple), -1);
+    EXPECT_TRUE(BN_IsZero(&r));
+  }
+  // Refused: an even modulus and a value beyond the modulus's limbs.
+  BigNum r, a, m;
+  BN_SetWord(&m, 10);
+  BN_SetWord(&a, 3);
+  EXPECT_EQ(BN_ModInverseSecret(&r, &a, &m), -1);
+  BN_SetWord(&m, 11);
+  a = bntest::fromText("123456789abcdef01");
+  EXPECT_EQ(BN_ModInverseSecret(&r, &a, &m), -1);
+}
+
 }  // namespace
