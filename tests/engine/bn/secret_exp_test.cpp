@@ -6,6 +6,7 @@
 // the sliding-window exponentiation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -187,6 +188,64 @@ TEST_P(SecretExp, RsaPrivateScheduleIsTheKeySizes) {
   }
   EXPECT_GT(count(traces[0], TraceEvent::kRead), 0);
   EXPECT_TRUE(traces[0] == traces[1]);
+}
+
+// The blinded operation draws a fresh r on every call: its inversion, r^e,
+// the products and the private operation must give the same events, one
+// call like the next, and the inversion its fixed count of batches.
+TEST_P(SecretExp, RsaBlindedScheduleIgnoresTheBlindingValue) {
+  static RsaKey key;
+  static bool made = false;
+  if (!made) {
+    ASSERT_EQ(RSA_GenerateKey(&key, 1024, 65537), 1);
+    made = true;
+  }
+  BigNum c, m, back;
+  BN_Copy(&c, &key.n);
+  BN_ShiftRight(&c, &c, 5);
+  Trace first;
+  for (int i = 0; i < 6; ++i) {
+    const Trace t = traced([&] { ASSERT_EQ(RSA_PrivateBlinded(&m, &c, &key), 1); });
+    ASSERT_EQ(RSA_Public(&back, &m, &key), 1);
+    EXPECT_TRUE(BN_Equal(&back, &c));
+    if (first.empty()) first = t;
+    EXPECT_TRUE(t == first) << "call " << i;
+  }
+  Trace inverse;
+  BigNum r, rInv;
+  BN_SetWord(&r, 7);
+  inverse = traced([&] { ASSERT_EQ(BN_ModInverseSecret(&rInv, &r, &key.n), 1); });
+  EXPECT_EQ(count(inverse, TraceEvent::kMul), (BN_InverseSteps(key.n.used) + 61) / 62);
+  EXPECT_GE(count(first, TraceEvent::kMul), count(inverse, TraceEvent::kMul));
+}
+
+// A key's kept Montgomery constants serve only the modulus (and the kernel)
+// they were made for: constants of another key, none, or ones made under
+// another kernel all give the same results.
+TEST_P(SecretExp, KeptConstantsServeOnlyTheirModulus) {
+  static RsaKey a, b, k;
+  static bool made = false;
+  if (!made) {
+    ASSERT_EQ(RSA_GenerateKey(&a, 1024, 65537), 1);
+    ASSERT_EQ(RSA_GenerateKey(&b, 1024, 3), 1);
+    made = true;
+  }
+  BigNum x, want, got, back;
+  BN_Copy(&x, BN_Compare(&a.n, &b.n) < 0 ? &a.n : &b.n);
+  BN_ShiftRight(&x, &x, 1);
+  ASSERT_EQ(BN_ModExp(&want, &x, &b.e, &b.n), 1);
+  k = b;
+  for (int variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant == 0 ? "another key's" : variant == 1 ? "none" : "made under this kernel");
+    if (variant == 0) k.mont = a.mont;
+    if (variant == 1) std::memset(&k.mont, 0, sizeof k.mont);
+    if (variant == 2) RSA_PrepareKey(&k);
+    ASSERT_EQ(RSA_Public(&got, &x, &k), 1);
+    EXPECT_EQ(bntest::toText(got), bntest::toText(want));
+    ASSERT_EQ(RSA_PrivateBlinded(&got, &x, &k), 1);
+    ASSERT_EQ(RSA_Public(&back, &got, &b), 1);
+    EXPECT_EQ(bntest::toText(back), bntest::toText(x));
+  }
 }
 
 void fixedNonce(BigNum* r, const BigNum*, void* arg) { BN_Copy(r, static_cast<const BigNum*>(arg)); }
