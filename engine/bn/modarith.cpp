@@ -532,22 +532,31 @@ struct IfmaSide {
   // false when the kernel does not take m (or a cannot be reduced).
   bool init(const BigNum* a, const BigNum* m, int w, bool publicModulus) {
     zd::bn::montInit(&mw, m);
-    if (!zd::bn::ifmaInit(&ic, &mw, !publicModulus)) return false;
+    if (!zd::bn::ifmaKernel()) return false;
     if (publicModulus) {
-      if (!baseWords(x.w, a, m, mw.k)) return false;
+      if (!zd::bn::ifmaInit(&ic, &mw) || !baseWords(x.w, a, m, mw.k)) return false;
     } else {
+      // One power of two serves the base's reduction and the kernel's R^2.
       Words rr;
       zd::ScopedWipe wipe;
       wipe.add(&rr);
       zd::bn::powerOfTwoModSecret(rr.w, 128 * mw.k, &mw);
-      if (!secretBaseWords(x.w, a, m, rr.w, &mw)) return false;
+      if (!zd::bn::ifmaInit(&ic, &mw, true, nullptr, rr.w) || !secretBaseWords(x.w, a, m, rr.w, &mw)) return false;
     }
     entries = 1 << w;
     std::memset(table, 0, sizeof(IfmaNum) * static_cast<size_t>(entries));
     zd::bn::ifmaOne(&table[0], &ic);
     zd::bn::ifmaIn(&table[1], x.w, &ic, &mw);
-    for (int j = 2; j < entries; ++j) zd::bn::ifmaMul(&table[j], &table[j - 1], &table[1], &ic);
     return true;
+  }
+  // The powers x^j of the table, j >= 2; two sides of one size at once.
+  void fill() {
+    for (int j = 2; j < entries; ++j) zd::bn::ifmaMul(&table[j], &table[j - 1], &table[1], &ic);
+  }
+  static void fill2(IfmaSide* a, IfmaSide* b) {
+    for (int j = 2; j < a->entries; ++j)
+      zd::bn::ifmaMul2(&a->table[j], &a->table[j - 1], &a->table[1], &a->ic, &b->table[j], &b->table[j - 1],
+                       &b->table[1], &b->ic);
   }
   void read(IfmaNum* t, uint64_t j) const { zd::bn::ifmaTableRead(t, table, entries, j, &ic); }
   void finish(BigNum* r) {
@@ -576,6 +585,7 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
   zd::ScopedWipe wipeSide;  // after side, so it goes first
   wipeSide.add(&side);
   if (ifmaKernel() && side.init(a, m, w, publicModulus)) {
+    side.fill();
     fixedWindow(
         &side.acc, w, ex.windows, [&](IfmaNum* t, int pos) { side.read(t, ex.at(pos)); },
         [&](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &side.ic); },
@@ -634,6 +644,7 @@ int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNu
     if (x1.set(e1, bits1) && x2.set(e2, bits2) && x1.windows == x2.windows) {
       const int w = x1.w;
       if (s1.init(a1, m1, w, false) && s2.init(a2, m2, w, false) && s1.ic.L == s2.ic.L && s1.ic.V == s2.ic.V) {
+        IfmaSide::fill2(&s1, &s2);
         Pair acc;
         zd::ScopedWipe wipeAcc;
         wipeAcc.add(&acc);
@@ -685,27 +696,50 @@ int BN_ModMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m
   return 1;
 }
 
-int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
-  SecretOperands o;
-  zd::ScopedWipe wipe;
-  wipe.add(&o);
-  if (!o.set(a, b, m)) return 0;
-  // x - y, and m added back by a mask when it borrowed.
-  const int k = o.mw.k;
+namespace {
+
+// x = x - y mod N for x, y below N, m added back by a mask when it borrowed.
+void subWords(uint64_t* x, const uint64_t* y, const MontWords& mw) {
+  const int k = mw.k;
   uint64_t borrow = 0;
   for (int i = 0; i < k; ++i) {
-    const unsigned __int128 d = static_cast<unsigned __int128>(o.x.w[i]) - o.y.w[i] - borrow;
-    o.x.w[i] = static_cast<uint64_t>(d);
+    const unsigned __int128 d = static_cast<unsigned __int128>(x[i]) - y[i] - borrow;
+    x[i] = static_cast<uint64_t>(d);
     borrow = static_cast<uint64_t>(d >> 64) & 1;
   }
   const uint64_t mask = 0 - borrow;
   uint64_t carry = 0;
   for (int i = 0; i < k; ++i) {
-    const unsigned __int128 t = static_cast<unsigned __int128>(o.x.w[i]) + (o.mw.n[i] & mask) + carry;
-    o.x.w[i] = static_cast<uint64_t>(t);
+    const unsigned __int128 t = static_cast<unsigned __int128>(x[i]) + (mw.n[i] & mask) + carry;
+    x[i] = static_cast<uint64_t>(t);
     carry = static_cast<uint64_t>(t >> 64);
   }
-  zd::bn::fromWords(r, o.x.w, k);
+}
+
+}  // namespace
+
+int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
+  SecretOperands o;
+  zd::ScopedWipe wipe;
+  wipe.add(&o);
+  if (!o.set(a, b, m)) return 0;
+  subWords(o.x.w, o.y.w, o.mw);
+  zd::bn::fromWords(r, o.x.w, o.mw.k);
+  return 1;
+}
+
+int BN_ModSubMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* c, const BigNum* m) {
+  SecretOperands o;
+  Words z;
+  zd::ScopedWipe wipe;
+  wipe.add(&o);
+  wipe.add(&z);
+  if (c->sign || !o.set(a, b, m)) return 0;
+  zd::bn::reduceSecret(z.w, c, o.rr.w, &o.mw);
+  subWords(o.x.w, o.y.w, o.mw);
+  zd::bn::montMul(o.x.w, o.x.w, z.w, &o.mw);     // (a - b) c / R
+  zd::bn::montMul(o.x.w, o.x.w, o.rr.w, &o.mw);  // (a - b) c
+  zd::bn::fromWords(r, o.x.w, o.mw.k);
   return 1;
 }
 

@@ -95,6 +95,8 @@ int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNu
 // even or invalid modulus.
 int BN_ModMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m);
 int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m);
+// (a - b) c mod m, as the two above with one set-up (RSA's recombination).
+int BN_ModSubMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* c, const BigNum* m);
 // The fixed window width for an exponent bound.
 int BN_SecretWindowBits(int expBits);
 

@@ -72,45 +72,45 @@ int64_t divsteps62(int64_t delta, uint64_t f, uint64_t g, Matrix* t) {
   return delta;
 }
 
-// (f, g) = t (f, g) / 2^62; the division is exact.
-void updateFg(int64_t* f, int64_t* g, int n, const Matrix& t) {
-  i128 cf = static_cast<i128>(t.u) * f[0] + static_cast<i128>(t.v) * g[0];
-  i128 cg = static_cast<i128>(t.q) * f[0] + static_cast<i128>(t.r) * g[0];
-  cf >>= kLimbBits;
-  cg >>= kLimbBits;
-  for (int i = 1; i < n; ++i) {
-    cf += static_cast<i128>(t.u) * f[i] + static_cast<i128>(t.v) * g[i];
-    cg += static_cast<i128>(t.q) * f[i] + static_cast<i128>(t.r) * g[i];
-    f[i - 1] = static_cast<int64_t>(static_cast<uint64_t>(cf) & kM62);
-    g[i - 1] = static_cast<int64_t>(static_cast<uint64_t>(cg) & kM62);
-    cf >>= kLimbBits;
-    cg >>= kLimbBits;
-  }
-  f[n - 1] = static_cast<int64_t>(cf);
-  g[n - 1] = static_cast<int64_t>(cg);
-}
-
-// (d, e) = (t (d, e) + m (md, me)) / 2^62 with md, me chosen to make the
-// division exact and to keep d and e in (-2m, m); inv = m^(-1) mod 2^62.
-void updateDe(int64_t* d, int64_t* e, int n, const Matrix& t, const int64_t* m, uint64_t inv) {
+// (f, g) = t (f, g) / 2^62, the division being exact, and (d, e) = (t (d, e)
+// + m (md, me)) / 2^62 with md, me chosen to make that division exact and
+// to keep d and e in (-2m, m); inv = m^(-1) mod 2^62.  One pass over the
+// limbs for all four, whose chains are independent.
+void update(State* s, int n, uint64_t inv) {
+  const Matrix& t = s->t;
+  int64_t *f = s->f, *g = s->g, *d = s->d, *e = s->e;
+  const int64_t* m = s->m;
   const int64_t sd = d[n - 1] >> 63, se = e[n - 1] >> 63;
   int64_t md = (t.u & sd) + (t.v & se), me = (t.q & sd) + (t.r & se);
+  i128 cf = static_cast<i128>(t.u) * f[0] + static_cast<i128>(t.v) * g[0];
+  i128 cg = static_cast<i128>(t.q) * f[0] + static_cast<i128>(t.r) * g[0];
   i128 cd = static_cast<i128>(t.u) * d[0] + static_cast<i128>(t.v) * e[0];
   i128 ce = static_cast<i128>(t.q) * d[0] + static_cast<i128>(t.r) * e[0];
   md -= static_cast<int64_t>((inv * static_cast<uint64_t>(cd) + static_cast<uint64_t>(md)) & kM62);
   me -= static_cast<int64_t>((inv * static_cast<uint64_t>(ce) + static_cast<uint64_t>(me)) & kM62);
   cd += static_cast<i128>(m[0]) * md;
   ce += static_cast<i128>(m[0]) * me;
+  cf >>= kLimbBits;
+  cg >>= kLimbBits;
   cd >>= kLimbBits;
   ce >>= kLimbBits;
   for (int i = 1; i < n; ++i) {
-    cd += static_cast<i128>(t.u) * d[i] + static_cast<i128>(t.v) * e[i] + static_cast<i128>(m[i]) * md;
-    ce += static_cast<i128>(t.q) * d[i] + static_cast<i128>(t.r) * e[i] + static_cast<i128>(m[i]) * me;
+    const int64_t fi = f[i], gi = g[i], di = d[i], ei = e[i], mi = m[i];
+    cf += static_cast<i128>(t.u) * fi + static_cast<i128>(t.v) * gi;
+    cg += static_cast<i128>(t.q) * fi + static_cast<i128>(t.r) * gi;
+    cd += static_cast<i128>(t.u) * di + static_cast<i128>(t.v) * ei + static_cast<i128>(mi) * md;
+    ce += static_cast<i128>(t.q) * di + static_cast<i128>(t.r) * ei + static_cast<i128>(mi) * me;
+    f[i - 1] = static_cast<int64_t>(static_cast<uint64_t>(cf) & kM62);
+    g[i - 1] = static_cast<int64_t>(static_cast<uint64_t>(cg) & kM62);
     d[i - 1] = static_cast<int64_t>(static_cast<uint64_t>(cd) & kM62);
     e[i - 1] = static_cast<int64_t>(static_cast<uint64_t>(ce) & kM62);
+    cf >>= kLimbBits;
+    cg >>= kLimbBits;
     cd >>= kLimbBits;
     ce >>= kLimbBits;
   }
+  f[n - 1] = static_cast<int64_t>(cf);
+  g[n - 1] = static_cast<int64_t>(cg);
   d[n - 1] = static_cast<int64_t>(cd);
   e[n - 1] = static_cast<int64_t>(ce);
 }
@@ -198,8 +198,7 @@ int BN_ModInverseSecret(BigNum* r, const BigNum* a, const BigNum* m) {
   for (int i = 0; i < batches; ++i) {
     zd::bn::trace(zd::bn::TraceEvent::kMul, i);
     delta = divsteps62(delta, static_cast<uint64_t>(s.f[0]), static_cast<uint64_t>(s.g[0]), &s.t);
-    updateDe(s.d, s.e, n, s.t, s.m, inv);
-    updateFg(s.f, s.g, n, s.t);
+    update(&s, n, inv);
   }
   // g is zero now and f is +-gcd(a, m): the inverse is +-d.
   const int64_t sign = s.f[n - 1] >> 63;

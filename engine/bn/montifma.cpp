@@ -216,7 +216,7 @@ bool setIfmaKernel(bool on) {
   return usable;
 }
 
-bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret, const uint64_t* rr) {
+bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret, const uint64_t* rr, const uint64_t* rrWords) {
   if (!ifmaKernel()) return false;
   const int k = m->k;
   const int bits = 64 * k - __builtin_clzll(m->n[k - 1]);
@@ -235,8 +235,15 @@ bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret, const uint64_t* r
   uint64_t w[kMaxWords];
   zd::ScopedWipe wipe;
   wipe.add(&w);
-  if (secret) powerOfTwoModSecret(w, 2 * 52 * c->L, m);
-  else powerOfTwoMod(w, 2 * 52 * c->L, m);
+  if (rrWords) {
+    // 2^(128 k) to 2^(104 L): 52 L and 64 k lie within a word of each other.
+    std::memcpy(w, rrWords, sizeof(uint64_t) * static_cast<size_t>(k));
+    shiftMod(w, 2 * 52 * c->L - 128 * k, m);
+  } else if (secret) {
+    powerOfTwoModSecret(w, 2 * 52 * c->L, m);
+  } else {
+    powerOfTwoMod(w, 2 * 52 * c->L, m);
+  }
   toLimbs(c->rr, c->L, w, k);
   return true;
 }

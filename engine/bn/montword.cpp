@@ -482,6 +482,32 @@ void powerOfTwoMod(uint64_t* r, int exponent, const MontWords* m) {
   modWords(r, u, nu, m->n, m->k);
 }
 
+void shiftMod(uint64_t* x, int s, const MontWords* m) {
+  const int k = m->k;
+  for (; s > 0; --s) {
+    const uint64_t carry = x[k - 1] >> 63;
+    for (int i = k - 1; i > 0; --i) x[i] = (x[i] << 1) | (x[i - 1] >> 63);
+    x[0] <<= 1;
+    finalSubtract(x, x, carry, m->n, k);
+  }
+  for (; s < 0; ++s) {
+    // x / 2 for an even x, (x + N) / 2 for an odd one.
+    const uint64_t odd = 0 - (x[0] & 1);
+    u128 c = 0;
+    for (int i = 0; i < k; ++i) {
+      c += static_cast<u128>(x[i]) + (m->n[i] & odd);
+      x[i] = static_cast<uint64_t>(c);
+      c >>= 64;
+    }
+    uint64_t top = static_cast<uint64_t>(c);
+    for (int i = k - 1; i >= 0; --i) {
+      const uint64_t low = x[i] & 1;
+      x[i] = (x[i] >> 1) | (top << 63);
+      top = low;
+    }
+  }
+}
+
 void subtractIfAbove(uint64_t* r, const uint64_t* t, const MontWords* m) { finalSubtract(r, t, 0, m->n, m->k); }
 
 }  // namespace zd::bn

@@ -78,6 +78,10 @@ void powerOfTwoModSecret(uint64_t* r, int exponent, const MontWords* m);
 // schedule depends on the lengths only.
 void reduceSecret(uint64_t* r, const BigNum* a, const uint64_t* rr, MontWords* m);
 
+// x = x 2^s mod N for x < N, by |s| masked doublings (s > 0) or halvings
+// (s < 0): the steps depend on s and k only.
+void shiftMod(uint64_t* x, int s, const MontWords* m);
+
 // r = t - N when t >= N, else t, for t of k words below 2N; without a
 // branch on the value.
 void subtractIfAbove(uint64_t* r, const uint64_t* t, const MontWords* m);

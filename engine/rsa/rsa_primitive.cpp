@@ -55,8 +55,7 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
                         boundOf(&key->dQ, &key->q)))
     return -1;
   // h = (m1 - m2) qInv mod p, without dividing by p.
-  if (!BN_ModSubSecret(&h, &m1, &m2, &key->p)) return -1;
-  if (!BN_ModMulSecret(&t, &h, &key->qInv, &key->p)) return -1;
+  if (!BN_ModSubMulSecret(&t, &m1, &m2, &key->qInv, &key->p)) return -1;
   if (!BN_Mul(&h, &t, &key->q)) return -1;
   BN_Add(m, &m2, &h);
   if (key->primeCount <= 2) return 1;
@@ -65,8 +64,7 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
     const BigNum* ri = &key->otherPrime[i];
     if (i == 1 && (!BN_Mul(&t, &r, &key->otherPrime[0]) || !BN_Copy(&r, &t))) return -1;
     if (!secretPower(&m1, c, &key->otherExponent[i], ri)) return -1;
-    if (!BN_ModSubSecret(&h, &m1, m, ri)) return -1;
-    if (!BN_ModMulSecret(&t, &h, &key->otherCoefficient[i], ri)) return -1;
+    if (!BN_ModSubMulSecret(&t, &m1, m, &key->otherCoefficient[i], ri)) return -1;
     if (!BN_Mul(&h, &r, &t)) return -1;
     BN_Add(m, m, &h);
   }

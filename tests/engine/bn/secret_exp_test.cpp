@@ -84,7 +84,7 @@ TEST_P(SecretExp, OneScheduleForEveryExponent) {
   // the bound of its q; odd sizes and word counts included.
   struct Size {
     int modBits, expBits;
-  } sizes[] = {{512, 512}, {1024, 1024}, {1536, 1536}, {2048, 2048}, {2048, 256}, {3072, 3072}, {1000, 160}};
+  } sizes[] = {{512, 512}, {1024, 1024}, {1030, 1030}, {1536, 1536}, {2048, 2048}, {2048, 256}, {3072, 3072}, {1000, 160}};
   for (const Size& sz : sizes) {
     SCOPED_TRACE(std::to_string(sz.modBits) + "-bit modulus, " + std::to_string(sz.expBits) + "-bit bound");
     const BigNum m = randomOdd(rng, sz.modBits);
@@ -153,6 +153,18 @@ TEST_P(SecretExp, ReductionsWithoutDivision) {
       zd::bn::powerOfTwoMod(w, ex, &mw);
       zd::bn::fromWords(&got, w, mw.k);
       EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << "2^" << ex << " by division";
+      // Shifted by doublings and halvings to another power of two.
+      for (int s : {1, 7, 96, -1, -96}) {
+        if (ex + s < 0) continue;
+        uint64_t x[zd::bn::kMaxWords];
+        std::memcpy(x, w, sizeof x);
+        zd::bn::shiftMod(x, s, &mw);
+        zd::bn::fromWords(&got, x, mw.k);
+        BigNum shifted;
+        BN_SetWord(&e, static_cast<uint32_t>(ex + s));
+        ASSERT_EQ(BN_ModExp(&shifted, &two, &e, &m), 1);
+        EXPECT_EQ(bntest::toText(got), bntest::toText(shifted)) << "2^" << ex << " shifted by " << s;
+      }
     }
     for (int abits : {0, bits - 1, bits, 2 * bits + 7, 5 * bits}) {
       const BigNum a = bntest::fromText(bntest::randomText(rng, abits));
@@ -163,6 +175,12 @@ TEST_P(SecretExp, ReductionsWithoutDivision) {
       ASSERT_EQ(BN_ModSubSecret(&got, &a, &b, &m), 1);
       ASSERT_EQ(BN_ModSub(&want, &a, &b, &m), 1);
       EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << "difference, a of " << abits << " bits";
+      const BigNum c = bntest::fromText(bntest::randomText(rng, 2 * bits));
+      BigNum diff;
+      ASSERT_EQ(BN_ModSubMulSecret(&got, &a, &b, &c, &m), 1);
+      ASSERT_EQ(BN_ModSub(&diff, &a, &b, &m), 1);
+      ASSERT_EQ(BN_ModMul(&want, &diff, &c, &m), 1);
+      EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << "difference times c, a of " << abits << " bits";
     }
   }
 }
