@@ -39,6 +39,13 @@ int BN_InverseOfWordModSecret(BigNum* r, uint32_t e, const BigNum* m);
 int BN_ModInverseSecret(BigNum* r, const BigNum* a, const BigNum* m);
 // The divsteps that take any a below 2^(32 x limbs) to the gcd.
 int BN_InverseSteps(int modulusLimbs);
+// The same for a secret odd a of fewer 64-bit words than m (RSA's blinding
+// value), much faster: y = m^(-1) mod a is found modulo the short a, and
+// a^(-1) = m - (m y - 1) / a by an exact division from the bottom word.
+// The steps depend on the word counts of a and m only.  1, or -1 with r = 0
+// when gcd(a, m) != 1; -1 with r untouched for an even or negative a, one
+// not shorter than m, or an oversized m.
+int BN_ModInverseOfShort(BigNum* r, const BigNum* a, const BigNum* m);
 
 // Montgomery form for an odd modulus N (any bit length).
 int BN_MontInit(MontContext* ctx, const BigNum* n);

@@ -10,6 +10,7 @@
 // by masks; the count of batches follows from the modulus's limb count
 // alone.
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/bn/modarith.h"
 #include "engine/bn/montword.h"
@@ -212,5 +213,80 @@ int BN_ModInverseSecret(BigNum* r, const BigNum* a, const BigNum* m) {
     return -1;
   }
   fromSigned62(r, s.d, ml);
+  return 1;
+}
+
+int BN_ModInverseOfShort(BigNum* r, const BigNum* a, const BigNum* m) {
+  using namespace zd::bn;
+  int al = a->used, ml = m->used;
+  while (al > 0 && a->limb[al - 1] == 0) --al;
+  while (ml > 0 && m->limb[ml - 1] == 0) --ml;
+  const int ka = (al + 1) / 2, km = (ml + 1) / 2;
+  if (a->sign || m->sign || al == 0 || !(a->limb[0] & 1u) || ka >= km || ml > BN_MAX_MODULUS_LIMBS) return -1;
+  struct Work {
+    MontWords ma;
+    uint64_t rr[kMaxWords], t[kMaxWords], y[kMaxWords];
+    uint64_t mw[kMaxWords], prod[2 * kMaxWords], q[kMaxWords];
+    BigNum tb, yb, ab;
+  } w;
+  zd::ScopedWipe wipe;
+  wipe.add(&w.ma);
+  wipe.add(w.rr, sizeof w.rr + sizeof w.t + sizeof w.y);
+  wipe.add(w.prod, sizeof w.prod + sizeof w.q);
+  for (BigNum* b : {&w.tb, &w.yb, &w.ab}) wipe.add(b, BN_ScratchBytes(2 * ka + 1));
+  // t = m mod a by Montgomery reductions (no division by the secret a),
+  // and y = t^(-1) mod a in a fixed schedule.
+  montInit(&w.ma, a);
+  powerOfTwoModSecret(w.rr, 128 * ka, &w.ma);
+  reduceSecret(w.t, m, w.rr, &w.ma);
+  fromWords(&w.tb, w.t, ka);
+  fromWords(&w.ab, w.ma.n, ka);
+  if (BN_ModInverseSecret(&w.yb, &w.tb, &w.ab) != 1) {
+    BN_Zero(r);
+    return -1;
+  }
+  toWords(w.y, &w.yb, ka);
+  // m y - 1 over km + ka words: a multiple of a, as m y = 1 (mod a).
+  toWords(w.mw, m, km);
+  std::memset(w.prod, 0, sizeof(uint64_t) * static_cast<size_t>(km + ka));
+  for (int i = 0; i < ka; ++i) {
+    unsigned __int128 c = 0;
+    for (int j = 0; j < km; ++j) {
+      c += static_cast<unsigned __int128>(w.mw[j]) * w.y[i] + w.prod[i + j];
+      w.prod[i + j] = static_cast<uint64_t>(c);
+      c >>= 64;
+    }
+    w.prod[i + km] = static_cast<uint64_t>(c);
+  }
+  uint64_t borrow = 1;
+  for (int i = 0; i < km + ka; ++i) {
+    const uint64_t v = w.prod[i];
+    w.prod[i] = v - borrow;
+    borrow &= v == 0 ? 1 : 0;
+  }
+  // The exact quotient (m y - 1) / a, a word at a time from the bottom: each
+  // quotient word clears the lowest word left (a^(-1) mod 2^64 = -n0).
+  const uint64_t aInv = 0 - w.ma.n0;
+  for (int i = 0; i < km; ++i) {
+    const uint64_t qi = w.prod[i] * aInv;
+    w.q[i] = qi;
+    unsigned __int128 c = 0;
+    uint64_t b = 0;
+    for (int j = 0; i + j < km + ka; ++j) {
+      if (j < ka) c += static_cast<unsigned __int128>(qi) * w.ma.n[j];
+      const unsigned __int128 d = static_cast<unsigned __int128>(w.prod[i + j]) - static_cast<uint64_t>(c) - b;
+      w.prod[i + j] = static_cast<uint64_t>(d);
+      b = static_cast<uint64_t>(d >> 64) & 1;
+      c >>= 64;
+    }
+  }
+  // a (m - q) = m (a - y) + 1: m - q is the inverse.
+  borrow = 0;
+  for (int i = 0; i < km; ++i) {
+    const unsigned __int128 d = static_cast<unsigned __int128>(w.mw[i]) - w.q[i] - borrow;
+    w.q[i] = static_cast<uint64_t>(d);
+    borrow = static_cast<uint64_t>(d >> 64) & 1;
+  }
+  fromWords(r, w.q, km);
   return 1;
 }

@@ -96,13 +96,14 @@ int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
   BigNum& blinded = s.v[3];
   for (int tries = 0;; ++tries) {
     if (tries == 8) return -1;
-    if (!RandBigNum(&r, 160, 0, 0)) return -1;
-    // Reduced where the modulus is shorter than the blinding value (a
-    // public length decides).
-    if (BN_BitLength(&key->n) <= 160 && !BN_Mod(&r, &r, &key->n)) return -1;
-    // The inversion's steps are fixed by n's length: they say nothing of r.
-    // It fails only for an r that shares a factor with n.
-    if (BN_ModInverseSecret(&rInv, &r, &key->n) == 1) break;
+    // Odd, so that r^(-1) can be found through the short modulus r.
+    if (!RandBigNum(&r, 160, 0, 1)) return -1;
+    // The inversion's steps are fixed by the lengths of r and n (a modulus
+    // not longer than r takes it reduced): they say nothing of r.  It fails
+    // only for an r that shares a factor with n.
+    const bool shortR = BN_BitLength(&key->n) > 192;
+    if (!shortR && !BN_Mod(&r, &r, &key->n)) return -1;
+    if ((shortR ? BN_ModInverseOfShort(&rInv, &r, &key->n) : BN_ModInverseSecret(&rInv, &r, &key->n)) == 1) break;
   }
   if (RSA_Public(&t, &r, key) < 0 || !BN_ModMulPublic(&blinded, c, &t, &key->n, &key->mont)) return -1;
   if (RSA_Private(&t, &blinded, key) < 0) return -1;

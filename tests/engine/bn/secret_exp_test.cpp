@@ -387,6 +387,45 @@ TEST(SecretInverse, ValuesInvertInOneScheduleAModulusLength) {
     EXPECT_EQ(BN_ModInverseSecret(&r, &t, &multiple), -1);
     EXPECT_TRUE(BN_IsZero(&r));
   }
+  // Through a short odd value's own modulus: 160-bit values (RSA's blinding)
+  // against moduli of every usual length, odd and even, in one schedule
+  // per pair of lengths; no inverse when the value shares a factor.
+  for (int bits : {193, 512, 1024, 2047, 2048, 3072, 4096}) {
+    SCOPED_TRACE(std::to_string(bits) + "-bit modulus, short values");
+    BigNum m = bntest::fromText(bntest::randomText(rng, bits));
+    Trace first;
+    for (int i = 0; i < 6; ++i) {
+      BigNum a = i == 0 ? bntest::fromText("8000000000000000000000000000000000000001")
+                 : i == 1 ? bntest::fromText("ffffffffffffffffffffffffffffffffffffffff")
+                          : bntest::fromText(bntest::randomText(rng, 160));
+      a.limb[0] |= 1;
+      BigNum got, want;
+      const int expected = BN_ModInverse(&want, &a, &m);
+      const Trace tr = traced([&] { EXPECT_EQ(BN_ModInverseOfShort(&got, &a, &m), expected); });
+      if (expected == 1) {
+        EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << bntest::toText(a);
+        if (first.empty()) first = tr;
+        EXPECT_TRUE(tr == first) << "schedule differs for a = " << bntest::toText(a);
+      }
+    }
+    BigNum a = bntest::fromText(bntest::randomText(rng, 150)), r, shared;
+    a.limb[0] |= 1;
+    ASSERT_EQ(BN_Mul(&shared, &a, &m), 1);
+    if (shared.used <= BN_MAX_MODULUS_LIMBS) {
+      EXPECT_EQ(BN_ModInverseOfShort(&r, &a, &shared), -1);
+      EXPECT_TRUE(BN_IsZero(&r));
+    }
+  }
+  {
+    // Refused: an even value, and one as long as the modulus.
+    BigNum r, a, m;
+    BN_SetWord(&a, 4);
+    m = bntest::fromText(bntest::randomText(rng, 512));
+    EXPECT_EQ(BN_ModInverseOfShort(&r, &a, &m), -1);
+    a = m;
+    a.limb[0] |= 1;
+    EXPECT_EQ(BN_ModInverseOfShort(&r, &a, &m), -1);
+  }
   // Refused: an even modulus and a value beyond the modulus's limbs.
   BigNum r, a, m;
   BN_SetWord(&m, 10);
