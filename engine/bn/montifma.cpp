@@ -242,7 +242,21 @@ bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret, const uint64_t* r
   } else if (secret) {
     powerOfTwoModSecret(w, 2 * 52 * c->L, m);
   } else {
-    powerOfTwoMod(w, 2 * 52 * c->L, m);
+    // A short division gives 2^s R for s = 52 L / 8 (or / 4 for an odd L),
+    // and three (two) squares in the kernel take it to R^2: a handful of
+    // word steps instead of a division of 2^(104 L).
+    const int squares = c->L % 2 == 0 ? 3 : 2;
+    powerOfTwoMod(w, 52 * c->L + ((52 * c->L) >> squares), m);
+    IfmaNum x;
+    wipe.add(&x);
+    std::memset(&x, 0, sizeof x);
+    toLimbs(x.l, c->L, w, k);
+    for (int i = 0; i < squares; ++i) ifmaMul(&x, &x, &x, c);
+    // Below 2N, which may take one bit above N's words.
+    const int top = 64 * k;
+    const uint64_t extra = top / 52 < c->L ? (x.l[top / 52] >> (top % 52)) & 1 : 0;
+    fromLimbs(w, k, x.l, c->L);
+    subtractIfAbove(w, w, m, extra);
   }
   toLimbs(c->rr, c->L, w, k);
   return true;

@@ -84,7 +84,7 @@ TEST_P(SecretExp, OneScheduleForEveryExponent) {
   // the bound of its q; odd sizes and word counts included.
   struct Size {
     int modBits, expBits;
-  } sizes[] = {{512, 512}, {1024, 1024}, {1030, 1030}, {1536, 1536}, {2048, 2048}, {2048, 256}, {3072, 3072}, {1000, 160}};
+  } sizes[] = {{512, 512}, {1024, 1024}, {1030, 1030}, {1060, 1060}, {1536, 1536}, {2048, 2048}, {2048, 256}, {3072, 3072}, {1000, 160}};
   for (const Size& sz : sizes) {
     SCOPED_TRACE(std::to_string(sz.modBits) + "-bit modulus, " + std::to_string(sz.expBits) + "-bit bound");
     const BigNum m = randomOdd(rng, sz.modBits);
