@@ -248,7 +248,8 @@ bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret, const uint64_t* r
     const int squares = c->L % 2 == 0 ? 3 : 2;
     powerOfTwoMod(w, 52 * c->L + ((52 * c->L) >> squares), m);
     IfmaNum x;
-    wipe.add(&x);
+    zd::ScopedWipe wipeX;  // after x, so it goes first
+    wipeX.add(&x);
     std::memset(&x, 0, sizeof x);
     toLimbs(x.l, c->L, w, k);
     for (int i = 0; i < squares; ++i) ifmaMul(&x, &x, &x, c);
