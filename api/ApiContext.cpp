@@ -10,6 +10,7 @@
 #include "base/DateTime.h"
 #include "base/ErrorTrail.h"
 #include "base/KscConv.h"
+#include "src/ASN1Pkix/crl/CrlMemo.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
@@ -281,4 +282,9 @@ int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinS
 PathMemo* apiPathMemo(TAVO_CTX* ctx) {
   if (!ctx->pPathMemo) ctx->pPathMemo = new (std::nothrow) PathMemo;
   return ctx->pPathMemo;
+}
+
+CrlMemo* apiCrlMemo(TAVO_CTX* ctx) {
+  if (!ctx->pCrlMemo) ctx->pCrlMemo = new (std::nothrow) CrlMemo;
+  return ctx->pCrlMemo;
 }

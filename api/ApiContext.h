@@ -16,6 +16,7 @@
 class PObject;
 class PCertUtil;
 class PathMemo;
+class CrlMemo;
 
 struct TAVO_CTX {
   char* pszWorkDir;
@@ -49,6 +50,7 @@ struct TAVO_CTX {
   int nHashAlg;  // QKAlgID, 0: from the certificate
   int nLoadedCertStatus;  // parse result of pLoadedCert (its getters need it)
   PathMemo* pPathMemo;  // what path building keeps between validations; see apiPathMemo
+  CrlMemo* pCrlMemo;    // what CRL checking keeps between validations; see apiCrlMemo
   // The last time-stamping authority found trusted: the span of time in
   // which its path is valid and the bytes that verdict came from.
   BinStr* pTsaVerdict;
@@ -85,6 +87,9 @@ int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinS
 // The context's path-building memo, made on first use; null without memory
 // (building then keeps nothing).
 PathMemo* apiPathMemo(TAVO_CTX* ctx);
+// The context's CRL memo (decoded CRLs and the issuers that vouched for
+// them), made on first use; null without memory (nothing is kept then).
+CrlMemo* apiCrlMemo(TAVO_CTX* ctx);
 
 namespace zd::api {
 

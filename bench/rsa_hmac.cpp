@@ -14,6 +14,7 @@
 #include "src/QKCrypto/QKMac.h"
 #include "src/QKCrypto/QKSign.h"
 
+using zdbench::compare;
 using zdbench::rate;
 using zdbench::row;
 
@@ -28,38 +29,36 @@ void rsa(int bits) {
   BinStr sig;
   QKSign s;
   if (s.SignData(kRsaSha256_2048, priv, data, sig) != 0) std::printf("sign failed: %s\n", s.getErrorMsg().c_str());
-  const double ourSign = rate([&] { s.SignData(kRsaSha256_2048, priv, data, sig); }, 1.0);
-  const double ourVerify = rate([&] { s.VerifyData(kRsaSha256_2048, pub, data, sig); }, 1.0);
-
   std::vector<unsigned char> osig(bits / 8);
-  const double sslSign = rate(
-      [&] {
-        EVP_MD_CTX* c = EVP_MD_CTX_new();
-        size_t n = osig.size();
-        EVP_DigestSignInit(c, nullptr, EVP_sha256(), nullptr, key);
-        EVP_DigestSign(c, osig.data(), &n, data.data(), data.getLength());
-        EVP_MD_CTX_free(c);
-      },
-      1.0);
-  const double sslVerify = rate(
-      [&] {
-        EVP_MD_CTX* c = EVP_MD_CTX_new();
-        EVP_DigestVerifyInit(c, nullptr, EVP_sha256(), nullptr, key);
-        EVP_DigestVerify(c, osig.data(), osig.size(), data.data(), data.getLength());
-        EVP_MD_CTX_free(c);
-      },
-      1.0);
+  // OpenSSL keeps its key object (and with it its blinding) across calls;
+  // ours arrives as DER on every call, as it does through the interfaces.
+  auto sslSign = [&] {
+    EVP_MD_CTX* c = EVP_MD_CTX_new();
+    size_t n = osig.size();
+    EVP_DigestSignInit(c, nullptr, EVP_sha256(), nullptr, key);
+    EVP_DigestSign(c, osig.data(), &n, data.data(), data.getLength());
+    EVP_MD_CTX_free(c);
+  };
+  auto sslVerify = [&] {
+    EVP_MD_CTX* c = EVP_MD_CTX_new();
+    EVP_DigestVerifyInit(c, nullptr, EVP_sha256(), nullptr, key);
+    EVP_DigestVerify(c, osig.data(), osig.size(), data.data(), data.getLength());
+    EVP_MD_CTX_free(c);
+  };
+  auto ourSign = [&] { s.SignData(kRsaSha256_2048, priv, data, sig); };
+  auto ourVerify = [&] { s.VerifyData(kRsaSha256_2048, pub, data, sig); };
+  sslSign();
+  ourSign();
   if (BinStr(osig.data(), static_cast<int>(osig.size())) != sig) std::printf("RSA-%d signatures differ!\n", bits);
-  row("RSA-" + std::to_string(bits) + " sign (SHA-256)", ourSign, sslSign, "op/s");
-  row("RSA-" + std::to_string(bits) + " verify (SHA-256)", ourVerify, sslVerify, "op/s");
+  const std::string name = "RSA-" + std::to_string(bits);
+  compare(name + " sign (SHA-256)", ourSign, sslSign, "op/s", 1.0, 9, 0.2);
+  compare(name + " verify (SHA-256)", ourVerify, sslVerify, "op/s", 1.0, 9, 0.1);
   // Processors without the vector multiply-add run the 64-bit word kernel.
   if (zd::bn::ifmaKernel()) {
     zd::bn::setIfmaKernel(false);
-    const double wordSign = rate([&] { s.SignData(kRsaSha256_2048, priv, data, sig); }, 1.0);
-    const double wordVerify = rate([&] { s.VerifyData(kRsaSha256_2048, pub, data, sig); }, 1.0);
+    compare(name + " sign, 64-bit words", ourSign, sslSign, "op/s", 1.0, 5, 0.2);
+    compare(name + " verify, 64-bit words", ourVerify, sslVerify, "op/s", 1.0, 5, 0.1);
     zd::bn::setIfmaKernel(true);
-    row("RSA-" + std::to_string(bits) + " sign, 64-bit words", wordSign, sslSign, "op/s");
-    row("RSA-" + std::to_string(bits) + " verify, 64-bit words", wordVerify, sslVerify, "op/s");
   }
   EVP_PKEY_free(key);
 }
@@ -81,6 +80,7 @@ void hmac() {
 
 int main() {
   rsa(2048);
+  rsa(3072);
   rsa(4096);
   hmac();
   return 0;

@@ -367,48 +367,130 @@ void BN_MontMul(BigNum* r, const BigNum* a, const BigNum* b, const MontContext* 
   BN_MontReduce(r, &t, ctx);
 }
 
-int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, MontContext* ctx) {
-  if (e->sign || !BN_MontInit(ctx, m)) return 0;
-  if (trivialExponent(r, e, m)) return 1;
-  using namespace zd::bn;
+namespace {
+
+using zd::bn::IfmaContext;
+using zd::bn::IfmaNum;
+using zd::bn::MontWords;
+
+struct Words {
+  uint64_t w[zd::bn::kMaxWords];
+};
+
+// Whether pm holds the constants of the modulus in mw for the kernel in use.
+bool keptFor(const MontPublic* pm, const MontWords& mw, bool vector) {
+  return pm && pm->kind == (vector ? 2 : 1) && pm->k == mw.k &&
+         std::memcmp(pm->n, mw.n, sizeof(uint64_t) * static_cast<size_t>(mw.k)) == 0;
+}
+
+// A public odd modulus's kernel: the vector kernel's context where it takes
+// the modulus, else R^2 mod N for the 64-bit words; R^2 from pm where it
+// fits, else by a division.
+struct PublicKernel {
   MontWords mw;
-  zd::ScopedWipe wipe;
-  wipe.add(&mw);
-  montInit(&mw, m);
-  struct Words {
-    uint64_t w[kMaxWords];
-  };
-  Words x, one;
-  zd::ScopedWipe wipeWords;  // after the words, so it goes first
-  wipeWords.add(&x);
-  wipeWords.add(&one);
-  if (!baseWords(x.w, a, m, mw.k)) return 0;
-  // R^2 mod N for R = 2^(64 k) brings the base into Montgomery form; R mod N
-  // is the one there.  With an even limb count it is the context's R^2.
   IfmaContext ic;
-  zd::ScopedWipe wipeIc;
-  wipeIc.add(&ic);
-  if (ifmaInit(&ic, &mw)) {
+  Words rr;
+  bool vector;
+  void init(const BigNum* m, const MontPublic* pm) {
+    zd::bn::montInit(&mw, m);
+    vector = zd::bn::ifmaInit(&ic, &mw, false, keptFor(pm, mw, true) ? pm->rr : nullptr);
+    if (vector) return;
+    if (keptFor(pm, mw, false)) std::memcpy(rr.w, pm->rr, sizeof(uint64_t) * static_cast<size_t>(mw.k));
+    else zd::bn::powerOfTwoMod(rr.w, 128 * mw.k, &mw);
+  }
+};
+
+// The sliding-window exponentiation for an odd public m of at most
+// BN_MAX_MODULUS_LIMBS limbs and e > 0.
+int expPublic(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, const MontPublic* pm) {
+  using namespace zd::bn;
+  PublicKernel pk;
+  Words x;
+  zd::ScopedWipe wipe;
+  wipe.add(&pk);
+  wipe.add(&x);
+  pk.init(m, pm);
+  if (!baseWords(x.w, a, m, pk.mw.k)) return 0;
+  // R^2 mod N brings the base into Montgomery form; R mod N is the one there.
+  if (pk.vector) {
     IfmaNum y, yOne;
     zd::ScopedWipe wipeVectors;
     wipeVectors.add(&y);
     wipeVectors.add(&yOne);
-    ifmaIn(&y, x.w, &ic, &mw);
-    ifmaOne(&yOne, &ic);
-    auto mul = [&ic](IfmaNum* out, const IfmaNum* p, const IfmaNum* q) { ifmaMul(out, p, q, &ic); };
+    ifmaIn(&y, x.w, &pk.ic, &pk.mw);
+    ifmaOne(&yOne, &pk.ic);
+    auto mul = [&pk](IfmaNum* out, const IfmaNum* p, const IfmaNum* q) { ifmaMul(out, p, q, &pk.ic); };
     slidingWindow(&y, &y, e, &yOne, mul);
-    ifmaOut(x.w, &y, &ic, &mw);
+    ifmaOut(x.w, &y, &pk.ic, &pk.mw);
   } else {
-    if (ctx->bits == 64 * mw.k) toWords(one.w, &ctx->rSquared, mw.k);
-    else powerOfTwoMod(one.w, 128 * mw.k, &mw);
-    montMul(x.w, x.w, one.w, &mw);
-    montOut(one.w, one.w, &mw);
-    auto mul = [&mw](Words* out, const Words* p, const Words* q) { montMul(out->w, p->w, q->w, &mw); };
+    Words& one = pk.rr;
+    montMul(x.w, x.w, one.w, &pk.mw);
+    montOut(one.w, one.w, &pk.mw);
+    auto mul = [&pk](Words* out, const Words* p, const Words* q) { montMul(out->w, p->w, q->w, &pk.mw); };
     slidingWindow(&x, &x, e, &one, mul);
-    montOut(x.w, x.w, &mw);
+    montOut(x.w, x.w, &pk.mw);
   }
-  fromWords(r, x.w, mw.k);
+  fromWords(r, x.w, pk.mw.k);
   return 1;
+}
+
+}  // namespace
+
+void BN_MontPublicInit(MontPublic* pm, const BigNum* n) {
+  std::memset(pm, 0, sizeof *pm);
+  if (!validModulus(n) || !BN_IsOdd(n)) return;
+  PublicKernel pk;
+  pk.init(n, nullptr);
+  pm->k = pk.mw.k;
+  std::memcpy(pm->n, pk.mw.n, sizeof(uint64_t) * static_cast<size_t>(pm->k));
+  pm->kind = pk.vector ? 2 : 1;
+  if (pk.vector) std::memcpy(pm->rr, pk.ic.rr, sizeof(uint64_t) * static_cast<size_t>(pk.ic.L));
+  else std::memcpy(pm->rr, pk.rr.w, sizeof(uint64_t) * static_cast<size_t>(pm->k));
+}
+
+int BN_ModExpPublic(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, const MontPublic* pm) {
+  if (e->sign || !validModulus(m)) return 0;
+  if (trivialExponent(r, e, m)) return 1;
+  if (!BN_IsOdd(m)) return BN_ModExpPlain(r, a, e, m);
+  return expPublic(r, a, e, m, pm);
+}
+
+int BN_ModMulPublic(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m, const MontPublic* pm) {
+  using namespace zd::bn;
+  if (!validModulus(m) || !BN_IsOdd(m) || a->sign || b->sign || BN_CompareMagnitude(a, m) >= 0 ||
+      BN_CompareMagnitude(b, m) >= 0)
+    return 0;
+  PublicKernel pk;
+  Words x, y;
+  zd::ScopedWipe wipe;
+  wipe.add(&pk);
+  wipe.add(&x);
+  wipe.add(&y);
+  pk.init(m, pm);
+  toWords(x.w, a, pk.mw.k);
+  toWords(y.w, b, pk.mw.k);
+  if (pk.vector) {
+    // (a R) (b R) / R = a b R, and out of the form.
+    IfmaNum p, q;
+    zd::ScopedWipe wipeVectors;
+    wipeVectors.add(&p);
+    wipeVectors.add(&q);
+    ifmaIn(&p, x.w, &pk.ic, &pk.mw);
+    ifmaIn(&q, y.w, &pk.ic, &pk.mw);
+    ifmaMul(&p, &p, &q, &pk.ic);
+    ifmaOut(x.w, &p, &pk.ic, &pk.mw);
+  } else {
+    montMul(x.w, x.w, y.w, &pk.mw);     // a b / R
+    montMul(x.w, x.w, pk.rr.w, &pk.mw);  // a b
+  }
+  fromWords(r, x.w, pk.mw.k);
+  return 1;
+}
+
+int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, MontContext* ctx) {
+  if (e->sign || !BN_MontInit(ctx, m)) return 0;
+  if (trivialExponent(r, e, m)) return 1;
+  return expPublic(r, a, e, m, nullptr);
 }
 
 int BN_SecretWindowBits(int expBits) {
@@ -418,10 +500,6 @@ int BN_SecretWindowBits(int expBits) {
 }
 
 namespace {
-
-using zd::bn::IfmaContext;
-using zd::bn::IfmaNum;
-using zd::bn::MontWords;
 
 // A secret exponent as the windows see it: its limbs, zero above it, over a
 // public bound.
@@ -441,10 +519,6 @@ struct SecretExponent {
   uint64_t at(int pos) const { return windowAt(ew, w, pos); }
 };
 
-struct Words {
-  uint64_t w[zd::bn::kMaxWords];
-};
-
 // One modulus of a vector-kernel exponentiation: its contexts and the table
 // of x^j, j < entries, in the kernel's form.
 struct IfmaSide {
@@ -458,22 +532,31 @@ struct IfmaSide {
   // false when the kernel does not take m (or a cannot be reduced).
   bool init(const BigNum* a, const BigNum* m, int w, bool publicModulus) {
     zd::bn::montInit(&mw, m);
-    if (!zd::bn::ifmaInit(&ic, &mw, !publicModulus)) return false;
+    if (!zd::bn::ifmaKernel()) return false;
     if (publicModulus) {
-      if (!baseWords(x.w, a, m, mw.k)) return false;
+      if (!zd::bn::ifmaInit(&ic, &mw) || !baseWords(x.w, a, m, mw.k)) return false;
     } else {
+      // One power of two serves the base's reduction and the kernel's R^2.
       Words rr;
       zd::ScopedWipe wipe;
       wipe.add(&rr);
       zd::bn::powerOfTwoModSecret(rr.w, 128 * mw.k, &mw);
-      if (!secretBaseWords(x.w, a, m, rr.w, &mw)) return false;
+      if (!zd::bn::ifmaInit(&ic, &mw, true, nullptr, rr.w) || !secretBaseWords(x.w, a, m, rr.w, &mw)) return false;
     }
     entries = 1 << w;
     std::memset(table, 0, sizeof(IfmaNum) * static_cast<size_t>(entries));
     zd::bn::ifmaOne(&table[0], &ic);
     zd::bn::ifmaIn(&table[1], x.w, &ic, &mw);
-    for (int j = 2; j < entries; ++j) zd::bn::ifmaMul(&table[j], &table[j - 1], &table[1], &ic);
     return true;
+  }
+  // The powers x^j of the table, j >= 2; two sides of one size at once.
+  void fill() {
+    for (int j = 2; j < entries; ++j) zd::bn::ifmaMul(&table[j], &table[j - 1], &table[1], &ic);
+  }
+  static void fill2(IfmaSide* a, IfmaSide* b) {
+    for (int j = 2; j < a->entries; ++j)
+      zd::bn::ifmaMul2(&a->table[j], &a->table[j - 1], &a->table[1], &a->ic, &b->table[j], &b->table[j - 1],
+                       &b->table[1], &b->ic);
   }
   void read(IfmaNum* t, uint64_t j) const { zd::bn::ifmaTableRead(t, table, entries, j, &ic); }
   void finish(BigNum* r) {
@@ -502,6 +585,7 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
   zd::ScopedWipe wipeSide;  // after side, so it goes first
   wipeSide.add(&side);
   if (ifmaKernel() && side.init(a, m, w, publicModulus)) {
+    side.fill();
     fixedWindow(
         &side.acc, w, ex.windows, [&](IfmaNum* t, int pos) { side.read(t, ex.at(pos)); },
         [&](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &side.ic); },
@@ -560,6 +644,7 @@ int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNu
     if (x1.set(e1, bits1) && x2.set(e2, bits2) && x1.windows == x2.windows) {
       const int w = x1.w;
       if (s1.init(a1, m1, w, false) && s2.init(a2, m2, w, false) && s1.ic.L == s2.ic.L && s1.ic.V == s2.ic.V) {
+        IfmaSide::fill2(&s1, &s2);
         Pair acc;
         zd::ScopedWipe wipeAcc;
         wipeAcc.add(&acc);
@@ -611,27 +696,50 @@ int BN_ModMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m
   return 1;
 }
 
-int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
-  SecretOperands o;
-  zd::ScopedWipe wipe;
-  wipe.add(&o);
-  if (!o.set(a, b, m)) return 0;
-  // x - y, and m added back by a mask when it borrowed.
-  const int k = o.mw.k;
+namespace {
+
+// x = x - y mod N for x, y below N, m added back by a mask when it borrowed.
+void subWords(uint64_t* x, const uint64_t* y, const MontWords& mw) {
+  const int k = mw.k;
   uint64_t borrow = 0;
   for (int i = 0; i < k; ++i) {
-    const unsigned __int128 d = static_cast<unsigned __int128>(o.x.w[i]) - o.y.w[i] - borrow;
-    o.x.w[i] = static_cast<uint64_t>(d);
+    const unsigned __int128 d = static_cast<unsigned __int128>(x[i]) - y[i] - borrow;
+    x[i] = static_cast<uint64_t>(d);
     borrow = static_cast<uint64_t>(d >> 64) & 1;
   }
   const uint64_t mask = 0 - borrow;
   uint64_t carry = 0;
   for (int i = 0; i < k; ++i) {
-    const unsigned __int128 t = static_cast<unsigned __int128>(o.x.w[i]) + (o.mw.n[i] & mask) + carry;
-    o.x.w[i] = static_cast<uint64_t>(t);
+    const unsigned __int128 t = static_cast<unsigned __int128>(x[i]) + (mw.n[i] & mask) + carry;
+    x[i] = static_cast<uint64_t>(t);
     carry = static_cast<uint64_t>(t >> 64);
   }
-  zd::bn::fromWords(r, o.x.w, k);
+}
+
+}  // namespace
+
+int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m) {
+  SecretOperands o;
+  zd::ScopedWipe wipe;
+  wipe.add(&o);
+  if (!o.set(a, b, m)) return 0;
+  subWords(o.x.w, o.y.w, o.mw);
+  zd::bn::fromWords(r, o.x.w, o.mw.k);
+  return 1;
+}
+
+int BN_ModSubMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* c, const BigNum* m) {
+  SecretOperands o;
+  Words z;
+  zd::ScopedWipe wipe;
+  wipe.add(&o);
+  wipe.add(&z);
+  if (c->sign || !o.set(a, b, m)) return 0;
+  zd::bn::reduceSecret(z.w, c, o.rr.w, &o.mw);
+  subWords(o.x.w, o.y.w, o.mw);
+  zd::bn::montMul(o.x.w, o.x.w, z.w, &o.mw);     // (a - b) c / R
+  zd::bn::montMul(o.x.w, o.x.w, o.rr.w, &o.mw);  // (a - b) c
+  zd::bn::fromWords(r, o.x.w, o.mw.k);
   return 1;
 }
 
@@ -652,12 +760,7 @@ int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m)
 int BN_ModExp(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m) {
   if (e->sign || !validModulus(m)) return 0;
   if (trivialExponent(r, e, m)) return 1;
-  if (BN_IsOdd(m)) {
-    MontContext ctx;
-    int ok = BN_ModExpMont(r, a, e, m, &ctx);
-    zd::secureWipe(&ctx, sizeof(ctx));
-    return ok;
-  }
+  if (BN_IsOdd(m)) return expPublic(r, a, e, m, nullptr);
   return BN_ModExpPlain(r, a, e, m);
 }
 

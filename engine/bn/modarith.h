@@ -31,6 +31,21 @@ int BN_ModInverse(BigNum* r, const BigNum* a, const BigNum* m);
 // even or below 3, or m not positive).  Each step is a trace event
 // (montword.h), for the schedule tests.
 int BN_InverseOfWordModSecret(BigNum* r, uint32_t e, const BigNum* m);
+// r = a^(-1) mod m for an odd m and 0 <= a < 2^(32 x m.used), where a (and
+// m) may be secret: a fixed count of batches of divsteps (BN_InverseSteps of
+// m's limb count, 62 to a batch), every batch on every limb, each one a
+// trace event (kMul).  1, or -1 with r = 0 when gcd(a, m) != 1; -1 with r
+// untouched for an even, negative or oversized m or an a beyond m's limbs.
+int BN_ModInverseSecret(BigNum* r, const BigNum* a, const BigNum* m);
+// The divsteps that take any a below 2^(32 x limbs) to the gcd.
+int BN_InverseSteps(int modulusLimbs);
+// The same for a secret odd a of fewer 64-bit words than m (RSA's blinding
+// value), much faster: y = m^(-1) mod a is found modulo the short a, and
+// a^(-1) = m - (m y - 1) / a by an exact division from the bottom word.
+// The steps depend on the word counts of a and m only.  1, or -1 with r = 0
+// when gcd(a, m) != 1; -1 with r untouched for an even or negative a, one
+// not shorter than m, or an oversized m.
+int BN_ModInverseOfShort(BigNum* r, const BigNum* a, const BigNum* m);
 
 // Montgomery form for an odd modulus N (any bit length).
 int BN_MontInit(MontContext* ctx, const BigNum* n);
@@ -42,6 +57,29 @@ int BN_ModExp(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m);
 // The same for a base of any size (reduced first).
 int BN_ModExpReduce(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m);
 int BN_ModExpMont(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, MontContext* ctx);
+
+// The Montgomery constants of a public odd modulus, made once and kept with
+// a key so that each of its operations skips the set-up: N's words (which
+// tell whether the constants still belong to the modulus an operation is
+// given) and R^2 mod N for the kernel that was in use (kind 1 the 64-bit
+// words, 2 the vector kernel).
+constexpr int BN_MONT_WORDS = BN_MAX_MODULUS_LIMBS / 2 + 1;
+struct MontPublic {
+  int32_t kind;  // 0: nothing kept
+  int32_t k;     // 64-bit words of N
+  uint64_t n[BN_MONT_WORDS];
+  uint64_t rr[BN_MONT_WORDS];
+};
+// Fills pm for n, or empties it for an even, negative or oversized n.
+void BN_MontPublicInit(MontPublic* pm, const BigNum* n);
+// r = a^e mod m for a public m and e (BN_ModExp), with pm's constants where
+// they belong to m and the kernel in use; pm may be null or empty.
+int BN_ModExpPublic(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, const MontPublic* pm);
+// r = a b mod m for 0 <= a, b < m and an odd public m by two Montgomery
+// products (no division, so the values of a and b do not steer it), with
+// pm's constants where they fit.  0 for an even or invalid m or an operand
+// out of range.
+int BN_ModMulPublic(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m, const MontPublic* pm);
 int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m);
 
 // r = a^e mod m for a secret exponent e of at most expBits bits (a public
@@ -64,6 +102,8 @@ int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNu
 // even or invalid modulus.
 int BN_ModMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m);
 int BN_ModSubSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* m);
+// (a - b) c mod m, as the two above with one set-up (RSA's recombination).
+int BN_ModSubMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum* c, const BigNum* m);
 // The fixed window width for an exponent bound.
 int BN_SecretWindowBits(int expBits);
 

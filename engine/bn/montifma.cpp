@@ -18,8 +18,8 @@ namespace {
 constexpr uint64_t kMask = (static_cast<uint64_t>(1) << 52) - 1;
 
 // The system must save the vector and mask registers (XCR0 bits 1, 2, 5-7);
-// AVX512F and AVX512IFMA.
-bool cpuHasIfma() { return cpuSavesState(0xE6u) && cpuLeaf7Ebx((1u << 16) | (1u << 21)); }
+// AVX512F, AVX512IFMA and AVX512VL (the half-width vectors).
+bool cpuHasIfma() { return cpuSavesState(0xE6u) && cpuLeaf7Ebx((1u << 16) | (1u << 21) | (1u << 31)); }
 
 std::atomic<bool> gUseIfma{cpuHasIfma()};
 
@@ -49,7 +49,7 @@ void fromLimbs(uint64_t* w, int k, const uint64_t* l, int L) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-#define IFMA_TARGET __attribute__((target("avx512f,avx512ifma")))
+#define IFMA_TARGET __attribute__((target("avx512f,avx512ifma,avx512vl")))
 // The vector loops must unroll so that the vectors stay in registers.
 #define ZD_UNROLL _Pragma("GCC unroll 16")
 
@@ -65,9 +65,14 @@ void fromLimbs(uint64_t* w, int k, const uint64_t* l, int L) {
 // The state of one product.  The modulus is read from its context at each
 // row (from the cache, as memory operands) rather than copied here, so that
 // no spilled copy of a secret prime stays on the stack.
-template <int V>
+//
+// With Tail, four more limbs ride in a half-width vector after the V full
+// ones: a number of 8 V + 4 limbs (RSA-2048's halves take 20) then costs
+// no lanes of a whole vector it would not fill.
+template <int V, bool Tail>
 struct Product {
   __m512i X[V], A[V];
+  __m256i XT, AT;
   uint64_t aLow, x0;
   const uint64_t* bl;
   const IfmaContext* c;
@@ -80,6 +85,10 @@ struct Product {
       X[v] = zero;
       A[v] = _mm512_loadu_si512(a->l + 8 * v);
     }
+    if (Tail) {
+      XT = _mm256_setzero_si256();
+      AT = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a->l + 8 * V));
+    }
     aLow = a->l[0];
     bl = b->l;
     this->c = c;
@@ -91,10 +100,16 @@ struct Product {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i bi = _mm512_set1_epi64(static_cast<long long>(bl[i]));
     __m512i Y[V];
+    __m256i YT = _mm256_setzero_si256();
     ZD_UNROLL
     for (int v = 0; v < V; ++v) {
       X[v] = _mm512_madd52lo_epu64(X[v], A[v], bi);
       Y[v] = _mm512_madd52hi_epu64(zero, A[v], bi);
+    }
+    if (Tail) {
+      const __m256i biT = _mm512_castsi512_si256(bi);
+      XT = _mm256_madd52lo_epu64(XT, AT, biT);
+      YT = _mm256_madd52hi_epu64(YT, AT, biT);
     }
     // The part of the next lane 0 that does not depend on q.
     const __m128i x01 = _mm512_castsi512_si128(X[0]);
@@ -108,11 +123,19 @@ struct Product {
       X[v] = _mm512_madd52lo_epu64(X[v], n, qv);
       Y[v] = _mm512_madd52hi_epu64(Y[v], n, qv);
     }
+    if (Tail) {
+      const __m256i qvT = _mm512_castsi512_si256(qv);
+      const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c->n + 8 * V));
+      XT = _mm256_madd52lo_epu64(XT, n, qvT);
+      YT = _mm256_madd52hi_epu64(YT, n, qvT);
+    }
     ZD_UNROLL
     for (int v = 0; v + 1 < V; ++v) X[v] = _mm512_alignr_epi64(X[v + 1], X[v], 1);
-    X[V - 1] = _mm512_alignr_epi64(zero, X[V - 1], 1);
+    // Lane 0 of the tail moves into the last lane of the last full vector.
+    X[V - 1] = _mm512_alignr_epi64(Tail ? _mm512_castsi256_si512(XT) : zero, X[V - 1], 1);
     ZD_UNROLL
     for (int v = 0; v < V; ++v) X[v] = _mm512_add_epi64(X[v], Y[v]);
+    if (Tail) XT = _mm256_add_epi64(_mm256_alignr_epi64(_mm256_setzero_si256(), XT, 1), YT);
     const uint64_t nLow = c->n[0];
     const uint64_t carry = (x0 + ((nLow * q) & kMask)) >> 52;
     const uint64_t next = i + 1 < L ? (aLow * bl[i + 1]) & kMask : 0;
@@ -123,9 +146,13 @@ struct Product {
   IFMA_TARGET __attribute__((always_inline)) inline void finish(IfmaNum* r) {
     ZD_UNROLL
     for (int v = 0; v < V; ++v) _mm512_storeu_si512(r->l + 8 * v, X[v]);
+    if (Tail) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(r->l + 8 * V), XT);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(r->l + 8 * V + 4), _mm256_setzero_si256());
+    }
     r->l[0] = x0;
     uint64_t carry = 0;
-    for (int j = 0; j < 8 * V; ++j) {
+    for (int j = 0; j < 8 * V + (Tail ? 4 : 0); ++j) {
       const uint64_t s = r->l[j] + carry;
       r->l[j] = s & kMask;
       carry = s >> 52;
@@ -142,9 +169,9 @@ struct Product {
 // general registers from the parts that do not depend on q (read from the
 // vectors before q is known) plus the q-dependent words computed directly,
 // so the vector lane 0 never needs its carry until the very end.
-template <int V>
+template <int V, bool Tail>
 IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
-  Product<V> p;
+  Product<V, Tail> p;
   p.start(a, b, c);
   for (int i = 0; i < c->L; ++i) p.row(i, c->L);
   p.finish(r);
@@ -152,10 +179,10 @@ IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const I
 
 // Two independent products of one size, their rows interleaved: each row
 // waits on its scalar chain, so two chains keep the multipliers busy.
-template <int V>
+template <int V, bool Tail>
 IFMA_TARGET void mulRows2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
                           const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2) {
-  Product<V> p, q;
+  Product<V, Tail> p, q;
   p.start(a1, b1, c1);
   q.start(a2, b2, c2);
   for (int i = 0; i < c1->L; ++i) {
@@ -192,17 +219,32 @@ void tableReadFor(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx,
 #pragma GCC diagnostic pop
 #endif
 
+// Whether the last of V vectors holds at most four limbs (a half vector).
+inline bool halfLast(int V, const IfmaContext* c) { return V >= 2 && c->L <= 8 * (V - 1) + 4; }
+
 template <int V>
 void mulFor(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
-  if (c->V == V) mulRows<V>(r, a, b, c);
-  else if constexpr (V < kIfmaMaxVectors) mulFor<V + 1>(r, a, b, c);
+  if (c->V == V) {
+    if constexpr (V >= 2) {
+      if (halfLast(V, c)) return mulRows<V - 1, true>(r, a, b, c);
+    }
+    mulRows<V, false>(r, a, b, c);
+  } else if constexpr (V < kIfmaMaxVectors) {
+    mulFor<V + 1>(r, a, b, c);
+  }
 }
 
 template <int V>
 void mul2For(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
              const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2) {
-  if (c1->V == V) mulRows2<V>(r1, a1, b1, c1, r2, a2, b2, c2);
-  else if constexpr (V < kIfmaMaxVectors) mul2For<V + 1>(r1, a1, b1, c1, r2, a2, b2, c2);
+  if (c1->V == V) {
+    if constexpr (V >= 2) {
+      if (halfLast(V, c1)) return mulRows2<V - 1, true>(r1, a1, b1, c1, r2, a2, b2, c2);
+    }
+    mulRows2<V, false>(r1, a1, b1, c1, r2, a2, b2, c2);
+  } else if constexpr (V < kIfmaMaxVectors) {
+    mul2For<V + 1>(r1, a1, b1, c1, r2, a2, b2, c2);
+  }
 }
 #endif
 
@@ -216,7 +258,7 @@ bool setIfmaKernel(bool on) {
   return usable;
 }
 
-bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret) {
+bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret, const uint64_t* rr, const uint64_t* rrWords) {
   if (!ifmaKernel()) return false;
   const int k = m->k;
   const int bits = 64 * k - __builtin_clzll(m->n[k - 1]);
@@ -227,12 +269,38 @@ bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret) {
   std::memset(c->n, 0, sizeof c->n);
   toLimbs(c->n, c->L, m->n, k);
   c->n0 = m->n0 & kMask;
+  std::memset(c->rr, 0, sizeof c->rr);
+  if (rr) {
+    std::memcpy(c->rr, rr, sizeof(uint64_t) * static_cast<size_t>(c->L));
+    return true;
+  }
   uint64_t w[kMaxWords];
   zd::ScopedWipe wipe;
   wipe.add(&w);
-  if (secret) powerOfTwoModSecret(w, 2 * 52 * c->L, m);
-  else powerOfTwoMod(w, 2 * 52 * c->L, m);
-  std::memset(c->rr, 0, sizeof c->rr);
+  if (rrWords) {
+    // 2^(128 k) to 2^(104 L): 52 L and 64 k lie within a word of each other.
+    std::memcpy(w, rrWords, sizeof(uint64_t) * static_cast<size_t>(k));
+    shiftMod(w, 2 * 52 * c->L - 128 * k, m);
+  } else if (secret) {
+    powerOfTwoModSecret(w, 2 * 52 * c->L, m);
+  } else {
+    // A short division gives 2^s R for s = 52 L / 8 (or / 4 for an odd L),
+    // and three (two) squares in the kernel take it to R^2: a handful of
+    // word steps instead of a division of 2^(104 L).
+    const int squares = c->L % 2 == 0 ? 3 : 2;
+    powerOfTwoMod(w, 52 * c->L + ((52 * c->L) >> squares), m);
+    IfmaNum x;
+    zd::ScopedWipe wipeX;  // after x, so it goes first
+    wipeX.add(&x);
+    std::memset(&x, 0, sizeof x);
+    toLimbs(x.l, c->L, w, k);
+    for (int i = 0; i < squares; ++i) ifmaMul(&x, &x, &x, c);
+    // Below 2N, which may take one bit above N's words.
+    const int top = 64 * k;
+    const uint64_t extra = top / 52 < c->L ? (x.l[top / 52] >> (top % 52)) & 1 : 0;
+    fromLimbs(w, k, x.l, c->L);
+    subtractIfAbove(w, w, m, extra);
+  }
   toLimbs(c->rr, c->L, w, k);
   return true;
 }

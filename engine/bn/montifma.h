@@ -33,7 +33,11 @@ bool setIfmaKernel(bool on);
 
 // False (nothing filled) when the kernel is off or N is out of its range;
 // secret: N may be a secret prime (no division by it).
-bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret = false);
+// rr, when given, is R^2 mod N in L 52-bit limbs (kept from an earlier call);
+// rrWords, when given, the 64-bit words' R^2 mod N (k words), from which
+// the kernel's is derived by a few masked doublings or halvings.
+bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret = false, const uint64_t* rr = nullptr,
+              const uint64_t* rrWords = nullptr);
 // x R mod N (below 2N) for x of k words below N, and back: r, k words, fully
 // reduced.
 void ifmaIn(IfmaNum* r, const uint64_t* x, const IfmaContext* c, const MontWords* m);

@@ -423,14 +423,51 @@ void reduceSecret(uint64_t* r, const BigNum* a, const uint64_t* rr, MontWords* m
   }
 }
 
+namespace {
+
+// (high:low) / d for high < d: the quotient fits a word.
+inline void divide(uint64_t high, uint64_t low, uint64_t d, uint64_t* q, uint64_t* r) {
+#if defined(__x86_64__)
+  __asm__("divq %4" : "=a"(*q), "=d"(*r) : "a"(low), "d"(high), "rm"(d) : "cc");
+#else
+  const u128 num = (static_cast<u128>(high) << 64) | low;
+  *q = static_cast<uint64_t>(num / d);
+  *r = static_cast<uint64_t>(num % d);
+#endif
+}
+
+// x[0..n) -= y[0..n); the borrow out.
+inline bool subtractWords(uint64_t* x, const uint64_t* y, int n) {
+#if defined(__x86_64__)
+  unsigned char borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    unsigned long long d;
+    borrow = _subborrow_u64(borrow, x[i], y[i], &d);
+    x[i] = d;
+  }
+  return borrow;
+#else
+  uint64_t borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    const u128 d = static_cast<u128>(x[i]) - y[i] - borrow;
+    x[i] = static_cast<uint64_t>(d);
+    borrow = static_cast<uint64_t>(d >> 64) & 1;
+  }
+  return borrow;
+#endif
+}
+
+}  // namespace
+
 // Long division over 64-bit words with the divisor shifted so that its top
 // bit is set (Knuth's algorithm D), keeping only the remainder.
 void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int nv) {
   // The divisor may be a secret prime: neither it nor the remainder stays.
-  uint64_t vn[kMaxWords], un[2 * kMaxWords + 1];
+  uint64_t vn[kMaxWords], un[2 * kMaxWords + 1], prod[kMaxWords + 1];
   zd::ScopedWipe wipe;
   wipe.add(vn, sizeof(uint64_t) * static_cast<size_t>(nv));
   wipe.add(un, sizeof(uint64_t) * static_cast<size_t>(nu + 1));
+  wipe.add(prod, sizeof(uint64_t) * static_cast<size_t>(nv + 1));
   const int s = __builtin_clzll(v[nv - 1]);
   for (int i = nv - 1; i > 0; --i) vn[i] = s ? (v[i] << s) | (v[i - 1] >> (64 - s)) : v[i];
   vn[0] = v[0] << s;
@@ -439,27 +476,35 @@ void modWords(uint64_t* rem, const uint64_t* u, int nu, const uint64_t* v, int n
   un[0] = u[0] << s;
   const uint64_t d0 = vn[nv - 1], d1 = nv > 1 ? vn[nv - 2] : 0;
   for (int j = nu - nv; j >= 0; --j) {
-    u128 num = (static_cast<u128>(un[j + nv]) << 64) | un[j + nv - 1];
-    u128 qhat = num / d0, rhat = num % d0;
+    u128 qhat, rhat;
+    if (un[j + nv] < d0) {
+      // The quotient fits a word: one hardware division gives it and the rest.
+      uint64_t q, rest;
+      divide(un[j + nv], un[j + nv - 1], d0, &q, &rest);
+      qhat = q;
+      rhat = rest;
+    } else {
+      const u128 num = (static_cast<u128>(un[j + nv]) << 64) | un[j + nv - 1];
+      qhat = num / d0;
+      rhat = num % d0;
+    }
     uint64_t below = nv > 1 ? un[j + nv - 2] : 0;
     while ((qhat >> 64) || static_cast<u128>(static_cast<uint64_t>(qhat)) * d1 > ((rhat << 64) | below)) {
       --qhat;
       rhat += d0;
       if (rhat >> 64) break;
     }
-    // un[j .. j+nv] -= qhat x vn
+    // un[j .. j+nv] -= qhat x vn: the product first (one carry chain), then
+    // the subtraction (one borrow chain).
     const uint64_t q = static_cast<uint64_t>(qhat);
-    uint64_t mulc = 0, borrow = 0;
+    uint64_t mulc = 0;
     for (int i = 0; i < nv; ++i) {
-      u128 p = static_cast<u128>(q) * vn[i] + mulc;
+      const u128 p = static_cast<u128>(q) * vn[i] + mulc;
+      prod[i] = static_cast<uint64_t>(p);
       mulc = static_cast<uint64_t>(p >> 64);
-      u128 d = static_cast<u128>(un[i + j]) - static_cast<uint64_t>(p) - borrow;
-      un[i + j] = static_cast<uint64_t>(d);
-      borrow = static_cast<uint64_t>(d >> 64) & 1;
     }
-    u128 d = static_cast<u128>(un[j + nv]) - mulc - borrow;
-    un[j + nv] = static_cast<uint64_t>(d);
-    if (static_cast<uint64_t>(d >> 64) & 1) {
+    prod[nv] = mulc;
+    if (subtractWords(un + j, prod, nv + 1)) {
       // The estimate was one too large: add the divisor back.
       uint64_t c = 0;
       for (int i = 0; i < nv; ++i) {
@@ -482,6 +527,34 @@ void powerOfTwoMod(uint64_t* r, int exponent, const MontWords* m) {
   modWords(r, u, nu, m->n, m->k);
 }
 
-void subtractIfAbove(uint64_t* r, const uint64_t* t, const MontWords* m) { finalSubtract(r, t, 0, m->n, m->k); }
+void shiftMod(uint64_t* x, int s, const MontWords* m) {
+  const int k = m->k;
+  for (; s > 0; --s) {
+    const uint64_t carry = x[k - 1] >> 63;
+    for (int i = k - 1; i > 0; --i) x[i] = (x[i] << 1) | (x[i - 1] >> 63);
+    x[0] <<= 1;
+    finalSubtract(x, x, carry, m->n, k);
+  }
+  for (; s < 0; ++s) {
+    // x / 2 for an even x, (x + N) / 2 for an odd one.
+    const uint64_t odd = 0 - (x[0] & 1);
+    u128 c = 0;
+    for (int i = 0; i < k; ++i) {
+      c += static_cast<u128>(x[i]) + (m->n[i] & odd);
+      x[i] = static_cast<uint64_t>(c);
+      c >>= 64;
+    }
+    uint64_t top = static_cast<uint64_t>(c);
+    for (int i = k - 1; i >= 0; --i) {
+      const uint64_t low = x[i] & 1;
+      x[i] = (x[i] >> 1) | (top << 63);
+      top = low;
+    }
+  }
+}
+
+void subtractIfAbove(uint64_t* r, const uint64_t* t, const MontWords* m, uint64_t extra) {
+  finalSubtract(r, t, extra, m->n, m->k);
+}
 
 }  // namespace zd::bn

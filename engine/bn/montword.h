@@ -78,8 +78,12 @@ void powerOfTwoModSecret(uint64_t* r, int exponent, const MontWords* m);
 // schedule depends on the lengths only.
 void reduceSecret(uint64_t* r, const BigNum* a, const uint64_t* rr, MontWords* m);
 
-// r = t - N when t >= N, else t, for t of k words below 2N; without a
-// branch on the value.
-void subtractIfAbove(uint64_t* r, const uint64_t* t, const MontWords* m);
+// x = x 2^s mod N for x < N, by |s| masked doublings (s > 0) or halvings
+// (s < 0): the steps depend on s and k only.
+void shiftMod(uint64_t* x, int s, const MontWords* m);
+
+// r = t - N when t >= N, else t, for t (k words and the bit `extra` above
+// them) below 2N; without a branch on the value.
+void subtractIfAbove(uint64_t* r, const uint64_t* t, const MontWords* m, uint64_t extra = 0);
 
 }  // namespace zd::bn

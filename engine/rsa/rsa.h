@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/bn/bignum.h"
+#include "engine/bn/modarith.h"
 
 constexpr int RSA_MAX_BITS = 4096;
 constexpr int RSA_MAX_BYTES = RSA_MAX_BITS / 8;
@@ -22,7 +23,15 @@ struct RsaKey {
   BigNum otherPrime[2];
   BigNum otherExponent[2];
   BigNum otherCoefficient[2];
+  // n's Montgomery constants (RSA_PrepareKey); where they are missing or
+  // belong to another modulus, each operation makes its own.
+  MontPublic mont;
 };
+
+// Keeps n's Montgomery constants with the key, for the public operations
+// and the blinding.  The decoders and key generation do it; a key whose n
+// is set by other means works without, only slower.
+void RSA_PrepareKey(RsaKey* key);
 
 // k, the modulus length in octets.
 int RSA_ModulusLength(const RsaKey* key);
@@ -46,7 +55,9 @@ int RSA_Public(BigNum* c, const BigNum* m, const RsaKey* key);
 // re-encryption before it is returned; -1 unless 0 <= c < n or when the
 // check fails.
 int RSA_Private(BigNum* m, const BigNum* c, const RsaKey* key);
-// The same, blinded with a fresh 160-bit random r.
+// The same, blinded with a fresh 160-bit random r: c r^e goes in, its result
+// is multiplied by r^(-1), and neither the inversion nor the products
+// depend on r or on the key in the steps they take.
 int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key);
 // RSADP by the CRT over primeCount primes (no range check, no re-check).
 int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key);

@@ -102,6 +102,7 @@ int RSA_DecodePrivateKey(RsaKey* key, const uint8_t* der, int len) {
   std::memset(key, 0, sizeof *key);
   key->primeCount = 2;
   if (!decodePrivate(key, der, len) || BN_BitLength(&key->n) > RSA_MAX_BITS) return -1;
+  RSA_PrepareKey(key);
   return 1;
 }
 
@@ -110,6 +111,7 @@ int RSA_DecodePublicKey(RsaKey* key, const uint8_t* der, int len) {
   std::memset(key, 0, sizeof *key);
   key->primeCount = 2;
   if (!decodePublic(key, der, len) || BN_BitLength(&key->n) > RSA_MAX_BITS) return -1;
+  RSA_PrepareKey(key);
   return 1;
 }
 

@@ -36,9 +36,11 @@ bool hasCrt(const RsaKey* key) { return !BN_IsZero(&key->qInv) && !BN_IsZero(&ke
 
 int RSA_ModulusLength(const RsaKey* key) { return (BN_BitLength(&key->n) + 7) / 8; }
 
+void RSA_PrepareKey(RsaKey* key) { BN_MontPublicInit(&key->mont, &key->n); }
+
 int RSA_Public(BigNum* c, const BigNum* m, const RsaKey* key) {
   if (!inRange(m, key) || BN_IsZero(&key->e)) return -1;
-  return BN_ModExp(c, m, &key->e, &key->n) ? 1 : -1;
+  return BN_ModExpPublic(c, m, &key->e, &key->n, &key->mont) ? 1 : -1;
 }
 
 int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
@@ -53,8 +55,7 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
                         boundOf(&key->dQ, &key->q)))
     return -1;
   // h = (m1 - m2) qInv mod p, without dividing by p.
-  if (!BN_ModSubSecret(&h, &m1, &m2, &key->p)) return -1;
-  if (!BN_ModMulSecret(&t, &h, &key->qInv, &key->p)) return -1;
+  if (!BN_ModSubMulSecret(&t, &m1, &m2, &key->qInv, &key->p)) return -1;
   if (!BN_Mul(&h, &t, &key->q)) return -1;
   BN_Add(m, &m2, &h);
   if (key->primeCount <= 2) return 1;
@@ -63,8 +64,7 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
     const BigNum* ri = &key->otherPrime[i];
     if (i == 1 && (!BN_Mul(&t, &r, &key->otherPrime[0]) || !BN_Copy(&r, &t))) return -1;
     if (!secretPower(&m1, c, &key->otherExponent[i], ri)) return -1;
-    if (!BN_ModSubSecret(&h, &m1, m, ri)) return -1;
-    if (!BN_ModMulSecret(&t, &h, &key->otherCoefficient[i], ri)) return -1;
+    if (!BN_ModSubMulSecret(&t, &m1, m, &key->otherCoefficient[i], ri)) return -1;
     if (!BN_Mul(&h, &r, &t)) return -1;
     BN_Add(m, m, &h);
   }
@@ -94,21 +94,20 @@ int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
   BigNum& rInv = s.v[1];
   BigNum& t = s.v[2];
   BigNum& blinded = s.v[3];
-  BigNum& hide = s.v[4];
   for (int tries = 0;; ++tries) {
     if (tries == 8) return -1;
-    // Reduced so that a modulus shorter than the blinding value still works.
-    if (!RandBigNum(&r, 160, 0, 0) || !BN_Mod(&r, &r, &key->n)) return -1;
-    // r is inverted through r h for a fresh random h: Euclid's steps then
-    // depend on a value that says nothing of r, and r^-1 = h (r h)^-1.
-    if (!RandBigNum(&hide, BN_BitLength(&key->n), 0, 0) || !BN_Mod(&hide, &hide, &key->n) ||
-        !BN_ModMul(&t, &r, &hide, &key->n))
-      return -1;
-    if (BN_ModInverse(&rInv, &t, &key->n) == 1 && BN_ModMul(&rInv, &rInv, &hide, &key->n)) break;
+    // Odd, so that r^(-1) can be found through the short modulus r.
+    if (!RandBigNum(&r, 160, 0, 1)) return -1;
+    // The inversion's steps are fixed by the lengths of r and n (a modulus
+    // not longer than r takes it reduced): they say nothing of r.  It fails
+    // only for an r that shares a factor with n.
+    const bool shortR = BN_BitLength(&key->n) > 192;
+    if (!shortR && !BN_Mod(&r, &r, &key->n)) return -1;
+    if ((shortR ? BN_ModInverseOfShort(&rInv, &r, &key->n) : BN_ModInverseSecret(&rInv, &r, &key->n)) == 1) break;
   }
-  if (RSA_Public(&t, &r, key) < 0 || !BN_ModMul(&blinded, c, &t, &key->n)) return -1;
+  if (RSA_Public(&t, &r, key) < 0 || !BN_ModMulPublic(&blinded, c, &t, &key->n, &key->mont)) return -1;
   if (RSA_Private(&t, &blinded, key) < 0) return -1;
-  return BN_ModMul(m, &t, &rInv, &key->n) ? 1 : -1;
+  return BN_ModMulPublic(m, &t, &rInv, &key->n, &key->mont) ? 1 : -1;
 }
 
 // ---- Key generation ----
@@ -195,7 +194,10 @@ int RSA_GenerateKey(RsaKey* key, int bits, uint32_t e) {
     drawPrime(&key->q, qbits, &key->e);
     if (BN_Compare(&key->q, &key->p) > 0) swapPrimes(key);
     if (BN_Equal(&key->p, &key->q) || !BN_Mul(&key->n, &key->p, &key->q)) continue;
-    if (BN_BitLength(&key->n) == bits && completeKey(key)) return 1;
+    if (BN_BitLength(&key->n) == bits && completeKey(key)) {
+      RSA_PrepareKey(key);
+      return 1;
+    }
   }
 }
 
@@ -229,6 +231,9 @@ int RSA_GenerateMultiPrimeKey(RsaKey* key, int bits, uint32_t e, int primes) {
       if (!BN_Mul(&s.v[0], &key->n, &key->otherPrime[i])) return -1;
       BN_Copy(&key->n, &s.v[0]);
     }
-    if (BN_BitLength(&key->n) == bits && completeKey(key)) return 1;
+    if (BN_BitLength(&key->n) == bits && completeKey(key)) {
+      RSA_PrepareKey(key);
+      return 1;
+    }
   }
 }

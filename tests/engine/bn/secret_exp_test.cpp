@@ -6,6 +6,7 @@
 // the sliding-window exponentiation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -83,7 +84,7 @@ TEST_P(SecretExp, OneScheduleForEveryExponent) {
   // the bound of its q; odd sizes and word counts included.
   struct Size {
     int modBits, expBits;
-  } sizes[] = {{512, 512}, {1024, 1024}, {1536, 1536}, {2048, 2048}, {2048, 256}, {3072, 3072}, {1000, 160}};
+  } sizes[] = {{512, 512}, {1024, 1024}, {1030, 1030}, {1060, 1060}, {1536, 1536}, {2048, 2048}, {2048, 256}, {3072, 3072}, {1000, 160}};
   for (const Size& sz : sizes) {
     SCOPED_TRACE(std::to_string(sz.modBits) + "-bit modulus, " + std::to_string(sz.expBits) + "-bit bound");
     const BigNum m = randomOdd(rng, sz.modBits);
@@ -152,6 +153,18 @@ TEST_P(SecretExp, ReductionsWithoutDivision) {
       zd::bn::powerOfTwoMod(w, ex, &mw);
       zd::bn::fromWords(&got, w, mw.k);
       EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << "2^" << ex << " by division";
+      // Shifted by doublings and halvings to another power of two.
+      for (int s : {1, 7, 96, -1, -96}) {
+        if (ex + s < 0) continue;
+        uint64_t x[zd::bn::kMaxWords];
+        std::memcpy(x, w, sizeof x);
+        zd::bn::shiftMod(x, s, &mw);
+        zd::bn::fromWords(&got, x, mw.k);
+        BigNum shifted;
+        BN_SetWord(&e, static_cast<uint32_t>(ex + s));
+        ASSERT_EQ(BN_ModExp(&shifted, &two, &e, &m), 1);
+        EXPECT_EQ(bntest::toText(got), bntest::toText(shifted)) << "2^" << ex << " shifted by " << s;
+      }
     }
     for (int abits : {0, bits - 1, bits, 2 * bits + 7, 5 * bits}) {
       const BigNum a = bntest::fromText(bntest::randomText(rng, abits));
@@ -162,6 +175,12 @@ TEST_P(SecretExp, ReductionsWithoutDivision) {
       ASSERT_EQ(BN_ModSubSecret(&got, &a, &b, &m), 1);
       ASSERT_EQ(BN_ModSub(&want, &a, &b, &m), 1);
       EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << "difference, a of " << abits << " bits";
+      const BigNum c = bntest::fromText(bntest::randomText(rng, 2 * bits));
+      BigNum diff;
+      ASSERT_EQ(BN_ModSubMulSecret(&got, &a, &b, &c, &m), 1);
+      ASSERT_EQ(BN_ModSub(&diff, &a, &b, &m), 1);
+      ASSERT_EQ(BN_ModMul(&want, &diff, &c, &m), 1);
+      EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << "difference times c, a of " << abits << " bits";
     }
   }
 }
@@ -187,6 +206,64 @@ TEST_P(SecretExp, RsaPrivateScheduleIsTheKeySizes) {
   }
   EXPECT_GT(count(traces[0], TraceEvent::kRead), 0);
   EXPECT_TRUE(traces[0] == traces[1]);
+}
+
+// The blinded operation draws a fresh r on every call: its inversion, r^e,
+// the products and the private operation must give the same events, one
+// call like the next, and the inversion its fixed count of batches.
+TEST_P(SecretExp, RsaBlindedScheduleIgnoresTheBlindingValue) {
+  static RsaKey key;
+  static bool made = false;
+  if (!made) {
+    ASSERT_EQ(RSA_GenerateKey(&key, 1024, 65537), 1);
+    made = true;
+  }
+  BigNum c, m, back;
+  BN_Copy(&c, &key.n);
+  BN_ShiftRight(&c, &c, 5);
+  Trace first;
+  for (int i = 0; i < 6; ++i) {
+    const Trace t = traced([&] { ASSERT_EQ(RSA_PrivateBlinded(&m, &c, &key), 1); });
+    ASSERT_EQ(RSA_Public(&back, &m, &key), 1);
+    EXPECT_TRUE(BN_Equal(&back, &c));
+    if (first.empty()) first = t;
+    EXPECT_TRUE(t == first) << "call " << i;
+  }
+  Trace inverse;
+  BigNum r, rInv;
+  BN_SetWord(&r, 7);
+  inverse = traced([&] { ASSERT_EQ(BN_ModInverseSecret(&rInv, &r, &key.n), 1); });
+  EXPECT_EQ(count(inverse, TraceEvent::kMul), (BN_InverseSteps(key.n.used) + 61) / 62);
+  EXPECT_GE(count(first, TraceEvent::kMul), count(inverse, TraceEvent::kMul));
+}
+
+// A key's kept Montgomery constants serve only the modulus (and the kernel)
+// they were made for: constants of another key, none, or ones made under
+// another kernel all give the same results.
+TEST_P(SecretExp, KeptConstantsServeOnlyTheirModulus) {
+  static RsaKey a, b, k;
+  static bool made = false;
+  if (!made) {
+    ASSERT_EQ(RSA_GenerateKey(&a, 1024, 65537), 1);
+    ASSERT_EQ(RSA_GenerateKey(&b, 1024, 3), 1);
+    made = true;
+  }
+  BigNum x, want, got, back;
+  BN_Copy(&x, BN_Compare(&a.n, &b.n) < 0 ? &a.n : &b.n);
+  BN_ShiftRight(&x, &x, 1);
+  ASSERT_EQ(BN_ModExp(&want, &x, &b.e, &b.n), 1);
+  k = b;
+  for (int variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant == 0 ? "another key's" : variant == 1 ? "none" : "made under this kernel");
+    if (variant == 0) k.mont = a.mont;
+    if (variant == 1) std::memset(&k.mont, 0, sizeof k.mont);
+    if (variant == 2) RSA_PrepareKey(&k);
+    ASSERT_EQ(RSA_Public(&got, &x, &k), 1);
+    EXPECT_EQ(bntest::toText(got), bntest::toText(want));
+    ASSERT_EQ(RSA_PrivateBlinded(&got, &x, &k), 1);
+    ASSERT_EQ(RSA_Public(&back, &got, &b), 1);
+    EXPECT_EQ(bntest::toText(back), bntest::toText(x));
+  }
 }
 
 void fixedNonce(BigNum* r, const BigNum*, void* arg) { BN_Copy(r, static_cast<const BigNum*>(arg)); }
@@ -258,6 +335,105 @@ TEST(SecretInverse, OneScheduleForEveryModulusOfALength) {
       EXPECT_TRUE(BN_IsZero(&r));
     }
   }
+}
+
+// The inverse of a secret value (RSA's blinding factor): Euclid's answer for
+// moduli of many lengths and values of every shape, no inverse where the
+// gcd is not 1, and one schedule per modulus length whatever the value.
+TEST(SecretInverse, ValuesInvertInOneScheduleAModulusLength) {
+  std::mt19937_64 rng(31);
+  for (int bits : {61, 64, 65, 160, 1023, 1024, 2048, 3072, 4096, 8192}) {
+    SCOPED_TRACE(std::to_string(bits) + "-bit modulus");
+    const BigNum m = randomOdd(rng, bits);
+    std::vector<BigNum> values;
+    BigNum t;
+    for (uint32_t w : {1u, 2u, 3u}) {
+      BN_SetWord(&t, w);
+      values.push_back(t);
+    }
+    BN_SubWord(&t, &m, 1);
+    values.push_back(t);
+    BN_SubWord(&t, &m, 2);
+    values.push_back(t);
+    for (int abits : {160, bits / 2, bits - 1, bits})
+      if (abits <= bits) values.push_back(bntest::fromText(bntest::randomText(rng, abits)));
+    // Above m within its limbs: the inverse of its residue.
+    BN_AddWord(&t, &m, 5);
+    if (t.used == m.used) values.push_back(t);
+    Trace first;
+    for (const BigNum& a : values) {
+      BigNum got, want;
+      const Trace tr = traced([&] { BN_ModInverseSecret(&got, &a, &m); });
+      const int expected = BN_ModInverse(&want, &a, &m);
+      EXPECT_EQ(BN_ModInverseSecret(&got, &a, &m), expected) << bntest::toText(a);
+      if (expected == 1) {
+        EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << bntest::toText(a);
+      }
+      if (first.empty()) first = tr;
+      EXPECT_TRUE(tr == first) << "schedule differs for a = " << bntest::toText(a);
+    }
+    EXPECT_EQ(count(first, TraceEvent::kMul), (BN_InverseSteps(m.used) + 61) / 62);
+    // No inverse: zero, and values sharing a factor with m.
+    BigNum r, three, multiple;
+    BN_Zero(&t);
+    EXPECT_EQ(BN_ModInverseSecret(&r, &t, &m), -1);
+    EXPECT_TRUE(BN_IsZero(&r));
+    BN_SetWord(&three, 3);
+    BigNum m3 = bntest::fromText(bntest::randomText(rng, bits - 2));
+    m3.limb[0] |= 1;
+    ASSERT_EQ(BN_Mul(&multiple, &m3, &three), 1);
+    BigNum a3 = bntest::fromText(bntest::randomText(rng, bits / 2));
+    ASSERT_EQ(BN_Mul(&t, &a3, &three), 1);
+    EXPECT_EQ(BN_ModInverseSecret(&r, &t, &multiple), -1);
+    EXPECT_TRUE(BN_IsZero(&r));
+  }
+  // Through a short odd value's own modulus: 160-bit values (RSA's blinding)
+  // against moduli of every usual length, odd and even, in one schedule
+  // per pair of lengths; no inverse when the value shares a factor.
+  for (int bits : {193, 512, 1024, 2047, 2048, 3072, 4096}) {
+    SCOPED_TRACE(std::to_string(bits) + "-bit modulus, short values");
+    BigNum m = bntest::fromText(bntest::randomText(rng, bits));
+    Trace first;
+    for (int i = 0; i < 6; ++i) {
+      BigNum a = i == 0 ? bntest::fromText("8000000000000000000000000000000000000001")
+                 : i == 1 ? bntest::fromText("ffffffffffffffffffffffffffffffffffffffff")
+                          : bntest::fromText(bntest::randomText(rng, 160));
+      a.limb[0] |= 1;
+      BigNum got, want;
+      const int expected = BN_ModInverse(&want, &a, &m);
+      const Trace tr = traced([&] { EXPECT_EQ(BN_ModInverseOfShort(&got, &a, &m), expected); });
+      if (expected == 1) {
+        EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << bntest::toText(a);
+        if (first.empty()) first = tr;
+        EXPECT_TRUE(tr == first) << "schedule differs for a = " << bntest::toText(a);
+      }
+    }
+    BigNum a = bntest::fromText(bntest::randomText(rng, 150)), r, shared;
+    a.limb[0] |= 1;
+    ASSERT_EQ(BN_Mul(&shared, &a, &m), 1);
+    if (shared.used <= BN_MAX_MODULUS_LIMBS) {
+      EXPECT_EQ(BN_ModInverseOfShort(&r, &a, &shared), -1);
+      EXPECT_TRUE(BN_IsZero(&r));
+    }
+  }
+  {
+    // Refused: an even value, and one as long as the modulus.
+    BigNum r, a, m;
+    BN_SetWord(&a, 4);
+    m = bntest::fromText(bntest::randomText(rng, 512));
+    EXPECT_EQ(BN_ModInverseOfShort(&r, &a, &m), -1);
+    a = m;
+    a.limb[0] |= 1;
+    EXPECT_EQ(BN_ModInverseOfShort(&r, &a, &m), -1);
+  }
+  // Refused: an even modulus and a value beyond the modulus's limbs.
+  BigNum r, a, m;
+  BN_SetWord(&m, 10);
+  BN_SetWord(&a, 3);
+  EXPECT_EQ(BN_ModInverseSecret(&r, &a, &m), -1);
+  BN_SetWord(&m, 11);
+  a = bntest::fromText("123456789abcdef01");
+  EXPECT_EQ(BN_ModInverseSecret(&r, &a, &m), -1);
 }
 
 }  // namespace
