@@ -161,6 +161,11 @@ BinStr fromBin(const TAVO_BINSTR* p) {
   return BinStr(p->pData, p->nDataLen);
 }
 
+BinStr viewBin(const TAVO_BINSTR* p) {
+  if (isEmpty(p)) return BinStr();
+  return BinStr::viewOfForeign(p->pData, p->nDataLen);
+}
+
 }  // namespace zd::api
 
 namespace {

@@ -134,6 +134,9 @@ void setNowForTests(time_t t);
 
 // A caller's TAVO_BINSTR as a byte string (null or empty give an empty one).
 BinStr fromBin(const TAVO_BINSTR* p);
+// The same bytes viewed where they lie, for an input read only during the
+// call: whatever keeps a part of it past the call has copied that part.
+BinStr viewBin(const TAVO_BINSTR* p);
 inline bool isEmpty(const TAVO_BINSTR* p) { return !p || !p->pData || p->nDataLen <= 0; }
 
 }  // namespace zd::api

@@ -154,6 +154,8 @@ void BinStr::noteWritten() const {
 
 bool BinStr::isShared() const { return m_pBlock && !m_pBlock->unique(); }
 
+bool BinStr::isForeignView() const { return m_pBlock == g_borrowed; }
+
 bool BinStr::unshare() const {
   if (!m_pBlock || m_pBlock->unique()) return true;
   BinStr own;
@@ -247,6 +249,12 @@ BinStr BinStr::viewOf(const BinStr& owner, const void* p, int n) {
   if (q == nullptr || n < 1) return BinStr();
   if (!owner.m_pData || q < owner.m_pData || n > owner.m_pData + owner.m_nLength - q) return BinStr(p, n);
   if (owner.m_pBlock && owner.m_pBlock != g_borrowed) return partOf(owner, p, n);
+  return viewOfForeign(p, n);
+}
+
+BinStr BinStr::viewOfForeign(const void* p, int n) {
+  const auto* q = static_cast<const unsigned char*>(p);
+  if (q == nullptr || n < 1) return BinStr();
   BinStr view;
   view.m_pBlock = g_borrowed;
   view.m_pData = const_cast<unsigned char*>(q);

@@ -111,6 +111,8 @@ class BinStr {
   unsigned char* handOver(int& n);
   // The string views a shared block (tests and encoders that decide by it).
   bool isShared() const;
+  // The string views bytes nobody here holds (viewOf, viewOfForeign).
+  bool isForeignView() const;
   // A string viewing the n bytes at p when they lie inside owner's bytes
   // and owner is a block (no copy); otherwise a copy of them.
   static BinStr partOf(const BinStr& owner, const void* p, int n);
@@ -120,6 +122,11 @@ class BinStr {
   // such a view (copy construction or assignment, a part through a
   // ByteReader) is a string of its own; any change first copies.
   static BinStr viewOf(const BinStr& owner, const void* p, int n);
+  // The n bytes at p, held by nobody here (a caller's buffer for the length
+  // of one call), viewed without a copy under the same rules as viewOf: p
+  // must outlive the view and stay unchanged meanwhile, and whatever copies
+  // the view or takes a part of it gets bytes of its own.
+  static BinStr viewOfForeign(const void* p, int n);
 
   struct Block;
 

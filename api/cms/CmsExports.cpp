@@ -58,7 +58,9 @@ int signOneStep(TAVO_CTX* ctx, const Road& road, const TAVO_BINSTR* pCert, const
   } else {
     rc = apiAddSignerCaCerts(ctx, fn, sd, cert);
     if (rc != 0) return rc;
-    if (sd.setContent(fromBin(input), nullptr) != 0) {
+    // The content is read only during the call: viewed where it lies, unless
+    // the output record is the input's own (then the output replaces it).
+    if (sd.setContent(input == out ? fromBin(input) : viewBin(input), nullptr) != 0) {
       return failLib(ctx, 1501, fn, kMakeFailed, sd.getErrorMessage().c_str());
     }
     rc = apiSigningTime(ctx, fn, pszSignTime, &t);
@@ -74,9 +76,14 @@ int signOneStep(TAVO_CTX* ctx, const Road& road, const TAVO_BINSTR* pCert, const
 
 // Parses and verifies a message for the processing exports.
 int parseVerified(TAVO_CTX* ctx, const char* fn, PSignedDataProcess& process, const TAVO_BINSTR* pSignedData,
-                  const TAVO_BINSTR* pData) {
+                  const TAVO_BINSTR* pData, const TAVO_BINSTR* pSignerCert) {
+  // Both inputs are read only during the call and viewed where they lie;
+  // where an output record is the message's own, it is copied first, since
+  // filling that output releases the caller's bytes.
+  const bool aliased = pSignedData == pData || pSignedData == pSignerCert;
   if (!isEmpty(pData)) process.setContent(fromBin(pData));
-  const int rc = process.parseSignedData(fromBin(pSignedData), true);
+  const BinStr message = aliased ? fromBin(pSignedData) : viewBin(pSignedData);
+  const int rc = process.parseSignedData(message, true);
   if (rc == PSignedDataProcess::kNotSignedData) return fail(ctx, 1512, fn, kNotSignedData);
   // A digest or signature that does not verify: the notice names the signer.
   if (rc == PSignedDataProcess::kNotVerified) return failLib(ctx, 1500, fn, kBadSignedData, process.getNotice().c_str());
@@ -188,7 +195,7 @@ ZD_EXPORT int TAVO_CMS_ProcessSignedData(TAVO_CTX* ctx, TAVO_BINSTR* pSignedData
   if (!pData) return nullPointer(ctx, fn, "pData");
   if (!pSignerCert) return nullPointer(ctx, fn, "pSignerCert");
   PSignedDataProcess process;
-  int rc = parseVerified(ctx, fn, process, pSignedData, pData);
+  int rc = parseVerified(ctx, fn, process, pSignedData, pData, pSignerCert);
   if (rc != 0) return rc;
   return apiSetSignerInfos(ctx, fn, process, pData, pSignerCert, pszSignTime);
 }
@@ -201,7 +208,7 @@ ZD_EXPORT int TAVO_CMS_ProcessSignedData2(TAVO_CTX* ctx, TAVO_BINSTR* pSignedDat
   if (!pData) return nullPointer(ctx, fn, "pData");
   if (!pSignerCnt) return nullPointer(ctx, fn, "pSignerCnt");
   PSignedDataProcess process;
-  int rc = parseVerified(ctx, fn, process, pSignedData, pData);
+  int rc = parseVerified(ctx, fn, process, pSignedData, pData, nullptr);
   if (rc != 0) return rc;
   // The number of records the readers will find.
   *pSignerCnt = apiSignerRecordCount(process);

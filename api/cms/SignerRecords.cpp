@@ -64,11 +64,12 @@ int apiSetSignerInfos(TAVO_CTX* ctx, const char* fn, PSignedDataProcess& process
     return rc;
   };
   if (pData && isEmpty(pData)) {
-    BinStr content;
-    process.getContent(content);
-    // Empty content leaves the buffer as it came: empty.
+    // The last reader of the content: handed to the caller without a copy
+    // where it is a buffer of its own.  Empty content leaves the buffer as
+    // it came: empty.
+    BinStr content = process.takeContent();
     if (!content.isEmpty()) {
-      int rc = setOut(ctx, fn, "data", content, pData);
+      int rc = setOut(ctx, fn, "data", std::move(content), pData);
       if (rc != 0) return rc;
       outputs.written[0] = pData;
     }

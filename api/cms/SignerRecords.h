@@ -20,7 +20,8 @@ class PSignedDataProcess;
 // and stores them in pSignerInfos.  pData (not null) that came empty
 // receives the content; pSignerCert (may be null) signer 0's certificate;
 // pszSignTime (may be null, at least 15 bytes) signer 0's item 1, pSignTime
-// (may be null) its signing time in seconds.  Outputs this call filled are
+// (may be null) its signing time in seconds.  The content is handed over:
+// the processor holds none afterwards.  Outputs this call filled are
 // released again when a later step fails.  0, 1003, 1500 or 1506, stored
 // under funcName.
 int apiSetSignerInfos(TAVO_CTX* ctx, const char* funcName, PSignedDataProcess& process, TAVO_BINSTR* pData,

@@ -156,7 +156,7 @@ const BinStr& ASN1Object::toASN1Object() {
   std::memcpy(header, outer, static_cast<size_t>(outerLen));
   std::memcpy(header + outerLen, inner, static_cast<size_t>(innerLen));
   const int headerLen = outerLen + innerLen;
-  if (valueLen >= static_cast<uint32_t>(BinStr::kShareMin)) {
+  if (valueLen >= static_cast<uint32_t>(BinStr::kShareMin) && !m_bsValue.isForeignView()) {
     // Contents already in a block with free room in front (a record's
     // contents written around a member's encoding) take the header there.
     m_bsEncoding = m_bsValue;

@@ -57,6 +57,9 @@ class ASN1Object {
   virtual int setValue(const unsigned char* p, int n);
   virtual int setValue(const char* text);
   virtual BinStr& getValue();
+  // Takes value as it stands (a view stays a view), for a value no check
+  // applies to and that the caller keeps alive while this object lives.
+  void takeValue(BinStr&& value) { m_bsValue = std::move(value); }
 
   // toASN1Object's result handed over, for an object about to go: a large
   // value is not copied once more on its way out.

@@ -80,8 +80,10 @@ int REncapsulatedContentInfo::setContentType(const BinStr& oidText) {
   return 0;
 }
 
-void REncapsulatedContentInfo::setContent(const BinStr& octets) {
-  m_eContent.setValue(octets);
+void REncapsulatedContentInfo::setContent(const BinStr& octets) { takeContent(BinStr(octets)); }
+
+void REncapsulatedContentInfo::takeContent(BinStr&& octets) {
+  m_eContent.takeValue(std::move(octets));
   m_eContent.setExplicit(0, ASN1Object::kContextClass);
   m_ucBitMask |= kContent;
 }

@@ -38,6 +38,9 @@ class REncapsulatedContentInfo : public RObject {
   int setContentType(const BinStr& oidText);
   // The content octets (not a TLV); an empty buffer is content too.
   void setContent(const BinStr& octets);
+  // The same with octets taken as they stand: a view of content that
+  // outlives this record is not copied.
+  void takeContent(BinStr&& octets);
   BinStr& getContentType();
   // The content octets (segments of a constructed OCTET STRING joined);
   // empty when there is none.

@@ -51,7 +51,11 @@ PSignedData::PSignedData() : m_bsContentType(kIdData) {}
 PSignedData::~PSignedData() = default;
 
 int PSignedData::setContent(const BinStr& content, const char* contentType) {
-  m_bsContent = content;
+  return setContent(BinStr(content), contentType);
+}
+
+int PSignedData::setContent(BinStr&& content, const char* contentType) {
+  m_bsContent = std::move(content);
   if (contentType == nullptr || std::strcmp(contentType, kIdData) == 0) return 0;
   m_bsContentType = contentType;
   m_ucContentFlags = static_cast<uint8_t>(m_ucContentFlags | kNonDataContent);
@@ -643,7 +647,9 @@ int PSignedData::makeSignedData(BinStr& out) {
         ZD_REPORT(kCls, method, "encapContInfo", 5, encapContInfo.getErrorMessage());
         return 5;
       }
-      if (embedded) encapContInfo.setContent(m_bsContent);
+      // The record lives only here: it views the content (written once,
+      // into the message) instead of holding a copy.
+      if (embedded) encapContInfo.takeContent(BinStr::viewOf(m_bsContent, m_bsContent.data(), m_bsContent.getLength()));
     }
     if (m_pCertSet && signedData.setCertificates(*m_pCertSet) != 0) {
       ZD_REPORT(kCls, method, "signedData", 9, signedData.getErrorMessage());

@@ -38,6 +38,9 @@ class PSignedData : public PObject {
   // A null type or id-data keeps id-data; any other type asks for signed
   // attributes.
   int setContent(const BinStr& content, const char* contentType);
+  // The same, content taken as it stands: a view of a caller's bytes stays
+  // a view, so those bytes must outlive this object.
+  int setContent(BinStr&& content, const char* contentType);
   // Detached signing of content hashed elsewhere (hashAlg 0: SHA-1).
   int setMessageDigest(const BinStr& digest, int hashAlg);
   // t null or *t 0: the time of the first attribute build.

@@ -43,6 +43,9 @@ class PSignedDataProcess : public PObject {
   int processSignerInfos();
 
   void getContent(BinStr& out) const { out = m_bsContent; }
+  // The content handed over, for a caller done with this message: the
+  // process holds no content afterwards.
+  BinStr takeContent() { return std::move(m_bsContent); }
   int getContentType(BinStr& out) const {
     out = m_bsContentType;
     return 0;

@@ -395,6 +395,25 @@ TEST(CmsExports, AddedSignerVerifiesBesideTheFirst) {
   EXPECT_EQ(opensslVerify(both.bytes()), 0);
 }
 
+// Inputs are read where they lie during the call: one record given as both
+// an input and an output must still come out right (large enough to be
+// viewed rather than copied).
+TEST(CmsExports, OneRecordAsInputAndOutput) {
+  const cmstest::Fixture& f = fixture();
+  Bytes content(64 * 1024);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<unsigned char>(i * 7 + (i >> 8));
+  Ctx c;
+  Bin cert(f.signer1.cert), key(f.signer1.pkcs8), rec(content);
+  ASSERT_EQ(TAVO_CMS_MakeSignedData(c.p, cert.p(), key.p(), rec.p(), nullptr, rec.p()), 0) << c.err();
+  Bytes verified;
+  EXPECT_EQ(opensslVerify(rec.bytes(), &verified), 0);
+  EXPECT_EQ(verified, content);
+  Bin data;
+  ASSERT_EQ(TAVO_CMS_ProcessSignedData(c.p, rec.p(), data.p(), rec.p(), nullptr), 0) << c.err();
+  EXPECT_EQ(data.bytes(), content);
+  EXPECT_EQ(rec.bytes(), f.signer1.cert);
+}
+
 TEST(CmsExports, TwoStepSigningWithOpensslDgst) {
   const cmstest::Fixture& f = fixture();
   {
