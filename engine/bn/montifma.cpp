@@ -263,7 +263,9 @@ IFMA_TARGET void mulRows2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, con
 }
 
 // The wanted entry is picked by a lane mask from a vector comparison of the
-// entry's number with idx (no branch, no address on idx).
+// entry's number with idx (no branch, no address on idx).  Every vector is
+// loaded in full first: a load under the mask could leave the cache lines
+// of the entries not taken untouched, and so tell which one was.
 template <int V>
 IFMA_TARGET void tableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx) {
   __m512i acc[V];
@@ -274,7 +276,11 @@ IFMA_TARGET void tableRead(IfmaNum* out, const IfmaNum* table, int entries, uint
   for (int e = 0; e < entries; ++e) {
     const __mmask8 hit = _mm512_cmpeq_epi64_mask(j, want);
     ZD_UNROLL
-    for (int v = 0; v < V; ++v) acc[v] = _mm512_mask_mov_epi64(acc[v], hit, _mm512_loadu_si512(table[e].l + 8 * v));
+    for (int v = 0; v < V; ++v) {
+      __m512i x = _mm512_loadu_si512(table[e].l + 8 * v);
+      __asm__("" : "+v"(x));
+      acc[v] = _mm512_mask_mov_epi64(acc[v], hit, x);
+    }
     j = _mm512_add_epi64(j, step);
     trace(TraceEvent::kRead, e);
   }
