@@ -10,6 +10,7 @@
 #include "base/DateTime.h"
 #include "base/ErrorTrail.h"
 #include "base/KscConv.h"
+#include "src/ASN1Pkix/crl/CrlMemo.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
@@ -121,6 +122,16 @@ int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinSt
     SetApiError(ctx, rc, kPlain, funcName, msg.c_str(), nullptr, 0, nullptr);
   }
   return rc;
+}
+
+int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, BinStr&& value, TAVO_BINSTR* out) {
+  int n = 0;
+  unsigned char* p = out ? value.handOver(n) : nullptr;
+  if (!p) return setOut(ctx, funcName, outName, static_cast<const BinStr&>(value), out);
+  TAVO_BINSTR_Delete(out);
+  out->pData = p;
+  out->nDataLen = n;
+  return 0;
 }
 
 int setOutOrEmpty(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out) {
@@ -271,4 +282,9 @@ int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinS
 PathMemo* apiPathMemo(TAVO_CTX* ctx) {
   if (!ctx->pPathMemo) ctx->pPathMemo = new (std::nothrow) PathMemo;
   return ctx->pPathMemo;
+}
+
+CrlMemo* apiCrlMemo(TAVO_CTX* ctx) {
+  if (!ctx->pCrlMemo) ctx->pCrlMemo = new (std::nothrow) CrlMemo;
+  return ctx->pCrlMemo;
 }

@@ -16,6 +16,7 @@
 class PObject;
 class PCertUtil;
 class PathMemo;
+class CrlMemo;
 
 struct TAVO_CTX {
   char* pszWorkDir;
@@ -49,6 +50,7 @@ struct TAVO_CTX {
   int nHashAlg;  // QKAlgID, 0: from the certificate
   int nLoadedCertStatus;  // parse result of pLoadedCert (its getters need it)
   PathMemo* pPathMemo;  // what path building keeps between validations; see apiPathMemo
+  CrlMemo* pCrlMemo;    // what CRL checking keeps between validations; see apiCrlMemo
   // The last time-stamping authority found trusted: the span of time in
   // which its path is valid and the bytes that verdict came from.
   BinStr* pTsaVerdict;
@@ -85,6 +87,9 @@ int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinS
 // The context's path-building memo, made on first use; null without memory
 // (building then keeps nothing).
 PathMemo* apiPathMemo(TAVO_CTX* ctx);
+// The context's CRL memo (decoded CRLs and the issuers that vouched for
+// them), made on first use; null without memory (nothing is kept then).
+CrlMemo* apiCrlMemo(TAVO_CTX* ctx);
 
 namespace zd::api {
 
@@ -115,6 +120,9 @@ inline int copyOut(TAVO_CTX* ctx, const char* funcName, const char* paramName, c
 // A binary result into a TAVO_BINSTR through TAVO_BINSTR_SetData; a failure
 // is stored as "TAVO_BINSTR_SetData : <outName>".
 int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);
+// The same for a result about to go: a buffer that is its own alone becomes
+// the caller's as it stands, without a copy.
+int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, BinStr&& value, TAVO_BINSTR* out);
 // The same for a result that may be empty: an empty one leaves the
 // caller's record empty (TAVO_BINSTR_SetData takes no empty data).
 int setOutOrEmpty(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);

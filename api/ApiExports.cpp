@@ -6,6 +6,7 @@
 #include "api/ApiContext.h"
 #include "platform/platform.h"
 #include "src/ASN1/PObject.h"
+#include "src/ASN1Pkix/crl/CrlMemo.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/QKProcess/cert/PCertUtil.h"
 
@@ -72,6 +73,7 @@ ZD_EXPORT int TAVO_API_Finish(TAVO_CTX** ppCtx) {
   delete ctx->pLoadedCert;
   delete ctx->pSignedData;
   delete ctx->pPathMemo;
+  delete ctx->pCrlMemo;
   wipeAndDelete(ctx->pTrustedCerts);
   wipeAndDelete(ctx->pSessionKey);
   wipeAndDelete(ctx->pSessionIv);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "api/ApiContext.h"
 #include "api/cms/Signer.h"
@@ -68,7 +69,7 @@ int signOneStep(TAVO_CTX* ctx, const Road& road, const TAVO_BINSTR* pCert, const
   if (rc != 0) return rc;
   BinStr message;
   if (sd.makeSignedData(message) != 0) return failLib(ctx, 1501, fn, kMakeFailed, sd.getErrorMessage().c_str());
-  return setOut(ctx, fn, road.outName, message, out);
+  return setOut(ctx, fn, road.outName, std::move(message), out);
 }
 
 // Parses and verifies a message for the processing exports.

@@ -9,7 +9,6 @@
 #include "src/ASN1/ASN1Integer.h"
 #include "src/ASN1Pkix/RRevokedCertificate.h"
 #include "src/ASN1Pkix/crl/TCertListProcess.h"
-#include "src/QKProcess/cert/PCertUtil2.h"
 #include "src/QKProcess/render/PCRLDistPointsUtil.h"
 
 using namespace zd::api;
@@ -57,10 +56,11 @@ const char* CrlReasonName(int reason) {
 }
 
 int CheckCertInCRL(TAVO_CTX* ctx, const BinStr& crl, const BinStr& cert, const BinStr& issuer, BinStr& revTimeOut,
-                   int* reasonOut) {
+                   int* reasonOut, RCertificate* decodedCert) {
   static const char* kBadCrl = "잘못된 인증서 폐지 목록(CRL) 입니다.";
   TCertListProcess list;
-  int rc = list.parseCertList(crl, &issuer, &cert);
+  list.setMemo(apiCrlMemo(ctx));
+  int rc = list.parseCertList(crl, &issuer, &cert, decodedCert);
   if (rc == TCertListProcess::kNotACrl) return fail(ctx, 1209, nullptr, "인증서 폐지 목록이 아닙니다.");
   if (rc != 0) {
     // An indirect CRL speaks for a certificate of another issuer's list; it
@@ -83,9 +83,8 @@ int CheckCertInCRL(TAVO_CTX* ctx, const BinStr& crl, const BinStr& cert, const B
     return failf(ctx, 1212, nullptr, "이미 유효기간이 지난 CRL 입니다.(현재 시간 : %s, 다음 갱신 시간 : %s)",
                  localText(t).c_str(), localText(nextUpdate).c_str());
   }
-  PCertUtil2 util;
-  BinStr serial = util.getSerialNo(cert);
-  if (util.getStatus() != 0) return failLib(ctx, 1200, nullptr, "잘못된 인증서 입니다.", util.getErrorMessage().c_str());
+  // The list read the certificate whole: its serial comes from there.
+  const BinStr& serial = list.getSubjectSerial();
   bool revoked = false;
   BinStr entry;
   if (list.isRevoked(serial, &revoked, &entry) != 0) return failLib(ctx, 1211, nullptr, kBadCrl, list.getErrorMessage().c_str());
@@ -116,7 +115,7 @@ int CheckCertInCRL(TAVO_CTX* ctx, const BinStr& crl, const BinStr& cert, const B
 }
 
 int CheckRevocationByCRL(TAVO_CTX* ctx, bool bIsCA, const BinStr& crlDistPoints, const BinStr& issuer,
-                         const BinStr& cert, BinStr& revTimeOut, int* reasonOut) {
+                         const BinStr& cert, BinStr& revTimeOut, int* reasonOut, RCertificate* decodedCert) {
   const char* kind = bIsCA ? "ARL" : "CRL";
   BinStr crl, name;
   bool checked = false;
@@ -132,7 +131,7 @@ int CheckRevocationByCRL(TAVO_CTX* ctx, bool bIsCA, const BinStr& crlDistPoints,
       BinStr t;
       int r = -1;
       if (reasonOut) r = *reasonOut;
-      if (CheckCertInCRL(ctx, crl, cert, issuer, t, &r) == 0) {
+      if (CheckCertInCRL(ctx, crl, cert, issuer, t, &r, decodedCert) == 0) {
         checked = true;
         revTimeOut = t;
         if (reasonOut) *reasonOut = r;
@@ -151,7 +150,7 @@ int CheckRevocationByCRL(TAVO_CTX* ctx, bool bIsCA, const BinStr& crlDistPoints,
         return failf(ctx, 1240, nullptr, "CRL/ARL 파일을 저장하는데 실패하였습니다. (파일 위치 : %s)", file.c_str());
       }
     }
-    rc = CheckCertInCRL(ctx, crl, cert, issuer, revTimeOut, reasonOut);
+    rc = CheckCertInCRL(ctx, crl, cert, issuer, revTimeOut, reasonOut, decodedCert);
     if (rc != 0) return rc == kIndirect ? 1211 : rc;
   }
   if (revTimeOut.isEmpty()) {

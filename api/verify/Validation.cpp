@@ -259,7 +259,8 @@ int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCe
       const BinStr& issuer = path.getCert(i > 0 ? i - 1 : 0).m_bsCert;
       BinStr revTime;
       int reason = -1;
-      rc = CheckRevocationByCRL(ctx, true, dps, issuer, path.getCert(i).m_bsCert, revTime, &reason);
+      rc = CheckRevocationByCRL(ctx, true, dps, issuer, path.getCert(i).m_bsCert, revTime, &reason,
+                                path.getDecodedCert(i));
       if (rc == 0) continue;
       if ((rc == 1214 || rc == 1215) && fromCache) return kRetryUncached;
       return wrapLower(ctx, rc,
@@ -316,7 +317,7 @@ int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCe
   }
   BinStr revTime;
   int reason = -1;
-  rc = CheckRevocationByCRL(ctx, false, dps, issuer, endEntity, revTime, &reason);
+  rc = CheckRevocationByCRL(ctx, false, dps, issuer, endEntity, revTime, &reason, path.getDecodedCert(n - 1));
   if (rc != 0) {
     return wrapLower(ctx, rc, ocsp ? "OCSP 인증서의 폐지 여부 확인 - %s" : "검증하고자 하는 인증서의 폐지 여부 확인 - %s");
   }

@@ -13,8 +13,9 @@ class PRFC3280_PathValidation;
 
 // The context's trusted roots (1225 when none were added, 1247 when they
 // do not decode) as the anchors of a composed path, and whether the path's
-// root is one of them (1811 when its digest fails).  anchors receives the
-// roots.  Failures are stored under fn.
+// root is one of them, byte for byte (1811 when that cannot be told: no
+// path composed).  anchors receives the roots.  Failures are stored under
+// fn.
 int TrustPathRoot(TAVO_CTX* ctx, const char* fn, PRFC3280_PathValidation& path, PCertificates& anchors,
                   bool& trusted);
 

@@ -25,6 +25,14 @@ struct LengthCodes {
 constexpr LengthCodes kOuterCodes = {5, 4, 5, 5, 6, 7};
 constexpr LengthCodes kInnerCodes = {7, 4, 9, 10, 11, 12};
 
+// The room kept around a large value's encoding: in front for the headers
+// of the records above it (a few levels of at most 11 octets each, with
+// the small members they write first), behind for the members that follow
+// it (certificates, signer infos).
+constexpr int kHeadRoom = 512;
+constexpr int kTailRoomMin = 16 * 1024;
+constexpr int kTailRoomMax = 256 * 1024;
+
 bool isUniversalMember(int tag) { return (tag >= 0 && tag <= 12) || (tag >= 16 && tag <= 28) || tag == 30; }
 
 }  // namespace
@@ -139,14 +147,34 @@ const BinStr& ASN1Object::toASN1Object() {
   }
 
   uint64_t total = static_cast<uint64_t>(outerLen) + static_cast<uint64_t>(innerLen) + valueLen;
-  if (total > 0x7FFFFFFEu || m_bsEncoding.reserve(static_cast<int>(total)) != 0) {
+  if (total > 0x7FFFFFFEu) {
     ZD_REPORT(kCls, "toASN1Object", "m_bsEncoding", 3, "The memory allocation is failed.");
     m_nStatus = 3;
     return m_bsEncoding;
   }
-  m_bsEncoding.writeAt(0, outer, outerLen);
-  m_bsEncoding.writeAt(outerLen, inner, innerLen);
-  m_bsEncoding.writeAt(outerLen + innerLen, m_bsValue.data(), static_cast<int>(valueLen));
+  uint8_t header[sizeof outer + sizeof inner];
+  std::memcpy(header, outer, static_cast<size_t>(outerLen));
+  std::memcpy(header + outerLen, inner, static_cast<size_t>(innerLen));
+  const int headerLen = outerLen + innerLen;
+  if (valueLen >= static_cast<uint32_t>(BinStr::kShareMin)) {
+    // Contents already in a block with free room in front (a record's
+    // contents written around a member's encoding) take the header there.
+    m_bsEncoding = m_bsValue;
+    if (m_bsEncoding.prepend(header, headerLen)) return m_bsEncoding;
+    m_bsEncoding.clear();
+  }
+  // A large value is written into a block with room around it, so that
+  // the records above it write their headers and their other members
+  // around it instead of copying it once per level.
+  const bool large = total >= static_cast<uint64_t>(BinStr::kShareMin);
+  const int tail = !large ? 0 : total / 32 < kTailRoomMin ? kTailRoomMin : total / 32 > kTailRoomMax ? kTailRoomMax : static_cast<int>(total / 32);
+  if (m_bsEncoding.reserveWithRoom(static_cast<int>(total), large ? kHeadRoom : 0, tail) != 0) {
+    ZD_REPORT(kCls, "toASN1Object", "m_bsEncoding", 3, "The memory allocation is failed.");
+    m_nStatus = 3;
+    return m_bsEncoding;
+  }
+  m_bsEncoding.writeAt(0, header, headerLen);
+  m_bsEncoding.writeAt(headerLen, m_bsValue.data(), static_cast<int>(valueLen));
   return m_bsEncoding;
 }
 
@@ -360,7 +388,7 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
       // A tag inside a tag: kept as it stands, to be read by whoever knows
       // what it is.  The contents are a value, as in a constructed one.
       m_ucConstructed = kConstructed;
-      m_bsValue = outer.copy();
+      m_bsValue = contentsOf(outer);
       return 0;
     }
     m_ucPrimitiveTag = innerId.universalTag;
@@ -369,7 +397,7 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
     ByteReader contents;
     rc = readContentsWith(outer, contents, false);
     if (rc != 0) return rc;
-    m_bsValue = contents.copy();
+    m_bsValue = contentsOf(contents);
     return 0;
   }
 
@@ -380,7 +408,7 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
   ByteReader contents;
   int rc = readContentsWith(in, contents, false);
   if (rc != 0) return rc;
-  m_bsValue = contents.copy();
+  m_bsValue = contentsOf(contents);
   return 0;
 }
 

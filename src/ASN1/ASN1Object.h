@@ -62,6 +62,11 @@ class ASN1Object {
   // value is not copied once more on its way out.
   BinStr takeEncoding() { return std::move(m_bsEncoding); }
 
+  // A scratch object of one decoding call (a record's own SEQUENCE while
+  // its members are read) views the contents in the bytes it decodes
+  // instead of copying them: those bytes must outlive it, unchanged.
+  void viewInput(bool on) { m_bViewsInput = on; }
+
   void setImplicit(int tagNo, unsigned char tagClass);
   void setExplicit(int tagNo, unsigned char tagClass);
   uint8_t getTaggedType() const { return m_ucTaggedType; }
@@ -117,6 +122,10 @@ class ASN1Object {
   BinStr m_bsEncoding;  // toASN1Object's result; the typed getters use it too
   BinStr m_bsErrorText;
   uint8_t m_ucConstructed = 0;
+  bool m_bViewsInput = false;
+
+  // The contents read, copied or (viewInput) viewed.
+  BinStr contentsOf(const zd::ByteReader& contents) const { return m_bViewsInput ? contents.view() : contents.copy(); }
 
   // Classifies and consumes one identifier (with its high tag number, into
   // id.tagNo); 1 when CheckASN1Member refuses it, 2 when the high tag

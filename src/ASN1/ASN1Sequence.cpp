@@ -19,16 +19,16 @@ ASN1Sequence::ASN1Sequence() : ASN1Sequence(static_cast<uint8_t>(16)) {}
 
 ASN1Sequence::ASN1Sequence(uint8_t tag) {
   m_ucPrimitiveTag = tag;
-  m_pComponentInfo = new (std::nothrow) ComponentInfo[kTableStep];
-  if (m_pComponentInfo) m_nCapacity = kTableStep;
+  m_pComponentInfo = m_inlineInfo;
+  m_nCapacity = kTableStep;
 }
 
 ASN1Sequence::ASN1Sequence(const BinStr& der) : ASN1Sequence() { m_nStatus = ASN1Sequence::fromASN1Object(der); }
 
 ASN1Sequence::ASN1Sequence(const ASN1Sequence& other) : ASN1Object(other) {
-  m_pComponentInfo = new (std::nothrow) ComponentInfo[other.m_nCapacity > 0 ? other.m_nCapacity : kTableStep];
-  if (m_pComponentInfo) {
-    m_nCapacity = other.m_nCapacity > 0 ? other.m_nCapacity : kTableStep;
+  m_pComponentInfo = m_inlineInfo;
+  m_nCapacity = kTableStep;
+  if (resizeTable(other.m_nCapacity > 0 ? other.m_nCapacity : kTableStep)) {
     m_nCount = other.m_nCount;
     if (m_nCount > 0) std::memcpy(m_pComponentInfo, other.m_pComponentInfo, sizeof(ComponentInfo) * m_nCount);
   }
@@ -36,30 +36,45 @@ ASN1Sequence::ASN1Sequence(const ASN1Sequence& other) : ASN1Object(other) {
 
 ASN1Sequence& ASN1Sequence::operator=(const ASN1Sequence& other) {
   if (this == &other) return *this;
-  ASN1Sequence copy(other);
-  ASN1Object::operator=(copy);
-  std::swap(m_nCount, copy.m_nCount);
-  std::swap(m_nCapacity, copy.m_nCapacity);
-  std::swap(m_pComponentInfo, copy.m_pComponentInfo);
+  ASN1Object::operator=(other);
+  m_nCount = 0;
+  if (resizeTable(other.m_nCapacity > 0 ? other.m_nCapacity : kTableStep)) {
+    m_nCount = other.m_nCount;
+    if (m_nCount > 0) std::memcpy(m_pComponentInfo, other.m_pComponentInfo, sizeof(ComponentInfo) * m_nCount);
+  }
   return *this;
 }
 
-ASN1Sequence::~ASN1Sequence() { delete[] m_pComponentInfo; }
+ASN1Sequence::~ASN1Sequence() {
+  if (m_pComponentInfo != m_inlineInfo) delete[] m_pComponentInfo;
+}
+
+bool ASN1Sequence::resizeTable(int64_t capacity) {
+  if (capacity == m_nCapacity && m_pComponentInfo) return true;
+  ComponentInfo* table = m_inlineInfo;
+  if (capacity > kTableStep) {
+    table = capacity > 0x7FFFFFF ? nullptr : new (std::nothrow) ComponentInfo[capacity];
+    if (!table) return false;
+  } else {
+    capacity = kTableStep;
+  }
+  if (table != m_pComponentInfo) {
+    if (m_nCount > 0) std::memmove(table, m_pComponentInfo, sizeof(ComponentInfo) * m_nCount);
+    if (m_pComponentInfo != m_inlineInfo) delete[] m_pComponentInfo;
+  }
+  m_pComponentInfo = table;
+  m_nCapacity = static_cast<int32_t>(capacity);
+  return true;
+}
 
 int ASN1Sequence::ReallocCompontntInfo(const char* cls) {
   // Steps of 20 while the table is small, then doubling: a CRL of a
   // hundred thousand entries must not be indexed in quadratic time.
   int64_t step = m_nCapacity > kTableStep ? m_nCapacity : kTableStep;
-  int64_t capacity = static_cast<int64_t>(m_nCapacity) + step;
-  auto* grown = capacity > 0x7FFFFFF ? nullptr : new (std::nothrow) ComponentInfo[capacity];
-  if (!grown) {
+  if (!resizeTable(static_cast<int64_t>(m_nCapacity) + step)) {
     ZD_REPORT(cls, "ReallocCompontntInfo", "pComponentInfo", 1, "Memory Allocation Error");
     return 1;
   }
-  if (m_nCount > 0) std::memcpy(grown, m_pComponentInfo, sizeof(ComponentInfo) * m_nCount);
-  delete[] m_pComponentInfo;
-  m_pComponentInfo = grown;
-  m_nCapacity = static_cast<int32_t>(capacity);
   return 0;
 }
 
@@ -104,6 +119,50 @@ int ASN1Sequence::addComponent(const BinStr& tlv, int tagEntry) {
   return 0;
 }
 
+int ASN1Sequence::setComponents(const BinStr* const* tlvs, int n) {
+  const char* cls = m_ucPrimitiveTag == 17 ? "ASN1Set" : "ASN1Sequence";
+  m_bsValue.clear();
+  m_nCount = 0;
+  int64_t total = 0;
+  int large = -1;
+  for (int i = 0; i < n; ++i) {
+    const int len = tlvs[i]->getLength();
+    total += len;
+    if (len >= BinStr::kShareMin && (large < 0 || len > tlvs[large]->getLength())) large = i;
+  }
+  if (large >= 0 && total <= 0x7FFFFFFE) {
+    BinStr contents(*tlvs[large]);
+    bool inPlace = true;
+    for (int i = large - 1; i >= 0 && inPlace; --i) inPlace = contents.prepend(tlvs[i]->data(), tlvs[i]->getLength());
+    for (int i = large + 1; i < n && inPlace; ++i) {
+      contents += *tlvs[i];
+      inPlace = contents.getStatus() == 0;
+    }
+    if (inPlace) {
+      while (m_nCapacity < n) {
+        if (ReallocCompontntInfo(cls) != 0) {
+          ZD_REPORT(cls, "addComponent", "ReallocCompontntInfo", 1, m_bsErrorText);
+          return 1;
+        }
+      }
+      uint32_t offset = 0;
+      for (int i = 0; i < n; ++i) {
+        m_pComponentInfo[i] = {offset, static_cast<uint32_t>(tlvs[i]->getLength()), -1};
+        offset += static_cast<uint32_t>(tlvs[i]->getLength());
+      }
+      m_nCount = n;
+      m_bsValue = std::move(contents);
+      return 0;
+    }
+  }
+  // Otherwise the contents are sized once and each TLV written into them.
+  if (total <= 0x7FFFFFFE) reserveContents(static_cast<int>(total));
+  for (int i = 0; i < n; ++i) {
+    if (addComponent(*tlvs[i], -1) != 0) return 1 + i;
+  }
+  return 0;
+}
+
 zd::ByteReader ASN1Sequence::viewComponent(int i) const {
   if (!m_pComponentInfo || i < 0 || i >= m_nCount) return zd::ByteReader();
   const ComponentInfo& e = m_pComponentInfo[i];
@@ -121,7 +180,7 @@ BinStr& ASN1Sequence::getComponent(int i) {
   m_bsEncoding.clear();
   if (i >= 0 && i < m_nCount) {
     const ComponentInfo& e = m_pComponentInfo[i];
-    m_bsEncoding = ByteReader(m_bsValue).slice(e.offset, e.length).copy();
+    m_bsEncoding = contentsOf(ByteReader(m_bsValue).slice(e.offset, e.length));
     return m_bsEncoding;
   }
   ZD_REPORT(cls, "getComponent", "index", 2, zd::errorMessage("Component No(%d) <= index(%d) Error", m_nCount, i));

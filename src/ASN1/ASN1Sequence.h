@@ -28,6 +28,12 @@ class ASN1Sequence : public ASN1Object {
   // Appends one TLV as it stands (not checked); 0, or 1 when the table
   // cannot grow.
   int addComponent(const BinStr& tlv, int tagEntry = -1);
+  // Replaces the contents by the n TLVs given, end to end (not checked); 0,
+  // or 1 + the index of the one that could not be added (no memory).  When
+  // one is large and has free room around it (a value encoded with room,
+  // or a record's contents written that way), the others are written into
+  // that room instead of the large one being copied.
+  int setComponents(const BinStr* const* tlvs, int n);
   // Makes room for contents of n bytes in all before components are added,
   // so that adding them moves nothing already written; 0, or 1 without
   // memory (adding then grows as it goes).
@@ -56,6 +62,14 @@ class ASN1Sequence : public ASN1Object {
   int32_t m_nCount = 0;
   int32_t m_nCapacity = 0;
   ComponentInfo* m_pComponentInfo = nullptr;
+
+ private:
+  // The first table lives in the object: most records have fewer
+  // components, and decoding one then asks the heap for nothing here.
+  ComponentInfo m_inlineInfo[kTableStep];
+  // Table of the given capacity (the inline one when it fits), entries
+  // kept; false without memory.
+  bool resizeTable(int64_t capacity);
 };
 
 // SET (and SET OF) values.  Components keep the order they were appended or

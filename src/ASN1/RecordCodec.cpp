@@ -157,17 +157,20 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
     return m_bsResult;
   }
 
-  std::unique_ptr<ASN1Sequence> seq(layout.isSet ? new ASN1Set : new ASN1Sequence);
-  // Every member is encoded first and the contents sized once from their
-  // lengths, so a large member is written into the record's contents once
-  // instead of being moved again each time the contents grow.  Each
+  // On the stack: a record's own SEQUENCE (or SET) asks the heap for nothing.
+  ASN1Set setSeq;
+  ASN1Sequence plainSeq;
+  ASN1Sequence* const seq = layout.isSet ? static_cast<ASN1Sequence*>(&setSeq) : &plainSeq;
+  // Every member is encoded first and the contents made once from them: a
+  // large member encoded with room around it takes the others in that room
+  // (and the header in front, below), else the contents are sized once
+  // from the lengths, so a large member is not copied per level.  Each
   // member's encoding stays valid until that member changes; the [n]
   // EXPLICIT ANY wrappers are kept here.
   const BinStr* ders[zd::rec::kMaxRecordFields];
   std::unique_ptr<ASN1Sequence> wrappers[zd::rec::kMaxRecordFields];
   int fieldOf[zd::rec::kMaxRecordFields];
   int nDers = 0;
-  int64_t total = 0;
   for (int k = 0; k < layout.nFields; ++k) {
     const Field& f = layout.fields[k];
     if (isOptional(f) && !f.omitWhenDefault && !(m_ucBitMask & f.bit)) continue;
@@ -185,7 +188,7 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
         return m_bsResult;
       }
       ASN1Sequence& wrapper = *wrappers[nDers];
-      wrapper.addComponent(*der, -1);
+      wrapper.setComponents(&der, 1);
       wrapper.setImplicit(f.contextTag, ASN1Object::kContextClass);
       der = &wrapper.toASN1Object();
       if (wrapper.getStatus() != 0) {
@@ -201,16 +204,13 @@ const BinStr& RObject::encodeRecord(const RecordLayout& layout, bool untagged) {
     }
     fieldOf[nDers] = k;
     ders[nDers++] = der;
-    total += der->getLength();
   }
-  if (total <= 0x7FFFFFFE) seq->reserveContents(static_cast<int>(total));
-  for (int j = 0; j < nDers; ++j) {
-    if (seq->addComponent(*ders[j], -1) != 0) {
-      const Field& f = layout.fields[fieldOf[j]];
-      setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode, seq->getErrorMessage().c_str());
-      m_nStatus = f.encCode;
-      return m_bsResult;
-    }
+  const int failed = seq->setComponents(ders, nDers);
+  if (failed != 0) {
+    const Field& f = layout.fields[fieldOf[failed - 1]];
+    setErrorInfo(f.file, f.line, layout.cls, "toASN1Object", f.name, f.encCode, seq->getErrorMessage().c_str());
+    m_nStatus = f.encCode;
+    return m_bsResult;
   }
   if (!untagged) giveTagging(*seq);
   seq->toASN1Object();
@@ -296,7 +296,13 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
     return layout.unknown;
   }
 
-  std::unique_ptr<ASN1Sequence> seq(layout.isSet ? new ASN1Set : new ASN1Sequence);
+  // On the stack: a record's own SEQUENCE (or SET) asks the heap for nothing.
+  ASN1Set setSeq;
+  ASN1Sequence plainSeq;
+  ASN1Sequence* const seq = layout.isSet ? static_cast<ASN1Sequence*>(&setSeq) : &plainSeq;
+  // The record's own SEQUENCE lives only while its members are read from
+  // der: it views der's bytes instead of copying them.
+  seq->viewInput(true);
   if (seq->fromASN1Object(der) != 0) {
     setErrorInfo(layout.file, layout.line, layout.cls, method, "asnSeq", layout.decodeSeqCode, seq->getErrorMessage().c_str());
     return layout.decodeSeqCode;

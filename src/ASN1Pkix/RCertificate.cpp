@@ -57,14 +57,21 @@ BinStr& RTBSCertificate::getSubjectUniqueID() {
 int RTBSCertificate::fromASN1Object(const BinStr& der) {
   m_received.forget();
   int rc = decodeRecord(layout(), der);
-  if (rc == 0) m_received.keep(ReceivedDer::firstValue(der), encodeRecord(layout()));
+  // Written back only when asked (see toASN1Object).
+  if (rc == 0) m_received.keepReceived(ReceivedDer::firstValue(der));
   m_nStatus = 0;
   return rc;
 }
 
 const BinStr& RTBSCertificate::toASN1Object() {
   const BinStr& enc = encodeRecord(layout());
-  if (m_nStatus == 0 && &m_received.choose(enc) != &enc) m_bsResult = m_received.received();
+  // The encoding of the record as it was right after decoding the input.
+  auto reencode = [](const BinStr& received) {
+    RTBSCertificate fresh;
+    fresh.decodeRecord(layout(), received);
+    return BinStr(fresh.encodeRecord(layout()));
+  };
+  if (m_nStatus == 0 && &m_received.choose(enc, reencode) != &enc) m_bsResult = m_received.received();
   return m_bsResult;
 }
 
@@ -90,13 +97,20 @@ BinStr& RCertificate::getSignature() {
 int RCertificate::fromASN1Object(const BinStr& der) {
   m_received.forget();
   int rc = decodeRecord(layout(), der);
-  if (rc == 0) m_received.keep(ReceivedDer::firstValue(der), encodeRecord(layout()));
+  // Written back only when asked (see toASN1Object).
+  if (rc == 0) m_received.keepReceived(ReceivedDer::firstValue(der));
   m_nStatus = 0;
   return rc;
 }
 
 const BinStr& RCertificate::toASN1Object(bool untagged) {
   const BinStr& enc = encodeRecord(layout(), untagged);
-  if (m_nStatus == 0 && &m_received.choose(enc) != &enc) m_bsResult = m_received.received();
+  // The encoding of the record as it was right after decoding the input.
+  auto reencode = [](const BinStr& received) {
+    RCertificate fresh;
+    fresh.decodeRecord(layout(), received);
+    return BinStr(fresh.encodeRecord(layout()));
+  };
+  if (m_nStatus == 0 && &m_received.choose(enc, reencode) != &enc) m_bsResult = m_received.received();
   return m_bsResult;
 }

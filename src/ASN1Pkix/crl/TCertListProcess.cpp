@@ -45,7 +45,6 @@ bool coversAllReasons(ASN1BitString& reasons) {
 }  // namespace
 
 TCertListProcess::~TCertListProcess() {
-  delete m_pTBSCertList;
   delete m_pCrlExtensions;
   delete[] m_pCrlExtIndex;
 }
@@ -59,64 +58,83 @@ const BinStr* TCertListProcess::getExtensionValue(int kind) {
   return &m_bsExtValue;
 }
 
-int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert, const BinStr* subjectCert) {
+// 1-4: the CRL, the bytes its signature covers and its issuer's DN text,
+// from the memo when these bytes were decoded before.
+int TCertListProcess::decodeCertList(const BinStr& crl) {
   const char* method = "parseCertList";
-
-  // 1-3: the CRL, the bytes its signature covers, and the TBS kept for the
-  // lookups.
-  TCertificateList certList;
+  if (m_pMemo) m_crl = m_pMemo->find(crl);
+  if (m_crl) return 0;
+  std::shared_ptr<CrlMemo::Decoded> fresh(new (std::nothrow) CrlMemo::Decoded);
+  if (!fresh) {
+    ZD_REPORT(kCls, method, "m_pTBSCertList", 2, "The memory(m_pTBSCertList) allocation is failed.");
+    return 2;
+  }
+  TCertificateList& certList = fresh->list;
   if (certList.fromASN1Object(crl) != 0) {
     ZD_REPORT(kCls, method, "certList", kNotACrl, certList.getErrorMessage());
     return kNotACrl;
   }
-  TTBSCertList& pTBSCertList = certList.getTBSCertList();
+  TTBSCertList& tbs = certList.getTBSCertList();
   // The signature covers the tbsCertList as received, not as written back.
   ASN1Sequence received;
-  const BinStr signedBytes =
-      received.fromASN1Object(crl) == 0 ? received.viewComponent(0).copy() : BinStr(pTBSCertList.toASN1Object());
-  if (signedBytes.isEmpty() || pTBSCertList.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pTBSCertList", 1, pTBSCertList.getErrorMessage());
+  fresh->signedBytes =
+      received.fromASN1Object(crl) == 0 ? received.viewComponent(0).copy() : BinStr(tbs.toASN1Object());
+  if (fresh->signedBytes.isEmpty() || tbs.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "pTBSCertList", 1, tbs.getErrorMessage());
     return 1;
   }
   // The algorithm outside the signed part is the one inside it (RFC 5280
   // 5.1.1.2): otherwise the unsigned one could be changed at will.
   const BinStr outerAlgorithm(certList.getSignatureAlgorithm().toASN1Object());
-  if (outerAlgorithm != pTBSCertList.getSignature().toASN1Object()) {
+  if (outerAlgorithm != tbs.getSignature().toASN1Object()) {
     ZD_REPORT(kCls, method, "certList", kNotACrl, "The signatureAlgorithm differs from the signature in tbsCertList.");
     return kNotACrl;
   }
-  delete m_pTBSCertList;
-  m_pTBSCertList = new (std::nothrow) TTBSCertList;
-  if (!m_pTBSCertList) {
-    ZD_REPORT(kCls, method, "m_pTBSCertList", 2, "The memory(m_pTBSCertList) allocation is failed.");
-    return 2;
-  }
-  if (m_pTBSCertList->fromASN1Object(signedBytes) != 0) {
-    ZD_REPORT(kCls, method, "m_pTBSCertList", 3, m_pTBSCertList->getErrorMessage());
-    return 3;
-  }
-  TTBSCertList& tbs = *m_pTBSCertList;
-  if (UDNSettings::RDN2Str(tbs.getIssuer(), m_bsIssuerDN) != 0) {
+  if (UDNSettings::RDN2Str(tbs.getIssuer(), fresh->issuerDN) != 0) {
     ZD_REPORT(kCls, method, "UDNSettings::RDN2Str", 4, "Make DN String failed.");
     return 4;
+  }
+  fresh->signature = certList.getSignature();
+  fresh->signatureOk = certList.getStatus() == 0;
+  if (!fresh->signatureOk) fresh->signatureError = certList.getErrorMessage();
+  if (m_pMemo && fresh->signatureOk) {
+    fresh->der = crl;
+    m_pMemo->keep(fresh);
+  }
+  m_crl = fresh;
+  return 0;
+}
+
+int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert, const BinStr* subjectCert,
+                                    RCertificate* subjectDecoded) {
+  const char* method = "parseCertList";
+
+  if (const int rc = decodeCertList(crl)) return rc;
+  TTBSCertList& tbs = m_crl->list.getTBSCertList();
+  m_bsIssuerDN = m_crl->issuerDN;
+  if (m_pMemo && issuerCert && subjectCert) {
+    if (const CrlMemo::Verdict* kept = m_crl->verdict(*issuerCert, *subjectCert)) return restore(*kept, tbs);
   }
 
   // 5: the subject's distribution points (and whether a cRLIssuer of them
   // names this CRL's issuer: an indirect CRL) and whether it is a CA.
   bool subjectIsCA = false;
   RCRLDistPointsSyntax crlDPs;
+  m_bsSubjectSerial.clear();
   if (subjectCert) {
-    RCertificate cert;
-    if (cert.fromASN1Object(*subjectCert) != 0) {
-      ZD_REPORT(kCls, method, "cert", 5, cert.getErrorMessage());
+    RCertificate own;
+    if (!subjectDecoded && own.fromASN1Object(*subjectCert) != 0) {
+      ZD_REPORT(kCls, method, "cert", 5, own.getErrorMessage());
       return 5;
     }
+    RCertificate& cert = subjectDecoded ? *subjectDecoded : own;
     RTBSCertificate& subject = cert.getTBSCertificate();
+    m_bsSubjectSerial = subject.getSerialNumber(false);
     RExtensions& exts = subject.getExtensions();
     const int n = (subject.getBitMask() & RTBSCertificate::kExtensions) ? exts.getCount() : 0;
     for (int i = 0; i < n; ++i) {
       RExtension extension;
-      if (extension.fromASN1Object(BinStr(exts.get(i))) != 0) {
+      if (extension.fromASN1Object(exts.get(i)) != 0) {
         ZD_REPORT(kCls, method, "extension", 6, extension.getErrorMessage());
         return 6;
       }
@@ -128,7 +146,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
         }
         for (int j = 0; j < crlDPs.getCount(); ++j) {
           RDistributionPoint dp;
-          if (dp.fromASN1Object(BinStr(crlDPs.get(j))) != 0) {
+          if (dp.fromASN1Object(crlDPs.get(j)) != 0) {
             ZD_REPORT(kCls, method, "dp", 8, dp.getErrorMessage());
             return 8;
           }
@@ -136,7 +154,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
           RGeneralNames& names = dp.getCRLIssuer();
           for (int k = 0; k < names.getCount(); ++k) {
             RGeneralName genName;
-            if (genName.fromASN1Object(BinStr(names.get(k))) != 0) {
+            if (genName.fromASN1Object(names.get(k)) != 0) {
               ZD_REPORT(kCls, method, "genName", 9, genName.getErrorMessage());
               return 9;
             }
@@ -167,91 +185,22 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
   m_bsSignatureAlgorithm = tbs.getSignature().getAlgorithm();
 
   // 7: the issuer certificate: its name, its key over the signature, its
-  // key usage and its key identifier.
+  // key usage and its key identifier; once per issuer of a kept CRL.
   BinStr issuerKeyId;
   BinStr issuerAltName;
   if (issuerCert) {
-    RCertificate cert;
-    if (cert.fromASN1Object(*issuerCert) != 0) {
-      ZD_REPORT(kCls, method, "cert", 13, cert.getErrorMessage());
-      return 13;
-    }
-    RTBSCertificate& issuer = cert.getTBSCertificate();
-    if (UDNSettings::CompareByName(issuer.getSubject(), tbs.getIssuer()) != 0) {
-      if (m_bIndirectCRL) {
-        ZD_REPORT(kCls, method, "bsIssuerDn", 14, "The CRL is a indirectCRL, Input CRL Issuer Cert.");
-        return 14;
+    const CrlMemo::Issuer* kept = m_pMemo ? m_crl->issuer(*issuerCert) : nullptr;
+    CrlMemo::Issuer checked;
+    if (!kept) {
+      if (const int rc = checkIssuer(*issuerCert, tbs, checked)) return rc;
+      if (m_pMemo) {
+        checked.der = *issuerCert;
+        m_crl->keepIssuer(checked);
       }
-      ZD_REPORT(kCls, method, "bsIssuerDn", 15, "CRL Issuer Dn is different from Issuer Certificate subjectName.");
-      return 15;
+      kept = &checked;
     }
-    const BinStr signature(certList.getSignature());
-    if (certList.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "certList", 16, certList.getErrorMessage());
-      return 16;
-    }
-    PAlgorithmUtil algUtil;
-    int hashAlg = 0;
-    if (algUtil.getHashAlgFromSignAlg(tbs.getSignature(), hashAlg) != 0) {
-      ZD_REPORT(kCls, method, "algUtil", 17, algUtil.getErrorMessage());
-      return 17;
-    }
-    RSubjectPublicKeyInfo& pPubKeyInfo = issuer.getSubjectPublicKeyInfo();
-    const BinStr spki(pPubKeyInfo.toASN1Object());
-    if (pPubKeyInfo.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "pPubKeyInfo", 18, pPubKeyInfo.getErrorMessage());
-      return 18;
-    }
-    PPublicKey publicKey;
-    if (publicKey.verifySignature(spki, signedBytes, signature, hashAlg) != 0) {
-      ZD_REPORT(kCls, method, "publicKey", 19, publicKey.getErrorMessage());
-      return 19;
-    }
-
-    bool haveKeyId = false;
-    RExtensions& exts = issuer.getExtensions();
-    const int n = (issuer.getBitMask() & RTBSCertificate::kExtensions) ? exts.getCount() : 0;
-    for (int i = 0; i < n; ++i) {
-      RExtension extension;
-      if (extension.fromASN1Object(BinStr(exts.get(i))) != 0) {
-        ZD_REPORT(kCls, method, "extension", 20, extension.getErrorMessage());
-        return 20;
-      }
-      const BinStr oid(extension.getExtensionID());
-      if (oid == "2 5 29 14") {
-        ASN1OctetString asnOct;
-        if (asnOct.fromASN1Object(extension.getExtensionValue()) != 0) {
-          ZD_REPORT(kCls, method, "asnOct", 21, asnOct.getErrorMessage());
-          return 21;
-        }
-        issuerKeyId = asnOct.getValue();
-        haveKeyId = true;
-      } else if (oid == "2 5 29 17") {
-        issuerAltName = extension.getExtensionValue();
-      } else if (oid == "2 5 29 15") {
-        // cRLSign is bit 6: mask 02 of the first octet after the unused-bits
-        // octet.  A key usage that does not decode grants nothing.
-        ASN1BitString asnOct;
-        const bool decoded = asnOct.fromASN1Object(extension.getExtensionValue()) == 0;
-        const BinStr& v = asnOct.getValue();
-        if (!decoded || v.getLength() < 2 || !(v.data()[1] & 0x02)) {
-          ZD_REPORT(kCls, method, "asnOct", 22, "The KeyUsage in the IssuerCert does not have crlSign bit.");
-          return 22;
-        }
-      }
-    }
-    if (!haveKeyId) {
-      const BinStr keyBits(pPubKeyInfo.getSubjectPublicKey());
-      if (pPubKeyInfo.getStatus() != 0) {
-        ZD_REPORT(kCls, method, "pSubjectPublicKeyInfo", 23, pPubKeyInfo.getErrorMessage());
-        return 23;
-      }
-      QKHash hash;
-      if (hash.DigestData(kSha1, keyBits, issuerKeyId) != 0) {
-        ZD_REPORT(kCls, method, "hash", 24, "Making Subject PublicKey's digest is failed.");
-        return 24;
-      }
-    }
+    issuerKeyId = kept->keyId;
+    issuerAltName = kept->altName;
   }
 
   // 8: the times, for the caller to judge.
@@ -344,7 +293,9 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
 
   // 11: the revoked list, counted, which also proves its structure.
   m_nRevokedCount = 0;
-  if (tbs.getBitMask() & TTBSCertList::kRevokedCertificates) {
+  if (m_crl->entriesChecked) {
+    m_nRevokedCount = m_crl->revokedCount;
+  } else if (tbs.getBitMask() & TTBSCertList::kRevokedCertificates) {
     int count = 0;
     if (tbs.getRevokedCertificateCount(count) != 0) {
       ZD_REPORT(kCls, method, "m_pTBSCertList", 47, tbs.getErrorMessage());
@@ -353,11 +304,145 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
     m_nRevokedCount = count;
     if (const int rc = checkEntryExtensions(tbs)) return rc;
   }
+  m_crl->revokedCount = m_nRevokedCount;
+  m_crl->entriesChecked = true;
 
   // Without the issuer's certificate nothing vouches for the list.
   if (!issuerCert) {
     ZD_REPORT(kCls, method, "issuerCert", 25, "The CRL signature is not checked: the CRL issuer certificate is required.");
     return 25;
+  }
+  if (m_pMemo && subjectCert) keepVerdict(*issuerCert, *subjectCert);
+  return 0;
+}
+
+void TCertListProcess::keepVerdict(const BinStr& issuerCert, const BinStr& subjectCert) {
+  std::shared_ptr<CrlMemo::Verdict> v(new (std::nothrow) CrlMemo::Verdict);
+  if (!v) return;  // nothing kept: the next call checks again
+  v->issuerDer = issuerCert;
+  v->subjectDer = subjectCert;
+  v->warning = m_bsWarning;
+  v->indirect = m_bIndirectCRL;
+  v->subjectSerial = m_bsSubjectSerial;
+  if (m_pCrlExtIndex && m_pCrlExtensions) {
+    v->extensionIndex.assign(m_pCrlExtIndex, m_pCrlExtIndex + CRL_EXTENSION_MAX_CNT);
+    v->extensionCount = m_nIndex;
+    v->extensionValues = *m_pCrlExtensions;
+  }
+  m_crl->keepVerdict(std::move(v));
+}
+
+// What a kept check of the same CRL, issuer and subject gave; the times are
+// read from the list again for the caller to judge.
+int TCertListProcess::restore(const CrlMemo::Verdict& kept, TTBSCertList& tbs) {
+  const char* method = "parseCertList";
+  m_bsWarning = kept.warning;
+  m_bIndirectCRL = kept.indirect;
+  m_bsSubjectSerial = kept.subjectSerial;
+  m_bsSignatureAlgorithm = tbs.getSignature().getAlgorithm();
+  m_tThisUpdate = tbs.getThisUpdate().getTime();
+  if (tbs.getBitMask() & TTBSCertList::kNextUpdate) m_tNextUpdate = tbs.getNextUpdate().getTime();
+  m_nRevokedCount = m_crl->revokedCount;
+  if (!kept.extensionIndex.empty()) {
+    delete[] m_pCrlExtIndex;
+    m_pCrlExtIndex = new (std::nothrow) int32_t[CRL_EXTENSION_MAX_CNT];
+    delete m_pCrlExtensions;
+    m_pCrlExtensions = new (std::nothrow) ASN1Sequence(kept.extensionValues);
+    if (!m_pCrlExtIndex || !m_pCrlExtensions) {
+      ZD_REPORT(kCls, method, "m_pCrlExtIndex", 26, "Memory allocation is failed.");
+      return 26;
+    }
+    std::memcpy(m_pCrlExtIndex, kept.extensionIndex.data(), sizeof(int32_t) * CRL_EXTENSION_MAX_CNT);
+    m_nIndex = kept.extensionCount;
+  }
+  return 0;
+}
+
+// 7: whether issuerCert issued the CRL: its subject is the CRL's issuer,
+// its key verifies the signature over the tbsCertList as received, its key
+// usage grants cRLSign; out receives its key identifier (the SHA-1 of its
+// key when it names none) and its subjectAltName value.
+int TCertListProcess::checkIssuer(const BinStr& issuerCert, TTBSCertList& tbs, CrlMemo::Issuer& out) {
+  const char* method = "parseCertList";
+  RCertificate cert;
+  if (cert.fromASN1Object(issuerCert) != 0) {
+    ZD_REPORT(kCls, method, "cert", 13, cert.getErrorMessage());
+    return 13;
+  }
+  RTBSCertificate& issuer = cert.getTBSCertificate();
+  if (UDNSettings::CompareByName(issuer.getSubject(), tbs.getIssuer()) != 0) {
+    if (m_bIndirectCRL) {
+      ZD_REPORT(kCls, method, "bsIssuerDn", 14, "The CRL is a indirectCRL, Input CRL Issuer Cert.");
+      return 14;
+    }
+    ZD_REPORT(kCls, method, "bsIssuerDn", 15, "CRL Issuer Dn is different from Issuer Certificate subjectName.");
+    return 15;
+  }
+  if (!m_crl->signatureOk) {
+    ZD_REPORT(kCls, method, "certList", 16, m_crl->signatureError);
+    return 16;
+  }
+  PAlgorithmUtil algUtil;
+  int hashAlg = 0;
+  if (algUtil.getHashAlgFromSignAlg(tbs.getSignature(), hashAlg) != 0) {
+    ZD_REPORT(kCls, method, "algUtil", 17, algUtil.getErrorMessage());
+    return 17;
+  }
+  RSubjectPublicKeyInfo& pPubKeyInfo = issuer.getSubjectPublicKeyInfo();
+  const BinStr spki(pPubKeyInfo.toASN1Object());
+  if (pPubKeyInfo.getStatus() != 0) {
+    ZD_REPORT(kCls, method, "pPubKeyInfo", 18, pPubKeyInfo.getErrorMessage());
+    return 18;
+  }
+  PPublicKey publicKey;
+  if (publicKey.verifySignature(spki, m_crl->signedBytes, m_crl->signature, hashAlg) != 0) {
+    ZD_REPORT(kCls, method, "publicKey", 19, publicKey.getErrorMessage());
+    return 19;
+  }
+
+  bool haveKeyId = false;
+  RExtensions& exts = issuer.getExtensions();
+  const int n = (issuer.getBitMask() & RTBSCertificate::kExtensions) ? exts.getCount() : 0;
+  for (int i = 0; i < n; ++i) {
+    RExtension extension;
+    if (extension.fromASN1Object(exts.get(i)) != 0) {
+      ZD_REPORT(kCls, method, "extension", 20, extension.getErrorMessage());
+      return 20;
+    }
+    const BinStr oid(extension.getExtensionID());
+    if (oid == "2 5 29 14") {
+      ASN1OctetString asnOct;
+      if (asnOct.fromASN1Object(extension.getExtensionValue()) != 0) {
+        ZD_REPORT(kCls, method, "asnOct", 21, asnOct.getErrorMessage());
+        return 21;
+      }
+      out.keyId = asnOct.getValue();
+      haveKeyId = true;
+    } else if (oid == "2 5 29 17") {
+      out.altName = extension.getExtensionValue();
+    } else if (oid == "2 5 29 15") {
+      // cRLSign is bit 6: mask 02 of the first octet after the unused-bits
+      // octet.  A key usage that does not decode grants nothing.
+      ASN1BitString asnOct;
+      const bool decoded = asnOct.fromASN1Object(extension.getExtensionValue()) == 0;
+      const BinStr& v = asnOct.getValue();
+      if (!decoded || v.getLength() < 2 || !(v.data()[1] & 0x02)) {
+        ZD_REPORT(kCls, method, "asnOct", 22, "The KeyUsage in the IssuerCert does not have crlSign bit.");
+        return 22;
+      }
+    }
+  }
+  if (!haveKeyId) {
+    const BinStr keyBits(pPubKeyInfo.getSubjectPublicKey());
+    if (pPubKeyInfo.getStatus() != 0) {
+      ZD_REPORT(kCls, method, "pSubjectPublicKeyInfo", 23, pPubKeyInfo.getErrorMessage());
+      return 23;
+    }
+    QKHash hash;
+    if (hash.DigestData(kSha1, keyBits, out.keyId) != 0) {
+      ZD_REPORT(kCls, method, "hash", 24, "Making Subject PublicKey's digest is failed.");
+      return 24;
+    }
   }
   return 0;
 }
@@ -385,7 +470,7 @@ int TCertListProcess::checkIssuingDistributionPoint(const BinStr& value, const B
     bool matched = false;
     for (int j = 0; j < subjectDPs.getCount() && !matched; ++j) {
       RDistributionPoint dp;
-      if (dp.fromASN1Object(BinStr(subjectDPs.get(j))) != 0) {
+      if (dp.fromASN1Object(subjectDPs.get(j)) != 0) {
         ZD_REPORT(kCls, method, "dp", 36, dp.getErrorMessage());
         return 36;
       }
@@ -457,7 +542,7 @@ int TCertListProcess::checkEntryExtensions(TTBSCertList& tbs) {
     const int n = (entry.getBitMask() & 1) ? exts.getCount() : 0;
     for (int k = 0; k < n; ++k) {
       RExtension extension;
-      if (extension.fromASN1Object(BinStr(exts.get(k))) != 0) {
+      if (extension.fromASN1Object(exts.get(k)) != 0) {
         ZD_REPORT(kCls, method, "extension", 29, extension.getErrorMessage());
         return 29;
       }
@@ -572,13 +657,13 @@ int TCertListProcess::existMatchName(RGeneralNames& names1, RGeneralNames& names
   *matched = false;
   for (int i = 0; i < names1.getCount(); ++i) {
     RGeneralName genName1;
-    if (genName1.fromASN1Object(BinStr(names1.get(i))) != 0) {
+    if (genName1.fromASN1Object(names1.get(i)) != 0) {
       ZD_REPORT(kCls, method, "genName1", 1, genName1.getErrorMessage());
       return 1;
     }
     for (int j = 0; j < names2.getCount(); ++j) {
       RGeneralName genName2;
-      if (genName2.fromASN1Object(BinStr(names2.get(j))) != 0) {
+      if (genName2.fromASN1Object(names2.get(j)) != 0) {
         ZD_REPORT(kCls, method, "genName2", 2, genName2.getErrorMessage());
         return 2;
       }
@@ -629,13 +714,14 @@ int TCertListProcess::existMatchName(RGeneralNames& names1, RGeneralNames& names
 
 int TCertListProcess::isRevoked(const BinStr& serial, bool* revoked, BinStr* entry, bool contentsOctets) {
   const char* method = "isRevoked";
-  if (!m_pTBSCertList) {
+  if (!m_crl) {
     ZD_REPORT(kCls, method, "m_pTBSCertList", 1, "First, use parseCertList");
     return 1;
   }
   if (revoked) *revoked = false;
-  if (m_pTBSCertList->isRevoked(serial, revoked, entry, contentsOctets) != 0) {
-    ZD_REPORT(kCls, method, "m_pTBSCertList", 2, m_pTBSCertList->getErrorMessage());
+  TTBSCertList& tbs = m_crl->list.getTBSCertList();
+  if (tbs.isRevoked(serial, revoked, entry, contentsOctets) != 0) {
+    ZD_REPORT(kCls, method, "m_pTBSCertList", 2, tbs.getErrorMessage());
     return 2;
   }
   return 0;

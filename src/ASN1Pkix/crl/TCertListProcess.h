@@ -28,8 +28,13 @@
 
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1/PObject.h"
+#include <memory>
+
+#include "src/ASN1Pkix/crl/CrlMemo.h"
 #include "src/ASN1Pkix/crl/TCertificateList.h"
 #include "src/ASN1Pkix/ext/RAuthorityKeyIdentifier.h"
+
+class RCertificate;
 
 class TCertListProcess : public PObject {
  public:
@@ -47,9 +52,14 @@ class TCertListProcess : public PObject {
   TCertListProcess(const TCertListProcess&) = delete;
   TCertListProcess& operator=(const TCertListProcess&) = delete;
 
-  // crl: the CRL DER; issuerCert, subjectCert: certificate DER or null.
-  // Once per object.
-  int parseCertList(const BinStr& crl, const BinStr* issuerCert, const BinStr* subjectCert);
+  // What parsing may keep between objects (the owner's, outliving this
+  // object; null, the default: nothing kept).
+  void setMemo(CrlMemo* memo) { m_pMemo = memo; }
+  // crl: the CRL DER; issuerCert, subjectCert: certificate DER or null;
+  // subjectDecoded: the caller's record decoded from subjectCert, read
+  // instead of decoding it again (null: decoded here).  Once per object.
+  int parseCertList(const BinStr& crl, const BinStr* issuerCert, const BinStr* subjectCert,
+                    RCertificate* subjectDecoded = nullptr);
   // serial as the certificate gives it (contents octets of its INTEGER, or
   // the magnitude without the sign octet); contentsOctets: the octets are
   // the contents as they stand, so a negative serial is looked up as one.
@@ -62,6 +72,9 @@ class TCertListProcess : public PObject {
   // What parseCertList gathered besides the answer.
   const BinStr& getWarning() const { return m_bsWarning; }
   const BinStr& getIssuerDN() const { return m_bsIssuerDN; }
+  // The subject's serialNumber as RTBSCertificate::getSerialNumber(false)
+  // gives it; empty without a subject.
+  const BinStr& getSubjectSerial() const { return m_bsSubjectSerial; }
   const BinStr& getSignatureAlgorithm() const { return m_bsSignatureAlgorithm; }
   int getRevokedCount() const { return m_nRevokedCount; }
   // The recorded value of an extension kind (the extnValue octets; for the
@@ -75,16 +88,23 @@ class TCertListProcess : public PObject {
   int existMatchName(RGeneralNames& names1, RGeneralNames& names2, bool* matched);
 
  private:
+  int decodeCertList(const BinStr& crl);
+  int checkIssuer(const BinStr& issuerCert, TTBSCertList& tbs, CrlMemo::Issuer& out);
+  void keepVerdict(const BinStr& issuerCert, const BinStr& subjectCert);
+  int restore(const CrlMemo::Verdict& kept, TTBSCertList& tbs);
   int checkIssuingDistributionPoint(const BinStr& value, const BinStr* subjectCert, bool subjectIsCA,
                                     RCRLDistPointsSyntax& subjectDPs);
 
   BinStr m_bsWarning;
-  TTBSCertList* m_pTBSCertList = nullptr;
+  CrlMemo* m_pMemo = nullptr;
+  // The decoded CRL: the memo's, or this object's own.
+  std::shared_ptr<CrlMemo::Decoded> m_crl;
   int32_t m_nRevokedCount = 0;
   int64_t m_tThisUpdate = 0;
   int64_t m_tNextUpdate = 0;
   BinStr m_bsSignatureAlgorithm;
   BinStr m_bsIssuerDN;
+  BinStr m_bsSubjectSerial;
   int32_t m_nIndex = 0;
   int32_t* m_pCrlExtIndex = nullptr;
   ASN1Sequence* m_pCrlExtensions = nullptr;

@@ -101,6 +101,20 @@ const zd::rec::RecordLayout& RResponseData::layout() {
   return s;
 }
 
+int RResponseData::fromASN1Object(const BinStr& der) {
+  m_received.forget();
+  const int rc = decodeRecord(layout(), der);
+  if (rc == 0) m_received.keep(ReceivedDer::firstValue(der), encodeRecord(layout()));
+  m_nStatus = 0;
+  return rc;
+}
+
+const BinStr& RResponseData::toASN1Object() {
+  const BinStr& enc = encodeRecord(layout());
+  if (m_nStatus == 0 && &m_received.choose(enc) != &enc) m_bsResult = m_received.received();
+  return m_bsResult;
+}
+
 // ---- RResponderID
 
 const zd::rec::RecordLayout& RResponderID::layout() {

@@ -1,6 +1,5 @@
-// The OCSP response (RFC 2560/6960), read only; ResponseData (with its
-// ResponderID) is also written again, which gives the bytes its signature
-// covers.  EXPLICIT tags, but for the three IMPLICIT alternatives of
+// The OCSP response (RFC 2560/6960), read only; ResponseData keeps the
+// bytes it was decoded from, which its signature covers.  EXPLICIT tags, but for the three IMPLICIT alternatives of
 // CertStatus:
 //   OCSPResponse ::= SEQUENCE { responseStatus ENUMERATED,
 //       responseBytes [0] EXPLICIT ResponseBytes OPTIONAL }
@@ -37,6 +36,7 @@
 #include "src/ASN1Pkix/RAlgorithmIdentifier.h"
 #include "src/ASN1Pkix/RExtension.h"
 #include "src/ASN1Pkix/RRDNSequence.h"
+#include "src/ASN1Pkix/ReceivedDer.h"
 #include "src/ASN1Pkix/ocsp/ROCSPRequest.h"
 
 class RResponseBytes : public RObject {
@@ -104,8 +104,9 @@ class RResponseData : public RObject {
   BinStr& getResponses(int i) { return ZD_MEMBER_ELEMENT("RResponseData", "getResponses", m_responses, i); }
   RExtensions& getResponseExtensions() { return m_responseExtensions; }
 
-  const BinStr& toASN1Object() { return encodeRecord(layout()); }
-  int fromASN1Object(const BinStr& der) { return decodeRecord(layout(), der); }
+  // While unchanged, the bytes it was decoded from (BER as received too).
+  const BinStr& toASN1Object();
+  int fromASN1Object(const BinStr& der);
 
  private:
   static const zd::rec::RecordLayout& layout();
@@ -114,6 +115,7 @@ class RResponseData : public RObject {
   ASN1GeneralizedTime m_producedAt;
   ASN1Sequence m_responses;
   RExtensions m_responseExtensions;
+  ReceivedDer m_received;
 };
 
 class RBasicOCSPResponse : public RObject {

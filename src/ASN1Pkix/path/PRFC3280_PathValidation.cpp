@@ -9,6 +9,8 @@
 // certificate taken was decoded to be examined.)
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "base/DateTime.h"
@@ -20,29 +22,48 @@
 #include "src/ASN1Pkix/names/UDNSettings.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/path/PathTexts.h"
-#include "src/QKCrypto/QKHash.h"
 
 namespace {
 
 const char* const kCls = "PRFC3280_PathValidation";
 const char* const kAnyPolicy = "2 5 29 32 0";
 
-// The first extension of cert with that extnID: 0 found, 1 absent, 2 an
-// extension that does not decode.
-int findExtension(RCertificate& cert, const char* oid, RExtension& out) {
-  RTBSCertificate& tbs = cert.getTBSCertificate();
-  if (!(tbs.getBitMask() & RTBSCertificate::kExtensions)) return 1;
-  RExtensions& exts = tbs.getExtensions();
-  for (int i = 0; i < exts.getCount(); ++i) {
-    BinStr der(exts.get(i));
-    if (out.fromASN1Object(der) != 0) return 2;
-    if (out.getExtensionID() == oid) return 0;
-  }
-  return 1;
+// A certificate's extensions, read once (null without memory).
+std::shared_ptr<PathExtensions> readExtensions(RCertificate& cert) {
+  return std::shared_ptr<PathExtensions>(new (std::nothrow) PathExtensions(cert));
 }
 
-bool isSelfIssued(RCertificate& cert) {
-  return UDNSettings::CompareByName(cert.getTBSCertificate().getIssuer(), cert.getTBSCertificate().getSubject()) == 0;
+// CompareByName, through the memo's findings: the verdict for two names
+// depends on their bytes alone, so the names met again (an issuer against
+// its CA's subject, a certificate's own two names) are read once per memo.
+int compareNames(PathMemo* memo, const RRDNSequence& a, const RRDNSequence& b) {
+  if (!memo) return UDNSettings::CompareByName(a, b);
+  const BinStr first = PathMemo::nameKey("", a), second = PathMemo::nameKey("", b);
+  // Equal bytes: "S" and the bytes once; else "P", the first name's length
+  // in four octets, and both.
+  BinStr key(first == second ? "S" : "P");
+  if (first != second) {
+    const int n = first.getLength();
+    const unsigned char length[4] = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                                     static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+    key += BinStr(length, 4);
+    key += first;
+    key += second;
+  } else {
+    key += first;
+  }
+  if (const BinStr* found = memo->nameFinding(key)) {
+    int rc = 0;
+    std::memcpy(&rc, found->data(), sizeof rc);
+    return rc;
+  }
+  const int rc = UDNSettings::CompareByName(a, b);
+  memo->keepNameFinding(key, BinStr(&rc, static_cast<int>(sizeof rc)));
+  return rc;
+}
+
+bool isSelfIssued(PathMemo* memo, RCertificate& cert) {
+  return compareNames(memo, cert.getTBSCertificate().getIssuer(), cert.getTBSCertificate().getSubject()) == 0;
 }
 
 BinStr nameText(const RRDNSequence& name) {
@@ -126,12 +147,11 @@ int PRFC3280_PathValidation::addTrustAnchor(const BinStr& certDer) {
 
 // ---- path building ------------------------------------------------------
 
-int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& candidate, bool& isIssuer) {
-  isIssuer = false;
-  RExtension ext;
-  const int found = findExtension(subject, "2 5 29 35", ext);
+int PRFC3280_PathValidation::readAuthorityKey(const PathExtensions& exts, PathAuthorityKey& out) {
+  const PathExtensions::Entry* ext = nullptr;
+  const int found = exts.find("2 5 29 35", ext);
   if (found == 2) {
-    ZD_REPORT(kCls, "isIssuerCert", "extension", 1, ext.getErrorMessage());
+    ZD_REPORT(kCls, "isIssuerCert", "extension", 1, exts.failure);
     return 1;
   }
   if (found == 1) {
@@ -139,14 +159,11 @@ int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& c
     return 5;
   }
   RAuthorityKeyIdentifier aki;
-  if (aki.fromASN1Object(ext.getExtensionValue()) != 0) {
+  if (aki.fromASN1Object(ext->value) != 0) {
     ZD_REPORT(kCls, "isIssuerCert", "authKeyId", 2, aki.getErrorMessage());
     return 2;
   }
-  BinStr keyId;
-  if (aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier) keyId = aki.getKeyIdentifier();
-  RRDNSequence akiIssuer;
-  bool haveIssuer = false;
+  if (aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier) out.keyId = aki.getKeyIdentifier();
   if (aki.getBitMask() & RAuthorityKeyIdentifier::kIssuer) {
     RGeneralNames& names = aki.getAuthorityCertIssuer();
     for (int i = 0; i < names.getCount(); ++i) {
@@ -161,32 +178,57 @@ int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& c
         ZD_REPORT(kCls, "isIssuerCert", "aki_IssuerName", 4, n.getErrorMessage());
         return 4;
       }
-      akiIssuer = n;
-      haveIssuer = true;
+      out.issuer = n;
+      out.haveIssuer = true;
     }
   }
-  BinStr serial;
-  if (aki.getBitMask() & RAuthorityKeyIdentifier::kSerial) serial = aki.getAuthorityCertSerialNumberByteString();
+  if (aki.getBitMask() & RAuthorityKeyIdentifier::kSerial) out.serial = aki.getAuthorityCertSerialNumberByteString();
+  return 0;
+}
+
+int PRFC3280_PathValidation::readSubjectKey(const PathExtensions& exts, PathSubjectKey& out) {
+  const PathExtensions::Entry* skiExt = nullptr;
+  const int skiFound = exts.find("2 5 29 14", skiExt);
+  if (skiFound == 2) {
+    ZD_REPORT(kCls, "isIssuerCert", "extension", 6, exts.failure);
+    return 6;
+  }
+  if (skiFound == 0) {
+    ASN1OctetString ski;
+    if (ski.fromASN1Object(skiExt->value) != 0) {
+      ZD_REPORT(kCls, "isIssuerCert", "extension", 7, ski.getErrorMessage());
+      return 7;
+    }
+    out.value = ski.getValue();
+    out.present = true;
+  }
+  return 0;
+}
+
+int PRFC3280_PathValidation::matchIssuer(const PathAuthorityKey& aki, RCertificate& subject, RCertificate& candidate,
+                                         std::shared_ptr<PathExtensions>& candidateExts,
+                                         std::shared_ptr<PathSubjectKey>& ski, bool& isIssuer) {
+  isIssuer = false;
   RTBSCertificate& ctbs = candidate.getTBSCertificate();
-  if (haveIssuer && !akiIssuer.isEmpty() && !serial.isEmpty()) {
-    if (UDNSettings::CompareByName(ctbs.getIssuer(), akiIssuer) != 0) return 0;
-    if (ctbs.getSerialNumber(false) != serial) return 0;
+  if (aki.haveIssuer && !aki.issuer.isEmpty() && !aki.serial.isEmpty()) {
+    if (compareNames(m_pMemo, ctbs.getIssuer(), aki.issuer) != 0) return 0;
+    if (ctbs.getSerialNumber(false) != aki.serial) return 0;
   }
   bool keyMatched = false;
-  if (!keyId.isEmpty()) {
-    RExtension skiExt;
-    const int skiFound = findExtension(candidate, "2 5 29 14", skiExt);
-    if (skiFound == 2) {
-      ZD_REPORT(kCls, "isIssuerCert", "extension", 6, skiExt.getErrorMessage());
-      return 6;
-    }
-    if (skiFound == 0) {
-      ASN1OctetString ski;
-      if (ski.fromASN1Object(skiExt.getExtensionValue()) != 0) {
-        ZD_REPORT(kCls, "isIssuerCert", "extension", 7, ski.getErrorMessage());
-        return 7;
+  if (!aki.keyId.isEmpty()) {
+    // The candidate's key identifier is read when first asked for.
+    if (!ski) {
+      std::shared_ptr<PathSubjectKey> read(new (std::nothrow) PathSubjectKey);
+      if (read && !candidateExts) candidateExts = readExtensions(candidate);
+      if (!read || !candidateExts) {
+        ZD_REPORT(kCls, "isIssuerCert", "extension", 6, "The memory allocation is failed.");
+        return 6;
       }
-      if (ski.getValue() != keyId) return 0;
+      if (const int rc = readSubjectKey(*candidateExts, *read)) return rc;
+      ski = read;
+    }
+    if (ski->present) {
+      if (ski->value != aki.keyId) return 0;
       keyMatched = true;
     }
   }
@@ -194,24 +236,21 @@ int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& c
   // its subject is the name the subject was issued by: otherwise the first
   // CA of the bundle without a subjectKeyIdentifier would be taken for the
   // issuer of everything, and a valid path behind it never found.
-  if (!keyMatched && UDNSettings::CompareByName(ctbs.getSubject(), subject.getTBSCertificate().getIssuer()) != 0)
-    return 0;
+  if (!keyMatched && compareNames(m_pMemo, ctbs.getSubject(), subject.getTBSCertificate().getIssuer()) != 0) return 0;
   isIssuer = true;
   return 0;
 }
 
-namespace {
-
-// The keyIdentifier of cert's authorityKeyIdentifier; empty when it has
-// none (or the extension does not decode: the issuer test reports that).
-BinStr authorityKeyId(RCertificate& cert) {
-  RExtension ext;
-  RAuthorityKeyIdentifier aki;
-  if (findExtension(cert, "2 5 29 35", ext) != 0 || aki.fromASN1Object(ext.getExtensionValue()) != 0 ||
-      !(aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier))
-    return BinStr();
-  return BinStr(aki.getKeyIdentifier());
+int PRFC3280_PathValidation::isIssuerCert(RCertificate& subject, RCertificate& candidate, bool& isIssuer) {
+  isIssuer = false;
+  PathAuthorityKey aki;
+  if (const int rc = readAuthorityKey(PathExtensions(subject), aki)) return rc;
+  std::shared_ptr<PathExtensions> candidateExts;
+  std::shared_ptr<PathSubjectKey> ski;
+  return matchIssuer(aki, subject, candidate, candidateExts, ski, isIssuer);
 }
+
+namespace {
 
 // Whether the candidate may carry keyId as its subjectKeyIdentifier, judged
 // on its bytes: a certificate that holds a subjectKeyIdentifier extension
@@ -235,11 +274,29 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     return 1;
   }
   RPCaPubs& caPubs = *bundle;
-  RCertificate endEntity;
-  if (endEntity.fromASN1Object(endEntityDer) != 0) {
-    ZD_REPORT(kCls, "composeCertPath", "subject", 2, endEntity.getErrorMessage());
-    return 2;
+  // Decoded once (kept in the memo by its bytes) with its extensions:
+  // validation takes them over with the path.
+  std::shared_ptr<PathMemo::EndEntity> ee = memo.endEntity(endEntityDer);
+  if (!ee) {
+    ee.reset(new (std::nothrow) PathMemo::EndEntity);
+    if (ee) ee->cert.reset(new (std::nothrow) RCertificate);
+    if (!ee || !ee->cert) {
+      ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
+      return 8;
+    }
+    if (ee->cert->fromASN1Object(endEntityDer) != 0) {
+      ZD_REPORT(kCls, "composeCertPath", "subject", 2, ee->cert->getErrorMessage());
+      return 2;
+    }
+    ee->extensions = readExtensions(*ee->cert);
+    if (!ee->extensions) {
+      ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
+      return 8;
+    }
+    ee->der = endEntityDer;
+    memo.keepEndEntity(ee);
   }
+  const std::shared_ptr<RCertificate> endEntity = ee->cert;
   std::vector<BinStr> path{endEntityDer};
   std::vector<int> pathIndex{-1};  // bundle position of each path entry
   const int count = caPubs.getCount();
@@ -247,10 +304,52 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   // in the owner's memo for the same bundle bytes).
   std::vector<std::shared_ptr<RCertificate>>& decoded = memo.decoded();
   std::vector<signed char>& hasSki = memo.hasSki();
+  std::vector<signed char>& selfIssued = memo.selfIssued();
   // The current subject: the end-entity certificate, then each certificate
   // taken, which is already decoded.
-  RCertificate* subject = &endEntity;
-  BinStr keyId = authorityKeyId(*subject);
+  RCertificate* subject = endEntity.get();
+  // What the subject's authorityKeyIdentifier asks (kept per bundle
+  // position once read); a subject whose identifier does not read fails at
+  // the first candidate examined, as the issuer test.
+  std::vector<std::shared_ptr<PathAuthorityKey>>& authorityKeys = memo.authorityKeys();
+  std::vector<std::shared_ptr<PathSubjectKey>>& subjectKeys = memo.subjectKeys();
+  std::vector<std::shared_ptr<PathExtensions>>& extensions = memo.extensions();
+  std::shared_ptr<PathExtensions>& endEntityExts = ee->extensions;
+  std::shared_ptr<PathAuthorityKey> aki;
+  BinStr akiWhy;
+  auto readSubjectAki = [&](int k) {
+    aki = k >= 0 ? authorityKeys[k] : ee->authorityKey;
+    if (aki) return;
+    std::shared_ptr<PathExtensions>& exts = k >= 0 ? extensions[k] : endEntityExts;
+    if (!exts) exts = readExtensions(*subject);
+    aki.reset(new (std::nothrow) PathAuthorityKey);
+    if (!aki || !exts) {
+      akiWhy = "The memory allocation is failed.";
+      aki.reset();
+    } else if (readAuthorityKey(*exts, *aki) != 0) {
+      akiWhy = m_bsErrorText;
+      aki.reset();
+    } else {
+      (k >= 0 ? authorityKeys[k] : ee->authorityKey) = aki;
+    }
+  };
+  readSubjectAki(-1);
+  BinStr keyId = aki ? aki->keyId : BinStr();
+  // With a memo, the positions that may hold the issuer of a key identifier
+  // are found once per bundle, not by scanning the bundle for each subject.
+  std::shared_ptr<const std::vector<int>> candidates;
+  auto findCandidates = [&] {
+    candidates.reset();
+    if (!memo.keyed()) return;
+    candidates = memo.issuerCandidates(keyId);
+    if (candidates) return;
+    std::vector<int> positions;
+    for (int k = 0; k < count; ++k) {
+      if (mayHoldKeyId(caPubs.view(k), keyId, hasSki[k])) positions.push_back(k);
+    }
+    candidates = memo.keepIssuerCandidates(keyId, std::move(positions));
+  };
+  findCandidates();
   bool root = false;
   // Nothing remembers which candidates were taken: a loop among the bundle's
   // certificates ends through the examination budget.
@@ -259,15 +358,27 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
       return 3;
     }
-    if (!mayHoldKeyId(caPubs.view(k), keyId, hasSki[k])) {
+    if (candidates) {
+      // Straight to the next candidate, each position passed over spending
+      // the budget as an examination would.
+      const auto next = std::lower_bound(candidates->begin(), candidates->end(), k);
+      const int to = next == candidates->end() ? count : *next;
+      if (e + ((to < count ? to : count - 1) - k) > 10 * count) {
+        ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
+        return 3;
+      }
+      e += to - k;
+      k = to;
+      if (k >= count) break;
+    } else if (!mayHoldKeyId(caPubs.view(k), keyId, hasSki[k])) {
       ++k;
       ++e;
       continue;
     }
-    const BinStr candDer(caPubs.get(k));
+    const zd::ByteReader candDer = caPubs.view(k);
     if (!decoded[k]) {
       decoded[k].reset(new (std::nothrow) RCertificate);
-      if (!decoded[k] || decoded[k]->fromASN1Object(candDer) != 0) {
+      if (!decoded[k] || decoded[k]->fromASN1Object(candDer.copy()) != 0) {
         ZD_REPORT(kCls, "composeCertPath", "issuer", 4, decoded[k] ? decoded[k]->getErrorMessage().c_str() : "");
         decoded[k].reset();
         return 4;
@@ -275,8 +386,8 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     }
     RCertificate& candidate = *decoded[k];
     bool issued = false;
-    if (isIssuerCert(*subject, candidate, issued) != 0) {
-      BinStr inner(m_bsErrorText);
+    if (!aki || matchIssuer(*aki, *subject, candidate, extensions[k], subjectKeys[k], issued) != 0) {
+      BinStr inner(aki ? m_bsErrorText : akiWhy);
       ZD_REPORT(kCls, "composeCertPath", "this", 5, inner);
       return 5;
     }
@@ -289,19 +400,26 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
         ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
         return 3;
       }
-      path.push_back(candDer);
+      path.push_back(candDer.copy());
       pathIndex.push_back(k);
-      BinStr spki(candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object()), why;
+      if (selfIssued[k] < 0) selfIssued[k] = isSelfIssued(&memo, candidate) ? 1 : 0;
       // A root's self-signature depends on its bytes alone: checked once
       // per root the memo has seen.
-      if (isSelfIssued(candidate) &&
-          (memo.rootVerified(candDer) || verifySignedBy(spki, candDer, why) == 0)) {
-        memo.keepVerifiedRoot(candDer);
-        root = true;
-        break;
+      if (selfIssued[k] == 1) {
+        const BinStr& rootDer = path.back();
+        BinStr why;
+        if (memo.rootVerified(rootDer) ||
+            verifySignedBy(&memo, candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object(), candidate,
+                           rootDer, why) == 0) {
+          memo.keepVerifiedRoot(rootDer);
+          root = true;
+          break;
+        }
       }
       subject = &candidate;
-      keyId = authorityKeyId(*subject);
+      readSubjectAki(k);
+      keyId = aki ? aki->keyId : BinStr();
+      findCandidates();
       k = 0;
       ++e;
       continue;
@@ -323,10 +441,15 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   }
   m_decoded.clear();
   m_decoded.resize(n);
+  m_selfIssued.assign(static_cast<size_t>(n), -1);
+  m_extensions.clear();
+  m_extensions.resize(n);
   for (int j = 0; j < n; ++j) {
     m_pCertInfo[j].m_bsCert = path[n - 1 - j];
     const int k = pathIndex[n - 1 - j];
-    if (k >= 0 && decoded[k]) m_decoded[j] = decoded[k];
+    m_decoded[j] = k < 0 ? endEntity : decoded[k];
+    m_extensions[j] = k < 0 ? endEntityExts : extensions[k];
+    if (k >= 0) m_selfIssued[j] = selfIssued[k];
   }
   m_nCertCount = n;
   return 0;
@@ -334,24 +457,14 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
 
 // ---- trust anchors ------------------------------------------------------
 
-int PRFC3280_PathValidation::rootIsAnchor(bool& trusted, const char* method) {
+// An anchor is the root when their bytes are equal: what a digest of each
+// would decide, but without a digest that two different certificates could
+// share.
+int PRFC3280_PathValidation::rootIsAnchor(bool& trusted, const char*) {
   trusted = false;
-  QKHash hash;
-  BinStr rootDigest;
-  if (hash.DigestData(5, m_pCertInfo[0].m_bsCert, rootDigest) != 0) {
-    ZD_REPORT(kCls, method, "QKHash::DigestData", 3, hash.getErrorMsg());
-    return 3;
-  }
-  for (int i = 0; i < m_pTrustAnchor->getComponentCount(); ++i) {
-    BinStr anchor(m_pTrustAnchor->getComponent(i)), digest;
-    if (hash.DigestData(5, anchor, digest) != 0) {
-      ZD_REPORT(kCls, method, "QKHash::DigestData", 4, hash.getErrorMsg());
-      return 4;
-    }
-    if (digest == rootDigest) {
-      trusted = true;
-      break;
-    }
+  const zd::ByteReader root(m_pCertInfo[0].m_bsCert);
+  for (int i = 0; i < m_pTrustAnchor->getComponentCount() && !trusted; ++i) {
+    trusted = m_pTrustAnchor->viewComponent(i).sameBytes(root);
   }
   return 0;
 }
@@ -388,6 +501,12 @@ const PathCertInfo& PRFC3280_PathValidation::getCert(int i) {
   return m_pCertInfo[i];
 }
 
+RCertificate* PRFC3280_PathValidation::getDecodedCert(int i) {
+  if (!m_pCertInfo || i < 0 || i >= m_nCertCount) return nullptr;
+  BinStr why;
+  return certAt(i, why);
+}
+
 BinStr& PRFC3280_PathValidation::getCRLDPs(int i) {
   const PathCertInfo& info = getCert(i);
   m_bsResult = info.m_bsCRLDPs;
@@ -420,6 +539,18 @@ RCertificate* PRFC3280_PathValidation::certAt(int i, BinStr& why) {
     }
   }
   return slot.get();
+}
+
+const PathExtensions* PRFC3280_PathValidation::extensionsAt(int i, RCertificate& cert) {
+  std::shared_ptr<PathExtensions>& slot = m_extensions[i];
+  if (!slot) slot = readExtensions(cert);
+  return slot.get();
+}
+
+bool PRFC3280_PathValidation::selfIssuedAt(int i, RCertificate& cert) {
+  signed char& known = m_selfIssued[i];
+  if (known < 0) known = isSelfIssued(m_pMemo, cert) ? 1 : 0;
+  return known == 1;
 }
 
 int PRFC3280_PathValidation::verifyCert(int mode) {
@@ -521,17 +652,16 @@ int PRFC3280_PathValidation::initialization() {
     return 5;
   }
   if (!(tbs.getBitMask() & RTBSCertificate::kExtensions)) return 0;
-  RExtensions& exts = tbs.getExtensions();
-  for (int i = 0; i < exts.getCount(); ++i) {
-    RExtension ext;
-    if (ext.fromASN1Object(exts.get(i)) != 0) {
-      ZD_REPORT(kCls, "initialization", "ext", 6, ext.getErrorMessage());
-      return 6;
-    }
-    BinStr id(ext.getExtensionID());
+  const PathExtensions* exts = extensionsAt(m_nIndex, cert);
+  if (!exts) {
+    ZD_REPORT(kCls, "initialization", "ext", 6, "The memory allocation is failed.");
+    return 6;
+  }
+  for (const PathExtensions::Entry& ext : exts->entries) {
+    const BinStr& id = ext.id;
     if (id == "2 5 29 32") {
       RCertificatePolicies policies;
-      if (policies.fromASN1Object(ext.getExtensionValue()) != 0) {
+      if (policies.fromASN1Object(ext.value) != 0) {
         ZD_REPORT(kCls, "initialization", "certPolicies", 7, policies.getErrorMessage());
         return 7;
       }
@@ -543,8 +673,12 @@ int PRFC3280_PathValidation::initialization() {
       BinStr first(info.getPolicyIdentifier());
       if (first != kAnyPolicy) m_pValid_policy_tree->setRootPolicy(first.c_str());
     } else if (id == "2 5 29 31") {
-      current().m_bsCRLDPs = ext.getExtensionValue();
+      current().m_bsCRLDPs = ext.value;
     }
+  }
+  if (!exts->complete) {
+    ZD_REPORT(kCls, "initialization", "ext", 6, exts->failure);
+    return 6;
   }
   return 0;
 }
@@ -563,7 +697,7 @@ int PRFC3280_PathValidation::basicCertProcess() {
   RTBSCertificate& tbs = cert.getTBSCertificate();
   if (!reduced) {
     BinStr why;
-    if (verifySignedBy(m_bsWorkingPublicKey, info.m_bsCert, why) != 0) {
+    if (verifySignedBy(m_pMemo, m_bsWorkingPublicKey, cert, info.m_bsCert, why) != 0) {
       ZD_REPORT(kCls, "basicCertProcess", "pubKey", 2, why);
       return 2;
     }
@@ -576,36 +710,41 @@ int PRFC3280_PathValidation::basicCertProcess() {
       ZD_REPORT(kCls, "basicCertProcess", "this", 3, inner);
       return 3;
     }
-    if (UDNSettings::CompareByName(tbs.getIssuer(), *m_pWorking_issuer_name) != 0) {
+    if (compareNames(m_pMemo, tbs.getIssuer(), *m_pWorking_issuer_name) != 0) {
       ZD_REPORT(kCls, "basicCertProcess", "UDNSettings::CompareByName()", 4,
                 zd::errorMessage("The Issuer's subject Name(%s) and The Issuer Name(%s) is different.",
                                  nameText(*m_pWorking_issuer_name).c_str(), nameText(tbs.getIssuer()).c_str()));
       return 4;
     }
   }
-  const bool selfIssued = isSelfIssued(cert);
+  const bool selfIssued = selfIssuedAt(m_nIndex, cert);
   // anyPolicy in this certificate counts while inhibit_anyPolicy allows it,
   // and always in a self-issued intermediate.
   m_pValid_policy_tree->setAnyPolicyInhibited(!(inhibit_anyPolicy > 0 || (m_nIndex < n - 1 && selfIssued)));
   RRDNSequence& subject = tbs.getSubject();
   bool sawPolicies = false;
   if (tbs.getBitMask() & RTBSCertificate::kExtensions) {
-    RExtensions& exts = tbs.getExtensions();
-    for (int i = 0; i < exts.getCount(); ++i) {
-      RExtension ext;
-      if (ext.fromASN1Object(exts.get(i)) != 0) {
-        ZD_REPORT(kCls, "basicCertProcess", "extension", 5, ext.getErrorMessage());
+    const PathExtensions* exts = extensionsAt(m_nIndex, cert);
+    if (!exts) {
+      ZD_REPORT(kCls, "basicCertProcess", "extension", 5, "The memory allocation is failed.");
+      return 5;
+    }
+    for (size_t i = 0; i <= exts->entries.size(); ++i) {
+      if (i == exts->entries.size()) {
+        if (exts->complete) break;
+        ZD_REPORT(kCls, "basicCertProcess", "extension", 5, exts->failure);
         return 5;
       }
-      BinStr id(ext.getExtensionID());
-      if (ext.getStatus() != 0 || id.isEmpty()) {
-        ZD_REPORT(kCls, "basicCertProcess", "extension", 6, ext.getErrorMessage());
+      const PathExtensions::Entry& ext = exts->entries[i];
+      const BinStr& id = ext.id;
+      if (!ext.idRead) {
+        ZD_REPORT(kCls, "basicCertProcess", "extension", 6, ext.idFailure);
         return 6;
       }
-      BinStr value(ext.getExtensionValue());
+      const BinStr& value = ext.value;
       if (id == "2 5 29 17") {
         info.m_bsSubjectAltName = value;
-        if (subject.isEmpty() && !ext.isCritical()) {
+        if (subject.isEmpty() && !ext.critical) {
           ZD_REPORT(kCls, "basicCertProcess", "generalNames", 7,
                     "If the subject field contains an empty sequence, the subjectAltName extension MUST be marked "
                     "critical.");
@@ -664,7 +803,7 @@ int PRFC3280_PathValidation::basicCertProcess() {
           if (loc.getBitMask() == RGeneralName::kUri) info.m_bsOCSPURL = loc.getUniformResourceIdentifier();
           break;
         }
-      } else if (ext.isCritical() && id != "2 5 29 35" && id != "2 5 29 14" && id != "2 5 29 16" &&
+      } else if (ext.critical && id != "2 5 29 35" && id != "2 5 29 14" && id != "2 5 29 16" &&
                  id != "2 5 29 18" && id != "2 5 29 9" && id != "2 5 29 46") {
         ZD_REPORT(kCls, "basicCertProcess", "extension", 13,
                   zd::errorMessage("The certificate contains an unsupported critical extension(%s).", id.c_str()));
@@ -737,7 +876,7 @@ int PRFC3280_PathValidation::prepareForTheNextCert() {
       return 7;
     }
   }
-  const bool selfIssued = isSelfIssued(cert);
+  const bool selfIssued = selfIssuedAt(m_nIndex, cert);
   if (!selfIssued) {
     if (explicit_policy > 0) --explicit_policy;
     if (policy_mapping > 0) --policy_mapping;
@@ -788,7 +927,7 @@ int PRFC3280_PathValidation::wrapUp() {
   }
   RCertificate& cert = *decoded;
   if (m_nMode != 2) {
-    if (!isSelfIssued(cert) && explicit_policy != 0) --explicit_policy;
+    if (!selfIssuedAt(m_nIndex, cert) && explicit_policy != 0) --explicit_policy;
     // A requireExplicitPolicy of 0 in the end-entity certificate itself
     // asks for an explicit policy now.
     if (!info.m_bsPolicyConstraints.isEmpty()) {

@@ -29,6 +29,9 @@
 
 class ASN1Set;
 class PathMemo;
+struct PathAuthorityKey;
+struct PathSubjectKey;
+struct PathExtensions;
 class RGeneralSubtrees;
 
 // One certificate of a composed path and the extension values read from it
@@ -91,7 +94,7 @@ class PRFC3280_PathValidation : public PObject {
 
   // 0..8; see the table in the source.
   int composeCertPath(const BinStr& endEntityDer, const BinStr& caPubsDer);
-  // 0..4; trusted := the root's SHA-1 digest equals an anchor's.
+  // 0..2; trusted := the root is one of the anchors, byte for byte.
   int trustRootCert(bool& trusted);
   // mode 0 full validation, 1 the last certificate is a CA, 2 signatures
   // and validity of the end-entity certificate only.
@@ -103,6 +106,9 @@ class PRFC3280_PathValidation : public PObject {
   // Status 1 before a path is composed, 2 for a position outside the path;
   // the (empty) result buffer then.
   const PathCertInfo& getCert(int i);
+  // The certificate at position i as the path decoded it (from getCert(i)'s
+  // bytes); null outside the path or when it does not decode.
+  RCertificate* getDecodedCert(int i);
   BinStr& getCRLDPs(int i);
   BinStr& getOCSPURL(int i);
 
@@ -110,6 +116,17 @@ class PRFC3280_PathValidation : public PObject {
   // (and, when the subject names them, issuer and serial number) are those
   // that subject's authorityKeyIdentifier asks for.
   int isIssuerCert(RCertificate& subject, RCertificate& candidate, bool& isIssuer);
+
+ private:
+  // The steps of isIssuerCert (its codes): what subject's
+  // authorityKeyIdentifier asks, candidate's subjectKeyIdentifier, and the
+  // match, which reads the candidate's extensions and identifier into
+  // candidateExts and ski when they are null and the match needs them.
+  int readAuthorityKey(const PathExtensions& subjectExts, PathAuthorityKey& out);
+  int readSubjectKey(const PathExtensions& candidateExts, PathSubjectKey& out);
+  int matchIssuer(const PathAuthorityKey& aki, RCertificate& subject, RCertificate& candidate,
+                  std::shared_ptr<PathExtensions>& candidateExts, std::shared_ptr<PathSubjectKey>& ski,
+                  bool& isIssuer);
 
  private:
   // One name form of the name-constraint state: values in the GeneralName's
@@ -138,9 +155,16 @@ class PRFC3280_PathValidation : public PObject {
   bool isLastPosition() const { return m_nIndex == m_nCertCount - 1; }
   PathCertInfo& current() { return m_pCertInfo[m_nIndex]; }
   RCertificate* certAt(int i, BinStr& why);
-  // 0 when cert's signature verifies with the SubjectPublicKeyInfo spki;
-  // err := the reason otherwise.
-  static int verifySignedBy(const BinStr& spki, const BinStr& cert, BinStr& err);
+  // Whether the certificate at position i (cert, decoded) names itself as
+  // its issuer; found once per position.
+  bool selfIssuedAt(int i, RCertificate& cert);
+  // The extensions of the certificate at position i (cert, decoded), read
+  // once per position; null without memory.
+  const PathExtensions* extensionsAt(int i, RCertificate& cert);
+  // 0 when the signature of cert, decoded from der, verifies with the
+  // SubjectPublicKeyInfo spki; err := the reason otherwise.  memo (or null)
+  // keeps the key as read for the key operations.
+  static int verifySignedBy(PathMemo* memo, const BinStr& spki, RCertificate& cert, const BinStr& der, BinStr& err);
   int rootIsAnchor(bool& trusted, const char* method);
   void fail(int detailed, int text);
   void failText(int detailed, const BinStr& text);
@@ -167,6 +191,8 @@ class PRFC3280_PathValidation : public PObject {
   BinStr m_bsWorkingPublicKey;
   std::unique_ptr<PathCertInfo[]> m_pCertInfo;
   std::vector<std::shared_ptr<RCertificate>> m_decoded;  // per position, decoded on first use
+  std::vector<signed char> m_selfIssued;                 // per position; -1 not yet known
+  std::vector<std::shared_ptr<PathExtensions>> m_extensions;  // per position, read on first use
   PathMemo* m_pMemo = nullptr;
   PathCertInfo m_emptyInfo;
 };

@@ -1,17 +1,86 @@
 // What path building may keep from one validation to the next because it
 // depends only on bytes: the last bundle of CA certificates decoded (with
 // each certificate decoded once, when first examined), and the roots whose
-// self-signature was found valid.  Each entry is keyed by the full bytes it
+// self-signature was found valid, what names of certificates were found
+// to be, the CAs' keys as the key operations take them, and the last
+// end-entity certificates decoded.  Each entry is keyed by the full bytes it
 // came from, so other bytes (a changed byte too) are decoded and checked
 // afresh; what depends on the time or on revocation is never kept.  The
 // owner keeps one per context; it is not shared between threads.
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/BinStr.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RPCaPubs.h"
+#include "src/ASN1Pkix/RRDNSequence.h"
+
+// What a certificate's authorityKeyIdentifier asks of its issuer: the key
+// identifier, and the issuer's name and serial number (both, or neither,
+// are matched).
+struct PathAuthorityKey {
+  BinStr keyId;
+  bool haveIssuer = false;
+  RRDNSequence issuer;
+  BinStr serial;
+};
+
+// A certificate's subjectKeyIdentifier, when it carries one.
+struct PathSubjectKey {
+  bool present = false;
+  BinStr value;
+};
+
+// A certificate's extensions read once, in its order: each one's extnID as
+// text, its critical flag and its extnValue octets.  Where one does not
+// decode the list ends, with that extension's text.
+struct PathExtensions {
+  struct Entry {
+    BinStr id;
+    bool idRead = false;  // else the extnID's text did not come, for this:
+    BinStr idFailure;
+    bool critical = false;
+    BinStr value;
+  };
+  std::vector<Entry> entries;
+  bool complete = true;
+  BinStr failure;
+
+  explicit PathExtensions(RCertificate& cert) {
+    RTBSCertificate& tbs = cert.getTBSCertificate();
+    if (!(tbs.getBitMask() & RTBSCertificate::kExtensions)) return;
+    RExtensions& exts = tbs.getExtensions();
+    entries.reserve(static_cast<size_t>(exts.getCount()));
+    for (int i = 0; i < exts.getCount(); ++i) {
+      RExtension ext;
+      if (ext.fromASN1Object(exts.get(i)) != 0) {
+        complete = false;
+        failure = ext.getErrorMessage();
+        return;
+      }
+      Entry e;
+      e.id = ext.getExtensionID();
+      e.idRead = ext.getStatus() == 0 && !e.id.isEmpty();
+      if (!e.idRead) e.idFailure = ext.getErrorMessage();
+      e.critical = ext.isCritical();
+      e.value = ext.getExtensionValue();
+      entries.push_back(std::move(e));
+    }
+  }
+  // The first extension with that extnID: 0 found, 1 absent, 2 an
+  // extension before it does not decode.
+  int find(const char* oid, const Entry*& out) const {
+    for (const Entry& e : entries) {
+      if (e.id == oid) {
+        out = &e;
+        return 0;
+      }
+    }
+    return complete ? 1 : 2;
+  }
+};
 
 class PathMemo {
  public:
@@ -28,44 +97,167 @@ class PathMemo {
       m_bundleOk = false;
       m_decoded.clear();
       m_hasSki.clear();
+      m_selfIssued.clear();
+      m_authorityKeys.clear();
+      m_subjectKeys.clear();
+      m_extensions.clear();
+      m_candidates.clear();
       if (m_keyed) m_bundleDer = caPubsDer;
       const int rc = m_caPubs.fromASN1Object(caPubsDer);
       if (rc != 0) return rc;
       m_decoded.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_hasSki.assign(static_cast<size_t>(m_caPubs.getCount()), -1);
+      m_selfIssued.assign(static_cast<size_t>(m_caPubs.getCount()), -1);
+      m_authorityKeys.resize(static_cast<size_t>(m_caPubs.getCount()));
+      m_subjectKeys.resize(static_cast<size_t>(m_caPubs.getCount()));
+      m_extensions.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_bundleOk = true;
     }
     out = &m_caPubs;
     return 0;
   }
-  // Per bundle position: the certificate once decoded, and whether it
-  // carries a subjectKeyIdentifier (-1 not yet known).
+  // Per bundle position: the certificate once decoded, whether it carries
+  // a subjectKeyIdentifier and whether it names itself as its issuer (-1
+  // not yet known).
   std::vector<std::shared_ptr<RCertificate>>& decoded() { return m_decoded; }
   std::vector<signed char>& hasSki() { return m_hasSki; }
+  std::vector<signed char>& selfIssued() { return m_selfIssued; }
+  // Per bundle position, once read without failure: what its
+  // authorityKeyIdentifier asks and its subjectKeyIdentifier; and its
+  // extensions once read.
+  std::vector<std::shared_ptr<PathAuthorityKey>>& authorityKeys() { return m_authorityKeys; }
+  std::vector<std::shared_ptr<PathSubjectKey>>& subjectKeys() { return m_subjectKeys; }
+  std::vector<std::shared_ptr<PathExtensions>>& extensions() { return m_extensions; }
   // The decoding error text of the last bundle that did not decode.
   BinStr& bundleError() { return m_caPubs.getErrorMessage(); }
 
-  bool rootVerified(const BinStr& rootDer) const {
-    for (const BinStr& r : m_verifiedRoots) {
-      if (r == rootDer) return true;
-    }
-    return false;
+  // What names were found to be, by the bytes of their RDNs: a name
+  // comparison's verdict, and the e-mail address a subject name holds,
+  // depend on those bytes alone.  key: the kind of finding and the bytes;
+  // only findings without failure are kept.
+  // kind, then the bytes of the name's RDNs one after another (TLVs, so
+  // they tell the RDNs apart).
+  static BinStr nameKey(const char* kind, const RRDNSequence& name) {
+    BinStr key(kind);
+    for (int i = 0; i < name.getCount(); ++i) name.view(i).appendTo(key);
+    return key;
   }
-  // Roots are few; the list is bounded so a caller cycling through many
-  // cannot grow it without end.
+  const BinStr* nameFinding(const BinStr& key) const {
+    for (const auto& f : m_nameFindings) {
+      if (f.first == key) return &f.second;
+    }
+    return nullptr;
+  }
+  void keepNameFinding(const BinStr& key, const BinStr& finding) {
+    if (!m_keyed || nameFinding(key)) return;
+    if (m_nameFindings.size() >= kMaxNames) m_nameFindings.erase(m_nameFindings.begin());
+    m_nameFindings.emplace_back(key, finding);
+  }
+  // An end-entity certificate decoded, with its extensions and what its
+  // authorityKeyIdentifier asks (once read without failure), by its full
+  // bytes: the last few met, whatever the bundle.
+  struct EndEntity {
+    BinStr der;
+    std::shared_ptr<RCertificate> cert;
+    std::shared_ptr<PathExtensions> extensions;
+    std::shared_ptr<PathAuthorityKey> authorityKey;
+  };
+  std::shared_ptr<EndEntity> endEntity(const BinStr& der) const {
+    for (const auto& e : m_endEntities) {
+      if (e->der == der) return e;
+    }
+    return nullptr;
+  }
+  void keepEndEntity(const std::shared_ptr<EndEntity>& e) {
+    if (!m_keyed) return;
+    if (m_endEntities.size() >= kMaxEndEntities) m_endEntities.erase(m_endEntities.begin());
+    m_endEntities.push_back(e);
+  }
+
+  // The bundle positions that may hold the issuer whose key identifier is
+  // keyId (by their bytes: see path building), in order; null when not
+  // yet found.
+  std::shared_ptr<const std::vector<int>> issuerCandidates(const BinStr& keyId) const {
+    for (const auto& c : m_candidates) {
+      if (c.first == keyId) return c.second;
+    }
+    return nullptr;
+  }
+  std::shared_ptr<const std::vector<int>> keepIssuerCandidates(const BinStr& keyId, std::vector<int> positions) {
+    auto kept = std::make_shared<const std::vector<int>>(std::move(positions));
+    if (!m_keyed) return kept;
+    if (m_candidates.size() >= kMaxKeys) m_candidates.erase(m_candidates.begin());
+    m_candidates.emplace_back(keyId, kept);
+    return kept;
+  }
+  bool keyed() const { return m_keyed; }
+
+  // A verification key as the key operations take it (their algorithm
+  // number for the key and the hash, and the key blob), by the bytes of the
+  // SubjectPublicKeyInfo it was read from and the hash.
+  struct VerifyKey {
+    BinStr spki;
+    int hashAlg = 0;
+    int alg = 0;
+    BinStr blob;
+  };
+  const VerifyKey* verifyKey(const BinStr& spki, int hashAlg) const {
+    for (const VerifyKey& k : m_keys) {
+      if (k.hashAlg == hashAlg && k.spki == spki) return &k;
+    }
+    return nullptr;
+  }
+  void keepVerifyKey(VerifyKey key) {
+    if (!m_keyed || verifyKey(key.spki, key.hashAlg)) return;
+    if (m_keys.size() >= kMaxKeys) m_keys.erase(m_keys.begin());
+    m_keys.push_back(std::move(key));
+  }
+
+  bool rootVerified(const BinStr& rootDer) const { return m_verifiedRoots.has(rootDer); }
   void keepVerifiedRoot(const BinStr& rootDer) {
-    if (!m_keyed || rootVerified(rootDer)) return;
-    if (m_verifiedRoots.size() >= kMaxRoots) m_verifiedRoots.erase(m_verifiedRoots.begin());
-    m_verifiedRoots.push_back(rootDer);
+    if (m_keyed) m_verifiedRoots.keep(rootDer);
   }
 
  private:
-  static constexpr size_t kMaxRoots = 16;
+  // Byte strings found to hold, few of them: the set is bounded (the
+  // oldest goes first) so a caller cycling through many cannot grow it
+  // without end.
+  class KeptBytes {
+   public:
+    explicit KeptBytes(size_t max) : m_max(max) {}
+    bool has(const BinStr& b) const {
+      for (const BinStr& k : m_kept) {
+        if (k == b) return true;
+      }
+      return false;
+    }
+    void keep(const BinStr& b) {
+      if (has(b)) return;
+      if (m_kept.size() >= m_max) m_kept.erase(m_kept.begin());
+      m_kept.push_back(b);
+    }
+
+   private:
+    size_t m_max;
+    std::vector<BinStr> m_kept;
+  };
+
   bool m_keyed;
   BinStr m_bundleDer;
   bool m_bundleOk = false;
   RPCaPubs m_caPubs;
   std::vector<std::shared_ptr<RCertificate>> m_decoded;
   std::vector<signed char> m_hasSki;
-  std::vector<BinStr> m_verifiedRoots;
+  std::vector<signed char> m_selfIssued;
+  std::vector<std::shared_ptr<PathAuthorityKey>> m_authorityKeys;
+  std::vector<std::shared_ptr<PathSubjectKey>> m_subjectKeys;
+  std::vector<std::shared_ptr<PathExtensions>> m_extensions;
+  KeptBytes m_verifiedRoots{16};
+  static constexpr size_t kMaxNames = 64;
+  static constexpr size_t kMaxKeys = 16;
+  static constexpr size_t kMaxEndEntities = 4;
+  std::vector<std::shared_ptr<EndEntity>> m_endEntities;
+  std::vector<VerifyKey> m_keys;
+  std::vector<std::pair<BinStr, std::shared_ptr<const std::vector<int>>>> m_candidates;
+  std::vector<std::pair<BinStr, BinStr>> m_nameFindings;
 };

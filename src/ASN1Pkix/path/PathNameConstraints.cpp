@@ -13,6 +13,7 @@
 #include "src/ASN1Pkix/ext/RNameConstraints.h"
 #include "src/ASN1Pkix/names/UDNSettings.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
+#include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/path/PathTexts.h"
 
 namespace {
@@ -232,7 +233,8 @@ int PRFC3280_PathValidation::modifyExcludedSubtrees(RGeneralSubtrees& subtrees) 
 int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsideCode, int insideCode,
                                        int outsideText, int insideText, const char* what) {
   const bool last = isLastPosition();
-  const BinStr shown = form == kDN ? dnText(value) : value;
+  // The value as shown in a failure's text, made only for one.
+  auto shown = [&] { return form == kDN ? dnText(value) : value; };
   const NameSet& permitted = m_Permitted[form];
   if (permitted.constrained) {
     bool inside = false;
@@ -243,7 +245,7 @@ int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsid
                            : form == kDN            ? dnText(permitted.values[0])
                                                     : permitted.values[0];
       ZD_REPORT(kCls, "validateSubjectName", "PermittedSubtree", outsideCode,
-                zd::errorMessage("The %s(%s) does not contain %s", what, shown.c_str(), first.c_str()));
+                zd::errorMessage("The %s(%s) does not contain %s", what, shown().c_str(), first.c_str()));
       return outsideCode;
     }
   }
@@ -252,7 +254,7 @@ int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsid
     fail(kNameConstraints, insideText + (last ? 0 : 1));
     const BinStr ex = form == kDN ? dnText(e) : e;
     ZD_REPORT(kCls, "validateSubjectName", "ExcludedSubtree", insideCode,
-              zd::errorMessage("The %s(%s) contain %s", what, shown.c_str(), ex.c_str()));
+              zd::errorMessage("The %s(%s) contain %s", what, shown().c_str(), ex.c_str()));
     return insideCode;
   }
   return 0;
@@ -260,13 +262,26 @@ int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsid
 
 int PRFC3280_PathValidation::validateSubjectName(RRDNSequence& subject) {
   if (!subject.isEmpty()) {
-    const BinStr subjectDer(subject.toASN1Object());
-    int rc = checkName(kDN, subjectDer, 2, 4, zd::path::kSubjectOutsideLast, zd::path::kSubjectInsideLast, "Subject");
-    if (rc != 0) return rc;
+    // The subject's DER is written only where a DN constraint reads it.
+    if (m_Permitted[kDN].constrained || !m_Excluded[kDN].values.empty()) {
+      const BinStr subjectDer(subject.toASN1Object());
+      const int rc =
+          checkName(kDN, subjectDer, 2, 4, zd::path::kSubjectOutsideLast, zd::path::kSubjectInsideLast, "Subject");
+      if (rc != 0) return rc;
+    }
+    int rc = 0;
+    // The e-mail address attribute depends on the name's bytes alone: read
+    // once per memo.
+    const BinStr key = m_pMemo ? PathMemo::nameKey("M", subject) : BinStr();
+    const BinStr* kept = m_pMemo ? m_pMemo->nameFinding(key) : nullptr;
     BinStr mail;
-    if (UDNSettings::IncludeAttribute("1 2 840 113549 1 9 1", subject, mail) != 0) {
+    if (kept) {
+      mail = *kept;
+    } else if (UDNSettings::IncludeAttribute("1 2 840 113549 1 9 1", subject, mail) != 0) {
       ZD_REPORT(kCls, "GetAttributeValue", "UDNSettings::IncludeAttribute", 3, "The SubjectDN is wrong format.");
       return 3;
+    } else if (m_pMemo) {
+      m_pMemo->keepNameFinding(key, mail);
     }
     if (!mail.isEmpty()) {
       ASN1IA5String ia5;

@@ -1,11 +1,67 @@
 // The one signature check of path building and validation, through the
-// key operations.
+// key operations, over a certificate the path already decoded.
+#include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
+#include "src/ASN1Pkix/path/PathMemo.h"
+#include "src/QKCrypto/QKSign.h"
 
-int PRFC3280_PathValidation::verifySignedBy(const BinStr& spki, const BinStr& cert, BinStr& err) {
+namespace {
+
+const char* const kCls = "PRFC3280_PathValidation";
+
+}  // namespace
+
+// The tbsCertificate is verified exactly as it stands in der, the bytes
+// cert was decoded from whole, and the algorithm outside the signed part
+// must be the one inside it (RFC 5280 4.1.1.2): otherwise the unsigned one
+// could be changed at will.
+int PRFC3280_PathValidation::verifySignedBy(PathMemo* memo, const BinStr& spki, RCertificate& cert, const BinStr& der,
+                                            BinStr& err) {
+  const char* method = "verifySignedBy";
+  PObject report;
+  auto failed = [&](int code, const char* var, const BinStr& inner) {
+    report.setErrorInfo(__FILE__, __LINE__, kCls, method, var, code, ::zd::errorInner(inner));
+    err = report.getErrorMessage();
+    return code;
+  };
+  ASN1Sequence seq;
+  if (seq.fromASN1Object(der) != 0) return failed(1, "cert", seq.getErrorMessage());
+  if (seq.getComponentCount() != 3) return failed(2, "cert", "The TBVCert is wrong certifcate.");
+  if (BinStr(cert.getSignatureAlgorithm().toASN1Object()) !=
+      cert.getTBSCertificate().getSignature().toASN1Object()) {
+    return failed(3, "cert", "The signatureAlgorithm differs from the signature in tbsCertificate.");
+  }
+  PAlgorithmUtil algUtil;
+  int hashAlg = 0;
+  if (algUtil.getHashAlgFromSignAlg(cert.getSignatureAlgorithm(), hashAlg) != 0) {
+    return failed(4, "algUtil", algUtil.getErrorMessage());
+  }
+  const BinStr signature(cert.getSignature());
+  if (cert.getStatus() != 0) return failed(6, "cert", cert.getErrorMessage());
+  const BinStr tbs = seq.viewComponent(0).copy();
   PPublicKey key;
-  const int rc = key.isIssuerCert(spki, cert, true);
-  if (rc != 0) err = key.getErrorMessage();
-  return rc;
+  // Without a hash the key operations choose one: that key is not kept.
+  if (!memo || hashAlg == 0) {
+    if (key.verifySignature(spki, tbs, signature, hashAlg) != 0) return failed(7, "key", key.getErrorMessage());
+    return 0;
+  }
+  if (signature.isEmpty()) return failed(7, "key", "signature length error.");
+  const PathMemo::VerifyKey* kept = memo->verifyKey(spki, hashAlg);
+  PathMemo::VerifyKey read;
+  if (!kept) {
+    BinStr oid;
+    if (key.GetPublicKeyAlgorithm(spki, read.alg, read.blob, oid, hashAlg, 0) != 0) {
+      return failed(7, "key", key.getErrorMessage());
+    }
+    read.spki = spki;
+    read.hashAlg = hashAlg;
+    kept = &read;
+  }
+  QKSign sign;
+  if (sign.VerifyData(kept->alg, kept->blob, tbs, signature) != 0) return failed(7, "sign", sign.getErrorMsg());
+  // A key that verified a signature is kept for the next check by it.
+  if (kept == &read) memo->keepVerifyKey(std::move(read));
+  return 0;
 }

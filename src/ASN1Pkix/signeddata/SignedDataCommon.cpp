@@ -111,7 +111,9 @@ int wrapEncoded(BinStr&& taggedDer, const char* typeOid, BinStr& out, BinStr& er
     return 2;
   }
   ASN1Sequence contentInfo;
-  if (contentInfo.addComponent(contentType.toASN1Object()) != 0 || contentInfo.addComponent(std::move(taggedDer)) != 0) {
+  // The record's encoding keeps room in front for these headers.
+  const BinStr* parts[] = {&contentType.toASN1Object(), &taggedDer};
+  if (contentInfo.setComponents(parts, 2) != 0) {
     err = contentInfo.getErrorMessage();
     return 3;
   }

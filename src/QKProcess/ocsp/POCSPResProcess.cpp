@@ -116,9 +116,13 @@ int POCSPResProcess::parseOcspResponse(const BinStr& der) {
     return fail(8, "pResponderId", "Responder Id does not exist.");
   }
 
-  const BinStr& signedBytes = respData.toASN1Object();
-  if (respData.getStatus() != 0) return fail(9, "pRespData", respData.getErrorMessage().c_str());
-  const BinStr tbs = signedBytes;
+  // The signature covers the tbsResponseData as received, not as written
+  // back: BER that is not DER verifies as it was signed.
+  ASN1Sequence received;
+  if (received.fromASN1Object(respBytes.getResponse()) != 0 || received.getComponentCount() < 1) {
+    return fail(9, "pRespData", received.getErrorMessage().c_str());
+  }
+  const BinStr tbs = received.viewComponent(0).copy();
 
   delete m_pCerts;
   m_pCerts = new (std::nothrow) ASN1Sequence;

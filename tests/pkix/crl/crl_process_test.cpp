@@ -30,15 +30,39 @@ struct Outcome {
   bool indirect;
 };
 
-Outcome validate(const Bytes& crl, const Bytes& issuer, const Bytes* subject = nullptr) {
+Outcome validateOnce(const Bytes& crl, const Bytes& issuer, const Bytes* subject, CrlMemo* memo,
+                     std::string* recorded) {
   const BinStr c = bin(crl), i = bin(issuer);
   const BinStr s = subject ? bin(*subject) : BinStr();
   TCertListProcess p;
+  p.setMemo(memo);
   Outcome o;
   o.code = p.parseCertList(c, &i, subject ? &s : nullptr);
   o.warning = p.getWarning().c_str();
   o.trail = p.getErrorMessage().c_str();
   o.indirect = p.isIndirectCRL();
+  for (int kind = 0; kind < TCertListProcess::CRL_EXTENSION_MAX_CNT; ++kind) {
+    const BinStr* v = p.getExtensionValue(kind);
+    *recorded += std::to_string(kind) + "=" + (v ? hexOf(*v) : std::string("-")) + ";";
+  }
+  *recorded += std::to_string(p.getRevokedCount()) + p.getIssuerDN().c_str();
+  return o;
+}
+
+// Also with a memo, from nothing kept and from what it kept: the same
+// answer, warnings and recorded values.
+Outcome validate(const Bytes& crl, const Bytes& issuer, const Bytes* subject = nullptr) {
+  std::string recorded;
+  const Outcome o = validateOnce(crl, issuer, subject, nullptr, &recorded);
+  CrlMemo memo;
+  for (int run = 0; run < 2; ++run) {
+    std::string kept;
+    const Outcome k = validateOnce(crl, issuer, subject, &memo, &kept);
+    EXPECT_EQ(o.code, k.code) << "with a memo, run " << run;
+    EXPECT_EQ(o.warning, k.warning) << "with a memo, run " << run;
+    EXPECT_EQ(o.indirect, k.indirect) << "with a memo, run " << run;
+    if (o.code == 0) EXPECT_EQ(recorded, kept) << "with a memo, run " << run;
+  }
   return o;
 }
 

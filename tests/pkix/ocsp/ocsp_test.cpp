@@ -456,6 +456,53 @@ TEST(OcspResponse, TamperedAndTruncatedResponses) {
   EXPECT_EQ(proc.parseOcspResponse(bin(bad)), 16);
 }
 
+// The signature is checked over the tbsResponseData as received: one
+// written in BER that is not DER (a length in more octets than it needs),
+// signed by openssl over those bytes, verifies; the same bytes carrying the
+// signature over their DER re-encoding do not.
+TEST(OcspResponse, SignatureOverTheResponseDataAsReceived) {
+  Pki& p = pki();
+  const Bytes resp = p.respond(p.request({"ee1"}, nullptr), "ca", "-ndays 1");
+  // The children of the TLV at `at`.
+  auto children = [](const Bytes& der, size_t at) {
+    std::vector<Bytes> out;
+    const size_t end = derNext(der, at);
+    for (size_t c = at + derHeader(der, at); c < end; c = derNext(der, c)) {
+      out.emplace_back(der.begin() + static_cast<std::ptrdiff_t>(c),
+                       der.begin() + static_cast<std::ptrdiff_t>(derNext(der, c)));
+    }
+    return out;
+  };
+  auto contents = [](const Bytes& tlvBytes) { return Bytes(tlvBytes.begin() + static_cast<std::ptrdiff_t>(derHeader(tlvBytes, 0)), tlvBytes.end()); };
+  const std::vector<Bytes> top = children(resp, 0);                        // status, [0]
+  const std::vector<Bytes> rb = children(contents(top[1]), 0);             // type, response
+  const Bytes basic = contents(rb[1]);
+  const std::vector<Bytes> parts = children(basic, 0);                     // tbs, alg, signature, certs
+  const Bytes tbsContents = contents(parts[0]);
+  ASSERT_LT(tbsContents.size(), 0x10000u);
+  const Bytes berTbs = cat({{0x30, 0x83, 0x00, static_cast<uint8_t>(tbsContents.size() >> 8),
+                             static_cast<uint8_t>(tbsContents.size())},
+                            tbsContents});
+  writeFile(p.dir + "/ber_tbs.der", berTbs);
+  openssl("dgst -sha256 -sign " + p.q("ca.key") + " -out " + p.q("ber_sig.bin") + " " + p.q("ber_tbs.der"));
+  const Bytes berSignature = tlv(0x03, cat({{0x00}, readFile(p.dir + "/ber_sig.bin")}));
+  auto rebuilt = [&](const Bytes& signature) {
+    Bytes body = cat({berTbs, parts[1], signature});
+    for (size_t i = 3; i < parts.size(); ++i) body = cat({body, parts[i]});
+    return tlv(0x30, cat({top[0], tlv(0xa0, tlv(0x30, cat({rb[0], tlv(0x04, tlv(0x30, body))})))}));
+  };
+  Parsed asReceived;
+  parse(asReceived, rebuilt(berSignature), true);
+  EXPECT_EQ(asReceived.rc, 0) << asReceived.proc.getErrorMessage().c_str();
+  Parsed reencoded;
+  parse(reencoded, rebuilt(parts[2]), true);
+  EXPECT_EQ(reencoded.rc, 16) << reencoded.proc.getErrorMessage().c_str();
+  // Written back unchanged, the record gives the bytes it came in.
+  RBasicOCSPResponse decoded(bin(tlv(0x30, cat({berTbs, parts[1], berSignature}))));
+  ASSERT_EQ(decoded.getStatus(), 0);
+  EXPECT_EQ(bytesOf(decoded.getTBSResponseData().toASN1Object()), berTbs);
+}
+
 TEST(OcspResponse, OverHttpFromRunningResponder) {
   Pki& p = pki();
   const int port = freePort();

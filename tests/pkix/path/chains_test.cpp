@@ -94,11 +94,15 @@ struct Outcome {
   BinStr trail;
 };
 
-Outcome validate(Pki& pki, const std::string& ee, const std::vector<std::string>& cas, const Settings& s = {}) {
+// The validation without a memo; one with a memo, run twice (once from
+// nothing kept, once from what the first kept), must answer the same.
+Outcome validateOnce(Pki& pki, const std::string& ee, const std::vector<std::string>& cas, const Settings& s,
+                     PathMemo* memo) {
   ASN1Sequence bundle;
   for (const std::string& c : cas) bundle.addComponent(pki.der(c));
   Outcome out;
   PRFC3280_PathValidation v;
+  v.setMemo(memo);
   const int built = v.composeCertPath(pki.der(ee), bundle.toASN1Object());
   if (built != 0) {
     out.code = 1000 + built;
@@ -116,6 +120,17 @@ Outcome validate(Pki& pki, const std::string& ee, const std::vector<std::string>
   out.trail = v.getErrorMessage();
   // The same object asked again answers the same.
   EXPECT_EQ(out.code, v.verifyCert(0)) << "second run";
+  return out;
+}
+
+Outcome validate(Pki& pki, const std::string& ee, const std::vector<std::string>& cas, const Settings& s = {}) {
+  const Outcome out = validateOnce(pki, ee, cas, s, nullptr);
+  PathMemo memo;
+  for (int run = 0; run < 2; ++run) {
+    const Outcome kept = validateOnce(pki, ee, cas, s, &memo);
+    EXPECT_EQ(out.code, kept.code) << "with a memo, run " << run;
+    EXPECT_EQ(out.message, kept.message) << "with a memo, run " << run;
+  }
   return out;
 }
 
@@ -568,9 +583,10 @@ TEST_F(Chains, ModesSettersGettersAndBadInput) {
 }
 
 // What building keeps between validations (a decoded bundle, a root whose
-// self-signature held) is keyed by the bytes: one memo carried through
-// bundles that differ by a byte, a certificate or their order gives each
-// time the answer of a validation that keeps nothing.
+// self-signature held, the keys that verified) is keyed by the bytes: one
+// memo carried through bundles that differ by a byte, a certificate or
+// their order gives each time the answer of a validation that keeps
+// nothing.
 TEST_F(Chains, KeptBuildingAnswersAsAFreshOne) {
   pki->issue("mca", "/C=KR/O=Gov/CN=Memo CA", 1, "root", kCaExt);
   pki->issue("mee", "/C=KR/O=Gov/CN=Memo EE", 2, "mca", kEeExt);
@@ -587,7 +603,14 @@ TEST_F(Chains, KeptBuildingAnswersAsAFreshOne) {
   BinStr badCa(pki->der("mca"));
   badCa.getAt(badCa.getLength() - 1, &last);
   badCa.setAt(badCa.getLength() - 1, static_cast<unsigned char>(last ^ 1));
+  // A byte of the root's modulus: another key over the same signature.
+  BinStr otherKeyRoot(pki->der("root"));
+  const int modulus = otherKeyRoot.find("\x02\x81\x81\x00", 4);
+  ASSERT_GT(modulus, 0);
+  otherKeyRoot.getAt(modulus + 20, &last);
+  otherKeyRoot.setAt(modulus + 20, static_cast<unsigned char>(last ^ 1));
   const std::vector<BinStr> bundles = {
+      bundleOf({pki->der("mca"), pki->der("root")}), bundleOf({pki->der("mca"), otherKeyRoot}),
       bundleOf({pki->der("mca"), pki->der("root")}), bundleOf({pki->der("mca"), badRoot}),
       bundleOf({pki->der("mca"), pki->der("root")}), bundleOf({badCa, pki->der("root")}),
       bundleOf({pki->der("root"), pki->der("mca2")}), bundleOf({pki->der("root"), pki->der("mca")}),
@@ -609,11 +632,55 @@ TEST_F(Chains, KeptBuildingAnswersAsAFreshOne) {
     EXPECT_EQ(run(nullptr, b), kept.back()) << "bundle " << kept.size() - 1;
   }
   EXPECT_EQ(0, kept[0]);
-  EXPECT_NE(0, kept[1]);     // the root's signature no longer holds
+  EXPECT_NE(0, kept[1]);     // the root's key changed: its signature does not verify
   EXPECT_EQ(0, kept[2]);
-  EXPECT_NE(0, kept[3]);     // the CA's signature does not verify
-  EXPECT_NE(0, kept[4]);     // a CA of the same name under another key does not issue the end entity
-  EXPECT_EQ(0, kept[5]);
+  EXPECT_NE(0, kept[3]);     // the root's signature no longer holds
+  EXPECT_EQ(0, kept[4]);
+  EXPECT_NE(0, kept[5]);     // the CA's signature does not verify
+  EXPECT_NE(0, kept[6]);     // a CA of the same name under another key does not issue the end entity
+  EXPECT_EQ(0, kept[7]);
+  EXPECT_EQ(0, kept[9]);
+}
+
+// What validation keeps of the names and extensions of the certificates it
+// met is keyed by their bytes too: one memo carried through end entities
+// under a name-constrained CA (addresses in and outside the permitted
+// domain, none, a byte changed) answers each time as a fresh validation.
+TEST_F(Chains, KeptNamesAndExtensionsAnswerAsFreshOnes) {
+  pki->issue("kca", "/C=KR/O=Gov/CN=Kept CA", 1, "root", std::string(kCaExt) + "nameConstraints=critical,permitted;email:gov.kr");
+  pki->issue("kin", "/C=KR/O=Gov/CN=In/emailAddress=user@gov.kr", 2, "kca", kEeExt);
+  pki->issue("kout", "/C=KR/O=Gov/CN=Out/emailAddress=user@evil.kr", 3, "kca", kEeExt);
+  pki->issue("knone", "/C=KR/O=Gov/CN=None", 4, "kca", kEeExt + std::string("subjectAltName=email:x@evil.kr\n"));
+  BinStr changed(pki->der("kin"));
+  const int at = changed.find("gov.kr");
+  ASSERT_GT(at, 0);
+  changed.setAt(at, 'h');  // the address now outside, and the signature broken
+  ASN1Sequence b;
+  b.addComponent(pki->der("kca"));
+  b.addComponent(pki->der("root"));
+  const BinStr bundle(b.toASN1Object());
+  auto run = [&](PathMemo* memo, const BinStr& ee) {
+    PRFC3280_PathValidation v;
+    v.setMemo(memo);
+    const int built = v.composeCertPath(ee, bundle);
+    if (built != 0) return 1000 + built;
+    v.addTrustAnchor(pki->der("root"));
+    v.setValidationTime(kNow);
+    const int rc = v.verifyCert(0);
+    return rc != 0 && v.getResultCode() != 0 ? v.getResultCode() : rc;
+  };
+  const std::vector<BinStr> ees = {pki->der("kin"), pki->der("kout"), pki->der("kin"),  pki->der("knone"),
+                                   changed,         pki->der("kout"), pki->der("knone"), pki->der("kin")};
+  PathMemo memo;
+  std::vector<int> kept;
+  for (const BinStr& ee : ees) {
+    kept.push_back(run(&memo, ee));
+    EXPECT_EQ(run(nullptr, ee), kept.back()) << "end entity " << kept.size() - 1;
+  }
+  EXPECT_EQ(0, kept[0]);
+  EXPECT_EQ(4103, kept[1]);  // the address in the name is outside the permitted domain
+  EXPECT_EQ(4103, kept[3]);  // so is the one in subjectAltName
+  EXPECT_NE(0, kept[4]);
   EXPECT_EQ(0, kept[7]);
 }
 
