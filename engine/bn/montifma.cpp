@@ -44,10 +44,12 @@ void fromLimbs(uint64_t* w, int k, const uint64_t* l, int L) {
 
 #if defined(__x86_64__)
 // GCC's headers pass self-initialised "undefined" vectors to some of these
-// intrinsics, which its own -Wmaybe-uninitialized then reports.
+// intrinsics, which its own -Wmaybe-uninitialized and -Wuninitialized then
+// report.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #define IFMA_TARGET __attribute__((target("avx512f,avx512ifma,avx512vl")))
 // The vector loops must unroll so that the vectors stay in registers.
