@@ -44,10 +44,12 @@ void fromLimbs(uint64_t* w, int k, const uint64_t* l, int L) {
 
 #if defined(__x86_64__)
 // GCC's headers pass self-initialised "undefined" vectors to some of these
-// intrinsics, which its own -Wmaybe-uninitialized then reports.
+// intrinsics, which its own -Wmaybe-uninitialized and -Wuninitialized then
+// report.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #define IFMA_TARGET __attribute__((target("avx512f,avx512ifma,avx512vl")))
 // The vector loops must unroll so that the vectors stay in registers.
@@ -58,76 +60,112 @@ void fromLimbs(uint64_t* w, int k, const uint64_t* l, int L) {
 // multiple of 2^52, and everything moves down one lane.  The lanes add up
 // without carrying (each stays far below 2^64); one pass carries at the end.
 //
-// The next q waits only on scalar work: lane 0 of the next row is formed in
-// general registers from the parts that do not depend on q (read from the
-// vectors before q is known) plus the q-dependent words computed directly,
-// so the vector lane 0 never needs its carry until the very end.
-// The state of one product.  The modulus is read from its context at each
-// row (from the cache, as memory operands) rather than copied here, so that
-// no spilled copy of a secret prime stays on the stack.
+// The next q must not wait on the vectors: lane 0 of every row is kept in a
+// general register, x0, in full (carry included).  The next x0 is the sum
+// of what lane 1 held after the row before (read from the vectors a whole
+// row before it is needed), of the words of a0 b[i], a1 b[i] and a0 b[i+1]
+// that fall there (all taken at the start by a few vector multiply-adds),
+// and of the q-dependent words of n0 q and n1 q, which two scalar
+// multiplies give from t = q 2^12:
+//   (t n0) / 2^64 = (n0 q) >> 52 and (t n1 mod 2^64) >> 12 = n1 q mod 2^52,
+// so a row's scalar chain is x0 -> t = x0 (n0 2^12) -> two multiplies -> x0.
+//
+// The modulus is read from its context at each row (from the cache, as
+// memory operands) rather than copied here, so that no spilled copy of a
+// secret prime stays on the stack; the words of a b kept on the stack are
+// cleared at the end.
 //
 // With Tail, four more limbs ride in a half-width vector after the V full
 // ones: a number of 8 V + 4 limbs (RSA-2048's halves take 20) then costs
 // no lanes of a whole vector it would not fill.
-template <int V, bool Tail>
+template <int V, bool Tail, bool Split>
 struct Product {
+  static constexpr int kLanes = 8 * V + (Tail ? 4 : 0);
   __m512i X[V], A[V];
   __m256i XT, AT;
-  uint64_t aLow, x0;
+  uint64_t x0, lane1;
   const uint64_t* bl;
   const IfmaContext* c;
+  // ab[j] = (a0 b[j] >> 52) + (a1 b[j] mod 2^52) + (a0 b[j + 1] mod 2^52):
+  // what a b adds to the next x0 in row j.
+  alignas(64) uint64_t ab[kLanes];
 
   IFMA_TARGET __attribute__((always_inline)) inline void start(const IfmaNum* a, const IfmaNum* b,
                                                                 const IfmaContext* c) {
     const __m512i zero = _mm512_setzero_si512();
+    const __m512i a0 = _mm512_set1_epi64(static_cast<long long>(a->l[0]));
+    const __m512i a1 = _mm512_set1_epi64(static_cast<long long>(a->l[1]));
+    __m512i low[V + 1], mid[V];
     ZD_UNROLL
     for (int v = 0; v < V; ++v) {
       X[v] = zero;
       A[v] = _mm512_loadu_si512(a->l + 8 * v);
+      const __m512i bv = _mm512_loadu_si512(b->l + 8 * v);
+      low[v] = _mm512_madd52lo_epu64(zero, bv, a0);
+      mid[v] = _mm512_madd52lo_epu64(_mm512_madd52hi_epu64(zero, bv, a0), bv, a1);
     }
+    low[V] = zero;
     if (Tail) {
-      XT = _mm256_setzero_si256();
+      const __m256i z = _mm256_setzero_si256();
+      XT = z;
       AT = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a->l + 8 * V));
+      const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b->l + 8 * V));
+      const __m256i a0t = _mm512_castsi512_si256(a0), a1t = _mm512_castsi512_si256(a1);
+      const __m256i lowT = _mm256_madd52lo_epu64(z, bv, a0t);
+      const __m256i midT = _mm256_madd52lo_epu64(_mm256_madd52hi_epu64(z, bv, a0t), bv, a1t);
+      low[V] = _mm512_inserti64x4(zero, lowT, 0);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(ab + 8 * V),
+                         _mm256_add_epi64(midT, _mm256_alignr_epi64(z, lowT, 1)));
     }
-    aLow = a->l[0];
+    // b is zero above its L limbs, so the last row takes no a0 b[L].
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v)
+      _mm512_store_si512(ab + 8 * v, _mm512_add_epi64(mid[v], _mm512_alignr_epi64(low[v + 1], low[v], 1)));
     bl = b->l;
     this->c = c;
-    x0 = (aLow * bl[0]) & kMask;  // the full value of lane 0
+    x0 = (a->l[0] * b->l[0]) & kMask;
+    lane1 = 0;
   }
 
-  IFMA_TARGET __attribute__((always_inline)) inline void row(int i, int L) {
+  IFMA_TARGET __attribute__((always_inline)) inline void row(int i) {
     typedef unsigned __int128 u128;
     const __m512i zero = _mm512_setzero_si512();
     const __m512i bi = _mm512_set1_epi64(static_cast<long long>(bl[i]));
-    __m512i Y[V];
-    __m256i YT = _mm256_setzero_si256();
+    // With Split the row's low halves gather in U apart from X, so that X
+    // itself waits only on an add, the move down a lane and an add each
+    // row, not on two multiply-adds (two products of more vectors lack the
+    // registers for it).
+    __m512i U[V], Y[V];
+    __m256i UT = _mm256_setzero_si256(), YT = _mm256_setzero_si256();
     ZD_UNROLL
     for (int v = 0; v < V; ++v) {
-      X[v] = _mm512_madd52lo_epu64(X[v], A[v], bi);
+      U[v] = _mm512_madd52lo_epu64(Split ? zero : X[v], A[v], bi);
       Y[v] = _mm512_madd52hi_epu64(zero, A[v], bi);
     }
     if (Tail) {
       const __m256i biT = _mm512_castsi512_si256(bi);
-      XT = _mm256_madd52lo_epu64(XT, AT, biT);
+      UT = _mm256_madd52lo_epu64(Split ? UT : XT, AT, biT);
       YT = _mm256_madd52hi_epu64(YT, AT, biT);
     }
-    // The part of the next lane 0 that does not depend on q.
-    const __m128i x01 = _mm512_castsi512_si128(X[0]);
-    const uint64_t part = static_cast<uint64_t>(_mm_extract_epi64(x01, 1)) +
-                          static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(Y[0])));
-    const uint64_t q = (x0 * c->n0) & kMask;
-    const __m512i qv = _mm512_set1_epi64(static_cast<long long>(q));
+    // q = x0 (-1/N) mod 2^52, carried as t = q 2^12.
+    const uint64_t t = x0 * (c->n0 << 12);
+    // x0 + (n0 q mod 2^52) is a multiple of 2^52: its carry is x0's upper
+    // part, plus one unless x0's lower 52 bits are zero.
+    const uint64_t rest = lane1 + ab[i] + ((x0 + kMask) >> 52);
+    const __m512i qv = _mm512_set1_epi64(static_cast<long long>(t >> 12));
     ZD_UNROLL
     for (int v = 0; v < V; ++v) {
       const __m512i n = _mm512_loadu_si512(c->n + 8 * v);
-      X[v] = _mm512_madd52lo_epu64(X[v], n, qv);
+      U[v] = _mm512_madd52lo_epu64(U[v], n, qv);
       Y[v] = _mm512_madd52hi_epu64(Y[v], n, qv);
+      X[v] = Split ? _mm512_add_epi64(X[v], U[v]) : U[v];
     }
     if (Tail) {
       const __m256i qvT = _mm512_castsi512_si256(qv);
       const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c->n + 8 * V));
-      XT = _mm256_madd52lo_epu64(XT, n, qvT);
+      UT = _mm256_madd52lo_epu64(UT, n, qvT);
       YT = _mm256_madd52hi_epu64(YT, n, qvT);
+      XT = Split ? _mm256_add_epi64(XT, UT) : UT;
     }
     ZD_UNROLL
     for (int v = 0; v + 1 < V; ++v) X[v] = _mm512_alignr_epi64(X[v + 1], X[v], 1);
@@ -136,74 +174,117 @@ struct Product {
     ZD_UNROLL
     for (int v = 0; v < V; ++v) X[v] = _mm512_add_epi64(X[v], Y[v]);
     if (Tail) XT = _mm256_add_epi64(_mm256_alignr_epi64(_mm256_setzero_si256(), XT, 1), YT);
-    const uint64_t nLow = c->n[0];
-    const uint64_t carry = (x0 + ((nLow * q) & kMask)) >> 52;
-    const uint64_t next = i + 1 < L ? (aLow * bl[i + 1]) & kMask : 0;
-    x0 = part + ((c->n[1] * q) & kMask) + static_cast<uint64_t>((static_cast<u128>(nLow) * q) >> 52) + carry + next;
+    const uint64_t high0 = static_cast<uint64_t>((static_cast<u128>(t) * c->n[0]) >> 64);
+    const uint64_t low1 = (t * c->n[1]) >> 12;
+    x0 = rest + high0 + low1;
+    // Lane 0 lacks the carries that x0 holds; lane 1 goes into the next x0
+    // but one.
+    lane1 = static_cast<uint64_t>(_mm_extract_epi64(_mm512_castsi512_si128(X[0]), 1));
   }
 
   // a and b are read: the lanes may go straight to r, which may be either.
+  // The carries, in the vectors: each lane's upper bits go one lane up,
+  // which leaves lanes of at most 2^52 + 2^12; a lane then carries one on
+  // when it reaches 2^52, or when it is 2^52 - 1 and receives one.  Those
+  // last carries come from one addition on bit masks of the lanes (the
+  // carry chain of an adder, G generating and P passing a carry on), so no
+  // step depends on the values but through masks.
   IFMA_TARGET __attribute__((always_inline)) inline void finish(IfmaNum* r) {
+    typedef unsigned __int128 u128;
+    const __m512i zero = _mm512_setzero_si512(), m = _mm512_set1_epi64(static_cast<long long>(kMask));
+    const __m512i one = _mm512_set1_epi64(1);
+    const __m256i mT = _mm512_castsi512_si256(m), oneT = _mm512_castsi512_si256(one);
+    X[0] = _mm512_mask_set1_epi64(X[0], 1, static_cast<long long>(x0));
+    __m512i up[V];
     ZD_UNROLL
-    for (int v = 0; v < V; ++v) _mm512_storeu_si512(r->l + 8 * v, X[v]);
+    for (int v = 0; v < V; ++v) {
+      up[v] = _mm512_srli_epi64(X[v], 52);
+      X[v] = _mm512_and_si512(X[v], m);
+    }
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) X[v] = _mm512_add_epi64(X[v], _mm512_alignr_epi64(up[v], v ? up[v - 1] : zero, 7));
     if (Tail) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(r->l + 8 * V), XT);
+      const __m256i upT = _mm256_srli_epi64(XT, 52);
+      XT = _mm256_add_epi64(_mm256_and_si256(XT, mT),
+                            _mm256_alignr_epi64(upT, _mm512_extracti64x4_epi64(up[V - 1], 1), 3));
+    }
+    u128 g = 0, p = 0;
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) {
+      g |= static_cast<u128>(_mm512_cmpgt_epu64_mask(X[v], m)) << (8 * v);
+      p |= static_cast<u128>(_mm512_cmpeq_epu64_mask(X[v], m)) << (8 * v);
+    }
+    if (Tail) {
+      g |= static_cast<u128>(_mm256_cmpgt_epu64_mask(XT, mT)) << (8 * V);
+      p |= static_cast<u128>(_mm256_cmpeq_epu64_mask(XT, mT)) << (8 * V);
+    }
+    const u128 in = ((g << 1) + p) ^ p;
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) {
+      const __mmask8 k = static_cast<__mmask8>(in >> (8 * v));
+      _mm512_storeu_si512(r->l + 8 * v, _mm512_and_si512(_mm512_mask_add_epi64(X[v], k, X[v], one), m));
+    }
+    if (Tail) {
+      const __mmask8 k = static_cast<__mmask8>(in >> (8 * V));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(r->l + 8 * V),
+                          _mm256_and_si256(_mm256_mask_add_epi64(XT, k, XT, oneT), mT));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(r->l + 8 * V + 4), _mm256_setzero_si256());
     }
-    r->l[0] = x0;
-    uint64_t carry = 0;
-    for (int j = 0; j < 8 * V + (Tail ? 4 : 0); ++j) {
-      const uint64_t s = r->l[j] + carry;
-      r->l[j] = s & kMask;
-      carry = s >> 52;
-    }
+    ZD_UNROLL
+    for (int v = 0; v < V; ++v) _mm512_store_si512(ab + 8 * v, _mm512_setzero_si512());
+    if (Tail) _mm256_store_si256(reinterpret_cast<__m256i*>(ab + 8 * V), _mm256_setzero_si256());
+    __asm__ __volatile__("" : : "r"(ab) : "memory");
   }
 };
 
-// One row per limb b[i]: X += a b[i] (low halves at their own lane, high
-// halves in Y for the lane above), then X += q N with q making lane 0 a
-// multiple of 2^52, and everything moves down one lane.  The lanes add up
-// without carrying (each stays far below 2^64); one pass carries at the end.
-//
-// The next q waits only on scalar work: lane 0 of the next row is formed in
-// general registers from the parts that do not depend on q (read from the
-// vectors before q is known) plus the q-dependent words computed directly,
-// so the vector lane 0 never needs its carry until the very end.
+// r = a b / R mod N, one row per limb of b (Product above).
 template <int V, bool Tail>
 IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {
-  Product<V, Tail> p;
+  Product<V, Tail, true> p;
   p.start(a, b, c);
-  for (int i = 0; i < c->L; ++i) p.row(i, c->L);
+  for (int i = 0; i < c->L; ++i) p.row(i);
   p.finish(r);
 }
 
 // Two independent products of one size, their rows interleaved: each row
-// waits on its scalar chain, so two chains keep the multipliers busy.
+// waits on its scalar chain and on the lane it reads back, so two chains
+// keep the multipliers busy.
 template <int V, bool Tail>
 IFMA_TARGET void mulRows2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContext* c1, IfmaNum* r2,
                           const IfmaNum* a2, const IfmaNum* b2, const IfmaContext* c2) {
-  Product<V, Tail> p, q;
+  // Two products hold twice the registers: larger ones do without U.
+  Product<V, Tail, (V <= 3)> p, q;
   p.start(a1, b1, c1);
   q.start(a2, b2, c2);
   for (int i = 0; i < c1->L; ++i) {
-    p.row(i, c1->L);
-    q.row(i, c1->L);
+    p.row(i);
+    q.row(i);
   }
   p.finish(r1);
   q.finish(r2);
 }
 
+// The wanted entry is picked by a lane mask from a vector comparison of the
+// entry's number with idx (no branch, no address on idx).  Every vector is
+// loaded in full first: a load under the mask could leave the cache lines
+// of the entries not taken untouched, and so tell which one was.
 template <int V>
 IFMA_TARGET void tableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx) {
   __m512i acc[V];
   ZD_UNROLL
   for (int v = 0; v < V; ++v) acc[v] = _mm512_setzero_si512();
-  for (int j = 0; j < entries; ++j) {
-    const __m512i hit = _mm512_set1_epi64(static_cast<long long>(ctEqualMask(static_cast<uint64_t>(j), idx)));
+  const __m512i want = _mm512_set1_epi64(static_cast<long long>(idx)), step = _mm512_set1_epi64(1);
+  __m512i j = _mm512_setzero_si512();
+  for (int e = 0; e < entries; ++e) {
+    const __mmask8 hit = _mm512_cmpeq_epi64_mask(j, want);
     ZD_UNROLL
-    for (int v = 0; v < V; ++v)
-      acc[v] = _mm512_or_si512(acc[v], _mm512_and_si512(hit, _mm512_loadu_si512(table[j].l + 8 * v)));
-    trace(TraceEvent::kRead, j);
+    for (int v = 0; v < V; ++v) {
+      __m512i x = _mm512_loadu_si512(table[e].l + 8 * v);
+      __asm__("" : "+v"(x));
+      acc[v] = _mm512_mask_mov_epi64(acc[v], hit, x);
+    }
+    j = _mm512_add_epi64(j, step);
+    trace(TraceEvent::kRead, e);
   }
   ZD_UNROLL
   for (int v = 0; v < V; ++v) _mm512_storeu_si512(out->l + 8 * v, acc[v]);

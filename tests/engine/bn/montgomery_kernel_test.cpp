@@ -89,3 +89,72 @@ INSTANTIATE_TEST_SUITE_P(Kernels, MontgomeryKernels,
                          ::testing::Values(Kernel{"VectorLimbs", true, true}, Kernel{"MulxWords", false, true},
                                            Kernel{"PortableWords", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A number of 52-bit limbs as a BigNum.
+BigNum fromLimbs52(const uint64_t* l, int count) {
+  BigNum r = fromText("0");
+  for (int j = count - 1; j >= 0; --j) {
+    BigNum low, high;
+    BN_ShiftLeft(&r, &r, 52);
+    BN_SetWord(&low, static_cast<uint32_t>(l[j]));
+    BN_SetWord(&high, static_cast<uint32_t>(l[j] >> 32));
+    BN_ShiftLeft(&high, &high, 32);
+    BN_Add(&r, &r, &low);
+    BN_Add(&r, &r, &high);
+  }
+  return r;
+}
+
+}  // namespace
+
+// The vector kernel's products themselves, one and two at a time, over limbs
+// that are mostly all ones: its sums then meet lanes of exactly 2^52 - 1 when
+// they carry at the end, which random operands almost never do.  Each result
+// r must hold r R = a b mod N, stay below 2N in limbs below 2^52, and be
+// zero above its limbs.
+TEST(VectorKernel, ProductsCarryThroughLanesOfAllOnes) {
+  if (!zd::bn::setIfmaKernel(true)) GTEST_SKIP() << "the processor lacks this kernel";
+  using zd::bn::IfmaContext;
+  using zd::bn::IfmaNum;
+  std::mt19937_64 rng(0x616d6d);
+  const uint64_t ones = (static_cast<uint64_t>(1) << 52) - 1;
+  for (int L : {3, 4, 8, 11, 12, 19, 20, 24, 30, 40, 60, 79, 80}) {
+    for (int round = 0; round < 40; ++round) {
+      IfmaContext c{};
+      c.L = L;
+      c.V = (L + 7) / 8;
+      for (int j = 0; j < L; ++j) c.n[j] = round % 4 == 0 || rng() % 3 ? ones : rng() & ones;
+      c.n[L - 1] &= ones >> 3;  // R > 4N
+      c.n[0] |= 1;
+      uint64_t inv = 1;
+      for (int k = 0; k < 6; ++k) inv *= 2 - c.n[0] * inv;
+      c.n0 = (0 - inv) & ones;
+      IfmaNum a{}, b{}, r{}, r1{}, r2{}, rb{};
+      for (int j = 0; j + 1 < L; ++j) {
+        a.l[j] = rng() % 4 ? ones : rng() & ones;
+        b.l[j] = round % 5 == 0 ? (j == 0) : rng() % 2 ? ones : rng() & ones;
+      }
+      zd::bn::ifmaMul(&r, &a, &b, &c);
+      zd::bn::ifmaMul(&rb, &b, &a, &c);
+      zd::bn::ifmaMul2(&r1, &a, &b, &c, &r2, &b, &a, &c);
+      for (int j = 0; j < 8 * c.V; ++j) {
+        ASSERT_EQ(r1.l[j], r.l[j]) << "L " << L << " limb " << j;
+        ASSERT_EQ(r2.l[j], rb.l[j]) << "L " << L << " limb " << j;
+        ASSERT_LE(r.l[j], ones);
+        if (j >= L) ASSERT_EQ(r.l[j], 0u);
+      }
+      const BigNum n = fromLimbs52(c.n, L), x = fromLimbs52(r.l, L), an = fromLimbs52(a.l, L),
+                   bn = fromLimbs52(b.l, L);
+      BigNum ab, xr, diff, rem, twice;
+      BN_Mul(&ab, &an, &bn);
+      BN_ShiftLeft(&xr, &x, 52 * L);
+      BN_Sub(&diff, &xr, &ab);
+      BN_Mod(&rem, &diff, &n);
+      ASSERT_TRUE(BN_IsZero(&rem)) << "L " << L << " round " << round;
+      BN_ShiftLeft1(&twice, &n);
+      ASSERT_LT(BN_Compare(&x, &twice), 0);
+    }
+  }
+}
