@@ -160,7 +160,9 @@ int verify(Ctx& c, const Bytes& response, const Bytes& challenge, Bytes* cert = 
   Bin r(response), ch(challenge), out;
   const int rc = TAVO_SIGEA_VerifyResponse(c.p, r.p(), ch.p(), out.p());
   if (cert) *cert = out.bytes();
-  if (rc != 0) EXPECT_EQ(out.b.pData, nullptr) << "nothing written on failure";
+  if (rc != 0) {
+    EXPECT_EQ(out.b.pData, nullptr) << "nothing written on failure";
+  }
   return rc;
 }
 
@@ -255,7 +257,9 @@ TEST(Sigea, RefusalsWithTheirCodes) {
     Bin a(ch), b(cert), k(key), r;
     const int rc = TAVO_SIGEA_MakeResponse(c.p, a.p(), b.p(), k.p(), r.p());
     if (out) *out = r.bytes();
-    if (rc != 0) EXPECT_EQ(r.b.pData, nullptr);
+    if (rc != 0) {
+      EXPECT_EQ(r.b.pData, nullptr);
+    }
     return rc;
   };
   Bytes good;

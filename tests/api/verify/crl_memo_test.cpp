@@ -107,7 +107,9 @@ TEST(CrlMemo, KeptContextAnswersAsAFreshOne) {
     EXPECT_TRUE(k == f) << "case " << i << ": kept " << k.code << " " << k.text << ", fresh " << f.code << " " << f.text;
     EXPECT_EQ(k.code, c.code) << "case " << i << ": " << k.text;
     EXPECT_EQ(!k.revTime.empty(), c.listed) << "case " << i;
-    if (c.listed) EXPECT_EQ(k.reason, 1) << "case " << i;
+    if (c.listed) {
+      EXPECT_EQ(k.reason, 1) << "case " << i;
+    }
   }
   TAVO_API_Finish(&kept);
 }

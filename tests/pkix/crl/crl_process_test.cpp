@@ -61,7 +61,9 @@ Outcome validate(const Bytes& crl, const Bytes& issuer, const Bytes* subject = n
     EXPECT_EQ(o.code, k.code) << "with a memo, run " << run;
     EXPECT_EQ(o.warning, k.warning) << "with a memo, run " << run;
     EXPECT_EQ(o.indirect, k.indirect) << "with a memo, run " << run;
-    if (o.code == 0) EXPECT_EQ(recorded, kept) << "with a memo, run " << run;
+    if (o.code == 0) {
+      EXPECT_EQ(recorded, kept) << "with a memo, run " << run;
+    }
   }
   return o;
 }
