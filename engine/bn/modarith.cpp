@@ -591,6 +591,7 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
         [&](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &side.ic); },
         [&](IfmaNum* p) { ifmaMul(p, p, p, &side.ic); });
     side.finish(r);
+    ifmaBurnStack();
     return 1;
   }
   MontWords& mw = side.mw;
@@ -660,6 +661,7 @@ int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNu
         s2.acc = acc.b;
         s1.finish(r1);
         s2.finish(r2);
+        ifmaBurnStack();
         return 1;
       }
     }

@@ -17,6 +17,18 @@ namespace {
 
 constexpr uint64_t kMask = (static_cast<uint64_t>(1) << 52) - 1;
 
+// The lowest stack address a kernel's frame reached on this thread since
+// the last ifmaBurnStack.  Unoptimised builds keep every vector of a product
+// (the prime's limbs among them) in the frame; the secret exponentiations
+// wipe down to here when they end.
+thread_local uintptr_t tKernelLowest = UINTPTR_MAX;
+
+inline __attribute__((always_inline)) void noteKernelDepth() {
+  uintptr_t sp;
+  __asm__ __volatile__("mov %%rsp, %0" : "=r"(sp));
+  if (sp < tKernelLowest) tKernelLowest = sp;
+}
+
 // The system must save the vector and mask registers (XCR0 bits 1, 2, 5-7);
 // AVX512F, AVX512IFMA and AVX512VL (the half-width vectors).
 bool cpuHasIfma() { return cpuSavesState(0xE6u) && cpuLeaf7Ebx((1u << 16) | (1u << 21) | (1u << 31)); }
@@ -244,6 +256,7 @@ IFMA_TARGET void mulRows(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const I
   p.start(a, b, c);
   for (int i = 0; i < c->L; ++i) p.row(i);
   p.finish(r);
+  noteKernelDepth();
 }
 
 // Two independent products of one size, their rows interleaved: each row
@@ -262,6 +275,7 @@ IFMA_TARGET void mulRows2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, con
   }
   p.finish(r1);
   q.finish(r2);
+  noteKernelDepth();
 }
 
 // The wanted entry is picked by a lane mask from a vector comparison of the
@@ -288,6 +302,7 @@ IFMA_TARGET void tableRead(IfmaNum* out, const IfmaNum* table, int entries, uint
   }
   ZD_UNROLL
   for (int v = 0; v < V; ++v) _mm512_storeu_si512(out->l + 8 * v, acc[v]);
+  noteKernelDepth();
 }
 
 template <int V>
@@ -384,6 +399,20 @@ bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret, const uint64_t* r
   }
   toLimbs(c->rr, c->L, w, k);
   return true;
+}
+
+__attribute__((noinline)) void ifmaBurnStack() {
+  uintptr_t here;
+  __asm__ __volatile__("mov %%rsp, %0" : "=r"(here));
+  const uintptr_t low = tKernelLowest;
+  tKernelLowest = UINTPTR_MAX;
+  if (low == UINTPTR_MAX || low >= here) return;
+  // What lies below a kernel's stack pointer (the red zone) is covered too.
+  size_t n = static_cast<size_t>(here - low) + 512;
+  if (n > kBurnMax) n = kBurnMax;
+  auto* area = static_cast<unsigned char*>(__builtin_alloca(n));
+  secureWipe(area, n);
+  __asm__ __volatile__("" : : "r"(area) : "memory");
 }
 
 void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c) {

@@ -51,6 +51,12 @@ void ifmaMul2(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaConte
 // out = table[idx] of `entries` numbers, every vector of every entry read
 // and the one wanted picked by a mask (no address depends on idx).
 void ifmaTableRead(IfmaNum* out, const IfmaNum* table, int entries, uint64_t idx, const IfmaContext* c);
+// Wipes the stack below the caller's frame as deep as the kernels went on
+// this thread since the last call (at most kBurnMax bytes): what an
+// unoptimised build leaves of a product's vectors.  For the end of an
+// exponentiation by a secret.
+constexpr size_t kBurnMax = 512 * 1024;
+void ifmaBurnStack();
 // r = a b / R mod N, below 2N for a, b below 2N; r may alias a or b.
 void ifmaMul(IfmaNum* r, const IfmaNum* a, const IfmaNum* b, const IfmaContext* c);
 

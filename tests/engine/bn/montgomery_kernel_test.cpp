@@ -143,7 +143,9 @@ TEST(VectorKernel, ProductsCarryThroughLanesOfAllOnes) {
         ASSERT_EQ(r1.l[j], r.l[j]) << "L " << L << " limb " << j;
         ASSERT_EQ(r2.l[j], rb.l[j]) << "L " << L << " limb " << j;
         ASSERT_LE(r.l[j], ones);
-        if (j >= L) ASSERT_EQ(r.l[j], 0u);
+        if (j >= L) {
+          ASSERT_EQ(r.l[j], 0u);
+        }
       }
       const BigNum n = fromLimbs52(c.n, L), x = fromLimbs52(r.l, L), an = fromLimbs52(a.l, L),
                    bn = fromLimbs52(b.l, L);
