@@ -16,10 +16,15 @@
 #include <vector>
 
 #include "base/BinStr.h"
+#include "base/BoundedList.h"
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1Pkix/crl/TCertificateList.h"
 
 class CrlMemo {
+  static constexpr size_t kMaxCrls = 8;
+  static constexpr size_t kMaxIssuers = 4;
+  static constexpr size_t kMaxVerdicts = 8;
+
  public:
   // An issuer certificate that vouched for the CRL: its bytes, and the key
   // identifier and subjectAltName value the CRL's extensions are compared
@@ -51,32 +56,18 @@ class CrlMemo {
     BinStr issuerDN;
     bool entriesChecked = false;  // revokedCount counted, entry extensions checked
     int revokedCount = 0;
-    std::vector<Issuer> issuers;
-
-    std::vector<std::shared_ptr<const Verdict>> verdicts;
+    BoundedList<Issuer, kMaxIssuers> issuers;  // few per CRL
+    BoundedList<std::shared_ptr<const Verdict>, kMaxVerdicts> verdicts;
 
     const Verdict* verdict(const BinStr& issuerDer, const BinStr& subjectDer) const {
-      for (const auto& v : verdicts) {
-        if (v->subjectDer == subjectDer && v->issuerDer == issuerDer) return v.get();
-      }
-      return nullptr;
+      const auto* v = verdicts.find([&](const auto& v) { return v->subjectDer == subjectDer && v->issuerDer == issuerDer; });
+      return v ? v->get() : nullptr;
     }
-    void keepVerdict(std::shared_ptr<const Verdict> v) {
-      if (verdicts.size() >= kMaxVerdicts) verdicts.erase(verdicts.begin());
-      verdicts.push_back(std::move(v));
-    }
+    void keepVerdict(std::shared_ptr<const Verdict> v) { verdicts.keep(std::move(v)); }
     const Issuer* issuer(const BinStr& issuerDer) const {
-      for (const Issuer& i : issuers) {
-        if (i.der == issuerDer) return &i;
-      }
-      return nullptr;
+      return issuers.find([&](const Issuer& i) { return i.der == issuerDer; });
     }
-    // Few issuers per CRL: bounded, so a caller cycling through many
-    // cannot grow it without end.
-    void keepIssuer(Issuer i) {
-      if (issuers.size() >= kMaxIssuers) issuers.erase(issuers.begin());
-      issuers.push_back(std::move(i));
-    }
+    void keepIssuer(Issuer i) { issuers.keep(std::move(i)); }
   };
 
   // The kept CRL of these bytes, or null.  The one found moves to the front.
@@ -99,8 +90,5 @@ class CrlMemo {
   }
 
  private:
-  static constexpr size_t kMaxCrls = 8;
-  static constexpr size_t kMaxIssuers = 4;
-  static constexpr size_t kMaxVerdicts = 8;
   std::vector<std::shared_ptr<Decoded>> m_crls;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/BinStr.h"
+#include "base/BoundedList.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RPCaPubs.h"
 #include "src/ASN1Pkix/RRDNSequence.h"
@@ -143,15 +144,12 @@ class PathMemo {
     return key;
   }
   const BinStr* nameFinding(const BinStr& key) const {
-    for (const auto& f : m_nameFindings) {
-      if (f.first == key) return &f.second;
-    }
-    return nullptr;
+    const auto* f = m_nameFindings.find([&](const auto& f) { return f.first == key; });
+    return f ? &f->second : nullptr;
   }
   void keepNameFinding(const BinStr& key, const BinStr& finding) {
     if (!m_keyed || nameFinding(key)) return;
-    if (m_nameFindings.size() >= kMaxNames) m_nameFindings.erase(m_nameFindings.begin());
-    m_nameFindings.emplace_back(key, finding);
+    m_nameFindings.keep({key, finding});
   }
   // An end-entity certificate decoded, with its extensions and what its
   // authorityKeyIdentifier asks (once read without failure), by its full
@@ -163,31 +161,23 @@ class PathMemo {
     std::shared_ptr<PathAuthorityKey> authorityKey;
   };
   std::shared_ptr<EndEntity> endEntity(const BinStr& der) const {
-    for (const auto& e : m_endEntities) {
-      if (e->der == der) return e;
-    }
-    return nullptr;
+    const auto* e = m_endEntities.find([&](const auto& e) { return e->der == der; });
+    return e ? *e : nullptr;
   }
   void keepEndEntity(const std::shared_ptr<EndEntity>& e) {
-    if (!m_keyed) return;
-    if (m_endEntities.size() >= kMaxEndEntities) m_endEntities.erase(m_endEntities.begin());
-    m_endEntities.push_back(e);
+    if (m_keyed) m_endEntities.keep(e);
   }
 
   // The bundle positions that may hold the issuer whose key identifier is
   // keyId (by their bytes: see path building), in order; null when not
   // yet found.
   std::shared_ptr<const std::vector<int>> issuerCandidates(const BinStr& keyId) const {
-    for (const auto& c : m_candidates) {
-      if (c.first == keyId) return c.second;
-    }
-    return nullptr;
+    const auto* c = m_candidates.find([&](const auto& c) { return c.first == keyId; });
+    return c ? c->second : nullptr;
   }
   std::shared_ptr<const std::vector<int>> keepIssuerCandidates(const BinStr& keyId, std::vector<int> positions) {
     auto kept = std::make_shared<const std::vector<int>>(std::move(positions));
-    if (!m_keyed) return kept;
-    if (m_candidates.size() >= kMaxKeys) m_candidates.erase(m_candidates.begin());
-    m_candidates.emplace_back(keyId, kept);
+    if (m_keyed) m_candidates.keep({keyId, kept});
     return kept;
   }
   bool keyed() const { return m_keyed; }
@@ -202,45 +192,24 @@ class PathMemo {
     BinStr blob;
   };
   const VerifyKey* verifyKey(const BinStr& spki, int hashAlg) const {
-    for (const VerifyKey& k : m_keys) {
-      if (k.hashAlg == hashAlg && k.spki == spki) return &k;
-    }
-    return nullptr;
+    return m_keys.find([&](const VerifyKey& k) { return k.hashAlg == hashAlg && k.spki == spki; });
   }
   void keepVerifyKey(VerifyKey key) {
-    if (!m_keyed || verifyKey(key.spki, key.hashAlg)) return;
-    if (m_keys.size() >= kMaxKeys) m_keys.erase(m_keys.begin());
-    m_keys.push_back(std::move(key));
+    if (m_keyed && !verifyKey(key.spki, key.hashAlg)) m_keys.keep(std::move(key));
   }
 
-  bool rootVerified(const BinStr& rootDer) const { return m_verifiedRoots.has(rootDer); }
+  bool rootVerified(const BinStr& rootDer) const {
+    return m_verifiedRoots.find([&](const BinStr& k) { return k == rootDer; }) != nullptr;
+  }
   void keepVerifiedRoot(const BinStr& rootDer) {
-    if (m_keyed) m_verifiedRoots.keep(rootDer);
+    if (m_keyed && !rootVerified(rootDer)) m_verifiedRoots.keep(rootDer);
   }
 
  private:
-  // Byte strings found to hold, few of them: the set is bounded (the
-  // oldest goes first) so a caller cycling through many cannot grow it
-  // without end.
-  class KeptBytes {
-   public:
-    explicit KeptBytes(size_t max) : m_max(max) {}
-    bool has(const BinStr& b) const {
-      for (const BinStr& k : m_kept) {
-        if (k == b) return true;
-      }
-      return false;
-    }
-    void keep(const BinStr& b) {
-      if (has(b)) return;
-      if (m_kept.size() >= m_max) m_kept.erase(m_kept.begin());
-      m_kept.push_back(b);
-    }
-
-   private:
-    size_t m_max;
-    std::vector<BinStr> m_kept;
-  };
+  static constexpr size_t kMaxNames = 64;
+  static constexpr size_t kMaxKeys = 16;
+  static constexpr size_t kMaxEndEntities = 4;
+  static constexpr size_t kMaxRoots = 16;
 
   bool m_keyed;
   BinStr m_bundleDer;
@@ -252,12 +221,9 @@ class PathMemo {
   std::vector<std::shared_ptr<PathAuthorityKey>> m_authorityKeys;
   std::vector<std::shared_ptr<PathSubjectKey>> m_subjectKeys;
   std::vector<std::shared_ptr<PathExtensions>> m_extensions;
-  KeptBytes m_verifiedRoots{16};
-  static constexpr size_t kMaxNames = 64;
-  static constexpr size_t kMaxKeys = 16;
-  static constexpr size_t kMaxEndEntities = 4;
-  std::vector<std::shared_ptr<EndEntity>> m_endEntities;
-  std::vector<VerifyKey> m_keys;
-  std::vector<std::pair<BinStr, std::shared_ptr<const std::vector<int>>>> m_candidates;
-  std::vector<std::pair<BinStr, BinStr>> m_nameFindings;
+  BoundedList<BinStr, kMaxRoots> m_verifiedRoots;
+  BoundedList<std::shared_ptr<EndEntity>, kMaxEndEntities> m_endEntities;
+  BoundedList<VerifyKey, kMaxKeys> m_keys;
+  BoundedList<std::pair<BinStr, std::shared_ptr<const std::vector<int>>>, kMaxKeys> m_candidates;
+  BoundedList<std::pair<BinStr, BinStr>, kMaxNames> m_nameFindings;
 };
