@@ -3,6 +3,7 @@
 // buffers and files, public-key encryption, digests and HMACs.  The work is
 // the providers' and the key classes'; this family maps the API's algorithm
 // numbers onto theirs and stages files in 8192-byte chunks.
+#include <cstdlib>
 #include <cstring>
 
 #include "api/ApiContext.h"
@@ -98,19 +99,34 @@ bool isBlank(const char* s) { return !s || !*s; }
 
 // ---- symmetric encryption
 
+// The caller's input is read where it lies, and the result is written once,
+// into the buffer the caller's record then takes.
 int cryptBuffer(TAVO_CTX* ctx, const char* fn, bool decrypting, const TAVO_BINSTR* in, TAVO_BINSTR* out) {
   if (!hasSessionKey(ctx)) return fail(ctx, 1805, fn, kNoSessionKey);
+  const BinStr input = viewBin(in);
+  const int bound = QKEncrypt::OutputBound(ctx->nSessionAlg, input.getLength());
+  auto* buf = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bound) + 1));
+  if (!buf) return fail(ctx, 1003, fn, "memory alloc fail");
   QKEncrypt cipher;
-  BinStr result;
-  const int rc = decrypting ? cipher.DecryptData(ctx->nSessionAlg, ctx->nSessionMode, *ctx->pSessionKey,
-                                                 *ctx->pSessionIv, fromBin(in), result, padding(ctx))
-                            : cipher.EncryptData(ctx->nSessionAlg, ctx->nSessionMode, *ctx->pSessionKey,
-                                                 *ctx->pSessionIv, fromBin(in), result, padding(ctx));
-  if (rc != 0) {
+  int len = bound;
+  const int rc = decrypting ? cipher.DecryptInto(ctx->nSessionAlg, ctx->nSessionMode, *ctx->pSessionKey,
+                                                 *ctx->pSessionIv, input, buf, &len, padding(ctx))
+                            : cipher.EncryptInto(ctx->nSessionAlg, ctx->nSessionMode, *ctx->pSessionKey,
+                                                 *ctx->pSessionIv, input, buf, &len, padding(ctx));
+  if (rc != 0 || len < 1) {
+    // What a failed decryption left may be plaintext.
+    zd::secureWipe(buf, static_cast<size_t>(bound) + 1);
+    std::free(buf);
+    if (rc == 0) return setOut(ctx, fn, decrypting ? "plainText" : "cipherText", BinStr(), out);
     return failLib(ctx, decrypting ? 1807 : 1806, fn, decrypting ? kDecryptFailed : kEncryptFailed,
                    cipher.getErrorMsg().c_str());
   }
-  return setOut(ctx, fn, decrypting ? "plainText" : "cipherText", result, out);
+  // Past the result: at most the padding just removed, and bytes never written.
+  zd::secureWipe(buf + len, static_cast<size_t>(bound - len) + 1);
+  TAVO_BINSTR_Delete(out);
+  out->pData = buf;
+  out->nDataLen = len;
+  return 0;
 }
 
 
@@ -497,7 +513,7 @@ ZD_EXPORT int TAVO_CRYPT_Hash(TAVO_CTX* ctx, int nHashAlg, TAVO_BINSTR* pTBHData
   if (int rc = hashAlg(ctx, fn, nHashAlg, &hash)) return rc;
   QKHash digest;
   BinStr out;
-  if (digest.DigestData(hash, fromBin(pTBHData), out, 1) != 0) {
+  if (digest.DigestData(hash, viewBin(pTBHData), out, 1) != 0) {
     return failLib(ctx, 1811, fn, "메시지 다이제스트를 생성하는데 실패하였습니다.", digest.getErrorMsg().c_str());
   }
   return setOut(ctx, fn, "digest", out, pDigest);
@@ -514,7 +530,7 @@ ZD_EXPORT int TAVO_CRYPT_GenMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSecre
   if (int rc = macAlg(ctx, fn, nMacAlg, &alg)) return rc;
   QKMac mac;
   BinStr out;
-  if (mac.GenerateMAC(alg, BinStr(pszSecretKey), fromBin(pTBMData), out) != 0) {
+  if (mac.GenerateMAC(alg, BinStr(pszSecretKey), viewBin(pTBMData), out) != 0) {
     return failLib(ctx, 1813, fn, "MAC값을 생성하는데 실패하였습니다.", mac.getErrorMsg().c_str());
   }
   return setOut(ctx, fn, "mac", out, pMAC);
@@ -530,7 +546,7 @@ ZD_EXPORT int TAVO_CRYPT_VerifyMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSe
   int alg = 0;
   if (int rc = macAlg(ctx, fn, nMacAlg, &alg)) return rc;
   QKMac mac;
-  if (mac.VerifyMAC(alg, BinStr(pszSecretKey), fromBin(pData), fromBin(pMAC)) != 0) {
+  if (mac.VerifyMAC(alg, BinStr(pszSecretKey), viewBin(pData), viewBin(pMAC)) != 0) {
     return failLib(ctx, 1812, fn, "MAC값을 검증하는데 실패하였습니다.", mac.getErrorMsg().c_str());
   }
   return 0;

@@ -114,10 +114,13 @@ struct ZeftContext {
   int keyAreaUsed;
   int curveAreaUsed;
 
-  alignas(16) unsigned char keyArea[ZEFT_KEY_AREA];
+  // The key area (ZEFT_KEY_AREA octets) and the curve area
+  // (ZEFT_CURVE_AREA), 16-aligned, beside the record; null in a context
+  // made for digests and MACs alone, which no key or curve binding takes.
+  unsigned char* keyArea;
+  unsigned char* curve;
   alignas(16) unsigned char hashState[ZEFT_HASH_AREA];
   alignas(16) unsigned char macState[ZEFT_MAC_AREA];
-  alignas(16) unsigned char curve[ZEFT_CURVE_AREA];
   unsigned char macInnerPad[ZEFT_HMAC_BLOCK];
   unsigned char macOuterPad[ZEFT_HMAC_BLOCK];
 
@@ -152,6 +155,14 @@ inline T* zeftArea(unsigned char (&area)[N]) {
   static_assert(alignof(T) <= 16, "record needs a stronger alignment");
   return reinterpret_cast<T*>(area);
 }
+// The same for the key or the curve area (ZEFT_KEY_AREA or ZEFT_CURVE_AREA
+// octets beside the record).
+template <class T, int N>
+inline T* zeftArea(unsigned char* area) {
+  static_assert(sizeof(T) <= static_cast<std::size_t>(N), "record does not fit the context area");
+  static_assert(alignof(T) <= 16, "record needs a stronger alignment");
+  return reinterpret_cast<T*>(area);
+}
 
 // The areas a binding declares it writes, beside the sizes and slots.
 enum : unsigned {
@@ -170,8 +181,11 @@ void ZEFT_DeclareAreas(ZeftContext* ctx, unsigned areas, int keyAreaUsed, int cu
 void ZEFT_WipeUsed(ZeftContext* ctx);
 
 // Context life.  New returns a zeroed context or null; Free wipes and releases
-// it (null is allowed).
+// it (null is allowed).  A digest context has no key or curve area (some
+// 4 KB instead of some 70): hashes and MACs bind in it, ciphers and
+// signatures fail with ZEFT_MEMORY_ERROR.
 ZeftContext* ZEFT_NewContext();
+ZeftContext* ZEFT_NewDigestContext();
 void ZEFT_FreeContext(ZeftContext* ctx);
 
 // Stores code as the context's result and returns 1 (the stage failure value).

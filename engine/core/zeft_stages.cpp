@@ -7,14 +7,14 @@ namespace {
 
 int fail(ZeftContext* ctx, int code) { return ZEFT_SetResult(ctx, code); }
 
+// The chunk a symmetric cipher works in: whole blocks, one block short of the buffer.
+int chunkOf(const ZeftContext* ctx) { return (ZEFT_BUFFER_SIZE / ctx->blockLen - 1) * ctx->blockLen; }
+
 // A slot that fails without a reason of its own is a failed stage.
 int slotFailed(ZeftContext* ctx, int fallback) {
   if (ctx->result == 0) ctx->result = fallback;
   return 1;
 }
-
-// The chunk a symmetric cipher works in: whole blocks, one block short of the buffer.
-int chunkOf(const ZeftContext* ctx) { return (ZEFT_BUFFER_SIZE / ctx->blockLen - 1) * ctx->blockLen; }
 
 int cryptInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int mode, const unsigned char* iv,
               int ivLen) {
@@ -76,15 +76,20 @@ int cryptUpdate(ZeftContext* ctx, bool decrypting, unsigned char* key, int mode,
   int produced = 0;
   ZeftCryptFn crypt = decrypting ? ctx->decrypt : ctx->encrypt;
   while (due(inLen)) {
-    const int take = c - ctx->count;
-    if (produced + c > capacity) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
-    std::memcpy(ctx->buffer + ctx->count, in, take);
-    in += take;
-    inLen -= take;
+    // With nothing buffered, the chunks that are due go from the caller's
+    // input where it lies, all in one run; the chunk boundaries, and so
+    // what each Update outputs, are those of the buffered way.
+    const bool direct = ctx->count == 0;
+    const int take = direct ? (decrypting ? (inLen - 1) / c : inLen / c) * c : c - ctx->count;
+    const int run = direct ? take : c;
+    if (produced + run > capacity) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+    if (!direct) std::memcpy(ctx->buffer + ctx->count, in, take);
     int len = capacity - produced;
-    if (crypt(ctx, ctx->keyArea, mode, out + produced, &len, ctx->buffer, c)) {
+    if (crypt(ctx, ctx->keyArea, mode, out + produced, &len, direct ? in : ctx->buffer, run)) {
       return slotFailed(ctx, ZEFT_STAGED_OPERATION_FAILED);
     }
+    in += take;
+    inLen -= take;
     produced += len;
     ctx->count = 0;
   }

@@ -136,7 +136,7 @@ int generateKeyPair(ZeftContext* ctx, unsigned char* priv, int* privLen, unsigne
 }
 
 int bind(ZeftContext* ctx, const RsaRow& row) {
-  static_assert(sizeof(RsaKey) <= sizeof(ZeftContext::keyArea), "RsaKey must fit the key area");
+  static_assert(sizeof(RsaKey) <= ZEFT_KEY_AREA, "RsaKey must fit the key area");
   ctx->kind = ZEFT_KIND_PUBLIC_KEY;
   ctx->rawKeyLen = 0;
   ctx->outputLen = row.k;

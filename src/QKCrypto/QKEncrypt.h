@@ -13,6 +13,15 @@ class QKEncrypt : public QKCrypto {
                   int padding);
   int DecryptData(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in, BinStr& out,
                   int padding);
+  // The same into the caller's out, which holds *outLen octets on entry (at
+  // least OutputBound) and the result's length on return; on failure what
+  // out holds is no result (the caller wipes it).
+  int EncryptInto(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
+                  unsigned char* out, int* outLen, int padding);
+  int DecryptInto(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
+                  unsigned char* out, int* outLen, int padding);
+  // The room a one-shot result of inLen input octets may take.
+  static int OutputBound(QKAlgID algId, int inLen);
 
   // Staged: Init, Update per chunk, Final.  One Init serves either direction.
   int Init(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv);
@@ -36,6 +45,8 @@ class QKEncrypt : public QKCrypto {
  private:
   int oneShot(bool decrypting, QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
               BinStr& out, int padding);
+  int oneShot(bool decrypting, QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
+              unsigned char* out, int* outLen, int padding);
   int noGenKey(bool decrypting, QKAlgID algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in,
                int inLen, BinStr& out, int padding);
   int update(bool decrypting, const BinStr& in, BinStr* out);
