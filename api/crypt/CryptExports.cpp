@@ -11,6 +11,7 @@
 #include "base/WipedBuffer.h"
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "src/ASN1Pkix/keys/PPrivateKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/QKCrypto/QKEncrypt.h"
@@ -183,11 +184,11 @@ int signCore(TAVO_CTX* ctx, bool isCert, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKe
   if (!pSignature) return nullPointer(ctx, fn, "pSignature");
   int hash = 0;
   if (int rc = hashAlg(ctx, fn, nHashAlg, &hash)) return rc;
-  const BinStr publicPart = fromBin(pCert);
+  const BinStr publicPart = viewBin(pCert);
   PPrivateKey key;
   BinStr signature;
-  const int rc = key.genSignature(fromBin(pPriKey), hash, fromBin(pTBSData), signature,
-                                  isEmpty(pCert) ? nullptr : &publicPart, isCert, 0);
+  const int rc = key.genSignature(viewBin(pPriKey), hash, viewBin(pTBSData), signature,
+                                  isEmpty(pCert) ? nullptr : &publicPart, isCert, 0, apiKeyMemo(ctx));
   if (rc == PPrivateKey::kNeedPublicKey) {
     return fail(ctx, 1808, fn,
                 isCert ? "KCDSA 서명을 위해서는 인증서 정보를 지정해야 합니다."
@@ -208,8 +209,9 @@ int verifyCore(TAVO_CTX* ctx, bool isCert, TAVO_BINSTR* pCert, int nHashAlg, TAV
   int hash = 0;
   if (int rc = hashAlg(ctx, fn, nHashAlg, &hash)) return rc;
   PPublicKey key;
-  const int rc = isCert ? key.verifySignatureWithCert(fromBin(pCert), fromBin(pData), fromBin(pSignature), hash)
-                        : key.verifySignature(fromBin(pCert), fromBin(pData), fromBin(pSignature), hash);
+  KeyMemo* memo = apiKeyMemo(ctx);
+  const int rc = isCert ? key.verifySignatureWithCert(viewBin(pCert), viewBin(pData), viewBin(pSignature), hash, memo)
+                        : key.verifySignature(viewBin(pCert), viewBin(pData), viewBin(pSignature), hash, memo);
   if (rc != 0) return failLib(ctx, 1810, fn, kVerifyFailed, key.getErrorMessage().c_str());
   return 0;
 }
@@ -528,7 +530,8 @@ ZD_EXPORT int TAVO_CRYPT_GenMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSecre
   if (!pMAC) return nullPointer(ctx, fn, "pMAC");
   int alg = 0;
   if (int rc = macAlg(ctx, fn, nMacAlg, &alg)) return rc;
-  QKMac mac;
+  QKMac own;
+  QKMac& mac = apiMac(ctx) ? *apiMac(ctx) : own;
   BinStr out;
   if (mac.GenerateMAC(alg, BinStr(pszSecretKey), viewBin(pTBMData), out) != 0) {
     return failLib(ctx, 1813, fn, "MAC값을 생성하는데 실패하였습니다.", mac.getErrorMsg().c_str());

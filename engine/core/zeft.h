@@ -250,6 +250,26 @@ int ZEFT_GenerateMAC(const unsigned char* key, int keyLen, ZeftAlgId alg, unsign
 int ZEFT_VerifyMAC(const unsigned char* key, int keyLen, ZeftAlgId alg, const unsigned char* mac, int macLen,
                    const unsigned char* data, int dataLen);
 
+// ---- Keys decoded once ----
+// A signature key as its binding's loader decoded it (an RSA key with its
+// modulus's Montgomery constants), kept for many signatures or
+// verifications: the operations below read it where it lies and decode
+// nothing.  It holds the private key where it was loaded as one and is
+// wiped when freed.  Not for concurrent use.
+struct ZeftKey;
+// Loads blob as the private (privateKey) or public key of signature number
+// alg into a new key: 0, or 102 and 1000 + code as the one-shot's Init
+// (105, 106, 107).  *out is null on failure.
+int ZEFT_LoadSignatureKey(ZeftKey** out, const unsigned char* blob, int blobLen, ZeftAlgId alg, int privateKey);
+void ZEFT_FreeKey(ZeftKey* key);
+// The one-shot signature and verification with a loaded key, under alg or
+// another number whose binding reads the same key (else 1107): 0, or the
+// one-shot's codes.
+int ZEFT_SignDataWithKey(ZeftKey* key, ZeftAlgId alg, unsigned char* sig, int* sigLen, const unsigned char* data,
+                         int dataLen);
+int ZEFT_VerifyDataWithKey(ZeftKey* key, ZeftAlgId alg, const unsigned char* sig, int sigLen,
+                           const unsigned char* data, int dataLen);
+
 // Iterated forms for the password-based derivations; no context is taken
 // from the heap.  DigestDataRepeat: out := H^count(in), the digest hashed
 // again count - 1 times (count 0 or 1: one digest); alg is a hash number.

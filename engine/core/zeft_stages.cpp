@@ -1,7 +1,9 @@
 // The staged operations and the one-shot calls built on them.
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/zeft_binding.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -428,6 +430,111 @@ int ZEFT_VerifyData(const unsigned char* key, int keyLen, int alg, const unsigne
   if (ZEFT_VerifyDataUpdate(op.ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
   if (ZEFT_VerifyDataFinal(op.ctx, key, sig, sigLen)) return op.code(ZEFT_STAGE_FINAL);
   return 0;
+}
+
+// ---- Keys decoded once ----
+
+struct ZeftKey {
+  ZeftLoadKeyFn loader;  // the binding's loader that made the record
+  int privateKey;
+  int keyLen;
+  // The sizes the loader adopted (an RSA key's modulus sets them).
+  int outputLen, keyBits, blockLen;
+  int recordLen;
+  unsigned char* record;  // 16-aligned, inside this allocation
+};
+
+int ZEFT_LoadSignatureKey(ZeftKey** out, const unsigned char* blob, int blobLen, int alg, int privateKey) {
+  if (!out) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  *out = nullptr;
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectSignature(ctx, alg)) return op.code(ZEFT_STAGE_INIT);
+  if (!blob) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  const int minLen = privateKey ? ctx->privateKeyMinLen : ctx->publicKeyMinLen;
+  ZeftLoadKeyFn load = privateKey ? ctx->loadPrivateKey : ctx->loadPublicKey;
+  // Only a binding that says how much of the key area its record takes
+  // can have the record kept.
+  const int recordLen = ctx->keyAreaUsed;
+  if (blobLen < minLen || !load || recordLen <= 0 || load(ctx, ctx->keyArea, blob, blobLen)) {
+    return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY;
+  }
+  auto* raw = static_cast<unsigned char*>(std::calloc(1, sizeof(ZeftKey) + 16 + static_cast<size_t>(recordLen)));
+  if (!raw) return ZEFT_MEMORY_ERROR;
+  auto* key = reinterpret_cast<ZeftKey*>(raw);
+  const size_t at = (sizeof(ZeftKey) + 15) / 16 * 16;
+  key->record = raw + at;
+  key->recordLen = recordLen;
+  key->loader = load;
+  key->privateKey = privateKey ? 1 : 0;
+  key->keyLen = blobLen;
+  key->outputLen = ctx->outputLen;
+  key->keyBits = ctx->keyBits;
+  key->blockLen = ctx->blockLen;
+  std::memcpy(key->record, ctx->keyArea, static_cast<size_t>(recordLen));
+  *out = key;
+  return 0;
+}
+
+void ZEFT_FreeKey(ZeftKey* key) {
+  if (!key) return;
+  zd::secureWipe(key->record, static_cast<size_t>(key->recordLen));
+  zd::secureWipe(key, sizeof *key);
+  std::free(key);
+}
+
+namespace {
+
+// One signature or verification over a loaded key: the binding of alg,
+// the sizes the key set, and the slots pointed at the key's record instead
+// of the context's key area, which stays untouched (and so is not wiped).
+int withKey(ZeftKey* key, int alg, bool signing, unsigned char* sig, int* sigLen, const unsigned char* sigIn,
+            int sigInLen, const unsigned char* data, int dataLen) {
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectSignature(ctx, alg)) return op.code(ZEFT_STAGE_INIT);
+  if (!key) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  ZeftLoadKeyFn load = signing ? ctx->loadPrivateKey : ctx->loadPublicKey;
+  if (load != key->loader || key->privateKey != (signing ? 1 : 0)) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY;
+  ctx->keyLen = key->keyLen;
+  ctx->outputLen = key->outputLen;
+  ctx->keyBits = key->keyBits;
+  ctx->blockLen = key->blockLen;
+  ctx->usedAreas &= ~static_cast<unsigned>(ZEFT_AREA_KEY);
+  struct Record {
+    ZeftContext* ctx;
+    unsigned char* own;
+    ~Record() { ctx->keyArea = own; }
+  } record{ctx, ctx->keyArea};
+  ctx->keyArea = key->record;
+  if (ctx->hashInit(ctx)) return ZEFT_STAGE_INIT + ZEFT_STAGED_OPERATION_FAILED;
+  if (ZEFT_DigestDataUpdate(ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
+  if (signing ? (!sig || !sigLen) : (!sigIn || sigInLen < 0)) return ZEFT_STAGE_FINAL + ZEFT_INVALID_DATA_POINTER;
+  int len = ZEFT_BUFFER_SIZE;
+  if (ctx->hashFinal(ctx, ctx->buffer, &len)) return ZEFT_STAGE_FINAL + ZEFT_STAGED_OPERATION_FAILED;
+  ctx->count = len;
+  ctx->result = 0;
+  const int r = signing ? ctx->sign(ctx, ctx->keyArea, sig, sigLen, ctx->buffer, ctx->count)
+                        : ctx->verify(ctx, ctx->keyArea, sigIn, sigInLen, ctx->buffer, ctx->count);
+  if (r) {
+    slotFailed(ctx, signing ? ZEFT_STAGED_OPERATION_FAILED : ZEFT_VERIFY_FAIL);
+    return op.code(ZEFT_STAGE_FINAL);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ZEFT_SignDataWithKey(ZeftKey* key, int alg, unsigned char* sig, int* sigLen, const unsigned char* data,
+                         int dataLen) {
+  return withKey(key, alg, true, sig, sigLen, nullptr, 0, data, dataLen);
+}
+
+int ZEFT_VerifyDataWithKey(ZeftKey* key, int alg, const unsigned char* sig, int sigLen, const unsigned char* data,
+                           int dataLen) {
+  return withKey(key, alg, false, nullptr, nullptr, sig, sigLen, data, dataLen);
 }
 
 int ZEFT_GenerateMAC(const unsigned char* key, int keyLen, int alg, unsigned char* mac, int* macLen,

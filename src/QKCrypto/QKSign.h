@@ -4,6 +4,28 @@
 #include "src/QKCrypto/QKCrypto.h"
 
 struct ZeftContext;
+struct ZeftKey;
+
+// A signature key the engine decoded once (an RSA key with its modulus's
+// Montgomery constants), for the signatures or verifications QKSign makes
+// with it; the decoded key is wiped when this goes.  Not for concurrent use.
+class QKKey : public QKCrypto {
+ public:
+  QKKey() = default;
+  ~QKKey() override;
+  QKKey(const QKKey&) = delete;
+  QKKey& operator=(const QKKey&) = delete;
+
+  // blob as the private (privateKey) or public key of algId: 0, or 1 for an
+  // unknown number and 2 when the engine refuses the key.
+  int Load(QKAlgID algId, const BinStr& blob, bool privateKey);
+  QKAlgID algId() const { return m_algId; }
+
+ private:
+  friend class QKSign;
+  ZeftKey* m_key = nullptr;
+  QKAlgID m_algId = 0;
+};
 
 class QKSign : public QKCrypto {
  public:
@@ -14,6 +36,9 @@ class QKSign : public QKCrypto {
 
   int SignData(QKAlgID algId, const BinStr& key, const BinStr& data, BinStr& sig);
   int VerifyData(QKAlgID algId, const BinStr& key, const BinStr& data, const BinStr& sig);
+  // The same with a loaded key (its algorithm number), with the same codes.
+  int SignWithKey(QKKey& key, const BinStr& data, BinStr& sig);
+  int VerifyWithKey(QKKey& key, const BinStr& data, const BinStr& sig);
 
   int SignData_Init(QKAlgID algId, const BinStr& key);
   int SignData_Update(const BinStr& data);
@@ -23,6 +48,10 @@ class QKSign : public QKCrypto {
   int VerifyData_Final(const BinStr& sig);
 
  private:
+  template <class Sign>
+  int signWith(QKAlgID algId, BinStr& sig, Sign sign);
+  template <class Verify>
+  int verifyWith(QKAlgID algId, Verify verify);
   int stagedInit(bool signing, QKAlgID algId, const BinStr& key);
   int stagedUpdate(bool signing, const BinStr& data);
   bool staged(bool signing, const char* method);

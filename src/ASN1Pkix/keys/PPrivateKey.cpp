@@ -12,6 +12,7 @@
 #include "src/ASN1Pkix/RRSAPrivateKey.h"
 #include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
 #include "src/ASN1Pkix/keys/KeyAlgorithms.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "src/QKCrypto/QKEncrypt.h"
 #include "src/QKCrypto/QKHash.h"
 #include "src/QKCrypto/QKSign.h"
@@ -260,17 +261,30 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
 }
 
 int PPrivateKey::genSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature,
-                              const BinStr* certOrPublicKeyInfo, bool isCert, int option) {
+                              const BinStr* certOrPublicKeyInfo, bool isCert, int option, KeyMemo* memo) {
+  const int form = isCert ? KeyMemo::kPrivateWithCert : KeyMemo::kPrivateWithPublicKeyInfo;
+  const BinStr beside = certOrPublicKeyInfo ? *certOrPublicKeyInfo : BinStr();
+  std::shared_ptr<QKKey> kept = memo ? memo->find(form, hashAlg, option, privateKeyInfo, beside) : nullptr;
   int alg = 0;
-  BinStr blob, oid;
-  const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, hashAlg, certOrPublicKeyInfo, isCert);
-  if (rc != 0) {
-    ZD_REPORT(kClass, "genSignature", "this", rc, m_bsErrorText);
-    return rc;
+  BinStr blob;
+  if (!kept) {
+    BinStr oid;
+    const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, hashAlg, certOrPublicKeyInfo, isCert);
+    if (rc != 0) {
+      ZD_REPORT(kClass, "genSignature", "this", rc, m_bsErrorText);
+      return rc;
+    }
+    // A key the engine does not take as a loaded key goes the plain way,
+    // which reports its failure.
+    auto key = memo ? std::make_shared<QKKey>() : nullptr;
+    if (key && key->Load(alg, blob, true) == 0) {
+      memo->keep(form, hashAlg, option, privateKeyInfo, beside, key);
+      kept = std::move(key);
+    }
   }
   QKSign sign;
   BinStr sig;
-  if (sign.SignData(alg, blob, data, sig) != 0) {
+  if ((kept ? sign.SignWithKey(*kept, data, sig) : sign.SignData(alg, blob, data, sig)) != 0) {
     ZD_REPORT(kClass, "genSignature", "sign.SignData()", 30, sign.getErrorMsg());
     return 30;
   }

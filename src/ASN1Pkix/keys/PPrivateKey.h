@@ -12,6 +12,8 @@
 #pragma once
 #include "src/ASN1/PObject.h"
 
+class KeyMemo;
+
 class PPrivateKey : public PObject {
  public:
   enum : int { kKeyUndecodable = 4108, kNeedPublicKey = 4098, kCertUndecodable = 4107, kDecryptFailed = 4116,
@@ -24,8 +26,10 @@ class PPrivateKey : public PObject {
                              int hashAlg, const BinStr* certOrPublicKeyInfo, bool isCert);
   // The signature as the provider makes it: PKCS#1 v1.5 octets, the KCDSA
   // structure or an ECDSA-Sig-Value.
+  // With a memo (may be null), a key decoded for the same bytes before is
+  // taken from it and a key decoded now is kept in it.
   int genSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature,
-                   const BinStr* certOrPublicKeyInfo, bool isCert, int option);
+                   const BinStr* certOrPublicKeyInfo, bool isCert, int option, KeyMemo* memo = nullptr);
   // WTLS form: RSA over the bare digest, EC as r || s of fixed width.
   int genWTLSSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature);
   // The RSA private-key operation (PKCS#1 v1.5 type 1 padding).

@@ -9,6 +9,7 @@
 #include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/keys/KeyAlgorithms.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "src/ASN1Pkix/wtls/WCertUtil.h"
 #include "src/QKCrypto/QKEncrypt.h"
 #include "src/QKCrypto/QKHash.h"
@@ -207,20 +208,41 @@ int PPublicKey::GetPublicKeyAlgorithm(const BinStr& subjectPublicKeyInfo, int& a
 }
 
 int PPublicKey::verifySignature(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature,
-                                int hashAlg) {
+                                int hashAlg, KeyMemo* memo) {
+  const int hash = hashAlg == kNoHash ? kSHA1 : hashAlg;
+  std::shared_ptr<QKKey> kept =
+      memo ? memo->find(KeyMemo::kPublicKeyInfo, hash, 0, subjectPublicKeyInfo, BinStr()) : nullptr;
+  return verifyKept(subjectPublicKeyInfo, data, signature, hashAlg, memo, std::move(kept), KeyMemo::kPublicKeyInfo,
+                    subjectPublicKeyInfo);
+}
+
+int PPublicKey::verifyKept(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature,
+                           int hashAlg, KeyMemo* memo, std::shared_ptr<QKKey> kept, int form,
+                           const BinStr& memoInput) {
   const char* method = "verifySignature";
   if (signature.isEmpty()) {
     ZD_REPORT(kClass, method, "bsSignature", 1, "signature length error.");
     return 1;
   }
+  const int hash = hashAlg == kNoHash ? kSHA1 : hashAlg;
   int alg = 0;
-  BinStr blob, oid;
-  if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, hashAlg == kNoHash ? kSHA1 : hashAlg, 0) != 0) {
-    ZD_REPORT(kClass, method, "this", 5, m_bsErrorText);
-    return 5;
+  BinStr blob;
+  if (!kept) {
+    BinStr oid;
+    if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, hash, 0) != 0) {
+      ZD_REPORT(kClass, method, "this", 5, m_bsErrorText);
+      return 5;
+    }
+    // A key the engine does not take as a loaded key goes the plain way,
+    // which reports its failure.
+    auto key = memo ? std::make_shared<QKKey>() : nullptr;
+    if (key && key->Load(alg, blob, false) == 0) {
+      memo->keep(form, hash, 0, memoInput, BinStr(), key);
+      kept = std::move(key);
+    }
   }
   QKSign sign;
-  if (sign.VerifyData(alg, blob, data, signature) != 0) {
+  if ((kept ? sign.VerifyWithKey(*kept, data, signature) : sign.VerifyData(alg, blob, data, signature)) != 0) {
     ZD_REPORT(kClass, method, "sign.VerifyData", 21, sign.getErrorMsg());
     return 21;
   }
@@ -228,13 +250,15 @@ int PPublicKey::verifySignature(const BinStr& subjectPublicKeyInfo, const BinStr
 }
 
 int PPublicKey::verifySignatureWithCert(const BinStr& cert, const BinStr& data, const BinStr& signature,
-                                        int hashAlg) {
+                                        int hashAlg, KeyMemo* memo) {
+  const int hash = hashAlg == kNoHash ? kSHA1 : hashAlg;
+  std::shared_ptr<QKKey> kept = memo ? memo->find(KeyMemo::kCert, hash, 0, cert, BinStr()) : nullptr;
   BinStr spki;
-  if (getPublicKeyInfoFromCert(cert, spki) != 0) {
+  if (!kept && getPublicKeyInfoFromCert(cert, spki) != 0) {
     ZD_REPORT(kClass, "verifySignatureWithCert", "this", 2, m_bsErrorText);
     return 2;
   }
-  if (verifySignature(spki, data, signature, hashAlg) != 0) {
+  if (verifyKept(spki, data, signature, hashAlg, memo, std::move(kept), KeyMemo::kCert, cert) != 0) {
     ZD_REPORT(kClass, "verifySignatureWithCert", "this", 3, m_bsErrorText);
     return 3;
   }

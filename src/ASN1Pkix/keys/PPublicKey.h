@@ -7,7 +7,12 @@
 // step with the trail in getErrorMessage(); a verify operation returns 0
 // only when the signature verifies.  Outputs are written only on success.
 #pragma once
+#include <memory>
+
 #include "src/ASN1/PObject.h"
+
+class KeyMemo;
+class QKKey;
 
 class PPublicKey : public PObject {
  public:
@@ -20,8 +25,12 @@ class PPublicKey : public PObject {
   int GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const BinStr& subjectPublicKey,
                             const BinStr& parametersDer, BinStr& keyBlob, int hashAlg);
 
-  int verifySignature(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature, int hashAlg);
-  int verifySignatureWithCert(const BinStr& cert, const BinStr& data, const BinStr& signature, int hashAlg);
+  // With a memo (may be null), a key decoded for the same bytes before is
+  // taken from it and a key decoded now is kept in it.
+  int verifySignature(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature, int hashAlg,
+                      KeyMemo* memo = nullptr);
+  int verifySignatureWithCert(const BinStr& cert, const BinStr& data, const BinStr& signature, int hashAlg,
+                              KeyMemo* memo = nullptr);
   // WTLS form: RSA over the bare digest, EC as r || s of fixed width.
   int verifyWTLSSignature(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature,
                           int hashAlg);
@@ -45,6 +54,10 @@ class PPublicKey : public PObject {
   int getOption() const { return m_nOption; }
 
  private:
+  // verifySignature's steps with the key kept for memoInput (form), when
+  // there is one; else the key of subjectPublicKeyInfo, kept in the memo.
+  int verifyKept(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature, int hashAlg,
+                 KeyMemo* memo, std::shared_ptr<QKKey> kept, int form, const BinStr& memoInput);
   // The RSA public-key operation of encrypt/decrypt(WithCert): the
   // algorithm's failure gives algCode, the provider's providerCode.
   int rsaOperation(const char* method, bool decrypting, const BinStr& subjectPublicKeyInfo, const BinStr& in,
