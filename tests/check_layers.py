@@ -149,11 +149,46 @@ def check(root):
         if a != b:
             folder_edges.setdefault((a, b), (f, number, target))
     for group in find_cycles(folder_edges):
-        members = set(group)
-        lines = [f"    {f}:{n}: includes {t}" for (a, b), (f, n, t) in sorted(folder_edges.items())
-                 if a in members and b in members]
+        lines = [f"    {f}:{n}: includes {t}" for f, n, t in shortest_circle(group, folder_edges)]
         faults.append("folders that include each other: " + ", ".join(group) + "\n" + "\n".join(lines))
     return faults
+
+
+def shortest_circle(group, folder_edges):
+    """One include per step of the shortest circle inside a group, so that
+    the report names the few includes to look at."""
+    members = set(group)
+    best = None
+    for start in group:
+        # Breadth first from start back to start, inside the group.
+        came_from = {start: None}
+        frontier = [start]
+        found = None
+        while frontier and found is None:
+            nxt = []
+            for a in frontier:
+                for (x, b) in sorted(folder_edges):
+                    if x != a or b not in members:
+                        continue
+                    if b == start:
+                        found = a
+                        break
+                    if b not in came_from:
+                        came_from[b] = a
+                        nxt.append(b)
+                if found is not None:
+                    break
+            frontier = nxt
+        if found is None:
+            continue
+        path = [found]
+        while came_from[path[-1]] is not None:
+            path.append(came_from[path[-1]])
+        path.reverse()  # start ... found
+        if best is None or len(path) < len(best):
+            best = path
+    steps = list(zip(best, best[1:] + best[:1]))
+    return [folder_edges[step] for step in steps]
 
 
 def self_test():
