@@ -246,8 +246,7 @@ int PPrivateKey::genSignature(const BinStr& privateKeyInfo, int hashAlg, const B
     BinStr oid;
     const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, hashAlg, certOrPublicKeyInfo, isCert);
     if (rc != 0) {
-      ZD_REPORT(kClass, "genSignature", "this", rc, m_bsErrorText);
-      return rc;
+      return ZD_FAIL(kClass, "genSignature", "this", rc, m_bsErrorText);
     }
     // A key the engine does not take as a loaded key goes the plain way,
     // which reports its failure.
@@ -260,8 +259,7 @@ int PPrivateKey::genSignature(const BinStr& privateKeyInfo, int hashAlg, const B
   QKSign sign;
   BinStr sig;
   if ((kept ? sign.SignWithKey(*kept, data, sig) : sign.SignData(alg, blob, data, sig)) != 0) {
-    ZD_REPORT(kClass, "genSignature", "sign.SignData()", 30, sign.getErrorMsg());
-    return 30;
+    return ZD_FAIL(kClass, "genSignature", "sign.SignData()", 30, sign.getErrorMsg());
   }
   signature = sig;
   return 0;

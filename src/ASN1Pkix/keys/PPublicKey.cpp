@@ -202,8 +202,7 @@ int PPublicKey::verifyKept(const BinStr& subjectPublicKeyInfo, const BinStr& dat
   if (!kept) {
     BinStr oid;
     if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, hash, 0) != 0) {
-      ZD_REPORT(kClass, method, "this", 5, m_bsErrorText);
-      return 5;
+      return ZD_FAIL(kClass, method, "this", 5, m_bsErrorText);
     }
     // A key the engine does not take as a loaded key goes the plain way,
     // which reports its failure.
@@ -215,8 +214,7 @@ int PPublicKey::verifyKept(const BinStr& subjectPublicKeyInfo, const BinStr& dat
   }
   QKSign sign;
   if ((kept ? sign.VerifyWithKey(*kept, data, signature) : sign.VerifyData(alg, blob, data, signature)) != 0) {
-    ZD_REPORT(kClass, method, "sign.VerifyData", 21, sign.getErrorMsg());
-    return 21;
+    return ZD_FAIL(kClass, method, "sign.VerifyData", 21, sign.getErrorMsg());
   }
   return 0;
 }
@@ -227,12 +225,10 @@ int PPublicKey::verifySignatureWithCert(const BinStr& cert, const BinStr& data, 
   std::shared_ptr<QKKey> kept = memo ? memo->find(KeyMemo::kCert, hash, 0, cert, BinStr()) : nullptr;
   BinStr spki;
   if (!kept && getPublicKeyInfoFromCert(cert, spki) != 0) {
-    ZD_REPORT(kClass, "verifySignatureWithCert", "this", 2, m_bsErrorText);
-    return 2;
+    return ZD_FAIL(kClass, "verifySignatureWithCert", "this", 2, m_bsErrorText);
   }
   if (verifyKept(spki, data, signature, hashAlg, memo, std::move(kept), KeyMemo::kCert, cert) != 0) {
-    ZD_REPORT(kClass, "verifySignatureWithCert", "this", 3, m_bsErrorText);
-    return 3;
+    return ZD_FAIL(kClass, "verifySignatureWithCert", "this", 3, m_bsErrorText);
   }
   return 0;
 }
