@@ -227,18 +227,19 @@ int asymEncryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey,
   if (isEmpty(pKey)) return badArg(ctx, fn, "암호화에 사용할 키(pKey)를 지정하세요.");
   if (isEmpty(pTBEData)) return badArg(ctx, fn, "암호화할 데이터를(pTBEData) 지정하세요.");
   if (!pEncData) return nullPointer(ctx, fn, "pEncData");
-  const BinStr key = fromBin(pKey);
-  const BinStr data = fromBin(pTBEData);
+  const BinStr key = viewBin(pKey);
+  const BinStr data = viewBin(pTBEData);
+  KeyMemo* memo = apiKeyMemo(ctx);
   BinStr out;
   if (nKeyType == 1) {
     PPrivateKey pri;
-    const int rc = pri.encrypt(key, data, out);
+    const int rc = pri.encrypt(key, data, out, memo);
     if (rc == PPrivateKey::kKeyUndecodable) return fail(ctx, 1305, fn, kNotPlainKey);
     if (rc != 0) return failLib(ctx, 1806, fn, kEncryptFailed, pri.getErrorMessage().c_str());
   } else if (nKeyType == 2) {
     PPublicKey pub;
     const int oaep = (ctx->nOptions & kOptOaep) ? 1 : 0;
-    const int rc = isCert ? pub.encryptWithCert(key, data, out, oaep) : pub.encrypt(key, data, out, oaep);
+    const int rc = isCert ? pub.encryptWithCert(key, data, out, oaep, memo) : pub.encrypt(key, data, out, oaep, memo);
     if (rc != 0) return failLib(ctx, 1806, fn, kEncryptFailed, pub.getErrorMessage().c_str());
   } else {
     return fail(ctx, 1817, fn, kUnknownKeyType);
@@ -253,12 +254,13 @@ int asymDecryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey,
   if (isEmpty(pKey)) return badArg(ctx, fn, "복호화에 사용할 키(pKey)를 지정하세요.");
   if (isEmpty(pEncData)) return badArg(ctx, fn, "암호화된 데이터(pEncData)를 지정하세요.");
   if (!pData) return nullPointer(ctx, fn, "pData");
-  const BinStr key = fromBin(pKey);
-  const BinStr enc = fromBin(pEncData);
+  const BinStr key = viewBin(pKey);
+  const BinStr enc = viewBin(pEncData);
+  KeyMemo* memo = apiKeyMemo(ctx);
   BinStr out;
   if (nKeyType == 1) {
     PPrivateKey pri;
-    const int rc = pri.decrypt(key, enc, out, (ctx->nOptions & kOptOaep) ? 1 : 0);
+    const int rc = pri.decrypt(key, enc, out, (ctx->nOptions & kOptOaep) ? 1 : 0, memo);
     if (rc == PPrivateKey::kKeyUndecodable) return fail(ctx, 1305, fn, kNotPlainKey);
     if (rc == PPrivateKey::kDecryptFailed) {
       return failLib(ctx, 1814, fn, "키쌍이 맞는지 확인하세요.", pri.getErrorMessage().c_str());
@@ -266,7 +268,7 @@ int asymDecryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey,
     if (rc != 0) return failLib(ctx, 1807, fn, kDecryptFailed, pri.getErrorMessage().c_str());
   } else if (nKeyType == 2) {
     PPublicKey pub;
-    const int rc = isCert ? pub.decryptWithCert(key, enc, out) : pub.decrypt(key, enc, out);
+    const int rc = isCert ? pub.decryptWithCert(key, enc, out, memo) : pub.decrypt(key, enc, out, memo);
     if (rc != 0) return failLib(ctx, 1807, fn, kDecryptFailed, pub.getErrorMessage().c_str());
   } else {
     return fail(ctx, 1817, fn, kUnknownKeyType);

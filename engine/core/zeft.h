@@ -172,6 +172,7 @@ enum : unsigned {
   ZEFT_AREA_DIGEST = 8,   // the first ZEFT_DIGEST_ROOM octets of buffer
   ZEFT_AREA_KEY = 16,     // the first keyAreaUsed octets of keyArea
   ZEFT_AREA_CURVE = 32,   // the first curveAreaUsed octets of curve
+  ZEFT_AREA_BUFFER = 64,  // the whole buffer
 };
 // Where the stages leave a digest, a DigestInfo or a MAC in the buffer.
 enum : int { ZEFT_DIGEST_ROOM = 64 };
@@ -261,6 +262,10 @@ struct ZeftKey;
 // alg into a new key: 0, or 102 and 1000 + code as the one-shot's Init
 // (105, 106, 107).  *out is null on failure.
 int ZEFT_LoadSignatureKey(ZeftKey** out, const unsigned char* blob, int blobLen, ZeftAlgId alg, int privateKey);
+// The same for a public-key cipher number (RSA PKCS#1 v1.5 and OAEP): the
+// private key where privateKey, for the private-key mode (7), else the
+// public one, for the public-key mode (6).
+int ZEFT_LoadCipherKey(ZeftKey** out, const unsigned char* blob, int blobLen, ZeftAlgId alg, int privateKey);
 void ZEFT_FreeKey(ZeftKey* key);
 // The one-shot signature and verification with a loaded key, under alg or
 // another number whose binding reads the same key (else 1107): 0, or the
@@ -269,6 +274,12 @@ int ZEFT_SignDataWithKey(ZeftKey* key, ZeftAlgId alg, unsigned char* sig, int* s
                          int dataLen);
 int ZEFT_VerifyDataWithKey(ZeftKey* key, ZeftAlgId alg, const unsigned char* sig, int sigLen,
                            const unsigned char* data, int dataLen);
+// The one-shot public-key encryption and decryption with a loaded cipher
+// key under its mode (6 public, 7 private): 0, or the one-shot's codes.
+int ZEFT_EncryptDataWithKey(ZeftKey* key, ZeftAlgId alg, int mode, unsigned char* out, int* outLen,
+                            const unsigned char* in, int inLen);
+int ZEFT_DecryptDataWithKey(ZeftKey* key, ZeftAlgId alg, int mode, unsigned char* out, int* outLen,
+                            const unsigned char* in, int inLen);
 
 // Iterated forms for the password-based derivations; no context is taken
 // from the heap.  DigestDataRepeat: out := H^count(in), the digest hashed

@@ -71,7 +71,11 @@ void ZEFT_WipeUsed(ZeftContext* ctx) {
     zd::secureWipe(ctx->macInnerPad, sizeof ctx->macInnerPad);
     zd::secureWipe(ctx->macOuterPad, sizeof ctx->macOuterPad);
   }
-  if (used & ZEFT_AREA_DIGEST) zd::secureWipe(ctx->buffer, ZEFT_DIGEST_ROOM);
+  if (used & ZEFT_AREA_BUFFER) {
+    zd::secureWipe(ctx->buffer, sizeof ctx->buffer);
+  } else if (used & ZEFT_AREA_DIGEST) {
+    zd::secureWipe(ctx->buffer, ZEFT_DIGEST_ROOM);
+  }
   zd::secureWipe(ctx, offsetof(ZeftContext, keyArea));
   zd::secureWipe(&ctx->randomBytes, offsetof(ZeftContext, iv) - offsetof(ZeftContext, randomBytes));
   ctx->count = 0;

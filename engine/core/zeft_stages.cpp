@@ -48,8 +48,9 @@ int loadForMode(ZeftContext* ctx, const unsigned char* key, int mode) {
   return load ? load(ctx, ctx->keyArea, key, ctx->keyLen) : 1;
 }
 
+// keyLoaded: the key area already holds the public-key cipher's key.
 int cryptUpdate(ZeftContext* ctx, bool decrypting, unsigned char* key, int mode, unsigned char* out, int* outLen,
-                const unsigned char* in, int inLen) {
+                const unsigned char* in, int inLen, bool keyLoaded = false) {
   if (!ctx) return 1;
   if (!ctx->encrypt) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
   if (!out || !outLen || !in || inLen < 0) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
@@ -57,7 +58,7 @@ int cryptUpdate(ZeftContext* ctx, bool decrypting, unsigned char* key, int mode,
   // A public key is loaded first: its real modulus, not the number's nominal
   // one, sets the unit of the ciphertext.
   const bool publicKey = ctx->kind == ZEFT_KIND_PUBLIC_KEY;
-  if (publicKey && loadForMode(ctx, key, mode)) return fail(ctx, ZEFT_INVALID_KEY);
+  if (publicKey && !keyLoaded && loadForMode(ctx, key, mode)) return fail(ctx, ZEFT_INVALID_KEY);
   if (decrypting && ctx->outputLen > 0 && inLen % ctx->outputLen != 0) return fail(ctx, ZEFT_INVALID_ENCRYPTED_DATA);
   const int capacity = *outLen;
   if (capacity < inLen) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
@@ -444,16 +445,12 @@ struct ZeftKey {
   unsigned char* record;  // 16-aligned, inside this allocation
 };
 
-int ZEFT_LoadSignatureKey(ZeftKey** out, const unsigned char* blob, int blobLen, int alg, int privateKey) {
-  if (!out) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
-  *out = nullptr;
-  OneShot op;
-  ZeftContext* ctx = op.ctx;
-  if (!ctx) return ZEFT_MEMORY_ERROR;
-  if (ZEFT_SelectSignature(ctx, alg)) return op.code(ZEFT_STAGE_INIT);
-  if (!blob) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+namespace {
+
+// The record a loader made in ctx's key area, with the sizes it adopted.
+int keepRecord(ZeftContext* ctx, ZeftLoadKeyFn load, const unsigned char* blob, int blobLen, int privateKey,
+               ZeftKey** out) {
   const int minLen = privateKey ? ctx->privateKeyMinLen : ctx->publicKeyMinLen;
-  ZeftLoadKeyFn load = privateKey ? ctx->loadPrivateKey : ctx->loadPublicKey;
   // Only a binding that says how much of the key area its record takes
   // can have the record kept.
   const int recordLen = ctx->keyAreaUsed;
@@ -477,6 +474,53 @@ int ZEFT_LoadSignatureKey(ZeftKey** out, const unsigned char* blob, int blobLen,
   return 0;
 }
 
+// Points the context's slots at a loaded key's record for one operation,
+// with the sizes the key set; the context's own key area stays untouched
+// (and so is not wiped), and comes back when this goes.
+class KeyInPlace {
+ public:
+  KeyInPlace(ZeftContext* ctx, ZeftKey* key) : m_ctx(ctx), m_own(ctx->keyArea) {
+    ctx->keyLen = key->keyLen;
+    ctx->outputLen = key->outputLen;
+    ctx->keyBits = key->keyBits;
+    ctx->blockLen = key->blockLen;
+    ctx->usedAreas &= ~static_cast<unsigned>(ZEFT_AREA_KEY);
+    ctx->keyArea = key->record;
+  }
+  ~KeyInPlace() { m_ctx->keyArea = m_own; }
+  KeyInPlace(const KeyInPlace&) = delete;
+  KeyInPlace& operator=(const KeyInPlace&) = delete;
+
+ private:
+  ZeftContext* m_ctx;
+  unsigned char* m_own;
+};
+
+}  // namespace
+
+int ZEFT_LoadSignatureKey(ZeftKey** out, const unsigned char* blob, int blobLen, int alg, int privateKey) {
+  if (!out) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  *out = nullptr;
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectSignature(ctx, alg)) return op.code(ZEFT_STAGE_INIT);
+  if (!blob) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  return keepRecord(ctx, privateKey ? ctx->loadPrivateKey : ctx->loadPublicKey, blob, blobLen, privateKey, out);
+}
+
+int ZEFT_LoadCipherKey(ZeftKey** out, const unsigned char* blob, int blobLen, int alg, int privateKey) {
+  if (!out) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  *out = nullptr;
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectCipher(ctx, alg, privateKey ? ZEFT_MODE_PRIVATE : ZEFT_MODE_PUBLIC)) return op.code(ZEFT_STAGE_INIT);
+  if (ctx->kind != ZEFT_KIND_PUBLIC_KEY) return ZEFT_STAGE_INIT + ZEFT_INVALID_MODE;
+  if (!blob) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  return keepRecord(ctx, privateKey ? ctx->loadPrivateKey : ctx->loadPublicKey, blob, blobLen, privateKey, out);
+}
+
 void ZEFT_FreeKey(ZeftKey* key) {
   if (!key) return;
   zd::secureWipe(key->record, static_cast<size_t>(key->recordLen));
@@ -486,9 +530,7 @@ void ZEFT_FreeKey(ZeftKey* key) {
 
 namespace {
 
-// One signature or verification over a loaded key: the binding of alg,
-// the sizes the key set, and the slots pointed at the key's record instead
-// of the context's key area, which stays untouched (and so is not wiped).
+// One signature or verification over a loaded key under alg.
 int withKey(ZeftKey* key, int alg, bool signing, unsigned char* sig, int* sigLen, const unsigned char* sigIn,
             int sigInLen, const unsigned char* data, int dataLen) {
   OneShot op;
@@ -498,17 +540,7 @@ int withKey(ZeftKey* key, int alg, bool signing, unsigned char* sig, int* sigLen
   if (!key) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
   ZeftLoadKeyFn load = signing ? ctx->loadPrivateKey : ctx->loadPublicKey;
   if (load != key->loader || key->privateKey != (signing ? 1 : 0)) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY;
-  ctx->keyLen = key->keyLen;
-  ctx->outputLen = key->outputLen;
-  ctx->keyBits = key->keyBits;
-  ctx->blockLen = key->blockLen;
-  ctx->usedAreas &= ~static_cast<unsigned>(ZEFT_AREA_KEY);
-  struct Record {
-    ZeftContext* ctx;
-    unsigned char* own;
-    ~Record() { ctx->keyArea = own; }
-  } record{ctx, ctx->keyArea};
-  ctx->keyArea = key->record;
+  KeyInPlace inPlace(ctx, key);
   if (ctx->hashInit(ctx)) return ZEFT_STAGE_INIT + ZEFT_STAGED_OPERATION_FAILED;
   if (ZEFT_DigestDataUpdate(ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
   if (signing ? (!sig || !sigLen) : (!sigIn || sigInLen < 0)) return ZEFT_STAGE_FINAL + ZEFT_INVALID_DATA_POINTER;
@@ -526,6 +558,50 @@ int withKey(ZeftKey* key, int alg, bool signing, unsigned char* sig, int* sigLen
 }
 
 }  // namespace
+
+namespace {
+
+// One public-key encryption or decryption over a loaded key, the one-shot's
+// stages without the loads.
+int cryptWithKey(bool decrypting, ZeftKey* key, int alg, int mode, unsigned char* out, int* outLen,
+                 const unsigned char* in, int inLen) {
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectCipher(ctx, alg, mode)) return op.code(ZEFT_STAGE_INIT);
+  if (!key) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  if (ctx->kind != ZEFT_KIND_PUBLIC_KEY || (mode != ZEFT_MODE_PUBLIC && mode != ZEFT_MODE_PRIVATE)) {
+    return ZEFT_STAGE_INIT + ZEFT_INVALID_MODE;
+  }
+  const bool priv = mode == ZEFT_MODE_PRIVATE;
+  ZeftLoadKeyFn load = priv ? ctx->loadPrivateKey : ctx->loadPublicKey;
+  if (load != key->loader || key->privateKey != (priv ? 1 : 0)) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY;
+  KeyInPlace inPlace(ctx, key);
+  ctx->count = 0;
+  if (!outLen) return ZEFT_STAGE_UPDATE + ZEFT_INVALID_DATA_POINTER;
+  const int capacity = *outLen;
+  int produced = capacity;
+  if (cryptUpdate(ctx, decrypting, key->record, mode, out, &produced, in, inLen, true)) {
+    return op.code(ZEFT_STAGE_UPDATE);
+  }
+  int len = capacity;
+  const int r = decrypting ? ZEFT_DecryptDataFinal(ctx, mode, out, &len, 0) : ZEFT_EncryptDataFinal(ctx, mode, out, &len, 0);
+  if (r) return op.code(ZEFT_STAGE_FINAL);
+  *outLen = len;
+  return 0;
+}
+
+}  // namespace
+
+int ZEFT_EncryptDataWithKey(ZeftKey* key, int alg, int mode, unsigned char* out, int* outLen, const unsigned char* in,
+                            int inLen) {
+  return cryptWithKey(false, key, alg, mode, out, outLen, in, inLen);
+}
+
+int ZEFT_DecryptDataWithKey(ZeftKey* key, int alg, int mode, unsigned char* out, int* outLen, const unsigned char* in,
+                            int inLen) {
+  return cryptWithKey(true, key, alg, mode, out, outLen, in, inLen);
+}
 
 int ZEFT_SignDataWithKey(ZeftKey* key, int alg, unsigned char* sig, int* sigLen, const unsigned char* data,
                          int dataLen) {

@@ -297,6 +297,30 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
   return 0;
 }
 
+// ---- RSA with a loaded key ----
+
+int QKEncrypt::EncryptWithKey(QKKey& k, int md, const BinStr& in, BinStr& out) { return withKey(false, k, md, in, out); }
+int QKEncrypt::DecryptWithKey(QKKey& k, int md, const BinStr& in, BinStr& out) { return withKey(true, k, md, in, out); }
+
+int QKEncrypt::withKey(bool decrypting, QKKey& k, int md, const BinStr& in, BinStr& out) {
+  const char* method = decrypting ? "DecryptData" : "EncryptData";
+  int e = 0, m = 0;
+  if (const int code = engineAlgMode(method, k.algId(), md, e, m)) return code;
+  unsigned char area[kRsaArea];
+  int len = kRsaArea;
+  const int r = decrypting ? ZEFT_DecryptDataWithKey(k.engineKey(), e, m, area, &len, in.data(), in.getLength())
+                           : ZEFT_EncryptDataWithKey(k.engineKey(), e, m, area, &len, in.data(), in.getLength());
+  if (r != 0) {
+    zd::secureWipe(area, sizeof area);
+    const int code = decrypting ? 9 : 16;
+    QK_ENGINE_FAIL(kCls, method, engineVar(decrypting, e, m, 0).c_str(), code, r);
+    return code;
+  }
+  out.setData(area, len);
+  zd::secureWipe(area, sizeof area);
+  return 0;
+}
+
 // ---- Key schedules and chunks ----
 
 int QKEncrypt::GenerateKey(int a, const BinStr& k, BinStr& schedule) {

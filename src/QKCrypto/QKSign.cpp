@@ -13,28 +13,6 @@ constexpr int kStagedArea = 4096;
 
 QKSign::~QKSign() { ZEFT_FreeContext(m_pZEFTCtx); }
 
-QKKey::~QKKey() { ZEFT_FreeKey(m_key); }
-
-int QKKey::Load(int algId, const BinStr& blob, bool privateKey) {
-  ZEFT_FreeKey(m_key);
-  m_key = nullptr;
-  m_algId = 0;
-  int e = toZeftAlgId(algId);
-  if (e < 0) {
-    QK_UNKNOWN_ALG(kCls, "LoadKey", algId, 1);
-    return 1;
-  }
-  // A signing key of KCDSA-1024/SHA-1 signs in the trimmed form, as SignData does.
-  if (privateKey && e == kKcdsa1024Sha1) e = kKcdsa1024Sha1Trimmed;
-  const int r = ZEFT_LoadSignatureKey(&m_key, blob.data(), blob.getLength(), e, privateKey ? 1 : 0);
-  if (r != 0) {
-    QK_ENGINE_FAIL(kCls, "LoadKey", "ZEFT_LoadSignatureKey", 2, r);
-    return 2;
-  }
-  m_algId = algId;
-  return 0;
-}
-
 // Both signing paths: the engine number of the signature (the trimmed form
 // for KCDSA-1024/SHA-1), its one-shot call and the provider's codes.
 template <class Sign>
@@ -63,8 +41,8 @@ int QKSign::SignData(int algId, const BinStr& key, const BinStr& data, BinStr& s
 }
 
 int QKSign::SignWithKey(QKKey& key, const BinStr& data, BinStr& sig) {
-  return signWith(key.m_algId, sig, [&](int e, unsigned char* area, int* len) {
-    return ZEFT_SignDataWithKey(key.m_key, e, area, len, data.data(), data.getLength());
+  return signWith(key.algId(), sig, [&](int e, unsigned char* area, int* len) {
+    return ZEFT_SignDataWithKey(key.engineKey(), e, area, len, data.data(), data.getLength());
   });
 }
 
@@ -75,8 +53,8 @@ int QKSign::VerifyData(int algId, const BinStr& key, const BinStr& data, const B
 }
 
 int QKSign::VerifyWithKey(QKKey& key, const BinStr& data, const BinStr& sig) {
-  return verifyWith(key.m_algId, [&](int e) {
-    return ZEFT_VerifyDataWithKey(key.m_key, e, sig.data(), sig.getLength(), data.data(), data.getLength());
+  return verifyWith(key.algId(), [&](int e) {
+    return ZEFT_VerifyDataWithKey(key.engineKey(), e, sig.data(), sig.getLength(), data.data(), data.getLength());
   });
 }
 

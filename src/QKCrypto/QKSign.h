@@ -2,30 +2,9 @@
 // algorithm number names both the signature and its hash; the engine hashes.
 #pragma once
 #include "src/QKCrypto/QKCrypto.h"
+#include "src/QKCrypto/QKKey.h"
 
 struct ZeftContext;
-struct ZeftKey;
-
-// A signature key the engine decoded once (an RSA key with its modulus's
-// Montgomery constants), for the signatures or verifications QKSign makes
-// with it; the decoded key is wiped when this goes.  Not for concurrent use.
-class QKKey : public QKCrypto {
- public:
-  QKKey() = default;
-  ~QKKey() override;
-  QKKey(const QKKey&) = delete;
-  QKKey& operator=(const QKKey&) = delete;
-
-  // blob as the private (privateKey) or public key of algId: 0, or 1 for an
-  // unknown number and 2 when the engine refuses the key.
-  int Load(QKAlgID algId, const BinStr& blob, bool privateKey);
-  QKAlgID algId() const { return m_algId; }
-
- private:
-  friend class QKSign;
-  ZeftKey* m_key = nullptr;
-  QKAlgID m_algId = 0;
-};
 
 class QKSign : public QKCrypto {
  public:

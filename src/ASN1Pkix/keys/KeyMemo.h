@@ -12,11 +12,17 @@
 
 #include "base/BinStr.h"
 #include "base/BoundedList.h"
-#include "src/QKCrypto/QKSign.h"
+#include "src/QKCrypto/QKKey.h"
 
 class KeyMemo {
  public:
-  enum Form : int { kCert = 1, kPublicKeyInfo = 2, kPrivateWithCert = 3, kPrivateWithPublicKeyInfo = 4 };
+  enum Form : int {
+    kCert = 1,
+    kPublicKeyInfo = 2,
+    kPrivateWithCert = 3,
+    kPrivateWithPublicKeyInfo = 4,
+    kPrivateKeyInfo = 5,  // alone
+  };
 
   std::shared_ptr<QKKey> find(int form, int hashAlg, int option, const BinStr& input, const BinStr& beside) const {
     auto match = [&](const Entry& e) {
@@ -36,6 +42,15 @@ class KeyMemo {
       m_public.keep(std::move(e));
     }
   }
+  // The key of blob (algorithm number alg) loaded and kept for the bytes it
+  // came from; null where the engine does not keep it decoded.
+  std::shared_ptr<QKKey> loadAndKeep(int form, int hashAlg, int option, const BinStr& input, const BinStr& beside,
+                                     int alg, const BinStr& blob) {
+    auto key = std::make_shared<QKKey>();
+    if (key->Load(alg, blob, isPrivate(form)) != 0) return nullptr;
+    keep(form, hashAlg, option, input, beside, key);
+    return key;
+  }
   // The private keys go now (the context's end, or a caller's wish).
   void dropPrivateKeys() { m_private.clear(); }
   // How many keys were decoded for this memo.
@@ -50,7 +65,9 @@ class KeyMemo {
     BinStr beside;
     std::shared_ptr<QKKey> key;
   };
-  static bool isPrivate(int form) { return form == kPrivateWithCert || form == kPrivateWithPublicKeyInfo; }
+  static bool isPrivate(int form) {
+    return form == kPrivateWithCert || form == kPrivateWithPublicKeyInfo || form == kPrivateKeyInfo;
+  }
   // Private-key bytes are compared in a time that does not depend on where
   // they differ.
   static bool same(const BinStr& a, const BinStr& b) {

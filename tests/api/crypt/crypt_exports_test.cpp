@@ -400,6 +400,15 @@ TEST(CryptExports, KeysAreDecodedOncePerContext) {
   EXPECT_TRUE(opensslVerifies(other, 4, data, otherSig.bytes()));
   EXPECT_EQ(TAVO_CRYPT_Verify2(c.p, spki.p(), 4, tbs.p(), otherSig.p()), 1810);
   EXPECT_EQ(decoded(), 5);
+  // The public-key encryption exports keep their keys alike.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Bin enc, dec;
+    ASSERT_EQ(TAVO_CRYPT_AsymEncrypt(c.p, 2, cert.p(), tbs.p(), enc.p()), 0) << c.err();
+    ASSERT_EQ(TAVO_CRYPT_AsymDecrypt(c.p, 1, key.p(), enc.p(), dec.p()), 0) << c.err();
+    EXPECT_EQ(dec.bytes(), data);
+    EXPECT_EQ(decoded(), 7);
+  }
 }
 
 TEST(CryptExports, KcdsaSignatures) {
