@@ -16,7 +16,9 @@
 //     reads the same file in 1 MiB pieces and writes the result.
 // Both sides alternate in short slices; each row gives the median of the
 // slices' ratios.  An argument runs only the groups whose name it names
-// (encrypt, hash, mac, sign, file).
+// (encrypt, hash, mac, sign, file); with "word" in it the RSA rows run on
+// the 64-bit word kernel where the vector one would run (compare with
+// OpenSSL held to its BMI2/ADX path: OPENSSL_ia32cap=":~0x200000").
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -34,6 +36,7 @@
 
 #include "api/zadadod_ed.h"
 #include "common/benchutil.h"
+#include "engine/bn/montifma.h"
 
 namespace {
 
@@ -224,6 +227,8 @@ void fileRow(TAVO_CTX* ctx, const std::string& dir) {
 
 int main(int argc, char** argv) {
   auto want = [&](const char* group) { return argc < 2 || std::strstr(argv[1], group) != nullptr; };
+  if (argc >= 2 && std::strstr(argv[1], "word")) zd::bn::setIfmaKernel(false);
+  std::printf("RSA kernel: %s\n", zd::bn::ifmaKernel() ? "vector (52-bit multiply-add)" : "64-bit words");
   OSSL_PROVIDER_load(nullptr, "legacy");
   OSSL_PROVIDER_load(nullptr, "default");
   char dirTemplate[] = "/tmp/zdbench.XXXXXX";
