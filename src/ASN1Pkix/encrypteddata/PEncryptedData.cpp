@@ -2,8 +2,8 @@
 
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/cms/REnvelopedData.h"
-#include "src/ASN1Pkix/envelopeddata/ContentKey.h"
-#include "src/ASN1Pkix/signeddata/SignedDataCommon.h"
+#include "src/ASN1Pkix/cmscommon/ContentKey.h"
+#include "src/ASN1Pkix/cmscommon/SignedDataCommon.h"
 #include "src/QKCrypto/QKEncrypt.h"
 
 using namespace zd::env;

@@ -4,11 +4,11 @@
 
 #include "src/ASN1/ASN1Integer.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
-#include "src/ASN1Pkix/envelopeddata/ContentKey.h"
+#include "src/ASN1Pkix/cmscommon/ContentKey.h"
+#include "src/ASN1Pkix/cmscommon/Recipient.h"
+#include "src/ASN1Pkix/cmscommon/SignedDataCommon.h"
 #include "src/ASN1Pkix/envelopeddata/LastValue.h"
-#include "src/ASN1Pkix/envelopeddata/Recipient.h"
 #include "src/ASN1Pkix/keywrap/PKEKAlgorithm.h"
-#include "src/ASN1Pkix/signeddata/SignedDataCommon.h"
 #include "src/QKCrypto/QKEncrypt.h"
 
 using namespace zd::env;

@@ -4,8 +4,8 @@
 
 #include "src/ASN1Pkix/RPrivateKeyInfo.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
-#include "src/ASN1Pkix/envelopeddata/ContentKey.h"
-#include "src/ASN1Pkix/envelopeddata/Recipient.h"
+#include "src/ASN1Pkix/cmscommon/ContentKey.h"
+#include "src/ASN1Pkix/cmscommon/Recipient.h"
 #include "src/ASN1Pkix/keys/PPrivateKey.h"
 #include "src/QKCrypto/QKEncrypt.h"
 

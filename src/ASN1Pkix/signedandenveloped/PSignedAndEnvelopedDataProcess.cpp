@@ -3,7 +3,7 @@
 #include <new>
 
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
-#include "src/ASN1Pkix/envelopeddata/ContentKey.h"
+#include "src/ASN1Pkix/cmscommon/ContentKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/ASN1Pkix/names/UDNSettings.h"
 #include "src/QKCrypto/QKEncrypt.h"

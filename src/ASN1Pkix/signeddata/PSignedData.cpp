@@ -12,10 +12,10 @@
 #include "src/ASN1Pkix/RPCaPubs.h"
 #include "src/ASN1Pkix/RTime.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
-#include "src/ASN1Pkix/envelopeddata/Recipient.h"
+#include "src/ASN1Pkix/cmscommon/Recipient.h"
+#include "src/ASN1Pkix/cmscommon/SignedDataCommon.h"
 #include "src/ASN1Pkix/ess/RSigningCertificate.h"
 #include "src/ASN1Pkix/keys/PPrivateKey.h"
-#include "src/ASN1Pkix/signeddata/SignedDataCommon.h"
 #include "src/QKCrypto/QKHash.h"
 
 using namespace zd::sd;
