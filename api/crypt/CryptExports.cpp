@@ -5,6 +5,7 @@
 // numbers onto theirs and stages files in 8192-byte chunks.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "api/ApiContext.h"
 #include "base/FileUtil.h"
@@ -196,7 +197,7 @@ int signCore(TAVO_CTX* ctx, bool isCert, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKe
   }
   if (rc == PPrivateKey::kKeyUndecodable) return fail(ctx, 1305, fn, kNotPlainKey);
   if (rc != 0) return failLib(ctx, 1809, fn, kSignFailed, key.getErrorMessage().c_str());
-  return setOut(ctx, fn, "signature", signature, pSignature);
+  return setOut(ctx, fn, "signature", std::move(signature), pSignature);
 }
 
 int verifyCore(TAVO_CTX* ctx, bool isCert, TAVO_BINSTR* pCert, int nHashAlg, TAVO_BINSTR* pData,
@@ -244,7 +245,7 @@ int asymEncryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey,
   } else {
     return fail(ctx, 1817, fn, kUnknownKeyType);
   }
-  return setOut(ctx, fn, "encData", out, pEncData);
+  return setOut(ctx, fn, "encData", std::move(out), pEncData);
 }
 
 int asymDecryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey, TAVO_BINSTR* pEncData,
@@ -273,7 +274,7 @@ int asymDecryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey,
   } else {
     return fail(ctx, 1817, fn, kUnknownKeyType);
   }
-  return setOut(ctx, fn, "data", out, pData);
+  return setOut(ctx, fn, "data", std::move(out), pData);
 }
 
 // ---- staged signing and verification of files
@@ -520,7 +521,7 @@ ZD_EXPORT int TAVO_CRYPT_Hash(TAVO_CTX* ctx, int nHashAlg, TAVO_BINSTR* pTBHData
   if (digest.DigestData(hash, viewBin(pTBHData), out, 1) != 0) {
     return failLib(ctx, 1811, fn, "메시지 다이제스트를 생성하는데 실패하였습니다.", digest.getErrorMsg().c_str());
   }
-  return setOut(ctx, fn, "digest", out, pDigest);
+  return setOut(ctx, fn, "digest", std::move(out), pDigest);
 }
 
 ZD_EXPORT int TAVO_CRYPT_GenMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSecretKey, TAVO_BINSTR* pTBMData,
@@ -535,10 +536,12 @@ ZD_EXPORT int TAVO_CRYPT_GenMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSecre
   QKMac own;
   QKMac& mac = apiMac(ctx) ? *apiMac(ctx) : own;
   BinStr out;
-  if (mac.GenerateMAC(alg, BinStr(pszSecretKey), viewBin(pTBMData), out) != 0) {
+  // The key text is read where it lies; what the provider keeps of it, it copies.
+  const BinStr key = BinStr::viewOfForeign(pszSecretKey, static_cast<int>(std::strlen(pszSecretKey)));
+  if (mac.GenerateMAC(alg, key, viewBin(pTBMData), out) != 0) {
     return failLib(ctx, 1813, fn, "MAC값을 생성하는데 실패하였습니다.", mac.getErrorMsg().c_str());
   }
-  return setOut(ctx, fn, "mac", out, pMAC);
+  return setOut(ctx, fn, "mac", std::move(out), pMAC);
 }
 
 ZD_EXPORT int TAVO_CRYPT_VerifyMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSecretKey, TAVO_BINSTR* pData,

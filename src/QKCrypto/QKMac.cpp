@@ -17,8 +17,10 @@ QKMac::~QKMac() { ZEFT_FreeContext(m_pZEFTCtx); }
 int QKMac::macWithKeptContext(int e, const BinStr& key, const BinStr& data, unsigned char* out, int* outLen) {
   bool same = e == m_keptAlg && key.getLength() == m_keptKey.getLength();
   if (same) {
+    const unsigned char* a = key.data();
+    const unsigned char* b = m_keptKey.data();
     unsigned char diff = 0;
-    for (int i = 0; i < key.getLength(); ++i) diff |= static_cast<unsigned char>(key.data()[i] ^ m_keptKey.data()[i]);
+    for (int i = 0; i < key.getLength(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     same = diff == 0;
   }
   if (!same && !m_pZEFTCtx) {
