@@ -51,8 +51,6 @@ class KeyMemo {
     keep(form, hashAlg, option, input, beside, key);
     return key;
   }
-  // The private keys go now (the context's end, or a caller's wish).
-  void dropPrivateKeys() { m_private.clear(); }
   // How many keys were decoded for this memo.
   int decoded() const { return m_decoded; }
 
