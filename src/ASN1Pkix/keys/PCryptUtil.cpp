@@ -28,35 +28,30 @@ int PCryptUtil::keyFitsCertificate(const BinStr& cert, const BinStr& privateKeyI
   RCertificate certificate;
   RPrivateKeyInfo info;
   if (certificate.fromASN1Object(cert) != 0) {
-    ZD_REPORT("PCryptUtil", method, "cert", kNoCertificate, certificate.getErrorMessage());
-    return kNoCertificate;
+    return ZD_FAIL("PCryptUtil", method, "cert", kNoCertificate, certificate.getErrorMessage());
   }
   if (info.fromASN1Object(privateKeyInfo) != 0) {
-    ZD_REPORT("PCryptUtil", method, "privateKeyInfo", kUnreadable, info.getErrorMessage());
-    return kUnreadable;
+    return ZD_FAIL("PCryptUtil", method, "privateKeyInfo", kUnreadable, info.getErrorMessage());
   }
   RSubjectPublicKeyInfo& spki = certificate.getTBSCertificate().getSubjectPublicKeyInfo();
   const BinStr certAlg(spki.getAlgorithm().getAlgorithm());
   const BinStr keyAlg(info.getPrivateKeyAlgorithm().getAlgorithm());
   const BinStr publicKey(spki.getSubjectPublicKey());
   const auto stranger = [&](const char* why) {
-    ZD_REPORT("PCryptUtil", method, "privateKeyInfo", kStranger, why);
-    return kStranger;
+    return ZD_FAIL("PCryptUtil", method, "privateKeyInfo", kStranger, why);
   };
   const bool certRsa = zd::keys::sameOid(certAlg.c_str(), zd::keys::kRsaOid);
   const bool keyRsa = zd::keys::sameOid(keyAlg.c_str(), zd::keys::kRsaOid);
   // A key of an algorithm that signs nothing here is the signer's to refuse.
   if (!keyRsa && !zd::keys::isEcFamilyOid(keyAlg.c_str()) && !zd::keys::isKcdsaOid(keyAlg.c_str())) {
-    ZD_REPORT("PCryptUtil", method, "privateKeyInfo", kUnreadable, "The key's algorithm is not one of the signers.");
-    return kUnreadable;
+    return ZD_FAIL("PCryptUtil", method, "privateKeyInfo", kUnreadable, "The key's algorithm is not one of the signers.");
   }
   if (certRsa != keyRsa) return stranger("The key and the certificate are of different algorithms.");
   if (certRsa) {
     RRSAPrivateKey rsa;
     RRSAPublicKey pub;
     if (rsa.fromASN1Object(info.getPrivateKey()) != 0 || pub.fromASN1Object(publicKey) != 0) {
-      ZD_REPORT("PCryptUtil", method, "rsaKey", kUnreadable, "The RSA key does not decode.");
-      return kUnreadable;
+      return ZD_FAIL("PCryptUtil", method, "rsaKey", kUnreadable, "The RSA key does not decode.");
     }
     const BinStr n = magnitude(rsa.getModulus());
     const BinStr e = magnitude(rsa.getPublicExponent());
@@ -68,8 +63,7 @@ int PCryptUtil::keyFitsCertificate(const BinStr& cert, const BinStr& privateKeyI
   if (zd::keys::sameOid(keyAlg.c_str(), zd::keys::kEcOid)) {
     RECPrivateKey ec;
     if (ec.fromASN1Object(info.getPrivateKey()) != 0) {
-      ZD_REPORT("PCryptUtil", method, "ecPrivateKey", kUnreadable, ec.getErrorMessage());
-      return kUnreadable;
+      return ZD_FAIL("PCryptUtil", method, "ecPrivateKey", kUnreadable, ec.getErrorMessage());
     }
     if (ec.getBitMask() & RECPrivateKey::kPublicKey) {
       if (ec.getPublicKey() != publicKey) return stranger("The public point differs from the certificate's.");
