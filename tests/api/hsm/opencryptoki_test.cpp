@@ -8,6 +8,7 @@
 //
 // The slot daemon is started when it is not running and stopped by its
 // pid at the end; the token is initialised afresh with fixed PINs.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +21,13 @@
 #include "tests/api/api_ctx.h"
 #include "tests/api/cms/cms_fixture.h"
 
+// openCryptoki's software token keeps some of what it allocates (digest
+// contexts, object skeletons) past C_Finalize; a sanitizer build's leak
+// check at exit passes over what it allocated, and only that.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:/opencryptoki/stdll/\nleak:libopencryptoki.so\n";
+}
+
 namespace {
 
 using zdtest::Bin;
@@ -27,6 +35,7 @@ using zdtest::Bytes;
 using zdtest::shellQuote;
 
 const char* const kModule = "/usr/lib/x86_64-linux-gnu/pkcs11/libopencryptoki.so";
+const char* const kTokenLibs = "/usr/lib/x86_64-linux-gnu/opencryptoki/stdll";
 const char* const kDaemon = "/usr/sbin/pkcsslotd";
 const char* const kPidFile = "/var/run/pkcsslotd.pid";
 const char* const kTmpFiles = "/usr/lib/tmpfiles.d/opencryptoki.conf";
@@ -69,6 +78,16 @@ class OpenCryptoki : public ::testing::Test {
   void SetUp() override {
     if (access(kDaemon, X_OK) != 0 || access(kModule, R_OK) != 0) {
       GTEST_SKIP() << "openCryptoki is not installed (tools/deps.sh --test installs it)";
+    }
+    // The library and its token stay mapped until the process ends, so that
+    // a leak check at exit can name what they keep (they free not all of
+    // it at C_Finalize) instead of addresses of unloaded code.
+    // Every token library: the module loads those of all its slots.
+    std::string libs;
+    zdtest::run(std::string("ls ") + kTokenLibs + "/*.so", &libs);
+    libs = std::string(kModule) + "\n" + libs;
+    for (size_t at = 0, end; (end = libs.find('\n', at)) != std::string::npos; at = end + 1) {
+      dlopen(libs.substr(at, end - at).c_str(), RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE);
     }
     std::string out;
     if (!alive(daemonPid())) {
