@@ -4,6 +4,7 @@
 #include <new>
 
 #include "api/ApiContext.h"
+#include "base/KscConv.h"
 #include "platform/platform.h"
 #include "src/ASN1/PObject.h"
 #include "src/ASN1Pkix/crl/CrlMemo.h"
@@ -102,8 +103,11 @@ ZD_EXPORT int TAVO_API_GetErrInfo(TAVO_CTX* ctx, int nBufLen, char* pszErrInfo) 
     std::memcpy(pszErrInfo, ctx->pszErrMsg, len + 1);
     return 0;
   }
+  // Cut between characters: half a two-byte code makes the whole text
+  // unreadable to a converter.
+  const int keep = KscCutLength(reinterpret_cast<const uint8_t*>(ctx->pszErrMsg), static_cast<int>(len), nBufLen - 1);
   std::memset(pszErrInfo, 0, static_cast<size_t>(nBufLen));
-  std::memcpy(pszErrInfo, ctx->pszErrMsg, static_cast<size_t>(nBufLen) - 1);
+  std::memcpy(pszErrInfo, ctx->pszErrMsg, static_cast<size_t>(keep));
   return 1004;
 }
 

@@ -68,9 +68,20 @@
 #ifndef ZADADOD_ED_H
 #define ZADADOD_ED_H
 
-#include <stdbool.h>
 #include <stdint.h>
 #include <time.h>
+
+/* The one boolean argument (bSign of TAVO_TSP_MakeReqMsg) is C's bool, one
+ * byte.  C89 has no bool: there it is an unsigned char, which is passed the
+ * same way; give it 0 or 1. */
+#if defined(__cplusplus)
+#define TAVO_BOOL bool
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L
+#include <stdbool.h>
+#define TAVO_BOOL bool
+#else
+#define TAVO_BOOL unsigned char
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -943,7 +954,7 @@ TAVO_API int TAVO_UTIL_SetProfileString(TAVO_CTX* ctx, const char* pszPath, cons
  * Returns 0, 1006 (an argument), 1803 (hash number), 1600 (the request or
  * its signature cannot be built), 1305 (pPriKey is no decrypted key), 1200,
  * 1510 (the certificate may not sign), 1811, 1815. */
-TAVO_API int TAVO_TSP_MakeReqMsg(TAVO_CTX* ctx, TAVO_BINSTR* pMsg, int nHashAlg, const char* pszPolicy, bool bSign,
+TAVO_API int TAVO_TSP_MakeReqMsg(TAVO_CTX* ctx, TAVO_BINSTR* pMsg, int nHashAlg, const char* pszPolicy, TAVO_BOOL bSign,
                                  TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pReqMsg);
 
 /* Posts a request to a time-stamp authority ("POST /TSAReq HTTP/1.0", the

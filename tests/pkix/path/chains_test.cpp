@@ -55,13 +55,14 @@ class Pki {
   // further sections it names.
   void issue(const std::string& name, const std::string& subject, int keyIdx, const std::string& issuer,
              const std::string& ext, const std::string& start = "20200101000000Z",
-             const std::string& end = "20400101000000Z", const std::string& extra = "") {
+             const std::string& end = "20400101000000Z", const std::string& extra = "", const std::string& md = "") {
     const std::string base = m_dir + "/" + name;
     zdtest::writeFile(base + ".ext", zdtest::bytes("[v3]\n" + ext + "\n" + extra));
     zdtest::openssl("req -new -key " + key(keyIdx) + " -subj " + zdtest::shellQuote(subject) + " -out " + base +
                     ".csr");
     std::string cmd = "ca -batch -notext -config " + m_dir + "/ca.cnf -in " + base + ".csr -extfile " + base +
                       ".ext -extensions v3 -startdate " + start + " -enddate " + end + " -out " + base + ".pem";
+    if (!md.empty()) cmd += " -md " + md;
     if (issuer.empty())
       cmd += " -selfsign -keyfile " + key(keyIdx);
     else
@@ -486,6 +487,23 @@ TEST_F(Chains, BuildingEndsAndTrustIsRequired) {
   v.setValidationTime(kNow);
   EXPECT_EQ(0, v.verifyCert(0));
   EXPECT_EQ(0, v.verifyCert(0));
+}
+
+// A root whose self-signature uses an algorithm the library does not verify
+// ends path building with that reason, not with the authorityKeyIdentifier
+// a root need not carry.
+TEST_F(Chains, RootWithAnUnknownSignatureAlgorithmSaysSo) {
+  pki->issue("r384", "/C=KR/O=Gov384/CN=Root", 7, "", "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"
+             "subjectKeyIdentifier=hash\n", "20200101000000Z", "20400101000000Z", "", "sha384");
+  pki->issue("e384", "/C=KR/O=Gov384/CN=E", 2, "r384", kEeExt);
+  ASSERT_TRUE(zdtest::run("openssl verify -attime " + std::to_string(kNow) + " -CAfile " + pki->pem("r384") + " " +
+                          pki->pem("e384") + " >/dev/null 2>&1") == 0);
+  const Outcome out = validate(*pki, "e384", {"r384"});
+  EXPECT_EQ(1006, out.code);
+  EXPECT_NE(std::string(out.trail.c_str()).find("The 1 2 840 113549 1 1 12 signature algorithm is does not supported"),
+            std::string::npos)
+      << out.trail.c_str();
+  EXPECT_EQ(std::string(out.trail.c_str()).find("AKI"), std::string::npos) << out.trail.c_str();
 }
 
 }  // namespace
