@@ -16,6 +16,11 @@ using namespace zd::api;
 namespace {
 
 constexpr char kVersion[] = "V1.5.0.0";
+
+constexpr bool sameText(const char* a, const char* b) { return *a == *b && (*a == 0 || sameText(a + 1, b + 1)); }
+// One version: the text callers read is the project's, whose number
+// pkg-config and the soname carry.
+static_assert(sameText(kVersion, "V" ZD_PROJECT_VERSION ".0"), "the version text and the project's version differ");
 constexpr char kModuleName[] = "zadadod_ed";
 
 char* heapCopy(const char* s, size_t n) {
