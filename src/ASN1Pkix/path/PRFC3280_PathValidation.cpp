@@ -5,9 +5,9 @@
 // certificate does not, 3 the examination budget (10 x bundle + 1) is spent
 // (a loop of cross-certificates), 4 a bundle certificate does not decode,
 // 5 the issuer test failed, 6 a self-issued certificate whose own signature
-// cannot be checked (an unknown signature algorithm, or a failed signature
-// and no authorityKeyIdentifier to go on with), 7 no self-signed root was
-// reached, 8 no memory.
+// cannot be checked and that names no other key (an unknown signature
+// algorithm, no authorityKeyIdentifier or its own key's), 7 no self-signed
+// root was reached, 8 no memory.
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
 
 #include <algorithm>
@@ -421,13 +421,28 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       subject = &candidate;
       readSubjectAki(k);
       // A self-issued certificate whose own signature cannot be checked ends
-      // the search: with a signature algorithm the library does not know no
-      // issuer could verify it either, and without an authorityKeyIdentifier
-      // it leads nowhere.  Its signature's failure is the reason to give,
-      // not the identifier it lacks.
-      if (selfRc == 4 || (selfRc != 0 && !aki)) {
-        ZD_REPORT(kCls, "composeCertPath", "root", 6, selfWhy);
-        return 6;
+      // the search when nothing else could sign it: with a signature
+      // algorithm the library does not know no issuer could verify it
+      // either, and one that names no other key than its own (no
+      // authorityKeyIdentifier, or its own subjectKeyIdentifier) is a root.
+      // Its signature's failure is the reason to give, not the identifier it
+      // lacks or a loop through itself.  A self-issued CA naming another key
+      // (a key rollover) goes on to its issuer.
+      if (selfRc != 0) {
+        bool namesItself = selfRc == 4 || !aki || aki->keyId.isEmpty();
+        if (!namesItself) {
+          std::shared_ptr<PathSubjectKey>& own = subjectKeys[k];
+          if (!own) {
+            std::shared_ptr<PathSubjectKey> read(new (std::nothrow) PathSubjectKey);
+            if (read && !extensions[k]) extensions[k] = readExtensions(candidate);
+            if (read && extensions[k] && readSubjectKey(*extensions[k], *read) == 0) own = read;
+          }
+          namesItself = own && own->present && own->value == aki->keyId;
+        }
+        if (namesItself) {
+          ZD_REPORT(kCls, "composeCertPath", "root", 6, selfWhy);
+          return 6;
+        }
       }
       keyId = aki ? aki->keyId : BinStr();
       findCandidates();
