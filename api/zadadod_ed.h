@@ -1094,7 +1094,8 @@ TAVO_API int TAVO_UTIL_SetProfileString(TAVO_CTX* ctx, const char* pszPath, cons
  *   nHashAlg   in: the imprint's hash number (1..4).
  *   pszPolicy  in: the requested policy as OID text of blank-separated
  *              arcs ("1 2 3 4 1"); null or empty: none.
- *   bSign      in: true signs the request: the output is then a SignedData
+ *   bSign      in: true (1) signs the request (a C89 program passes an
+ *              unsigned char, 0 or 1): the output is then a SignedData
  *              (in a ContentInfo with option bit 0x200) whose content is
  *              the request, with signing time, the ESS signing-certificate
  *              attribute and the context's signing hash.
