@@ -127,9 +127,10 @@
  * " .,=+-_@()" are written %XX.  So an application that already holds a
  * CRL puts its DER there and validation reads it, no directory needed.  A
  * CRL fetched from the directory is written to the same file; a cached CRL
- * that fails any check (its signature, its issuer, a nextUpdate passed) is
- * fetched again and replaced.  With the cache off (TAVO_CERT_SetVerifyEnv)
- * none of these files is read or written. */
+ * that fails any check (its signature, its issuer, its times) is fetched
+ * again and replaced.  With the cache off (TAVO_CERT_SetVerifyEnv) the CRL,
+ * ARL, CA and trust-list files are neither read nor written (the
+ * validation server's certificates under W/cache/ZIZ are kept whatever). */
 #ifndef ZADADOD_ED_H
 #define ZADADOD_ED_H
 

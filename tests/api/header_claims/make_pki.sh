@@ -35,6 +35,18 @@ keyUsage=critical,digitalSignature,nonRepudiation
 extendedKeyUsage=critical,timeStamping
 subjectKeyIdentifier=hash
 authorityKeyIdentifier=keyid
+[oddeku]
+basicConstraints=CA:FALSE
+keyUsage=critical,digitalSignature
+extendedKeyUsage=1.2.3.4.5
+subjectKeyIdentifier=hash
+authorityKeyIdentifier=keyid
+[badeku]
+basicConstraints=CA:FALSE
+keyUsage=critical,keyEncipherment
+extendedKeyUsage=codeSigning
+subjectKeyIdentifier=hash
+authorityKeyIdentifier=keyid
 [listed]
 basicConstraints=CA:FALSE
 keyUsage=critical,digitalSignature,nonRepudiation
@@ -73,6 +85,8 @@ cert enc "/C=KR/O=Claims/CN=Kim Cheolsu" e.key ca enc 365
 # The end entity outlives its CA: openssl accepts it, this library does not.
 cert late "/C=KR/O=Claims/CN=Late" s.key ca sign 3600
 cert tsa "/C=KR/O=Claims/CN=Claims TSA" s.key ca tsa 365
+cert oddeku "/C=KR/O=Claims/CN=Odd EKU" s.key ca oddeku 365
+cert badeku "/C=KR/O=Claims/CN=Bad EKU" s.key ca badeku 365
 # Two end entities naming the CA's CRL, the second revoked by it.
 cert listed "/C=KR/O=Claims/CN=Listed" s.key ca listed 365
 cert revoked "/C=KR/O=Claims/CN=Revoked" e.key ca listed 365

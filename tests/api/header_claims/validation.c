@@ -44,6 +44,9 @@ static const struct {
     {"capubs.der", "signer.der", 4, 0, "kind 4 without extended key usage"},
     {"capubs.der", "tsa.der", 3, 1235, "kind 3 with another extended key usage"},
     {"capubs.der", "enc.der", 1, 1235, "kind 1 without digitalSignature"},
+    {"capubs.der", "enc.der", 2, 0, "kind 2 with keyEncipherment"},
+    {"capubs.der", "oddeku.der", 1, 1235, "an extended key usage the library does not know"},
+    {"capubs.der", "badeku.der", 2, 1235, "codeSigning without digitalSignature"},
     {"capubsother.der", "oee.der", 1, 2011, "a root nobody trusts, no directory known"},
     {NULL, "signer.der", 1, 2011, "no CA list, no directory known"},
 };
