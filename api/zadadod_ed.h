@@ -8,9 +8,7 @@
  * a call is kept in its context, code and text, until the next call on the
  * same context clears it: TAVO_API_GetErrInfo gives the text, which names
  * the function ("[TAVO_CERT_Verify] ...") and, where the class library
- * failed, carries its error trail after " <radavude> ".  Outputs are
- * written on success only, unless a function says otherwise; a success
- * does not clear what an earlier call left in them.
+ * failed, carries its error trail after " <radavude> ".
  *
  * Threads.  One context must not be used by two threads at once; separate
  * contexts are independent and may be used in parallel.  The library starts
@@ -23,8 +21,8 @@
  * texts; TAVO_API_GetErrInfo shows the few lines of iconv that give UTF-8.
  * Text results go into caller buffers given as (size, pointer): a result of
  * L bytes needs L + 1; a smaller buffer gets nothing and the code 1004,
- * whose text names the size needed (TAVO_API_GetErrInfo alone writes what
- * fits).
+ * whose text names the size needed, unless the function says it cuts the
+ * text to the buffer (TAVO_API_GetErrInfo, TAVO_UTIL_GetProfileString).
  *
  * Names.  Distinguished names are written as the directory writes them:
  * the last RDN of the encoding first, attribute types in lower case (c, o,
@@ -377,7 +375,8 @@ TAVO_API int TAVO_CERT_GetAIA(TAVO_CTX* ctx, int nBufLen, char* pszAIA);
  * On entry *pRemainDays is the warning threshold in days (0 or more); on
  * return the days left, rounded up.  1203: already expired (*pRemainDays
  * untouched); 1248: fewer days left than the threshold, with a text that
- * names the expiry date; 1245/1200: not a readable certificate. */
+ * names the expiry date (*pRemainDays holds the days left then too);
+ * 1245/1200: not a readable certificate. */
 TAVO_API int TAVO_CERT_GetRemainDays(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int* pRemainDays);
 /* Certificate lists are the DER of a SEQUENCE OF Certificate (the form of
  * TAVO_API_SetCaPubs).  TAVO_CERT_AddCert appends the certificate pCert to
