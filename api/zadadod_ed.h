@@ -33,8 +33,8 @@
  * Gildong").  Every name this header shows is in that form.
  *
  * Algorithms.  The getters name algorithms by these texts (an algorithm of
- * no row gives its dotted OID with blanks, "1 2 840 113549 1 1 12 :
- * Unknown AlgorithmIdentifier", and 0):
+ * no row gives its OID as arcs separated by blanks, "1 2 840 113549 1 1 12
+ * : Unknown AlgorithmIdentifier", and 0):
  *   signature (TAVO_CERT_GetSignatureAlgorithm)
  *     md5/sha1/sha256 With RSAEncryption  "sha256 With RSAEncryption", ...
  *     md2/md4 With RSAEncryption, RSA With HAS160, DSA with Sha1,
@@ -47,10 +47,10 @@
  *     other: "<OID> : UnKnown Subject Algorithm")
  * What the library verifies and computes at all: RSA keys of 1024 bits and
  * of 2048 to 4096 bits (whole octets) with PKCS#1 v1.5 signatures over MD5,
- * SHA-1, SHA-256 or HAS-160 (and OAEP, PSS in the raw functions); KCDSA
- * with p of 1024 or 2048 bits; ECDSA over sect163k1, c2pnb163v1 and
- * secp160r1 with SHA-1 and over sect233k1, sect233r1 and secp224r1 with
- * SHA-256.  Not SHA-384 or SHA-512, not RSASSA-PSS certificates, not the
+ * SHA-1, SHA-256 or HAS-160 (and RSAES-OAEP encryption), and 512-bit RSA
+ * keys with MD5 or SHA-1 and without OAEP; KCDSA with p of 1024 or 2048
+ * bits; ECDSA over sect163k1, c2pnb163v1 and secp160r1 with SHA-1 and over
+ * sect233k1, sect233r1 and secp224r1 with SHA-256.  Not SHA-384 or SHA-512, not RSASSA-PSS certificates, not the
  * curves P-256, P-384 or P-521: a certificate or a CA signed so does not
  * validate (1233 for a CA of the path, 1224 for the root, whose trail names
  * the signature algorithm), which rules out the chains of many public CAs.
