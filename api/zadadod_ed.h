@@ -53,7 +53,8 @@
  * sect233k1, sect233r1 and secp224r1 with SHA-256.  Not SHA-384 or SHA-512, not RSASSA-PSS certificates, not the
  * curves P-256, P-384 or P-521: a certificate or a CA signed so does not
  * validate (1233 for a CA of the path, 1224 for the root, whose trail names
- * the signature algorithm), which rules out the chains of many public CAs.
+ * the signature algorithm or the curve), which rules out the chains of many
+ * public CAs.
  *
  * Buffers.  Binary arguments and results travel in TAVO_BINSTR records.
  * The library fills an output record through TAVO_BINSTR_SetData, releasing
