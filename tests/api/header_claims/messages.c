@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
   readFixture("ext.cnf", &data);
   TAVO_BINSTR_Create(&msg);
   TAVO_BINSTR_Create(&out);
+  TAVO_BINSTR_Create(&a);
+  TAVO_BINSTR_Create(&b);
+  TAVO_BINSTR_Create(&c);
+  TAVO_BINSTR_Create(&d);
 
   /* The default option word 0x22 holds 0x2: RSAES-OAEP (id-RSAES-OAEP,
    * 1.1.7); 0x1 chooses PKCS#1 v1.5 (rsaEncryption, 1.1.1). */
@@ -69,10 +73,7 @@ int main(int argc, char** argv) {
 
   /* PKCS#12: OpenSSL 3's default (AES, HMAC-SHA256) is refused; the legacy
    * scheme is read, and the CA certificates of the file are not returned. */
-  TAVO_BINSTR_Create(&a);
-  TAVO_BINSTR_Create(&b);
-  TAVO_BINSTR_Create(&c);
-  TAVO_BINSTR_Create(&d);
+  TAVO_BINSTR_Delete(&a);
   readFixture("default.p12", &pfx);
   CLAIM(TAVO_PFX_Import(ctx, "secret", &pfx, &a, &b, &c, &d) == 2201, "default PFX: 2201");
   TAVO_BINSTR_Delete(&pfx);
@@ -89,5 +90,9 @@ int main(int argc, char** argv) {
   readFixture("signer.des3.p8", &pfx);
   CLAIM(TAVO_PRIKEY_Decrypt(ctx, "secret", &pfx, &out) == 0 && out.nDataLen == signerKey.nDataLen, "PBES2 des3");
   TAVO_BINSTR_Delete(&pfx);
+  {
+    TAVO_BINSTR* all[] = {&enc, &encKey, &signer, &signerKey, &other, &otherKey, &data, &msg, &out, &a, &b, &c, &d};
+    for (i = 0; i < sizeof all / sizeof all[0]; ++i) TAVO_BINSTR_Delete(all[i]);
+  }
   return claimsEnd(&ctx);
 }
