@@ -1,5 +1,6 @@
 /* Outputs of the file exports: created with mode 0600 whatever the umask,
  * and present only after a call that succeeded. */
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@ int main(int argc, char** argv) {
   TAVO_CTX* ctx = claimsInit(argc, argv);
   TAVO_BINSTR enc, signer, key;
   struct stat st;
-  const char* out = fixturePath("out.p7");
+  /* A copy: fixturePath's buffers are reused by later calls. */
+  char out[1024];
+  snprintf(out, sizeof out, "%s", fixturePath("out.p7"));
   umask(022);
   readFixture("enc.der", &enc);
   readFixture("signer.der", &signer);
