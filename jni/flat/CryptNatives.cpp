@@ -49,8 +49,7 @@ jint asymmetric(JNIEnv* env, jobject obj, jint keyType, jbyteArray jkey, jbyteAr
   int rc = JavaArgs(env).bytes(jkey, key).bytes(jdata, data).code();
   if (rc != 0) return rc;
   BinStr out;
-  rc = s.apiSetOption(option);
-  if (rc == 0) rc = encrypt ? s.cryptAsymEncrypt(keyType, 0, key, data, out) : s.cryptAsymDecrypt(keyType, 0, key, data, out);
+  rc = s.cryptAsymWithOption(encrypt, option, keyType, 0, key, data, out);
   return flatEnd(env, obj, s, rc, [&] { return setByteArrayField(env, obj, nullptr, out); });
 }
 

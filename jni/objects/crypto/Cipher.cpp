@@ -16,8 +16,7 @@ jint asymmetric(JNIEnv* env, jobject obj, jbyteArray jkey, jbyteArray jdata, jin
   if (rc != 0) return rc;
   BinStr out;
   // Option bit 0x2 chooses RSAES-OAEP.
-  rc = s.apiSetOption(option);
-  if (rc == 0) rc = encrypt ? s.cryptAsymEncrypt(2, 1, key, data, out) : s.cryptAsymDecrypt(2, 1, key, data, out);
+  rc = s.cryptAsymWithOption(encrypt, option, 2, 1, key, data, out);
   if (rc != 0) return objectFail(env, obj, s, rc);
   return setByteArrayField(env, obj, nullptr, out);
 }
