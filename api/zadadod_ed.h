@@ -412,9 +412,10 @@ TAVO_API int TAVO_OCSP_GetCertStatus(TAVO_CTX* ctx, ...);
  * TAVO_CMS_Get functions read the records of the last message processed
  * successfully (1506 before any), so a failed processing leaves the
  * earlier records readable.  Common codes: 1510 the certificate does not
- * allow digital signatures, 1500 the message does not verify or cannot be
- * read (the text names the signer), 1501 the message cannot be built, 1512
- * a ContentInfo of another type. */
+ * allow digital signatures, 1814 pPriKey is not the certificate's key
+ * (refused before anything is signed), 1500 the message does not verify
+ * or cannot be read (the text names the signer), 1501 the message cannot
+ * be built, 1512 a ContentInfo of another type. */
 
 /* Signs pTBSData into a new SignedData with the content embedded. */
 TAVO_API int TAVO_CMS_MakeSignedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pTBSData,
@@ -513,8 +514,9 @@ TAVO_API int TAVO_CMS_ProcessEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TA
 /* PKCS#7 SignedAndEnvelopedData of pData: signed with the key of pCert
  * (keyUsage must allow digitalSignature: 1510) with the context's hash or
  * the one of pCert's own signature, and encrypted for pRecCert (1511 as
- * above).  1509 the signer is refused, 1508 the recipient, 1305 pPriKey
- * does not decode, 1505 the message could not be made. */
+ * above).  1814 pPriKey is not pCert's key, 1509 the signer is refused,
+ * 1508 the recipient, 1305 pPriKey does not decode, 1505 the message could
+ * not be made. */
 TAVO_API int TAVO_CMS_MakeSignedAndEnvData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
                                            TAVO_BINSTR* pRecCert, TAVO_BINSTR* pData, int nSymAlg,
                                            TAVO_BINSTR* pSignedAndEnvlopedData);
@@ -559,7 +561,11 @@ TAVO_API int TAVO_CMS_ProcessEncryptedData(TAVO_CTX* ctx, TAVO_BINSTR* pKey, TAV
  * Codes of the file steps: 1402 a file cannot be opened for reading, 1403 a
  * write fails (a full disk), 1416 its size cannot be had, 1418 a short read,
  * 1419 an output cannot be created (no such directory, no right to write
- * there), 1420 a size or length beyond what the message can hold. */
+ * there), 1420 a size or length beyond what the message can hold.  An
+ * output that names the same file as an input or as the other output (by
+ * the file itself where it exists, by the place its path names otherwise)
+ * is refused with 1006 before anything is read or written.  Signing
+ * exports give 1814 for a key that is not the certificate's. */
 
 /* Signs the file pszTBSDataFilePath and writes a SignedData that carries the
  * file's content to pszSignedDataFilePath.
@@ -728,9 +734,11 @@ TAVO_API int TAVO_CRYPT_Decrypt(TAVO_CTX* ctx, TAVO_BINSTR* pCipherText, TAVO_BI
  * second written (replaced whole when it exists).  The output is the
  * buffer functions' result byte for byte; it takes its place only when
  * the whole input went through, so on failure no output file is left and
- * an existing one stays as it was.  1402: a file cannot be opened or read;
- * 1403: the output cannot be written; 1816: an NES session key (left by an
- * enveloped message) cannot serve files; 1805, 1806, 1807 as above. */
+ * an existing one stays as it was.  1006: the output names the input
+ * file; 1402: the input cannot be opened or read; 1403: the output cannot
+ * be written (a folder, no right to write there); 1816: an NES session
+ * key (left by an enveloped message) cannot serve files; 1805, 1806, 1807
+ * as above. */
 TAVO_API int TAVO_CRYPT_Encrypt_File(TAVO_CTX* ctx, const char* pszPlainTextFile, const char* pszCipherTextFile);
 /* The reverse of TAVO_CRYPT_Encrypt_File: pszCipherTextFile is read,
  * pszPlainTextFile written (a wrong key or a cut file: 1807, no output). */
@@ -740,6 +748,7 @@ TAVO_API int TAVO_CRYPT_Decrypt_File(TAVO_CTX* ctx, const char* pszCipherTextFil
  * signature structure) or ECDSA (an ECDSA-Sig-Value), chosen by the key.
  * pCert (may be null) is the signer's certificate for TAVO_CRYPT_Sign and
  * its DER SubjectPublicKeyInfo for TAVO_CRYPT_Sign2; only KCDSA needs it.
+ * A certificate given must be one (1245) and pPriKey its key (1814).
  * 1808: a KCDSA key without it; 1305: pPriKey is no plain PrivateKeyInfo;
  * 1809: signing failed (also a hash the key's algorithm does not offer). */
 TAVO_API int TAVO_CRYPT_Sign(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, int nHashAlg,
@@ -760,7 +769,8 @@ TAVO_API int TAVO_CRYPT_Verify2(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int nHashAlg,
 /* Signs the file pszDataFilePath, read in chunks, and writes the signature
  * (as TAVO_CRYPT_Sign makes it) as the whole file pszSignatureFilePath,
  * replaced only once complete.  pCert (may be null): the certificate.
- * 1245: pCert is no certificate; 1402: the data file cannot be read; 1418:
+ * 1245: pCert is no certificate; 1814: pPriKey is not its key; 1006: the
+ * signature path names the data file; 1402: the data file cannot be read; 1418:
  * a read failed; 1403: the signature file cannot be written; 1305, 1809 as
  * above. */
 TAVO_API int TAVO_CRYPT_Sign_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, int nHashAlg,
@@ -815,8 +825,9 @@ TAVO_API int TAVO_CRYPT_VerifyMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSec
  * null.  Keys are shrouded, certificates encrypted, the whole under an
  * HMAC-SHA1 integrity MAC (the PKCS#12 algorithms other tools call
  * "legacy").  1006: no password, half a pair, no pair at all, an empty
- * certificate or key; 1300: a key does not decode; 2200: the PFX cannot be
- * built. */
+ * certificate or key; 1245: a certificate that is none (X.509, or WTLS
+ * by its first octet 01); 1300: a key does not decode; 2200: the PFX
+ * cannot be built. */
 TAVO_API int TAVO_PFX_Export(TAVO_CTX* ctx, const char* pszPassword, TAVO_BINSTR* pSignCert,
                              TAVO_BINSTR* pSignPriKey, TAVO_BINSTR* pKmCert, TAVO_BINSTR* pKmPriKey,
                              TAVO_BINSTR* pPFX);
@@ -888,10 +899,11 @@ TAVO_API int TAVO_PEM_Decode(TAVO_CTX* ctx, TAVO_BINSTR* pEncData, TAVO_BINSTR* 
 
 /* ---- settings files (UTIL) ----
  * Values of any INI-style file ("[section]" lines, "key = value" lines)
- * named by pszPath, which must exist and be shorter than 256 characters
- * (else 1226).  pszPath, pszSection and pszEntry must not be null or empty
- * (1006).  Writing replaces the file whole through a new file beside it,
- * so a failed write (1403) leaves it as it was. */
+ * named by pszPath, which must be an existing file (not a folder) and
+ * shorter than 256 characters (else 1226).  pszPath, pszSection and
+ * pszEntry must not be null or empty (1006).  Writing replaces the file
+ * whole through a new file beside it, so a failed write (1403) leaves it as
+ * it was. */
 
 /* *pOut: the leading decimal number of the value, 0 when absent. */
 TAVO_API int TAVO_UTIL_GetProfileInt(TAVO_CTX* ctx, const char* pszPath, const char* pszSection,
@@ -942,7 +954,8 @@ TAVO_API int TAVO_UTIL_SetProfileString(TAVO_CTX* ctx, const char* pszPath, cons
  *   pReqMsg    out: the DER to send.
  * Returns 0, 1006 (an argument), 1803 (hash number), 1600 (the request or
  * its signature cannot be built), 1305 (pPriKey is no decrypted key), 1200,
- * 1510 (the certificate may not sign), 1811, 1815. */
+ * 1510 (the certificate may not sign), 1814 (pPriKey is not pCert's key),
+ * 1811, 1815. */
 TAVO_API int TAVO_TSP_MakeReqMsg(TAVO_CTX* ctx, TAVO_BINSTR* pMsg, int nHashAlg, const char* pszPolicy, bool bSign,
                                  TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pReqMsg);
 
@@ -1084,7 +1097,8 @@ TAVO_API int TAVO_STORAGE_WriteCert(TAVO_CTX* ctx, int nMediaType, const char* p
  * be written (the key item stays written when the random then fails). */
 TAVO_API int TAVO_STORAGE_WritePriKey(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, const char* pszPassword,
                                       int nDataType, int nSymAlg, TAVO_BINSTR* pPriKey);
-/* Deletes a certificate.  1411 it cannot be deleted (a missing file too). */
+/* Deletes a certificate.  1411 it cannot be deleted (a missing file too,
+ * and on medium 1 anything but a regular file: a folder or a link stays). */
 TAVO_API int TAVO_STORAGE_DeleteCert(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, int nDataType);
 /* Deletes a private key once pszPassword (required, else 1006) opens it;
  * on a module with data type 16 also its random.  1401 it cannot be read;
@@ -1135,7 +1149,9 @@ typedef struct TAVO_HSM_TOKENINFO {
  * context is closed) and lists the slots with a token.  pSlotList: a caller
  * array of 5 slot ids (output); *pnSlotCnt: their number.  1414 no slot;
  * 8001 the list fails, or more than 5 slots; 8002 the module does not
- * initialise. */
+ * initialise; 1406 no module loaded.  A refused list leaves no session
+ * object.  The calls that work in a session (Login and the certificate
+ * and key calls) give 8021 until TAVO_HSM_OpenSession opened one. */
 TAVO_API int TAVO_HSM_GetSlotList(TAVO_CTX* ctx, unsigned long* pSlotList, int* pnSlotCnt);
 /* The token of slot nSlotID into *pTokenInfo.  8027 before GetSlotList;
  * 8028 the token refuses. */
@@ -1172,8 +1188,10 @@ TAVO_API int TAVO_HSM_ReadRandomForVID(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID, TAVO_
  * decrypted private key pPriKey (PKCS#8 PrivateKeyInfo, RSA or KCDSA), as
  * public key, private key (private, sensitive, never extractable; it
  * enters the token wrapped under a triple-DES key of the session), the
- * certificate and the key's VID random if it has one.  1006 either
- * missing; 1303 the key does not belong to the certificate; 1200 a bad
+ * certificate and the key's VID random if it has one.  A token that does
+ * not keep the private key sensitive and unextractable is asked to set
+ * both afterwards; one that refuses gets the pair taken back (8017).  1006
+ * either missing; 1303 the key does not belong to the certificate; 1200 a bad
  * certificate or one for neither signing nor encryption; 8020 the key id
  * is on the token already; 1821 another key algorithm; 8017, 8018 the
  * token refuses the key or an object.  A failed write leaves nothing of
@@ -1276,8 +1294,9 @@ TAVO_API int TAVO_SIGEA_MakeChallenge(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge);
  * server), signed with pPriKey, the decrypted PKCS#8 PrivateKeyInfo of the
  * DER signing certificate pCert (RSA PKCS#1 v1.5, KCDSA or ECDSA as the key
  * is), into pResponse.  1510: pCert does not allow digital signatures
- * (1245/1200: not a readable certificate); 1305: pPriKey is not a decrypted
- * private key; 1809: the signature cannot be made. */
+ * (1245/1200: not a readable certificate); 1814: pPriKey is not pCert's
+ * key; 1305: pPriKey is not a decrypted private key; 1809: the signature
+ * cannot be made. */
 TAVO_API int TAVO_SIGEA_MakeResponse(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge, TAVO_BINSTR* pCert,
                                      TAVO_BINSTR* pPriKey, TAVO_BINSTR* pResponse);
 /* Checks the client's response pResponse against pChallenge, the challenge
@@ -1309,8 +1328,9 @@ TAVO_API int TAVO_SIGEA_VerifyResponse(TAVO_CTX* ctx, TAVO_BINSTR* pResponse, TA
  *                   local time, "YYYY-MM-DD hh:mm:ss" (any separators) or
  *                   YYYYMMDDhhmmss; it is carried in UTC, years 1950-2049.
  *   pSignedContent  out: the message.
- * Returns 0, 1006, 1510 (the certificate may not sign), 1200, 1305 (no
- * decrypted key), 1816 (a key neither RSA nor EC), 1300, 1242 (time text),
+ * Returns 0, 1006, 1510 (the certificate may not sign), 1814 (pPriKey is
+ * not pCert's key), 1200, 1305 (no decrypted key), 1816 (a key neither RSA
+ * nor EC), 1300, 1242 (time text),
  * 1520 (the message cannot be built). */
 TAVO_API int TAVO_WCMS_MakeSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pTBSData,
                                          const char* pszSignTime, TAVO_BINSTR* pSignedContent);
