@@ -1,6 +1,5 @@
 /* Outputs of the file exports: created with mode 0600 whatever the umask,
  * and present only after a call that succeeded. */
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +9,8 @@ int main(int argc, char** argv) {
   TAVO_CTX* ctx = claimsInit(argc, argv);
   TAVO_BINSTR enc, signer, key;
   struct stat st;
-  /* A copy: fixturePath's buffers are reused by later calls. */
-  char out[1024];
+  char out[4096];
+  /* fixturePath keeps only its last four paths: the output's is copied. */
   snprintf(out, sizeof out, "%s", fixturePath("out.p7"));
   umask(022);
   readFixture("enc.der", &enc);
