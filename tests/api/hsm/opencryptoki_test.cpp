@@ -99,6 +99,14 @@ class OpenCryptoki : public ::testing::Test {
       started_ = daemonPid();
       ASSERT_TRUE(alive(started_)) << "the slot daemon did not start";
     }
+    // The software token is wiped below: only one that is not yet
+    // initialised, or that this test initialised before, is taken; a token
+    // someone set up for other work is left alone.
+    pkcsconf(std::string("-t -c ") + kSlot, &out);
+    if (out.find("TOKEN_INITIALIZED") != std::string::npos &&
+        out.find(std::string("Label: ") + kLabel) == std::string::npos) {
+      GTEST_SKIP() << "the software token of slot " << kSlot << " holds another label: not this test's to wipe";
+    }
     // A fresh token.  Initialising one already initialised leaves its SO
     // PIN unusable on this version, so the token's files go first (the
     // software token is this test's own), and it starts from the default
