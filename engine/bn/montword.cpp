@@ -158,31 +158,155 @@ struct AdxRow {
   }
 };
 
-// The same row for a length fixed at compile time (a multiple of four): the
-// assembler repeats the four-word block, so no loop control runs at all.
-template <int N>
-struct AdxFixedRow {
-  static_assert(N % 4 == 0, "whole blocks of four words");
-  static inline uint64_t mulAdd(uint64_t* r, const uint64_t* a, int, uint64_t b) {
-    uint64_t lo, hi, c;
-    asm volatile(
-        "xorl %k[c], %k[c]\n\t"
-        ".rept %c[blocks]\n\t"
-        ZD_ADX_BLOCK4
-        ".endr\n\t"
-        "movl $0, %k[lo]\n\t"
-        "adcxq %[lo], %[c]\n\t"
-        "adoxq %[lo], %[c]\n\t"
-        : [r] "+r"(r), [a] "+r"(a), [c] "=&r"(c), [lo] "=&r"(lo), [hi] "=&r"(hi)
-        : "d"(b), [blocks] "i"(N / 4)
-        : "cc", "memory");
-    return c;
-  }
-};
+// The fixed widths of the RSA sizes (1024- to 4096-bit moduli and their
+// halves) get whole products and squares of their own, each row unrolled
+// by the assembler.  Offsets into the operands count up in the assembler
+// symbols zdo, zda and zdt, so no pointer moves and the rows keep every
+// word of a block of four in registers.
+
+// One row of a product with its reduction (t = (t + a b_i + q N) / 2^64,
+// q chosen so that the division is exact), both over blocks of four words:
+// the words of t + a b_i stay in u0..u3 while the block's words of q N are
+// added to them; within each half the products' high words ride the carry
+// flag and the sums the overflow flag.  Each half ends its block by adding
+// both flags into its carry word, which cannot overflow (four words of a
+// sum of a product and two lower terms stay below 2^320), so both flags are
+// clear for the next half.  t holds K + 1 words and, above them, the slots
+// of q, b_i and -N^(-1) mod 2^64.
+#define ZD_ROW_PRODUCT(x, y)                   \
+  "mulxq zdo+" #x "(%[a]), %[u" #y "], %[h]\n\t" \
+  "adcxq %[cA], %[u" #y "]\n\t"                 \
+  "adoxq zdo+" #x "(%[t]), %[u" #y "]\n\t"
+#define ZD_ROW_PRODUCT_ODD(x, y)                 \
+  "mulxq zdo+" #x "(%[a]), %[u" #y "], %[cA]\n\t" \
+  "adcxq %[h], %[u" #y "]\n\t"                    \
+  "adoxq zdo+" #x "(%[t]), %[u" #y "]\n\t"
+#define ZD_ROW_REDUCE(x, y)                  \
+  "mulxq zdo+" #x "(%[n]), %[lo], %[h]\n\t" \
+  "adcxq %[cN], %[lo]\n\t"                   \
+  "adoxq %[lo], %[u" #y "]\n\t"
+#define ZD_ROW_REDUCE_ODD(x, y)               \
+  "mulxq zdo+" #x "(%[n]), %[lo], %[cN]\n\t" \
+  "adcxq %[h], %[lo]\n\t"                     \
+  "adoxq %[lo], %[u" #y "]\n\t"
+
+template <int K>
+inline void fusedRow(uint64_t* t, const uint64_t* a, const uint64_t* n, uint64_t bi) {
+  uint64_t u0, u1, u2, u3, cA, cN, h, lo, z;
+  asm volatile(
+      "movq %%rdx, %c[bis](%[t])\n\t"
+      "xorl %k[z], %k[z]\n\t"
+      "xorl %k[cA], %k[cA]\n\t"
+      "xorl %k[cN], %k[cN]\n\t"
+      ".set zdo, 0\n\t"
+      ".rept %c[blocks]\n\t"
+      ZD_ROW_PRODUCT(0, 0) ZD_ROW_PRODUCT_ODD(8, 1) ZD_ROW_PRODUCT(16, 2) ZD_ROW_PRODUCT_ODD(24, 3)
+      "adcxq %[z], %[cA]\n\t"
+      "adoxq %[z], %[cA]\n\t"
+      // q from the lowest word; mulx leaves the flags alone.
+      ".ifeq zdo\n\t"
+      "movq %[u0], %%rdx\n\t"
+      "mulxq %c[n0s](%[t]), %%rdx, %[h]\n\t"
+      "movq %%rdx, %c[qs](%[t])\n\t"
+      ".else\n\t"
+      "movq %c[qs](%[t]), %%rdx\n\t"
+      ".endif\n\t"
+      ZD_ROW_REDUCE(0, 0) ZD_ROW_REDUCE_ODD(8, 1) ZD_ROW_REDUCE(16, 2) ZD_ROW_REDUCE_ODD(24, 3)
+      "adcxq %[z], %[cN]\n\t"
+      "adoxq %[z], %[cN]\n\t"
+      "movq %c[bis](%[t]), %%rdx\n\t"
+      // One word down: the lowest word of the row is zero.
+      ".ifne zdo\n\t"
+      "movq %[u0], zdo-8(%[t])\n\t"
+      ".endif\n\t"
+      "movq %[u1], zdo(%[t])\n\t"
+      "movq %[u2], zdo+8(%[t])\n\t"
+      "movq %[u3], zdo+16(%[t])\n\t"
+      ".set zdo, zdo+32\n\t"
+      ".endr\n\t"
+      // The two carry words and the old top bit make the new top two words.
+      "xorl %k[h], %k[h]\n\t"
+      "addq %[cN], %[cA]\n\t"
+      "adcq $0, %[h]\n\t"
+      "addq %c[top](%[t]), %[cA]\n\t"
+      "adcq $0, %[h]\n\t"
+      "movq %[cA], %c[top]-8(%[t])\n\t"
+      "movq %[h], %c[top](%[t])\n\t"
+      : [u0] "=&r"(u0), [u1] "=&r"(u1), [u2] "=&r"(u2), [u3] "=&r"(u3), [cA] "=&r"(cA), [cN] "=&r"(cN),
+        [h] "=&r"(h), [lo] "=&r"(lo), [z] "=&r"(z), "+d"(bi)
+      : [t] "r"(t), [a] "r"(a), [n] "r"(n), [blocks] "i"(K / 4), [top] "i"(8 * K), [qs] "i"(8 * (K + 1)),
+        [bis] "i"(8 * (K + 2)), [n0s] "i"(8 * (K + 3))
+      : "cc", "memory");
+}
+
+// One row of a reduction in place: p[0..K) += q N with q = p[0] (-N^(-1))
+// mod 2^64, so that p[0] becomes zero, and the row's carry word and the
+// previous row's carry bit added into p[K]; returns the carry bit out of it.
+#define ZD_REDC_WORD(x, hiOut, hiIn)            \
+  "mulxq zdo+" #x "(%[n]), %[lo], %[" hiOut "]\n\t" \
+  "adcxq %[" hiIn "], %[lo]\n\t"                \
+  "adoxq zdo+" #x "(%[p]), %[lo]\n\t"           \
+  "movq %[lo], zdo+" #x "(%[p])\n\t"
+
+template <int K>
+inline uint64_t redcRow(uint64_t* p, const uint64_t* n, uint64_t n0, uint64_t extra) {
+  uint64_t lo, h, c, z, q;
+  asm volatile(
+      "xorl %k[z], %k[z]\n\t"
+      "xorl %k[c], %k[c]\n\t"
+      "movq (%[p]), %%rdx\n\t"
+      "mulxq %[n0], %%rdx, %[h]\n\t"
+      ".set zdo, 0\n\t"
+      ".rept %c[blocks]\n\t"
+      ZD_REDC_WORD(0, "h", "c") ZD_REDC_WORD(8, "c", "h") ZD_REDC_WORD(16, "h", "c") ZD_REDC_WORD(24, "c", "h")
+      ".set zdo, zdo+32\n\t"
+      ".endr\n\t"
+      "adcxq %[z], %[c]\n\t"
+      "adoxq %[z], %[c]\n\t"
+      "movq %c[top](%[p]), %[lo]\n\t"
+      "addq %[extra], %[lo]\n\t"
+      "movl $0, %k[extra]\n\t"
+      "adcq $0, %[extra]\n\t"
+      "addq %[c], %[lo]\n\t"
+      "adcq $0, %[extra]\n\t"
+      "movq %[lo], %c[top](%[p])\n\t"
+      : [lo] "=&r"(lo), [h] "=&r"(h), [c] "=&r"(c), [z] "=&r"(z), [extra] "+r"(extra), "=&d"(q)
+      : [p] "r"(p), [n] "r"(n), [n0] "r"(n0), [blocks] "i"(K / 4), [top] "i"(8 * K)
+      : "cc", "memory");
+  return extra;
+}
+
+// t[0..2K) = 2 t + the squares of a's words on the diagonal, in one pass:
+// the doubling rides the carry flag (adcx of a word with itself), the
+// squares the overflow flag.  t holds the cross products (below 2^(128 K -
+// 1)), so nothing carries out of the top.
+template <int K>
+inline void doubleAddSquares(uint64_t* t, const uint64_t* a) {
+  uint64_t lo, hi, x0, x1, d;
+  asm volatile(
+      "xorl %k[x0], %k[x0]\n\t"
+      ".set zda, 0\n\t"
+      ".set zdt, 0\n\t"
+      ".rept %c[words]\n\t"
+      "movq zda(%[a]), %%rdx\n\t"
+      "mulxq %%rdx, %[lo], %[hi]\n\t"
+      "movq zdt(%[t]), %[x0]\n\t"
+      "movq zdt+8(%[t]), %[x1]\n\t"
+      "adcxq %[x0], %[x0]\n\t"
+      "adcxq %[x1], %[x1]\n\t"
+      "adoxq %[lo], %[x0]\n\t"
+      "adoxq %[hi], %[x1]\n\t"
+      "movq %[x0], zdt(%[t])\n\t"
+      "movq %[x1], zdt+8(%[t])\n\t"
+      ".set zda, zda+8\n\t"
+      ".set zdt, zdt+16\n\t"
+      ".endr\n\t"
+      : [lo] "=&r"(lo), [hi] "=&r"(hi), [x0] "=&r"(x0), [x1] "=&r"(x1), "=&d"(d)
+      : [t] "r"(t), [a] "r"(a), [words] "i"(K)
+      : "cc", "memory");
+}
 #else
 typedef PortableRow AdxRow;
-template <int N>
-using AdxFixedRow = PortableRow;
 #endif
 
 // r = t - N when t >= N, else t, for t = extra:t[0..k) < 2N; without a
@@ -254,6 +378,96 @@ void sqrWith(uint64_t* r, const uint64_t* a, MontWords* m) {
   reduce<FullRow>(r, t, m);
 }
 
+#if defined(__x86_64__)
+// r = t - N when t >= N, else t, for t = top:t[0..k) < 2N and r apart from
+// t: one pass of subtraction into r, then the masked pick of each word.
+inline void subtractOnce(uint64_t* r, const uint64_t* t, uint64_t top, const uint64_t* n, int k) {
+  unsigned char borrow = 0;
+  for (int j = 0; j < k; ++j) {
+    unsigned long long d;
+    borrow = _subborrow_u64(borrow, t[j], n[j], &d);
+    r[j] = d;
+  }
+  // t stays when it borrowed past a zero top bit.
+  const uint64_t keep = 0 - (static_cast<uint64_t>(borrow) & ~top & 1);
+  for (int j = 0; j < k; ++j) r[j] ^= (r[j] ^ t[j]) & keep;
+}
+
+// The products of the fixed widths; the `Pair` forms run two of one width
+// (RSA's two primes) row by row in turn, so that each row's wait for its
+// next multiplier (a reduction word depends on the row before) is filled
+// with the other product's work.
+template <int K>
+struct Fixed {
+  static void start(uint64_t* t, const MontWords* m) {
+    std::memset(t, 0, sizeof(uint64_t) * (K + 1));
+    t[K + 3] = m->n0;
+  }
+  static void mul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
+    start(m->t, m);
+    for (int i = 0; i < K; ++i) fusedRow<K>(m->t, a, m->n, b[i]);
+    subtractOnce(r, m->t, m->t[K], m->n, K);
+  }
+  static void mul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
+                   const uint64_t* a2, const uint64_t* b2, MontWords* m2) {
+    start(m1->t, m1);
+    start(m2->t, m2);
+    for (int i = 0; i < K; ++i) {
+      fusedRow<K>(m1->t, a1, m1->n, b1[i]);
+      fusedRow<K>(m2->t, a2, m2->n, b2[i]);
+    }
+    subtractOnce(r1, m1->t, m1->t[K], m1->n, K);
+    subtractOnce(r2, m2->t, m2->t[K], m2->n, K);
+  }
+  // t = a^2: the cross products a[i] a[j] (i < j) once, by rows, then
+  // doubled with the squares added in one pass.
+  static void square(uint64_t* t, const uint64_t* a) {
+    std::memset(t, 0, sizeof(uint64_t) * K);
+    t[2 * K - 1] = 0;
+    for (int i = 0; i + 1 < K; ++i) t[i + K] = AdxRow::mulAdd(t + 2 * i + 1, a + i + 1, K - 1 - i, a[i]);
+    doubleAddSquares<K>(t, a);
+  }
+  static void sqr(uint64_t* r, const uint64_t* a, MontWords* m) {
+    uint64_t* t = m->t;
+    square(t, a);
+    uint64_t extra = 0;
+    for (int i = 0; i < K; ++i) extra = redcRow<K>(t + i, m->n, m->n0, extra);
+    subtractOnce(r, t + K, extra, m->n, K);
+  }
+  static void sqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2,
+                   MontWords* m2) {
+    uint64_t *t1 = m1->t, *t2 = m2->t;
+    square(t1, a1);
+    square(t2, a2);
+    uint64_t e1 = 0, e2 = 0;
+    for (int i = 0; i < K; ++i) {
+      e1 = redcRow<K>(t1 + i, m1->n, m1->n0, e1);
+      e2 = redcRow<K>(t2 + i, m2->n, m2->n0, e2);
+    }
+    subtractOnce(r1, t1 + K, e1, m1->n, K);
+    subtractOnce(r2, t2 + K, e2, m2->n, K);
+  }
+};
+
+#define ZD_FIXED_WIDTHS(X, arg) X(8, arg) X(16, arg) X(24, arg) X(32, arg) X(48, arg) X(64, arg)
+#endif
+
+// Whether the fixed-width products serve k words (the BMI2/ADX kernel on).
+bool fixedWidth(int k) {
+#if defined(__x86_64__)
+  if (!adxKernel()) return false;
+  switch (k) {
+#define ZD_WIDTH(K, unused) case K:
+    ZD_FIXED_WIDTHS(ZD_WIDTH, ~) return true;
+#undef ZD_WIDTH
+    default: return false;
+  }
+#else
+  (void)k;
+  return false;
+#endif
+}
+
 }  // namespace
 
 TraceHook gTraceHook = nullptr;
@@ -313,30 +527,53 @@ void montInit(MontWords* m, const BigNum* n) {
   m->n0 = 0 - inv;
 }
 
-// The RSA sizes (1024-, 2048- and 4096-bit moduli and primes) get rows of
-// their length fixed at compile time.
+#if defined(__x86_64__)
+#define ZD_CASE(K, call) \
+  case K: return Fixed<K>::call;
+#define ZD_DISPATCH(k, call) \
+  switch (k) { ZD_FIXED_WIDTHS(ZD_CASE, call) default: break; }
+#else
+#define ZD_DISPATCH(k, call)
+#endif
+
 void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
   if (a == b) return montSqr(r, a, m);
   trace(TraceEvent::kMul);
   if (!adxKernel()) return mulWith<PortableRow>(r, a, b, m);
-  switch (m->k) {
-    case 16: return mulWith<AdxFixedRow<16>>(r, a, b, m);
-    case 32: return mulWith<AdxFixedRow<32>>(r, a, b, m);
-    case 64: return mulWith<AdxFixedRow<64>>(r, a, b, m);
-    default: return mulWith<AdxRow>(r, a, b, m);
-  }
+  if (fixedWidth(m->k)) ZD_DISPATCH(m->k, mul(r, a, b, m))
+  mulWith<AdxRow>(r, a, b, m);
 }
 
 void montSqr(uint64_t* r, const uint64_t* a, MontWords* m) {
   trace(TraceEvent::kSqr);
   if (!adxKernel()) return sqrWith<PortableRow>(r, a, m);
-  switch (m->k) {
-    case 16: return sqrWith<AdxRow, AdxFixedRow<16>>(r, a, m);
-    case 32: return sqrWith<AdxRow, AdxFixedRow<32>>(r, a, m);
-    case 64: return sqrWith<AdxRow, AdxFixedRow<64>>(r, a, m);
-    default: return sqrWith<AdxRow>(r, a, m);
-  }
+  if (fixedWidth(m->k)) ZD_DISPATCH(m->k, sqr(r, a, m))
+  sqrWith<AdxRow>(r, a, m);
 }
+
+void montMul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
+              const uint64_t* a2, const uint64_t* b2, MontWords* m2) {
+  if (a1 == b1 && a2 == b2) return montSqr2(r1, a1, m1, r2, a2, m2);
+  if (a1 != b1 && a2 != b2 && m1->k == m2->k && fixedWidth(m1->k)) {
+    trace(TraceEvent::kMul);
+    trace(TraceEvent::kMul);
+    ZD_DISPATCH(m1->k, mul2(r1, a1, b1, m1, r2, a2, b2, m2))
+  }
+  montMul(r1, a1, b1, m1);
+  montMul(r2, a2, b2, m2);
+}
+
+void montSqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2, MontWords* m2) {
+  if (m1->k == m2->k && fixedWidth(m1->k)) {
+    trace(TraceEvent::kSqr);
+    trace(TraceEvent::kSqr);
+    ZD_DISPATCH(m1->k, sqr2(r1, a1, m1, r2, a2, m2))
+  }
+  montSqr(r1, a1, m1);
+  montSqr(r2, a2, m2);
+}
+#undef ZD_DISPATCH
+#undef ZD_CASE
 
 namespace {
 
