@@ -26,6 +26,7 @@
 
 #include "api/zadadod_ed.h"
 #include "common/benchutil.h"
+#include "common/kernels.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void fileRow(TAVO_CTX* ctx, const std::string& dir) {
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
   OSSL_PROVIDER_load(nullptr, "legacy");
   OSSL_PROVIDER_load(nullptr, "default");
   char dirTemplate[] = "/tmp/zdbench.XXXXXX";
@@ -172,14 +173,19 @@ int main() {
   const std::string dir = dirTemplate;
   TAVO_CTX* ctx = nullptr;
   TAVO_API_Init(&ctx, dir.c_str());
-  encryptRow(ctx, "TAVO_CRYPT_Encrypt SEED-CBC (1 MiB)", 48, "SEED-CBC", 16, 16);
-  encryptRow(ctx, "TAVO_CRYPT_Encrypt triple DES CBC (1 MiB)", 32, "DES-EDE3-CBC", 24, 8);
-  encryptRow(ctx, "TAVO_CRYPT_Encrypt ARIA-128-CBC (1 MiB)", 80, "ARIA-128-CBC", 16, 16);
-  hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (64 B)", 64);
-  hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (1 MiB)", kMiB);
-  signRow(ctx, dir);
-  fileRow(ctx, dir);
+  // Only the signing row depends on the Montgomery kernel.
+  const int rc = zdbench::eachKernel(argv, [&](bool wordPass) {
+    if (!wordPass) {
+      encryptRow(ctx, "TAVO_CRYPT_Encrypt SEED-CBC (1 MiB)", 48, "SEED-CBC", 16, 16);
+      encryptRow(ctx, "TAVO_CRYPT_Encrypt triple DES CBC (1 MiB)", 32, "DES-EDE3-CBC", 24, 8);
+      encryptRow(ctx, "TAVO_CRYPT_Encrypt ARIA-128-CBC (1 MiB)", 80, "ARIA-128-CBC", 16, 16);
+      hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (64 B)", 64);
+      hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (1 MiB)", kMiB);
+    }
+    signRow(ctx, dir);
+    if (!wordPass) fileRow(ctx, dir);
+  });
   TAVO_API_Finish(&ctx);
   std::system(("rm -rf " + dir).c_str());
-  return 0;
+  return rc;
 }

@@ -1,6 +1,7 @@
 #include "engine/bn/montword.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -158,11 +159,11 @@ struct AdxRow {
   }
 };
 
-// The fixed widths of the RSA sizes (1024- to 4096-bit moduli and their
+// The fixed widths of the RSA sizes (512- to 4096-bit moduli and their
 // halves) get whole products and squares of their own, each row unrolled
 // by the assembler.  Offsets into the operands count up in the assembler
-// symbols zdo, zda and zdt, so no pointer moves and the rows keep every
-// word of a block of four in registers.
+// symbols zdo, zdb, zda and zdt, so no pointer moves and the rows keep the
+// words they work on in registers.
 
 // One row of a product with its reduction (t = (t + a b_i + q N) / 2^64,
 // q chosen so that the division is exact), both over blocks of four words:
@@ -239,40 +240,165 @@ inline void fusedRow(uint64_t* t, const uint64_t* a, const uint64_t* n, uint64_t
       : "cc", "memory");
 }
 
-// One row of a reduction in place: p[0..K) += q N with q = p[0] (-N^(-1))
-// mod 2^64, so that p[0] becomes zero, and the row's carry word and the
-// previous row's carry bit added into p[K]; returns the carry bit out of it.
-#define ZD_REDC_WORD(x, hiOut, hiIn)            \
-  "mulxq zdo+" #x "(%[n]), %[lo], %[" hiOut "]\n\t" \
-  "adcxq %[" hiIn "], %[lo]\n\t"                \
-  "adoxq zdo+" #x "(%[p]), %[lo]\n\t"           \
-  "movq %[lo], zdo+" #x "(%[p])\n\t"
+// The cross products of a square by bands of four rows: rows 4p .. 4p + 3
+// multiply a[4p + r] by a[4p + r + 1 .. K) into t[8p + 2r + 1 ..) (the
+// existing words added, the carry word stored above the row), each row a
+// head of 3 - r words inside the band's own block and a tail of whole
+// blocks of four, `blocks` of them, over a[4p + 4 .. K).  t8 = t + 8p and
+// a4 = a + 4p; the tail's pointers x and y move by lea, and its loop runs
+// on rcx with jrcxz, so no flag of the two carry chains is touched.
+#define ZD_HEAD_WORD(r, s)                                   \
+  "mulxq 8*" #s "(%[a4]), %[lo], %[hi]\n\t"                   \
+  "adcxq %[c], %[lo]\n\t"                                     \
+  "adoxq 8*(" #r "+" #s ")(%[t8]), %[lo]\n\t"                 \
+  "movq %[lo], 8*(" #r "+" #s ")(%[t8])\n\t"                  \
+  "movq %[hi], %[c]\n\t"
+#define ZD_BAND_ROW_START(r)             \
+  "movq 8*" #r "(%[a4]), %%rdx\n\t"       \
+  "xorl %k[z], %k[z]\n\t"                 \
+  "xorl %k[c], %k[c]\n\t"
+#define ZD_BAND_ROW_TAIL(r)                                \
+  "leaq 32(%[a4]), %[x]\n\t"                                \
+  "leaq 8*(4+" #r ")(%[t8]), %[y]\n\t"                      \
+  "movq %[blocks], %%rcx\n\t"                               \
+  "jrcxz 2f\n\t"                                            \
+  "1:\n\t"                                                  \
+  "mulxq 0(%[x]), %[lo], %[hi]\n\t"                         \
+  "adcxq %[c], %[lo]\n\t"                                   \
+  "adoxq 0(%[y]), %[lo]\n\t"                                \
+  "movq %[lo], 0(%[y])\n\t"                                 \
+  "mulxq 8(%[x]), %[lo], %[c]\n\t"                          \
+  "adcxq %[hi], %[lo]\n\t"                                  \
+  "adoxq 8(%[y]), %[lo]\n\t"                                \
+  "movq %[lo], 8(%[y])\n\t"                                 \
+  "mulxq 16(%[x]), %[lo], %[hi]\n\t"                        \
+  "adcxq %[c], %[lo]\n\t"                                   \
+  "adoxq 16(%[y]), %[lo]\n\t"                               \
+  "movq %[lo], 16(%[y])\n\t"                                \
+  "mulxq 24(%[x]), %[lo], %[c]\n\t"                         \
+  "adcxq %[hi], %[lo]\n\t"                                  \
+  "adoxq 24(%[y]), %[lo]\n\t"                               \
+  "movq %[lo], 24(%[y])\n\t"                                \
+  "leaq 32(%[x]), %[x]\n\t"                                 \
+  "leaq 32(%[y]), %[y]\n\t"                                 \
+  "leaq -1(%%rcx), %%rcx\n\t"                               \
+  "jrcxz 2f\n\t"                                            \
+  "jmp 1b\n\t"                                              \
+  "2:\n\t"                                                  \
+  "adcxq %[z], %[c]\n\t"                                    \
+  "adoxq %[z], %[c]\n\t"                                    \
+  "movq %[c], 0(%[y])\n\t"
+
+inline void crossBand(uint64_t* t8, const uint64_t* a4, uint64_t blocks) {
+  uint64_t lo, hi, c, z, x, y, d, cnt;
+  asm volatile(
+      ZD_BAND_ROW_START(0) ZD_HEAD_WORD(0, 1) ZD_HEAD_WORD(0, 2) ZD_HEAD_WORD(0, 3) ZD_BAND_ROW_TAIL(0)
+      ZD_BAND_ROW_START(1) ZD_HEAD_WORD(1, 2) ZD_HEAD_WORD(1, 3) ZD_BAND_ROW_TAIL(1)
+      ZD_BAND_ROW_START(2) ZD_HEAD_WORD(2, 3) ZD_BAND_ROW_TAIL(2)
+      ZD_BAND_ROW_START(3) ZD_BAND_ROW_TAIL(3)
+      : [lo] "=&r"(lo), [hi] "=&r"(hi), [c] "=&r"(c), [z] "=&r"(z), [x] "=&r"(x), [y] "=&r"(y), "=&d"(d),
+        "=&c"(cnt)
+      : [t8] "r"(t8), [a4] "r"(a4), [blocks] "r"(blocks)
+      : "cc", "memory");
+}
+
+// Windows of eight words held in registers (w0..w7, renamed instead of
+// moved as a window slides a word per row): each row adds rdx times eight
+// words, each product's low word on the overflow flag and its high word one
+// word up on the carry flag, so only the eight words are read from memory.
+// The word a row leaves behind goes first (`leave`, to memory or nowhere)
+// and its register becomes the window's new top word.  A row's sum fits
+// nine words, so the flags end clear.
+#define ZD_WIN_PRODUCT(src, x, y)         \
+  "mulxq " src ", %[lo], %[hi]\n\t"       \
+  "adoxq %[lo], %[" #x "]\n\t"           \
+  "adcxq %[hi], %[" #y "]\n\t"
+#define ZD_WIN_ROW(WORD, leave, r, A0, A1, A2, A3, A4, A5, A6, A7)                                    \
+  "xorl %k[lo], %k[lo]\n\t" ZD_WIN_PRODUCT(WORD(0), A0, A1) leave(r, A0) ZD_WIN_PRODUCT(WORD(1), A1, A2) \
+      ZD_WIN_PRODUCT(WORD(2), A2, A3) ZD_WIN_PRODUCT(WORD(3), A3, A4) ZD_WIN_PRODUCT(WORD(4), A4, A5)     \
+          ZD_WIN_PRODUCT(WORD(5), A5, A6) ZD_WIN_PRODUCT(WORD(6), A6, A7) ZD_WIN_PRODUCT(WORD(7), A7, A0) \
+              "adoxq %[zero], %[" #A0 "]\n\t"
+#define ZD_WIN_ROTATIONS(ROW)                                                                              \
+  ROW(0, w0, w1, w2, w3, w4, w5, w6, w7) ROW(1, w1, w2, w3, w4, w5, w6, w7, w0)                              \
+  ROW(2, w2, w3, w4, w5, w6, w7, w0, w1) ROW(3, w3, w4, w5, w6, w7, w0, w1, w2)                              \
+  ROW(4, w4, w5, w6, w7, w0, w1, w2, w3) ROW(5, w5, w6, w7, w0, w1, w2, w3, w4)                              \
+  ROW(6, w6, w7, w0, w1, w2, w3, w4, w5) ROW(7, w7, w0, w1, w2, w3, w4, w5, w6)
+// The window takes eight words of memory (and the carry bit waiting in
+// `bit`), the new carry bit left in `bit`.
+#define ZD_WIN_TAKE(WORD)                                                                                   \
+  "btq $0, %[bit]\n\t"                                                                                      \
+  "adcq " WORD(0) ", %[w0]\n\t" "adcq " WORD(1) ", %[w1]\n\t" "adcq " WORD(2) ", %[w2]\n\t"                 \
+  "adcq " WORD(3) ", %[w3]\n\t" "adcq " WORD(4) ", %[w4]\n\t" "adcq " WORD(5) ", %[w5]\n\t"                 \
+  "adcq " WORD(6) ", %[w6]\n\t" "adcq " WORD(7) ", %[w7]\n\t"                                                \
+  "movq $0, %[bit]\n\t"                                                                                     \
+  "setc %[bit]\n\t"
+#define ZD_WIN_LOAD(WORD)                                                                                  \
+  "movq " WORD(0) ", %[w0]\n\t" "movq " WORD(1) ", %[w1]\n\t" "movq " WORD(2) ", %[w2]\n\t"               \
+  "movq " WORD(3) ", %[w3]\n\t" "movq " WORD(4) ", %[w4]\n\t" "movq " WORD(5) ", %[w5]\n\t"               \
+  "movq " WORD(6) ", %[w6]\n\t" "movq " WORD(7) ", %[w7]\n\t"
+#define ZD_WIN_STORE(WORD)                                                                                 \
+  "movq %[w0], " WORD(0) "\n\t" "movq %[w1], " WORD(1) "\n\t" "movq %[w2], " WORD(2) "\n\t"               \
+  "movq %[w3], " WORD(3) "\n\t" "movq %[w4], " WORD(4) "\n\t" "movq %[w5], " WORD(5) "\n\t"               \
+  "movq %[w6], " WORD(6) "\n\t" "movq %[w7], " WORD(7) "\n\t"
+#define ZD_WIN_OUTPUTS                                                                                    \
+  [w0] "=&r"(w0), [w1] "=&r"(w1), [w2] "=&r"(w2), [w3] "=&r"(w3), [w4] "=&r"(w4), [w5] "=&r"(w5),          \
+      [w6] "=&r"(w6), [w7] "=&r"(w7), [lo] "=&r"(lo), [hi] "=&r"(hi), "=&d"(d), [bit] "+m"(bit)
+
+// The reduction by bands of eight rows, p = t + i: the head rows find q_i
+// .. q_(i+7) from the window t[i..i+8) (each kept in the word it clears);
+// each later block of eight words of N first takes t's own words into the
+// window and then lets every row add q_r times the block, the word leaving
+// the window stored in place.  The window left (positions i + K .. i + K +
+// 7, t's words there not yet added) is stored over the q's; returns the
+// carry bit that waits for it.
+#define ZD_N_WORD(s) "zdb+8*" #s "(%[n])"
+#define ZD_P_BLOCK_WORD(s) "zdb+8*" #s "(%[p])"
+#define ZD_P_WORD(s) "8*" #s "(%[p])"
+#define ZD_DROP(r, x)
+#define ZD_LEAVE_P(r, x) "movq %[" #x "], zdb+8*" #r "(%[p])\n\t" "movl $0, %k[" #x "]\n\t"
+#define ZD_REDC_HEAD(r, A0, A1, A2, A3, A4, A5, A6, A7) \
+  "movq %[" #A0 "], %%rdx\n\t"                          \
+  "imulq %c[n0off](%[n]), %%rdx\n\t"                    \
+  "movq %%rdx, 8*" #r "(%[p])\n\t" ZD_WIN_ROW(ZD_N_WORD, ZD_DROP, r, A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_REDC_TAIL(r, A0, A1, A2, A3, A4, A5, A6, A7) \
+  "movq 8*" #r "(%[p]), %%rdx\n\t" ZD_WIN_ROW(ZD_N_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
 
 template <int K>
-inline uint64_t redcRow(uint64_t* p, const uint64_t* n, uint64_t n0, uint64_t extra) {
-  uint64_t lo, h, c, z, q;
+inline uint64_t redcBand(uint64_t* p, const uint64_t* n) {
+  uint64_t w0, w1, w2, w3, w4, w5, w6, w7, lo, hi, d, bit = 0;
+  const uint64_t zero = 0;
   asm volatile(
-      "xorl %k[z], %k[z]\n\t"
-      "xorl %k[c], %k[c]\n\t"
-      "movq (%[p]), %%rdx\n\t"
-      "mulxq %[n0], %%rdx, %[h]\n\t"
-      ".set zdo, 0\n\t"
+      ZD_WIN_LOAD(ZD_P_WORD)
+      ".set zdb, 0\n\t"
+      ZD_WIN_ROTATIONS(ZD_REDC_HEAD)
       ".rept %c[blocks]\n\t"
-      ZD_REDC_WORD(0, "h", "c") ZD_REDC_WORD(8, "c", "h") ZD_REDC_WORD(16, "h", "c") ZD_REDC_WORD(24, "c", "h")
-      ".set zdo, zdo+32\n\t"
+      ".set zdb, zdb+64\n\t"
+      ZD_WIN_TAKE(ZD_P_BLOCK_WORD)
+      ZD_WIN_ROTATIONS(ZD_REDC_TAIL)
       ".endr\n\t"
-      "adcxq %[z], %[c]\n\t"
-      "adoxq %[z], %[c]\n\t"
-      "movq %c[top](%[p]), %[lo]\n\t"
-      "addq %[extra], %[lo]\n\t"
-      "movl $0, %k[extra]\n\t"
-      "adcq $0, %[extra]\n\t"
-      "addq %[c], %[lo]\n\t"
-      "adcq $0, %[extra]\n\t"
-      "movq %[lo], %c[top](%[p])\n\t"
-      : [lo] "=&r"(lo), [h] "=&r"(h), [c] "=&r"(c), [z] "=&r"(z), [extra] "+r"(extra), "=&d"(q)
-      : [p] "r"(p), [n] "r"(n), [n0] "r"(n0), [blocks] "i"(K / 4), [top] "i"(8 * K)
+      ZD_WIN_STORE(ZD_P_WORD)
+      : ZD_WIN_OUTPUTS
+      : [p] "r"(p), [n] "r"(n), [zero] "m"(zero), [blocks] "i"(K / 8 - 1),
+        [n0off] "i"(offsetof(MontWords, n0) - offsetof(MontWords, n))
       : "cc", "memory");
+  return bit;
+}
+
+// The whole reduction of t[0..2K) by bands; returns the carry bit above
+// t[2K - 1] (t[K..2K) holds the rest).
+template <int K>
+inline uint64_t redcBands(uint64_t* t, const uint64_t* n) {
+  uint64_t extra = 0;
+  for (int i = 0; i < K; i += 8) {
+    const uint64_t bit = redcBand<K>(t + i, n);
+    u128 acc = static_cast<u128>(bit) + extra;
+    for (int j = 0; j < 8; ++j) {
+      acc += static_cast<u128>(t[i + K + j]) + t[i + j];
+      t[i + K + j] = static_cast<uint64_t>(acc);
+      acc >>= 64;
+    }
+    extra = static_cast<uint64_t>(acc);
+  }
   return extra;
 }
 
@@ -379,18 +505,37 @@ void sqrWith(uint64_t* r, const uint64_t* a, MontWords* m) {
 }
 
 #if defined(__x86_64__)
-// r = t - N when t >= N, else t, for t = top:t[0..k) < 2N and r apart from
-// t: one pass of subtraction into r, then the masked pick of each word.
-inline void subtractOnce(uint64_t* r, const uint64_t* t, uint64_t top, const uint64_t* n, int k) {
-  unsigned char borrow = 0;
-  for (int j = 0; j < k; ++j) {
-    unsigned long long d;
-    borrow = _subborrow_u64(borrow, t[j], n[j], &d);
-    r[j] = d;
-  }
-  // t stays when it borrowed past a zero top bit.
-  const uint64_t keep = 0 - (static_cast<uint64_t>(borrow) & ~top & 1);
-  for (int j = 0; j < k; ++j) r[j] ^= (r[j] ^ t[j]) & keep;
+// r = t - N when t >= N, else t, for t = top:t[0..K) < 2N and r apart from
+// t: one pass of subtraction into r on one borrow chain, then each word
+// picked by a conditional move on the flag of the borrow and top together
+// (a move from memory reads its source either way).
+template <int K>
+inline void subtractOnce(uint64_t* r, const uint64_t* t, uint64_t top, const uint64_t* n) {
+  uint64_t x;
+  asm volatile(
+      "movq (%[t]), %[x]\n\t"
+      "subq (%[n]), %[x]\n\t"
+      "movq %[x], (%[r])\n\t"
+      ".set zdo, 8\n\t"
+      ".rept %c[rest]\n\t"
+      "movq zdo(%[t]), %[x]\n\t"
+      "sbbq zdo(%[n]), %[x]\n\t"
+      "movq %[x], zdo(%[r])\n\t"
+      ".set zdo, zdo+8\n\t"
+      ".endr\n\t"
+      // top - borrow is all ones exactly when t is below N.
+      "sbbq $0, %[top]\n\t"
+      "sarq $63, %[top]\n\t"
+      ".set zdo, 0\n\t"
+      ".rept %c[words]\n\t"
+      "movq zdo(%[r]), %[x]\n\t"
+      "cmovnzq zdo(%[t]), %[x]\n\t"
+      "movq %[x], zdo(%[r])\n\t"
+      ".set zdo, zdo+8\n\t"
+      ".endr\n\t"
+      : [x] "=&r"(x), [top] "+r"(top)
+      : [r] "r"(r), [t] "r"(t), [n] "r"(n), [rest] "i"(K - 1), [words] "i"(K)
+      : "cc", "memory");
 }
 
 // The products of the fixed widths; the `Pair` forms run two of one width
@@ -406,7 +551,7 @@ struct Fixed {
   static void mul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
     start(m->t, m);
     for (int i = 0; i < K; ++i) fusedRow<K>(m->t, a, m->n, b[i]);
-    subtractOnce(r, m->t, m->t[K], m->n, K);
+    subtractOnce<K>(r, m->t, m->t[K], m->n);
   }
   static void mul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
                    const uint64_t* a2, const uint64_t* b2, MontWords* m2) {
@@ -416,36 +561,29 @@ struct Fixed {
       fusedRow<K>(m1->t, a1, m1->n, b1[i]);
       fusedRow<K>(m2->t, a2, m2->n, b2[i]);
     }
-    subtractOnce(r1, m1->t, m1->t[K], m1->n, K);
-    subtractOnce(r2, m2->t, m2->t[K], m2->n, K);
+    subtractOnce<K>(r1, m1->t, m1->t[K], m1->n);
+    subtractOnce<K>(r2, m2->t, m2->t[K], m2->n);
   }
-  // t = a^2: the cross products a[i] a[j] (i < j) once, by rows, then
-  // doubled with the squares added in one pass.
+  // t = a^2: the cross products a[i] a[j] (i < j) once, by bands of rows
+  // (the last row of the last band stores the zero top word), then doubled
+  // with the squares added in one pass.
   static void square(uint64_t* t, const uint64_t* a) {
     std::memset(t, 0, sizeof(uint64_t) * K);
-    t[2 * K - 1] = 0;
-    for (int i = 0; i + 1 < K; ++i) t[i + K] = AdxRow::mulAdd(t + 2 * i + 1, a + i + 1, K - 1 - i, a[i]);
+    for (int p = 0; p < K / 4; ++p) crossBand(t + 8 * p, a + 4 * p, K / 4 - 1 - p);
     doubleAddSquares<K>(t, a);
   }
   static void sqr(uint64_t* r, const uint64_t* a, MontWords* m) {
     uint64_t* t = m->t;
     square(t, a);
-    uint64_t extra = 0;
-    for (int i = 0; i < K; ++i) extra = redcRow<K>(t + i, m->n, m->n0, extra);
-    subtractOnce(r, t + K, extra, m->n, K);
+    const uint64_t extra = redcBands<K>(t, m->n);
+    subtractOnce<K>(r, t + K, extra, m->n);
   }
+  // Two squares one after the other: their rows taken in turn measured
+  // slower than each square's own bands of rows.
   static void sqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2,
                    MontWords* m2) {
-    uint64_t *t1 = m1->t, *t2 = m2->t;
-    square(t1, a1);
-    square(t2, a2);
-    uint64_t e1 = 0, e2 = 0;
-    for (int i = 0; i < K; ++i) {
-      e1 = redcRow<K>(t1 + i, m1->n, m1->n0, e1);
-      e2 = redcRow<K>(t2 + i, m2->n, m2->n0, e2);
-    }
-    subtractOnce(r1, t1 + K, e1, m1->n, K);
-    subtractOnce(r2, t2 + K, e2, m2->n, K);
+    sqr(r1, a1, m1);
+    sqr(r2, a2, m2);
   }
 };
 
