@@ -62,24 +62,44 @@ namespace {
 const bool gHasAvx2 = cpuSavesState(6u) && cpuLeaf7Ebx(1u << 5);
 
 #if defined(__x86_64__)
-// The masked read four words at a time.
+// The masked read four words at a time, sixteen words of the result held
+// in registers over the scan of all entries (then the next sixteen).
+#define ZD_HIT(j) _mm256_set1_epi64x(static_cast<long long>(ctEqualMask(static_cast<uint64_t>(j), idx)))
+#define ZD_AT(j, b) \
+  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + static_cast<size_t>(j) * stride + 4 * (b)))
 __attribute__((target("avx2"))) void tableReadAvx2(uint64_t* out, const uint64_t* table, int entries, int k,
                                                     uint64_t idx) {
   const int blocks = k / 4;
-  for (int i = 0; i < k; ++i) out[i] = 0;
-  for (int j = 0; j < entries; ++j) {
-    const uint64_t m = ctEqualMask(static_cast<uint64_t>(j), idx);
-    const __m256i hit = _mm256_set1_epi64x(static_cast<long long>(m));
-    const uint64_t* e = table + static_cast<size_t>(j) * static_cast<size_t>(k);
-    for (int b = 0; b < blocks; ++b) {
-      __m256i* o = reinterpret_cast<__m256i*>(out + 4 * b);
-      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e + 4 * b));
-      _mm256_storeu_si256(o, _mm256_or_si256(_mm256_loadu_si256(o), _mm256_and_si256(x, hit)));
+  const size_t stride = static_cast<size_t>(k);
+  int b = 0;
+  for (; b + 4 <= blocks; b += 4) {
+    __m256i x0 = _mm256_setzero_si256(), x1 = x0, x2 = x0, x3 = x0;
+    for (int j = 0; j < entries; ++j) {
+      const __m256i hit = ZD_HIT(j);
+      x0 = _mm256_or_si256(x0, _mm256_and_si256(ZD_AT(j, b), hit));
+      x1 = _mm256_or_si256(x1, _mm256_and_si256(ZD_AT(j, b + 1), hit));
+      x2 = _mm256_or_si256(x2, _mm256_and_si256(ZD_AT(j, b + 2), hit));
+      x3 = _mm256_or_si256(x3, _mm256_and_si256(ZD_AT(j, b + 3), hit));
     }
-    for (int i = 4 * blocks; i < k; ++i) out[i] |= e[i] & m;
-    trace(TraceEvent::kRead, j);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * b), x0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * b + 4), x1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * b + 8), x2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * b + 12), x3);
   }
+  for (; b < blocks; ++b) {
+    __m256i x = _mm256_setzero_si256();
+    for (int j = 0; j < entries; ++j) x = _mm256_or_si256(x, _mm256_and_si256(ZD_AT(j, b), ZD_HIT(j)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * b), x);
+  }
+  for (int i = 4 * blocks; i < k; ++i) {
+    uint64_t x = 0;
+    for (int j = 0; j < entries; ++j) x |= table[static_cast<size_t>(j) * stride + i] & ctEqualMask(static_cast<uint64_t>(j), idx);
+    out[i] = x;
+  }
+  for (int j = 0; j < entries; ++j) trace(TraceEvent::kRead, j);
 }
+#undef ZD_HIT
+#undef ZD_AT
 #endif
 
 // r[0..n) += a[0..n) x b; returns the word carried out of r[n - 1].
@@ -302,6 +322,39 @@ inline void crossBand(uint64_t* t8, const uint64_t* a4, uint64_t blocks) {
       : "cc", "memory");
 }
 
+// The same cross products row by row, every row unrolled by the
+// assembler: rows of K - 1 - i words for i = 0 .. K - 2, row i adding
+// a[i] a[i + 1 .. K) into t[2i + 1 ..) and storing its carry word at
+// t[i + K].  Faster than the bands for a small K, slower once the code
+// outgrows the processor's caches.
+template <int K>
+inline void crossRows(uint64_t* t, const uint64_t* a) {
+  uint64_t lo, hi, c, z, d;
+  asm volatile(
+      ".set zri, 0\n\t"
+      ".rept %c[rows]\n\t"
+      "movq 8*zri(%[a]), %%rdx\n\t"
+      "xorl %k[z], %k[z]\n\t"
+      "xorl %k[c], %k[c]\n\t"
+      ".set zrj, zri+1\n\t"
+      ".rept %c[rows]-zri\n\t"
+      "mulxq 8*zrj(%[a]), %[lo], %[hi]\n\t"
+      "adcxq %[c], %[lo]\n\t"
+      "adoxq 8*(zri+zrj)(%[t]), %[lo]\n\t"
+      "movq %[lo], 8*(zri+zrj)(%[t])\n\t"
+      "movq %[hi], %[c]\n\t"
+      ".set zrj, zrj+1\n\t"
+      ".endr\n\t"
+      "adcxq %[z], %[c]\n\t"
+      "adoxq %[z], %[c]\n\t"
+      "movq %[c], 8*(zri+%c[k])(%[t])\n\t"
+      ".set zri, zri+1\n\t"
+      ".endr\n\t"
+      : [lo] "=&r"(lo), [hi] "=&r"(hi), [c] "=&r"(c), [z] "=&r"(z), "=&d"(d)
+      : [t] "r"(t), [a] "r"(a), [rows] "i"(K - 1), [k] "i"(K)
+      : "cc", "memory");
+}
+
 // Windows of eight words held in registers (w0..w7, renamed instead of
 // moved as a window slides a word per row): each row adds rdx times eight
 // words, each product's low word on the overflow flag and its high word one
@@ -384,21 +437,24 @@ inline uint64_t redcBand(uint64_t* p, const uint64_t* n) {
   return bit;
 }
 
+// t[i + K .. i + K + 8) += t[i .. i + 8) (where a band left its window) +
+// its carry bit + the carry from the band before; returns the new carry.
+inline uint64_t bandCarry(uint64_t* t, int i, int k, uint64_t bit, uint64_t extra) {
+  u128 acc = static_cast<u128>(bit) + extra;
+  for (int j = 0; j < 8; ++j) {
+    acc += static_cast<u128>(t[i + k + j]) + t[i + j];
+    t[i + k + j] = static_cast<uint64_t>(acc);
+    acc >>= 64;
+  }
+  return static_cast<uint64_t>(acc);
+}
+
 // The whole reduction of t[0..2K) by bands; returns the carry bit above
 // t[2K - 1] (t[K..2K) holds the rest).
 template <int K>
 inline uint64_t redcBands(uint64_t* t, const uint64_t* n) {
   uint64_t extra = 0;
-  for (int i = 0; i < K; i += 8) {
-    const uint64_t bit = redcBand<K>(t + i, n);
-    u128 acc = static_cast<u128>(bit) + extra;
-    for (int j = 0; j < 8; ++j) {
-      acc += static_cast<u128>(t[i + K + j]) + t[i + j];
-      t[i + K + j] = static_cast<uint64_t>(acc);
-      acc >>= 64;
-    }
-    extra = static_cast<uint64_t>(acc);
-  }
+  for (int i = 0; i < K; i += 8) extra = bandCarry(t, i, K, redcBand<K>(t + i, n), extra);
   return extra;
 }
 
@@ -564,12 +620,17 @@ struct Fixed {
     subtractOnce<K>(r1, m1->t, m1->t[K], m1->n);
     subtractOnce<K>(r2, m2->t, m2->t[K], m2->n);
   }
-  // t = a^2: the cross products a[i] a[j] (i < j) once, by bands of rows
-  // (the last row of the last band stores the zero top word), then doubled
-  // with the squares added in one pass.
+  // t = a^2: the cross products a[i] a[j] (i < j) once, by rows (the
+  // bands' last row stores the zero top word), then doubled with the
+  // squares added in one pass.
   static void square(uint64_t* t, const uint64_t* a) {
     std::memset(t, 0, sizeof(uint64_t) * K);
-    for (int p = 0; p < K / 4; ++p) crossBand(t + 8 * p, a + 4 * p, K / 4 - 1 - p);
+    if constexpr (K <= 16) {
+      t[2 * K - 1] = 0;
+      crossRows<K>(t, a);
+    } else {
+      for (int p = 0; p < K / 4; ++p) crossBand(t + 8 * p, a + 4 * p, K / 4 - 1 - p);
+    }
     doubleAddSquares<K>(t, a);
   }
   static void sqr(uint64_t* r, const uint64_t* a, MontWords* m) {
@@ -578,8 +639,8 @@ struct Fixed {
     const uint64_t extra = redcBands<K>(t, m->n);
     subtractOnce<K>(r, t + K, extra, m->n);
   }
-  // Two squares one after the other: their rows taken in turn measured
-  // slower than each square's own bands of rows.
+  // Two squares one after the other: neither their rows nor the heads of
+  // their reductions' bands taken in turn measured faster.
   static void sqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2,
                    MontWords* m2) {
     sqr(r1, a1, m1);
