@@ -594,10 +594,10 @@ inline void subtractOnce(uint64_t* r, const uint64_t* t, uint64_t top, const uin
       : "cc", "memory");
 }
 
-// The products of the fixed widths; the `Pair` forms run two of one width
-// (RSA's two primes) row by row in turn, so that each row's wait for its
-// next multiplier (a reduction word depends on the row before) is filled
-// with the other product's work.
+// The products of the fixed widths; mul2 runs two of one width (RSA's two
+// primes) row by row in turn, so that each row's wait for its next
+// multiplier (a reduction word depends on the row before) is filled with
+// the other product's work.
 template <int K>
 struct Fixed {
   static void start(uint64_t* t, const MontWords* m) {
@@ -638,13 +638,6 @@ struct Fixed {
     square(t, a);
     const uint64_t extra = redcBands<K>(t, m->n);
     subtractOnce<K>(r, t + K, extra, m->n);
-  }
-  // Two squares one after the other: neither their rows nor the heads of
-  // their reductions' bands taken in turn measured faster.
-  static void sqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2,
-                   MontWords* m2) {
-    sqr(r1, a1, m1);
-    sqr(r2, a2, m2);
   }
 };
 
@@ -762,12 +755,9 @@ void montMul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m
   montMul(r2, a2, b2, m2);
 }
 
+// Two squares gain nothing from being taken in turn (neither row by row nor
+// band by band measured faster): one after the other.
 void montSqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2, MontWords* m2) {
-  if (m1->k == m2->k && fixedWidth(m1->k)) {
-    trace(TraceEvent::kSqr);
-    trace(TraceEvent::kSqr);
-    ZD_DISPATCH(m1->k, sqr2(r1, a1, m1, r2, a2, m2))
-  }
   montSqr(r1, a1, m1);
   montSqr(r2, a2, m2);
 }

@@ -61,8 +61,9 @@ void wordsTableRead(uint64_t* out, const uint64_t* table, int entries, int k, ui
 void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m);
 void montSqr(uint64_t* r, const uint64_t* a, MontWords* m);
 // The same for two moduli at once (RSA's two primes): the results of two
-// calls, the rows of both run in turn where both moduli have one of the
-// widths that have products of their own (8, 16, 24, 32, 48 and 64 words).
+// calls; the rows of both products run in turn where both moduli have one
+// of the widths that have products of their own (8, 16, 24, 32, 48 and 64
+// words), squares run one after the other.
 void montMul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
               const uint64_t* a2, const uint64_t* b2, MontWords* m2);
 void montSqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2, MontWords* m2);
