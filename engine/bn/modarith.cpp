@@ -634,29 +634,36 @@ void fixedWindow2(Side* s1, const SecretExponent& x1, Side* s2, const SecretExpo
   s2->acc = acc.b;
 }
 
-// Two exponentiations by secret exponents of one window count, on the
-// kernel in use, with the products of both interleaved where both moduli
-// have one size for it; false (nothing computed) otherwise.
-bool expSecretPair(BigNum* r1, const SecretExponent& x1, const BigNum* a1, const BigNum* m1, BigNum* r2,
-                   const SecretExponent& x2, const BigNum* a2, const BigNum* m2) {
+// Two exponentiations by secret exponents of one window count with the
+// products of both interleaved, where both moduli have one size for the
+// kernel; false (nothing computed) otherwise.  One function per kernel, so
+// that neither carries the other's tables in its frame.
+__attribute__((noinline)) bool expSecretPairVectors(BigNum* r1, const SecretExponent& x1, const BigNum* a1,
+                                                    const BigNum* m1, BigNum* r2, const SecretExponent& x2,
+                                                    const BigNum* a2, const BigNum* m2) {
   using namespace zd::bn;
   const int w = x1.w;
-  if (ifmaKernel()) {
-    IfmaSide s1, s2;
-    zd::ScopedWipe wipe;
-    wipe.add(&s1);
-    wipe.add(&s2);
-    if (!s1.init(a1, m1, w, false) || !s2.init(a2, m2, w, false) || s1.ic.L != s2.ic.L || s1.ic.V != s2.ic.V)
-      return false;
-    IfmaSide::fill2(&s1, &s2);
-    fixedWindow2<IfmaNum>(&s1, x1, &s2, x2, [&](IfmaNum* p1, const IfmaNum* q1, IfmaNum* p2, const IfmaNum* q2) {
-      ifmaMul2(p1, p1, q1, &s1.ic, p2, p2, q2, &s2.ic);
-    });
-    s1.finish(r1);
-    s2.finish(r2);
-    ifmaBurnStack();
-    return true;
-  }
+  IfmaSide s1, s2;
+  zd::ScopedWipe wipe;
+  wipe.add(&s1);
+  wipe.add(&s2);
+  if (!s1.init(a1, m1, w, false) || !s2.init(a2, m2, w, false) || s1.ic.L != s2.ic.L || s1.ic.V != s2.ic.V)
+    return false;
+  IfmaSide::fill2(&s1, &s2);
+  fixedWindow2<IfmaNum>(&s1, x1, &s2, x2, [&](IfmaNum* p1, const IfmaNum* q1, IfmaNum* p2, const IfmaNum* q2) {
+    ifmaMul2(p1, p1, q1, &s1.ic, p2, p2, q2, &s2.ic);
+  });
+  s1.finish(r1);
+  s2.finish(r2);
+  ifmaBurnStack();
+  return true;
+}
+
+__attribute__((noinline)) bool expSecretPairWords(BigNum* r1, const SecretExponent& x1, const BigNum* a1,
+                                                  const BigNum* m1, BigNum* r2, const SecretExponent& x2,
+                                                  const BigNum* a2, const BigNum* m2) {
+  using namespace zd::bn;
+  const int w = x1.w;
   WordSide s1, s2;
   zd::ScopedWipe wipe;
   for (WordSide* s : {&s1, &s2}) {
@@ -734,7 +741,7 @@ int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNu
     zd::ScopedWipe wipe;
     for (void* p : {static_cast<void*>(&x1), static_cast<void*>(&x2)}) wipe.add(p, sizeof x1);
     if (x1.set(e1, bits1) && x2.set(e2, bits2) && x1.windows == x2.windows &&
-        expSecretPair(r1, x1, a1, m1, r2, x2, a2, m2))
+        (zd::bn::ifmaKernel() ? expSecretPairVectors : expSecretPairWords)(r1, x1, a1, m1, r2, x2, a2, m2))
       return 1;
   }
   return BN_ModExpSecret(r1, a1, e1, m1, bits1) && BN_ModExpSecret(r2, a2, e2, m2, bits2);

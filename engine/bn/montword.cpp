@@ -191,9 +191,11 @@ struct AdxRow {
 // added to them; within each half the products' high words ride the carry
 // flag and the sums the overflow flag.  Each half ends its block by adding
 // both flags into its carry word, which cannot overflow (four words of a
-// sum of a product and two lower terms stay below 2^320), so both flags are
-// clear for the next half.  t holds K + 1 words and, above them, the slots
-// of q, b_i and -N^(-1) mod 2^64.
+// sum of a product and two lower terms stay below 2^320), and the next half
+// clears the flags afresh (xor), so that it waits on the words it adds and
+// not on the flags of the half before: the product half of one block runs
+// beside the reduction half of the block before.  t holds K + 1 words and,
+// above them, the slots of q, b_i and -N^(-1) mod 2^64.
 #define ZD_ROW_PRODUCT(x, y)                   \
   "mulxq zdo+" #x "(%[a]), %[u" #y "], %[h]\n\t" \
   "adcxq %[cA], %[u" #y "]\n\t"                 \
@@ -221,6 +223,7 @@ inline void fusedRow(uint64_t* t, const uint64_t* a, const uint64_t* n, uint64_t
       "xorl %k[cN], %k[cN]\n\t"
       ".set zdo, 0\n\t"
       ".rept %c[blocks]\n\t"
+      "xorl %k[z], %k[z]\n\t"
       ZD_ROW_PRODUCT(0, 0) ZD_ROW_PRODUCT_ODD(8, 1) ZD_ROW_PRODUCT(16, 2) ZD_ROW_PRODUCT_ODD(24, 3)
       "adcxq %[z], %[cA]\n\t"
       "adoxq %[z], %[cA]\n\t"
@@ -232,6 +235,7 @@ inline void fusedRow(uint64_t* t, const uint64_t* a, const uint64_t* n, uint64_t
       ".else\n\t"
       "movq %c[qs](%[t]), %%rdx\n\t"
       ".endif\n\t"
+      "xorl %k[z], %k[z]\n\t"
       ZD_ROW_REDUCE(0, 0) ZD_ROW_REDUCE_ODD(8, 1) ZD_ROW_REDUCE(16, 2) ZD_ROW_REDUCE_ODD(24, 3)
       "adcxq %[z], %[cN]\n\t"
       "adoxq %[z], %[cN]\n\t"
