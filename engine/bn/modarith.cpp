@@ -21,9 +21,10 @@ bool validModulus(const BigNum* m) {
 }
 
 // Sliding-window exponentiation over any multiplication `mul` (Montgomery or
-// plain modular); `one` is the neutral element in the same representation.
+// plain modular) for e > 0, whose top window starts the accumulator: no
+// product by one is spent on it.
 template <class T, class Mul>
-void slidingWindow(T* r, const T* base, const BigNum* e, const T* one, Mul mul) {
+void slidingWindow(T* r, const T* base, const BigNum* e, Mul mul) {
   int bits = BN_BitLength(e);
   int w = BN_WindowBits(bits);
   T val[16];
@@ -33,7 +34,6 @@ void slidingWindow(T* r, const T* base, const BigNum* e, const T* one, Mul mul) 
     mul(&d, &val[0], &val[0]);
     for (int i = 1; i < (1 << (w - 1)); ++i) mul(&val[i], &val[i - 1], &d);
   }
-  acc = *one;
   bool start = true;
   int i = bits - 1;
   while (i >= 0) {
@@ -50,9 +50,12 @@ void slidingWindow(T* r, const T* base, const BigNum* e, const T* one, Mul mul) 
         wend = j;
       }
     }
-    if (!start)
+    if (start) {
+      acc = val[wvalue >> 1];
+    } else {
       for (int k = 0; k <= wend; ++k) mul(&acc, &acc, &acc);
-    mul(&acc, &acc, &val[wvalue >> 1]);
+      mul(&acc, &acc, &val[wvalue >> 1]);
+    }
     i -= wend + 1;
     start = false;
   }
@@ -411,23 +414,35 @@ int expPublic(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m, cons
   wipe.add(&x);
   pk.init(m, pm);
   if (!baseWords(x.w, a, m, pk.mw.k)) return 0;
-  // R^2 mod N brings the base into Montgomery form; R mod N is the one there.
+  // R^2 mod N brings the base into Montgomery form.
   if (pk.vector) {
-    IfmaNum y, yOne;
+    IfmaNum y;
     zd::ScopedWipe wipeVectors;
     wipeVectors.add(&y);
-    wipeVectors.add(&yOne);
     ifmaIn(&y, x.w, &pk.ic, &pk.mw);
-    ifmaOne(&yOne, &pk.ic);
     auto mul = [&pk](IfmaNum* out, const IfmaNum* p, const IfmaNum* q) { ifmaMul(out, p, q, &pk.ic); };
-    slidingWindow(&y, &y, e, &yOne, mul);
+    slidingWindow(&y, &y, e, mul);
     ifmaOut(x.w, &y, &pk.ic, &pk.mw);
+  } else if (BN_IsOdd(e) && BN_WindowBits(BN_BitLength(e)) == 1) {
+    // A short odd exponent (65537 and its kind) by squares and products with
+    // the base; the last product takes the base as it came, which brings
+    // the result out of Montgomery form without a reduction of its own.
+    // (e = 1 leaves the base as it is.)
+    Words y, acc;
+    zd::ScopedWipe wipeWords;
+    wipeWords.add(&y);
+    wipeWords.add(&acc);
+    montMul(y.w, x.w, pk.rr.w, &pk.mw);
+    acc = y;
+    for (int i = BN_BitLength(e) - 2; i >= 0; --i) {
+      montSqr(acc.w, acc.w, &pk.mw);
+      if (i == 0) montMul(x.w, acc.w, x.w, &pk.mw);
+      else if (BN_TestBit(e, i)) montMul(acc.w, acc.w, y.w, &pk.mw);
+    }
   } else {
-    Words& one = pk.rr;
-    montMul(x.w, x.w, one.w, &pk.mw);
-    montOut(one.w, one.w, &pk.mw);
+    montMul(x.w, x.w, pk.rr.w, &pk.mw);
     auto mul = [&pk](Words* out, const Words* p, const Words* q) { montMul(out->w, p->w, q->w, &pk.mw); };
-    slidingWindow(&x, &x, e, &one, mul);
+    slidingWindow(&x, &x, e, mul);
     montOut(x.w, x.w, &pk.mw);
   }
   fromWords(r, x.w, pk.mw.k);
@@ -826,11 +841,9 @@ int BN_ModSubMulSecret(BigNum* r, const BigNum* a, const BigNum* b, const BigNum
 int BN_ModExpPlain(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m) {
   if (e->sign || !validModulus(m)) return 0;
   if (trivialExponent(r, e, m)) return 1;
-  BigNum base, one;
+  BigNum base;
   if (!BN_Mod(&base, a, m)) return 0;
-  BN_SetWord(&one, 1);
-  if (BN_IsOne(m)) BN_Zero(&one);
-  slidingWindow(&base, &base, e, &one,
+  slidingWindow(&base, &base, e,
                 [m](BigNum* out, const BigNum* x, const BigNum* y) { BN_ModMul(out, x, y, m); });
   BN_Copy(r, &base);
   zd::secureWipe(&base, sizeof(base));

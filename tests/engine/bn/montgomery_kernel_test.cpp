@@ -74,12 +74,16 @@ TEST_P(MontgomeryKernels, AgreeWithTheDivisionMethod) {
       const std::string e = randomText(rng, full ? bits : 1 + static_cast<int>(rng() % 80));
       const BigNum bases[] = {fromText(randomText(rng, 1 + static_cast<int>(rng() % bits))), mMinus1,
                               fromText(randomText(rng, bits + 40))};
-      for (const BigNum& a : bases) {
-        BigNum ours, plain, ex = fromText(e);
-        ASSERT_EQ(BN_ModExpReduce(&ours, &a, &ex, &m), 1);
-        ASSERT_EQ(BN_ModExpPlain(&plain, &a, &ex, &m), 1);
-        ASSERT_EQ(toText(ours), toText(plain)) << toText(a) << " ^ " << e << " mod " << mt;
-        EXPECT_TRUE(normalised(ours));
+      // And the exponents of public keys, odd and short, and their neighbours.
+      for (const std::string& x : {e, std::string("1"), std::string("2"), std::string("3"), std::string("10001"),
+                                   std::string("3ffff")}) {
+        for (const BigNum& a : bases) {
+          BigNum ours, plain, ex = fromText(x);
+          ASSERT_EQ(BN_ModExpReduce(&ours, &a, &ex, &m), 1);
+          ASSERT_EQ(BN_ModExpPlain(&plain, &a, &ex, &m), 1);
+          ASSERT_EQ(toText(ours), toText(plain)) << toText(a) << " ^ " << x << " mod " << mt;
+          EXPECT_TRUE(normalised(ours));
+        }
       }
     }
   }
