@@ -832,9 +832,10 @@ TAVO_API int TAVO_PFX_Import(TAVO_CTX* ctx, const char* pszPassword, TAVO_BINSTR
                              TAVO_BINSTR* pSignPriKey, TAVO_BINSTR* pKmCert, TAVO_BINSTR* pKmPriKey);
 /* Describes a key in two texts written into caller arrays of at least 50
  * bytes each (both zeroed first): the algorithm, "RSA", "KCDSA", "ECC" or
- * "Unknown", and the size, "512 Bits", "1024 Bits", "2048 Bits" (RSA by
- * modulus, KCDSA by prime p), "WTLS 3", "WTLS 5", "WTLS 7" (the curves
- * sect163k1, c2pnb163v1, secp160r1) or "Unknown".  pPriKey: a
+ * "Unknown", and the size, "512 Bits", "1024 Bits", "2048 Bits" (the bits
+ * of the RSA modulus or of the KCDSA prime p, other sizes "Unknown"),
+ * "WTLS 3", "WTLS 5", "WTLS 7" (the curves sect163k1, c2pnb163v1,
+ * secp160r1) or "Unknown".  pPriKey: a
  * PrivateKeyInfo; pPubKey: a DER SubjectPublicKeyInfo.  An unknown
  * algorithm is no failure.  1300 / 1818: the key does not decode. */
 TAVO_API int TAVO_PRIKEY_GetKeyInfo(TAVO_CTX* ctx, TAVO_BINSTR* pPriKey, char* pszAlgorithm, char* pszKeyLength);
