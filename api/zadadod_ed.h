@@ -11,9 +11,9 @@
  *
  * Threads.  One context must not be used by two threads at once; separate
  * contexts are independent and may be used in parallel.  The library starts
- * no thread and keeps no global state beyond its random pool (locked),
- * the local time-zone offset and the number of users of each PKCS#11
- * module (locked; see the hardware tokens).
+ * no thread and keeps no global state beyond its random pool (locked)
+ * and the number of users of each PKCS#11 module (locked; see the
+ * hardware tokens).
  *
  * Texts.  Texts the library returns (error texts, names, field renderings)
  * are CP949 (Korean) with CR LF line ends inside multi-line texts.  Text
@@ -33,7 +33,9 @@
  * "YYYY-MM-DD hh:mm:ss" or YYYYMMDDhhmmss, read as local time, or
  * YYYYMMDDhhmmssZ, read as UTC; anything else gives 1242.  Times the library
  * writes as text are local time, "%Y-%m-%d %H:%M:%S" or YYYYMMDDhhmmss as
- * each function says.
+ * each function says.  Local time follows the zone's rules for each instant,
+ * daylight saving included; a local text that names two instants (clocks
+ * set back) is the earlier.
  *
  * The settings file.  Validation, the directory client, time-stamping and
  * the validation server read an INI file ("[SECTION]" lines, "KEY = value"
@@ -1311,8 +1313,8 @@ TAVO_API int TAVO_SIGEA_VerifyResponse(TAVO_CTX* ctx, TAVO_BINSTR* pResponse, TA
  *                   YYYYMMDDhhmmss; it is carried in UTC, years 1950-2049.
  *   pSignedContent  out: the message.
  * Returns 0, 1006, 1510 (the certificate may not sign), 1200, 1305 (no
- * decrypted key), 1816 (a key neither RSA nor EC), 1300, 1242 (time text),
- * 1520 (the message cannot be built). */
+ * decrypted key), 1816 (a key neither RSA nor EC), 1300, 1242 (time text,
+ * or a time outside 1950-2049), 1520 (the message cannot be built). */
 TAVO_API int TAVO_WCMS_MakeSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pTBSData,
                                          const char* pszSignTime, TAVO_BINSTR* pSignedContent);
 /* Verifies a SignedContent with the certificate it carries (the
