@@ -11,10 +11,12 @@
 #include "base/ErrorTrail.h"
 #include "base/Format.h"
 #include "base/KscConv.h"
+#include "platform/file.h"
 #include "src/ASN1Pkix/crl/CrlMemo.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
+#include "src/ASN1Pkix/keys/PCryptUtil.h"
 #include "src/QKProcess/cert/PCertUtil.h"
 
 namespace zd::api {
@@ -73,8 +75,7 @@ void SetApiError(TAVO_CTX* ctx, int code, int kind, const char* funcName, const 
       break;  // an unknown kind stores an empty text
   }
   std::free(ctx->pszErrMsg);
-  ctx->pszErrMsg = static_cast<char*>(std::malloc(static_cast<size_t>(text.getLength()) + 1));
-  if (ctx->pszErrMsg) std::memcpy(ctx->pszErrMsg, text.c_str(), static_cast<size_t>(text.getLength()) + 1);
+  ctx->pszErrMsg = zd::api::heapCopy(text.c_str(), static_cast<size_t>(text.getLength()));
 }
 
 namespace zd::api {
@@ -116,6 +117,23 @@ int copyOut(TAVO_CTX* ctx, const char* funcName, const char* paramName, const ch
   return 0;
 }
 
+void copyCut(char* out, int size, const char* text, int len) {
+  if (size < 1) return;
+  const int n = len < 0 ? 0 : len < size ? len : size - 1;
+  if (n > 0) std::memcpy(out, text, static_cast<size_t>(n));
+  out[n] = '\0';
+}
+
+char* heapCopy(const char* s, size_t n) {
+  char* p = static_cast<char*>(std::malloc(n + 1));
+  if (!p) return nullptr;
+  std::memcpy(p, s, n);
+  p[n] = 0;
+  return p;
+}
+
+char* heapCopy(const char* s) { return heapCopy(s, std::strlen(s)); }
+
 int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out) {
   int rc = TAVO_BINSTR_SetData(value.data(), value.getLength(), out);
   if (rc != 0) {
@@ -143,19 +161,23 @@ int setOutOrEmpty(TAVO_CTX* ctx, const char* funcName, const char* outName, cons
   return setOut(ctx, funcName, outName, value, out);
 }
 
+#ifdef ZD_TEST_HOOKS
 namespace {
 std::atomic<time_t> g_fixedNow{0};
 }
 
+void setNowForTests(time_t t) { g_fixedNow.store(t, std::memory_order_relaxed); }
+#endif
+
 time_t now() {
+#ifdef ZD_TEST_HOOKS
   time_t fixed = g_fixedNow.load(std::memory_order_relaxed);
   if (fixed) return fixed;
+#endif
   DateTime dt;
   dt.setNowUTC();
   return dt.toTime();
 }
-
-void setNowForTests(time_t t) { g_fixedNow.store(t, std::memory_order_relaxed); }
 
 BinStr fromBin(const TAVO_BINSTR* p) {
   if (isEmpty(p)) return BinStr();
@@ -292,6 +314,29 @@ int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinS
   const unsigned first = bits.getLength() > 0 ? bits.data()[0] : 0;
   if (usage == 1 && !(first & 0x80)) return zd::api::fail(ctx, 1510, funcName, "서명용 인증서가 아닙니다.");
   if (usage == 2 && !(first & 0x28)) return zd::api::fail(ctx, 1511, funcName, "암호화용 인증서가 아닙니다.");
+  return 0;
+}
+
+int apiCheckKeyPair(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, const BinStr& priKey) {
+  PCryptUtil pair;
+  const int rc = pair.keyFitsCertificate(cert, priKey);
+  if (rc == PCryptUtil::kNoCertificate) return zd::api::fail(ctx, 1245, funcName, "인증서가 아닙니다.");
+  if (rc != PCryptUtil::kStranger) return 0;
+  return zd::api::failLib(ctx, 1814, funcName, "키쌍이 맞는지 확인하세요.", pair.getErrorMessage().c_str());
+}
+
+int apiDistinctOutputs(TAVO_CTX* ctx, const char* funcName, std::initializer_list<const char*> inputs,
+                       std::initializer_list<const char*> outputs) {
+  const char* const kSameFile = "\"%s\" 위치의 파일이 다른 입력 또는 출력 파일과 같습니다.";
+  for (auto out = outputs.begin(); out != outputs.end(); ++out) {
+    if (!*out) continue;
+    for (const char* in : inputs) {
+      if (zd::sameFile(*out, in)) return zd::api::failf(ctx, 1006, funcName, kSameFile, *out);
+    }
+    for (auto other = outputs.begin(); other != out; ++other) {
+      if (zd::sameFile(*out, *other)) return zd::api::failf(ctx, 1006, funcName, kSameFile, *out);
+    }
+  }
   return 0;
 }
 

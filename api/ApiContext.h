@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 
 #include "api/zadadod_ed.h"
 #include "base/BinStr.h"
@@ -84,6 +85,18 @@ int apiGetSignHashAlg(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, i
 // digitalSignature) or 2 (encryption: keyEncipherment or keyAgreement); a
 // certificate without keyUsage allows both.  0, 1200, 1245, 1510 or 1511.
 int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinStr& cert);
+// Whether the private key belongs to the signer's certificate, before a
+// signature nobody could verify is made (a comparison where the key
+// carries its public part).  0; 1245 cert is no certificate; 1814 a
+// stranger's key, stored with the class trail.  A key that does not decode
+// passes, for the signing step to report in its own terms.
+int apiCheckKeyPair(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, const BinStr& priKey);
+// The outputs of a file export, refused (1006, the text naming the output)
+// where one names the same file as an input or another output: checked
+// before anything is written, since the later write would take the place
+// of the earlier file.  Null entries are passed over.
+int apiDistinctOutputs(TAVO_CTX* ctx, const char* funcName, std::initializer_list<const char*> inputs,
+                       std::initializer_list<const char*> outputs);
 // The context's path-building memo, made on first use; null without memory
 // (building then keeps nothing).
 PathMemo* apiPathMemo(TAVO_CTX* ctx);
@@ -117,6 +130,15 @@ inline int copyOut(TAVO_CTX* ctx, const char* funcName, const char* paramName, c
                    char* buf) {
   return copyOut(ctx, funcName, paramName, text.c_str(), text.getLength(), n, buf);
 }
+// A text into a caller's array of a fixed, documented size: at most size - 1
+// bytes of it and a zero after them (a longer text is cut).
+void copyCut(char* out, int size, const char* text, int len);
+inline void copyCut(char* out, int size, const BinStr& text) { copyCut(out, size, text.c_str(), text.getLength()); }
+// A malloc'd zero-terminated copy of the first n bytes of s, for the strings
+// the context owns; null without memory.
+char* heapCopy(const char* s, size_t n);
+char* heapCopy(const char* s);
+
 // A binary result into a TAVO_BINSTR through TAVO_BINSTR_SetData; a failure
 // is stored as "TAVO_BINSTR_SetData : <outName>".
 int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);
@@ -127,10 +149,12 @@ int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, BinStr&& va
 // caller's record empty (TAVO_BINSTR_SetData takes no empty data).
 int setOutOrEmpty(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);
 
-// The current time of the exports (seconds since 1970 UTC).  Tests may fix
-// it; 0 gives the clock back.
+// The current time of the exports (seconds since 1970 UTC).  A test build
+// may fix it; 0 gives the clock back.
 time_t now();
+#ifdef ZD_TEST_HOOKS
 void setNowForTests(time_t t);
+#endif
 
 // A caller's TAVO_BINSTR as a byte string (null or empty give an empty one).
 BinStr fromBin(const TAVO_BINSTR* p);

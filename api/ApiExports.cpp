@@ -4,6 +4,7 @@
 #include <new>
 
 #include "api/ApiContext.h"
+#include "base/KscConv.h"
 #include "platform/platform.h"
 #include "src/ASN1/PObject.h"
 #include "src/ASN1Pkix/crl/CrlMemo.h"
@@ -15,15 +16,12 @@ using namespace zd::api;
 namespace {
 
 constexpr char kVersion[] = "V1.5.0.0";
-constexpr char kModuleName[] = "zadadod_ed";
 
-char* heapCopy(const char* s, size_t n) {
-  char* p = static_cast<char*>(std::malloc(n + 1));
-  if (!p) return nullptr;
-  std::memcpy(p, s, n);
-  p[n] = 0;
-  return p;
-}
+constexpr bool sameText(const char* a, const char* b) { return *a == *b && (*a == 0 || sameText(a + 1, b + 1)); }
+// One version: the text callers read is the project's, whose number
+// pkg-config and the soname carry.
+static_assert(sameText(kVersion, "V" ZD_PROJECT_VERSION ".0"), "the version text and the project's version differ");
+constexpr char kModuleName[] = "zadadod_ed";
 
 void wipeAndDelete(BinStr*& p) {
   delete p;  // a BinStr wipes its bytes when it lets them go
@@ -102,8 +100,11 @@ ZD_EXPORT int TAVO_API_GetErrInfo(TAVO_CTX* ctx, int nBufLen, char* pszErrInfo) 
     std::memcpy(pszErrInfo, ctx->pszErrMsg, len + 1);
     return 0;
   }
+  // Cut between characters: half a two-byte code makes the whole text
+  // unreadable to a converter.
+  const int keep = KscCutLength(reinterpret_cast<const uint8_t*>(ctx->pszErrMsg), static_cast<int>(len), nBufLen - 1);
   std::memset(pszErrInfo, 0, static_cast<size_t>(nBufLen));
-  std::memcpy(pszErrInfo, ctx->pszErrMsg, static_cast<size_t>(nBufLen) - 1);
+  std::memcpy(pszErrInfo, ctx->pszErrMsg, static_cast<size_t>(keep));
   return 1004;
 }
 
@@ -150,7 +151,7 @@ ZD_EXPORT int TAVO_API_SetConfFile(TAVO_CTX* ctx, const char* pszConfFilePath) {
   if (!pszConfFilePath || !*pszConfFilePath) {
     return badArg(ctx, fn, "환경파일 위치(pszConfFilePath)를 지정하세요.");
   }
-  char* copy = heapCopy(pszConfFilePath, std::strlen(pszConfFilePath));
+  char* copy = heapCopy(pszConfFilePath);
   if (!copy) return failf(ctx, 1003, fn, "메모리를(%s) 할당하는데 실패하였습니다.", "pApiCtx->pszConfFilePath");
   std::free(ctx->pszConfFilePath);
   ctx->pszConfFilePath = copy;

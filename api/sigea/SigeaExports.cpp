@@ -18,7 +18,7 @@ using namespace zd::api;
 namespace {
 
 constexpr int kRandomLength = 16;
-constexpr int kSha1 = 5;
+constexpr int kSha1 = QKCrypto::algId_SHA1();
 constexpr char kClientName[] = "client";
 const char* const kBadChallenge = "잘못된 형식의 도전값입니다.";
 const char* const kBadResponse = "잘못된 응답 메시지입니다.";
@@ -81,6 +81,7 @@ ZD_EXPORT int TAVO_SIGEA_MakeResponse(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge, TA
   if (!pResponse) return nullPointer(ctx, fn, "pResponse");
   const BinStr cert = fromBin(pCert);
   int rc = apiCheckCertUsage(ctx, fn, 1, cert);
+  if (rc == 0) rc = apiCheckKeyPair(ctx, fn, cert, viewBin(pPriKey));
   if (rc != 0) return rc;
   BinStr rb;
   rc = readChallenge(ctx, fn, fromBin(pChallenge), rb);

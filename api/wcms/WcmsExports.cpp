@@ -8,6 +8,7 @@
 #include "api/ApiContext.h"
 #include "platform/platform.h"
 #include "src/ASN1/ASN1Time.h"
+#include "src/QKCrypto/QKCrypto.h"
 #include "src/QKProcess/cert/PCertUtil2.h"
 #include "src/QKProcess/wap/WSignedContent.h"
 #include "src/QKProcess/wap/WWapEnvelopedData.h"
@@ -17,7 +18,7 @@ using namespace zd::api;
 namespace {
 
 constexpr char kRsaOid[] = "1 2 840 113549 1 1 1";
-constexpr int kCbc = 4;
+constexpr int kCbc = QKCrypto::mode_CBC();
 const char* const kProcessName = "TAVO_WCMS_ProcessSignedContent";
 const char* const kBadSignedContent = "잘못된 서명 메시지(SignedContent)입니다.";
 const char* const kNoTbs = "원본 메시지를 획득하는데 실패하였습니다.";
@@ -105,6 +106,7 @@ ZD_EXPORT int TAVO_WCMS_MakeSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAV
   if (!pSignedContent) return nullPointer(ctx, fn, "pSignedContent");
   const BinStr cert = fromBin(pCert);
   int rc = apiCheckCertUsage(ctx, fn, 1, cert);
+  if (rc == 0) rc = apiCheckKeyPair(ctx, fn, cert, viewBin(pPriKey));
   if (rc != 0) return rc;
   WSignedContent sc;
   rc = sc.setPrivateKey(fromBin(pPriKey));
