@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 #include "src/ASN1Pkix/RRSAPublicKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
-#include "src/ASN1Pkix/ReceivedDer.h"
 #include "src/QKProcess/cert/PCertUtil.h"
 #include "src/QKProcess/cert/PCertUtil2.h"
 #include "src/QKProcess/cert/PCertificates.h"
@@ -517,9 +516,7 @@ ZD_EXPORT int TAVO_CERT_AddCert(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* 
   PCertUtil cert;
   int rc = cert.parseCertificate(fromBin(pCert));
   if (rc != 0) return parseFailure(ctx, fn, rc, cert);
-  // The list holds the certificate alone: octets after it are no part of
-  // it, and kept they would make the list unreadable.
-  if (list.addCert(ReceivedDer::firstValue(fromBin(pCert))) != 0) {
+  if (list.addCert(fromBin(pCert)) != 0) {
     return failLib(ctx, 1003, fn, "인증서를 목록에 추가하는데 실패하였습니다.", list.getErrorMessage().c_str());
   }
   BinStr der;

@@ -2,6 +2,7 @@
 
 #include "src/ASN1/ASN1BitString.h"
 #include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1/BerCheck.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RDSAPublicKey.h"
 #include "src/ASN1Pkix/RECDSA_Sig_Value.h"
@@ -468,6 +469,10 @@ int PPublicKey::getPublicKeyInfoFromCert(const BinStr& cert, BinStr& subjectPubl
     ASN1Sequence x509;
     if (x509.fromASN1Object(cert) != 0) {
       ZD_REPORT(kClass, method, "cert", 1, x509.getErrorMessage());
+      return 1;
+    }
+    if (!zd::ber::nothingAfter(zd::ByteReader(cert))) {
+      ZD_REPORT(kClass, method, "cert", 1, "Octets follow the certificate.");
       return 1;
     }
     if (x509.getComponentCount() != 3 || x509.getComponentTag(0) != 16) {
