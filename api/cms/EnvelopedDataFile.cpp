@@ -21,7 +21,7 @@
 #include "api/cms/FileStream.h"
 #include "base/FileUtil.h"
 #include "platform/platform.h"
-#include "src/ASN1Pkix/envelopeddata/ContentKey.h"
+#include "src/ASN1Pkix/cmscommon/ContentKey.h"
 #include "src/ASN1Pkix/envelopeddata/PEnvelopedData.h"
 #include "src/ASN1Pkix/envelopeddata/PEnvelopedDataProcess.h"
 #include "src/QKCrypto/QKEncrypt.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "src/ASN1Pkix/cmscommon/SignedDataCommon.h"
 #include "src/ASN1Pkix/signeddata/PSignedDataProcess.h"
-#include "src/ASN1Pkix/signeddata/SignedDataCommon.h"
 #include "src/QKProcess/list/PPlainText.h"
 
 using namespace zd::api;

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "engine/bn/bnrandom.h"
 #include "engine/bn/modarith.h"
-#include "engine/rand/rand.h"
 #include "platform/platform.h"
 
 namespace {

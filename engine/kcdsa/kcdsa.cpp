@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "engine/bn/bnrandom.h"
 #include "engine/bn/modarith.h"
 #include "engine/bn/prime.h"
 #include "engine/ec/scalar_random.h"
 #include "engine/hash/hash.h"
-#include "engine/rand/rand.h"
 #include "platform/platform.h"
 
 int KCDSA_HashLength(int hashKind) { return hashKind == 2 ? SHA256_DIGEST_LEN : SHA1_DIGEST_LEN; }

@@ -9,7 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/bn/bignum.h"
 #include "engine/hash/hash.h"
 
 constexpr int RAND_POOL_SIZE = 1023;
@@ -24,12 +23,6 @@ void RandAddSeed(const void* data, int len);
 // Absorbs the machine's state and fresh OS entropy into a running SHA-1.
 int RandGatherEntropy(Sha1Context* ctx);
 
-// A random number of exactly `bits` bits (top bit set); top != 0 sets the
-// two top bits, bottom != 0 makes it odd.
-int RandBigNum(BigNum* r, int bits, int top, int bottom);
-// count numbers in [1, q - 1] for q >= 2.
-int RandBelowN(BigNum r[], int count, const BigNum* q);
-int RandFips186Bytes(unsigned char* out, int len);
 
 // The DES-based generator (ANSI X9.17 style).  Its two DES keys and its
 // state V and R come from the operating system at the first use, and every

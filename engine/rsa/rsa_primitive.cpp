@@ -1,9 +1,9 @@
 // RSA primitives and key generation.
 #include <cstring>
 
+#include "engine/bn/bnrandom.h"
 #include "engine/bn/modarith.h"
 #include "engine/bn/prime.h"
-#include "engine/rand/rand.h"
 #include "engine/rsa/rsa.h"
 #include "platform/platform.h"
 

@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "src/ASN1/PObject.h"
-#include "src/ASN1Pkix/envelopeddata/Recipient.h"
 #include "src/ASN1Pkix/cms/REnvelopedData.h"
+#include "src/ASN1Pkix/cmscommon/Recipient.h"
 
 class PEnvelopedDataProcess : public PObject {
  public:

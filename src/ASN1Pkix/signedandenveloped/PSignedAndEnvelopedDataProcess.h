@@ -16,7 +16,7 @@
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1/PObject.h"
 #include "src/ASN1Pkix/cms/RSignedAndEnvelopedData.h"
-#include "src/ASN1Pkix/envelopeddata/Recipient.h"
+#include "src/ASN1Pkix/cmscommon/Recipient.h"
 
 class PSignedAndEnvelopedDataProcess : public PObject {
  public:

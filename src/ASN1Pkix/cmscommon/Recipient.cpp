@@ -1,9 +1,9 @@
-#include "src/ASN1Pkix/envelopeddata/Recipient.h"
+#include "src/ASN1Pkix/cmscommon/Recipient.h"
 
 #include "src/ASN1/ASN1Integer.h"
 #include "src/ASN1/ASN1OctetString.h"
 #include "src/ASN1/ASN1Sequence.h"
-#include "src/ASN1Pkix/envelopeddata/ContentKey.h"
+#include "src/ASN1Pkix/cmscommon/ContentKey.h"
 #include "src/ASN1Pkix/keys/PPrivateKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/ASN1Pkix/names/UDNSettings.h"

@@ -1,4 +1,4 @@
-#include "src/ASN1Pkix/envelopeddata/ContentKey.h"
+#include "src/ASN1Pkix/cmscommon/ContentKey.h"
 
 #include <cstring>
 

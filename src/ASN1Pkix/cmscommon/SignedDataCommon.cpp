@@ -1,4 +1,4 @@
-#include "src/ASN1Pkix/signeddata/SignedDataCommon.h"
+#include "src/ASN1Pkix/cmscommon/SignedDataCommon.h"
 
 #include "src/ASN1/ASN1ObjectIdentifier.h"
 #include "src/ASN1/ASN1Sequence.h"
