@@ -75,9 +75,8 @@ int RExtensions::fromASN1Object(const BinStr& der) {
     if (id.empty()) continue;
     for (int j = 0; j < i; ++j) {
       if (!id.sameBytes(extnIdOf(view(j)))) continue;
-      ZD_REPORT("RExtensions", "fromASN1Object", "m_SEQ", 2,
-                zd::errorMessage("Extension No(%d) repeats the extnID of No(%d).", i, j));
-      return 2;
+      return ZD_FAIL("RExtensions", "fromASN1Object", "m_SEQ", 2,
+                     zd::errorMessage("Extension No(%d) repeats the extnID of No(%d).", i, j));
     }
   }
   return 0;

@@ -408,8 +408,7 @@ int PPublicKey::getPublicKeyInfoFromCert(const BinStr& cert, BinStr& subjectPubl
       return ZD_FAIL(kClass, method, "cert", 1, x509.getErrorMessage());
     }
     if (!zd::ber::nothingAfter(zd::ByteReader(cert))) {
-      ZD_REPORT(kClass, method, "cert", 1, "Octets follow the certificate.");
-      return 1;
+      return ZD_FAIL(kClass, method, "cert", 1, "Octets follow the certificate.");
     }
     if (x509.getComponentCount() != 3 || x509.getComponentTag(0) != 16) {
       return ZD_FAIL(kClass, method, "cert", 1, "The certificate is not a SEQUENCE of 3 components.");
