@@ -6,6 +6,7 @@
 #include "api/ApiContext.h"
 #include "base/DateTime.h"
 #include "platform/platform.h"
+#include "src/ASN1/BerCheck.h"
 #include "src/ASN1Pkix/RRSAPublicKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/QKProcess/cert/PCertUtil.h"
@@ -150,7 +151,9 @@ int timeOf(TAVO_CTX* ctx, const char* fn, time_t* out, bool notAfter) {
 // must at least be a SEQUENCE, so a single certificate (whose signature is
 // a BIT STRING) is not taken for a list of its own parts.
 int readList(TAVO_CTX* ctx, const char* fn, const TAVO_BINSTR* in, PCertificates& list) {
-  bool ok = list.setCerts(fromBin(in)) == 0;
+  // The list is one value, as a certificate is.
+  bool ok = zd::ber::nothingAfter(zd::ByteReader(in->pData, static_cast<size_t>(in->nDataLen))) &&
+            list.setCerts(fromBin(in)) == 0;
   for (int i = 0; ok && i < list.getCount(); ++i) {
     BinStr entry;
     ok = list.getCert(i, entry) == 0 && entry.getLength() > 0 && entry.data()[0] == 0x30;

@@ -54,11 +54,17 @@ std::vector<Row> rows(Ctx& c) {
   Bytes epki = made("encrypted key", TAVO_PRIKEY_Encrypt(c.p, 48, "secret", key.p(), encKey.p()), encKey);
   Bytes ch = made("challenge", TAVO_SIGEA_MakeChallenge(c.p, challenge.p()), challenge);
 
+  Bin one(f.signer1.cert), list;
+  Bytes certList = made("list", TAVO_CERT_AddCert(c.p, one.p(), list.p()), list);
   std::vector<Row> r;
   r.push_back({"TAVO_CERT_Load", f.signer1.cert, 1245, [](Ctx& c, Bin& in) { return TAVO_CERT_Load(c.p, in.p()); }});
   r.push_back({"TAVO_CERT_GetRemainDays", f.signer1.cert, 1245, [](Ctx& c, Bin& in) {
                  int days = 0;
                  return TAVO_CERT_GetRemainDays(c.p, in.p(), &days);
+               }});
+  r.push_back({"TAVO_CERT_GetCertCount", certList, 1247, [](Ctx& c, Bin& in) {
+                 int n = 0;
+                 return TAVO_CERT_GetCertCount(c.p, in.p(), &n);
                }});
   r.push_back({"TAVO_CERT_AddTrustedCert", f.ca.cert, 1245,
                [](Ctx& c, Bin& in) { return TAVO_CERT_AddTrustedCert(c.p, in.p()); }});

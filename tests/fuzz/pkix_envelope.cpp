@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   RSignedAndEnvelopedData sed;
   if (sed.fromASN1Object(content) == 0) {
+    zdfuzz::acceptedIsOneValue(content);
     sed.toASN1Object();
     recipients(sed.getRecipientInfos());
     for (int i = 0; i <= sed.getCertificates().getCount(); ++i) {

@@ -6,8 +6,10 @@
 #include "base/KscConv.h"
 #include "src/ASN1/ASN1ObjectIdentifier.h"
 #include "src/ASN1/ASN1OctetString.h"
+#include "src/ASN1/BerLength.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RPCaPubs.h"
+#include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
 #include "src/ASN1Pkix/RTime.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/cmscommon/SignedDataCommon.h"
@@ -128,6 +130,55 @@ int PSignedDataProcess::addSignerCert(const BinStr& certDER) {
 
 // ---- parsing
 
+namespace {
+
+// The identifier of element i of a list, 0 when it has none.
+uint8_t firstOctet(const zd::ByteReader& element) {
+  uint8_t b = 0;
+  return element.peek(b) ? b : 0;
+}
+
+// The version INTEGER of a SignerInfo's DER (30 L 02 01 v), -1 when it
+// does not read that way (its own decoding judges it).
+int signerVersionOf(zd::ByteReader in) {
+  uint8_t tag = 0, b = 0;
+  zd::ber::Length len;
+  if (!in.readByte(tag) || tag != 0x30 || zd::ber::readLength(in, len) != zd::ber::LengthFault::None) return -1;
+  if (!in.readByte(tag) || tag != 0x02 || !in.readByte(b) || b != 1 || !in.readByte(b)) return -1;
+  return b;
+}
+
+}  // namespace
+
+// The version a CMS SignedData's structure calls for (RFC 5652 5.1): 5 with
+// certificates or CRLs of other formats, 4 with v2 attribute certificates,
+// 3 with v1 ones, a version 3 SignerInfo or content other than id-data,
+// else 1.
+int PSignedDataProcess::cmsVersionOf(RSignedData& signedData, const BinStr& contentType) {
+  const uint8_t optional = signedData.getOptionalFlags();
+  bool other = false, v2Attr = false, v1Attr = false;
+  if (optional & RSignedData::kCertificates) {
+    RCertificateSet& certs = signedData.getCertificates();
+    for (int i = 0; i < certs.getCount(); ++i) {
+      const uint8_t id = firstOctet(certs.view(i));
+      other = other || id == 0xA3;
+      v2Attr = v2Attr || id == 0xA2;
+      v1Attr = v1Attr || id == 0xA1;
+    }
+  }
+  if (optional & RSignedData::kCrls) {
+    RCertificateRevocationLists& crls = signedData.getCrls();
+    for (int i = 0; i < crls.getCount(); ++i) other = other || firstOctet(crls.view(i)) == 0xA1;
+  }
+  if (other) return 5;
+  if (v2Attr) return 4;
+  bool v3Signer = false;
+  for (int i = 0; m_pSignerInfos && i < m_pSignerInfos->getCount(); ++i) {
+    v3Signer = v3Signer || signerVersionOf(m_pSignerInfos->view(i)) == 3;
+  }
+  return v1Attr || v3Signer || contentType != kIdData ? 3 : 1;
+}
+
 int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
   const char* method = "parseSignedData";
   Unwrapped message;
@@ -218,6 +269,14 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
   // The elements are kept as received: signatures are checked over them.
   *m_pSignerInfos = signedData.getSignerInfos();
   m_pIsSigner.clear();
+  if (m_ucForm != kPkcs7) {
+    const int expected = cmsVersionOf(signedData, m_bsContentType);
+    if (m_nVersion != expected) {
+      return ZD_FAIL(kCls, method, "signedData", 13,
+                     zd::errorMessage("The version(%d) is not the one the structure calls for(%d).", m_nVersion,
+                                      expected));
+    }
+  }
 
   if (verify) {
     rc = processSignerInfos();
@@ -375,6 +434,27 @@ int PSignedDataProcess::readSignerInfo(const char* method, int i, RSignerInfo& o
   return 0;
 }
 
+// A signature is checked under the algorithm the signer info names: one
+// that names no algorithm of the signer's key, or another hash than the
+// digest's, is refused before the key is used.
+int PSignedDataProcess::signerAlgorithmFits(const char* method, RSignerInfo& signerInfo, const BinStr& certDER,
+                                            int hashAlg, int code) {
+  PPublicKey key;
+  BinStr spkiDer;
+  if (key.getPublicKeyInfoFromCert(certDER, spkiDer) != 0) {
+    return ZD_FAIL(kCls, method, "pulicKey", code, key.getErrorMessage());
+  }
+  RSubjectPublicKeyInfo spki;
+  if (spki.fromASN1Object(spkiDer) != 0) return ZD_FAIL(kCls, method, "spki", code, spki.getErrorMessage());
+  const BinStr keyOid(spki.getAlgorithm().getAlgorithm());
+  const BinStr signOid(signerInfo.getSignatureAlgorithm().getAlgorithm());
+  PAlgorithmUtil algUtil;
+  if (algUtil.checkSignerAlgorithm(keyOid, hashAlg, signOid) != 0) {
+    return ZD_FAIL(kCls, method, "signatureAlgorithm", code, algUtil.getErrorMessage());
+  }
+  return 0;
+}
+
 int PSignedDataProcess::processSignerInfos() {
   const char* method = "processSignerInfos";
   if (!m_pSignerInfos) {
@@ -421,6 +501,7 @@ int PSignedDataProcess::processSignerInfos() {
       if (signerInfo.getSignatureAlgorithm().getAlgorithm() == kRsaPss) {
         return ZD_FAIL(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
       }
+      if (signerAlgorithmFits(method, signerInfo, certDER, hashAlg, 37) != 0) return 37;
       PPublicKey pulicKey;
       if (!(signerInfo.getBitMask() & RSignerInfo::kSignedAttrs)) {
         // Without attributes the signature covers the content itself,
@@ -618,6 +699,7 @@ int PSignedDataProcess::processCounterSignature(const BinStr& counterSignatureIn
       if (cs.getSignatureAlgorithm().getAlgorithm() == kRsaPss) {
         return ZD_FAIL(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
       }
+      if (signerAlgorithmFits(method, cs, certDER, hashAlg, 37) != 0) return 37;
       PPublicKey pulicKey;
       if (!(cs.getBitMask() & RSignerInfo::kSignedAttrs)) {
         if (pulicKey.verifySignatureWithCert(certDER, parentSignature, signature, hashAlg) != 0) {
