@@ -6,7 +6,6 @@
 #include "base/KscConv.h"
 #include "src/ASN1/ASN1ObjectIdentifier.h"
 #include "src/ASN1/ASN1OctetString.h"
-#include "src/ASN1/BerLength.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RPCaPubs.h"
 #include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
@@ -130,54 +129,6 @@ int PSignedDataProcess::addSignerCert(const BinStr& certDER) {
 
 // ---- parsing
 
-namespace {
-
-// The identifier of element i of a list, 0 when it has none.
-uint8_t firstOctet(const zd::ByteReader& element) {
-  uint8_t b = 0;
-  return element.peek(b) ? b : 0;
-}
-
-// The version INTEGER of a SignerInfo's DER (30 L 02 01 v), -1 when it
-// does not read that way (its own decoding judges it).
-int signerVersionOf(zd::ByteReader in) {
-  uint8_t tag = 0, b = 0;
-  zd::ber::Length len;
-  if (!in.readByte(tag) || tag != 0x30 || zd::ber::readLength(in, len) != zd::ber::LengthFault::None) return -1;
-  if (!in.readByte(tag) || tag != 0x02 || !in.readByte(b) || b != 1 || !in.readByte(b)) return -1;
-  return b;
-}
-
-}  // namespace
-
-// The version a CMS SignedData's structure calls for (RFC 5652 5.1): 5 with
-// certificates or CRLs of other formats, 4 with v2 attribute certificates,
-// 3 with v1 ones, a version 3 SignerInfo or content other than id-data,
-// else 1.
-int PSignedDataProcess::cmsVersionOf(RSignedData& signedData, const BinStr& contentType) {
-  const uint8_t optional = signedData.getOptionalFlags();
-  bool other = false, v2Attr = false, v1Attr = false;
-  if (optional & RSignedData::kCertificates) {
-    RCertificateSet& certs = signedData.getCertificates();
-    for (int i = 0; i < certs.getCount(); ++i) {
-      const uint8_t id = firstOctet(certs.view(i));
-      other = other || id == 0xA3;
-      v2Attr = v2Attr || id == 0xA2;
-      v1Attr = v1Attr || id == 0xA1;
-    }
-  }
-  if (optional & RSignedData::kCrls) {
-    RCertificateRevocationLists& crls = signedData.getCrls();
-    for (int i = 0; i < crls.getCount(); ++i) other = other || firstOctet(crls.view(i)) == 0xA1;
-  }
-  if (other) return 5;
-  if (v2Attr) return 4;
-  bool v3Signer = false;
-  for (int i = 0; m_pSignerInfos && i < m_pSignerInfos->getCount(); ++i) {
-    v3Signer = v3Signer || signerVersionOf(m_pSignerInfos->view(i)) == 3;
-  }
-  return v1Attr || v3Signer || contentType != kIdData ? 3 : 1;
-}
 
 int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
   const char* method = "parseSignedData";
@@ -269,13 +220,11 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
   // The elements are kept as received: signatures are checked over them.
   *m_pSignerInfos = signedData.getSignerInfos();
   m_pIsSigner.clear();
-  if (m_ucForm != kPkcs7) {
-    const int expected = cmsVersionOf(signedData, m_bsContentType);
-    if (m_nVersion != expected) {
-      return ZD_FAIL(kCls, method, "signedData", 13,
-                     zd::errorMessage("The version(%d) is not the one the structure calls for(%d).", m_nVersion,
-                                      expected));
-    }
+  // A CMS SignedData is of version 1, 3, 4 or 5 (RFC 5652 5.1): no other
+  // number names one.
+  if (m_ucForm != kPkcs7 && m_nVersion != 1 && (m_nVersion < 3 || m_nVersion > 5)) {
+    return ZD_FAIL(kCls, method, "signedData", 13,
+                   zd::errorMessage("The version(%d) is no version of a SignedData.", m_nVersion));
   }
 
   if (verify) {

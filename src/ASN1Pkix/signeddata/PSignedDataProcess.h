@@ -88,7 +88,6 @@ class PSignedDataProcess : public PObject {
  private:
   int candidateCount() const { return m_nCarriedCount + m_nAddedCount; }
   int readSignerInfo(const char* method, int i, RSignerInfo& out);
-  int cmsVersionOf(RSignedData& signedData, const BinStr& contentType);
   // 0, or code when the signature algorithm does not fit the signer's key
   // and the digest (the trail says why).
   int signerAlgorithmFits(const char* method, RSignerInfo& signerInfo, const BinStr& certDER, int hashAlg, int code);

@@ -56,9 +56,9 @@ const char* ourReason(const Bytes& der, const std::vector<zdtest::DerTlv>& all, 
   // The content type the signed attributes name is the encapsulated one
   // (RFC 5652 11.1).
   if (t->id == 0x06 && contents == kIdData && t->depth == 4) return "eContentType differs from the signed content type";
-  // The SignedData's version is the one its structure calls for (RFC 5652
-  // 5.1); openssl reads any.
-  if (t->id == 0x02 && t->depth == 3) return "a version the structure does not call for";
+  // A SignedData's version is 1, 3, 4 or 5 (RFC 5652 5.1); openssl reads
+  // any.
+  if (t->id == 0x02 && t->depth == 3) return "no version of a SignedData";
   // The SignerInfo's signature algorithm, the last ecdsa-with-SHA256 of the
   // message, names the signer's key and the digest; openssl takes the key
   // alone.

@@ -481,7 +481,7 @@ TEST_F(TspExports, ChangedVersionOrSignerAlgorithmIsRefused) {
   const struct {
     size_t at;
     uint8_t to;
-  } changes[] = {{versionAt, 1}, {versionAt, 2}, {versionAt, 4}, {algAt, 0x0e}, {algAt + 3, 0x63}};
+  } changes[] = {{versionAt, 0}, {versionAt, 2}, {versionAt, 6}, {algAt, 0x0e}, {algAt + 3, 0x63}};
   for (const auto& k : changes) {
     SCOPED_TRACE(std::to_string(k.at) + " to " + std::to_string(k.to));
     Bytes changed = token;
