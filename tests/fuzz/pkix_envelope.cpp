@@ -13,6 +13,7 @@
 #include "src/ASN1Pkix/cms/RSignedAndEnvelopedData.h"
 #include "src/ASN1Pkix/keywrap/PKEKAlgorithm.h"
 #include "src/ASN1Pkix/pkcs12/PPKCS12.h"
+#include "tests/fuzz/roundtrip.h"
 
 namespace {
 

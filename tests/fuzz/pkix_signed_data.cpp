@@ -12,6 +12,7 @@
 
 #include "src/ASN1Pkix/signeddata/PSignedData.h"
 #include "src/ASN1Pkix/signeddata/PSignedDataProcess.h"
+#include "tests/fuzz/roundtrip.h"
 
 namespace {
 
