@@ -314,6 +314,8 @@ TEST_F(Chains, MultiValuedRdns) {
                   " -CRLfile " + d + "/mv0.crl " + pki->pem("mve0") + " 2>&1",
               &said);
   EXPECT_NE(said.find("certificate revoked"), std::string::npos) << said;
+}
+
 // A second subjectAltName after one outside the CA's permitted subtree
 // does not pass the certificate: it repeats an extension and is no
 // certificate, as openssl also finds.  openssl writes no extension twice,
