@@ -144,6 +144,11 @@ std::vector<Row> rows(Ctx& c) {
                  Bin data(kContent), out;
                  return TAVO_CRYPT_AsymEncrypt2(c.p, 2, in.p(), data.p(), out.p());
                }});
+  r.push_back({"TAVO_CRYPT_AsymDecrypt2(pKey)", pub, 1807, [](Ctx& c, Bin& in) {
+                 Bin key(fixture().recipient.pkcs8), data(kContent), enc, out;
+                 EXPECT_EQ(TAVO_CRYPT_AsymEncrypt(c.p, 1, key.p(), data.p(), enc.p()), 0);
+                 return TAVO_CRYPT_AsymDecrypt2(c.p, 2, in.p(), enc.p(), out.p());
+               }});
   r.push_back({"TAVO_CRYPT_Verify2(pCert)", pub, 1810, [](Ctx& c, Bin& in) {
                  Bin key(fixture().recipient.pkcs8), data(kContent), sig;
                  EXPECT_EQ(TAVO_CRYPT_Sign2(c.p, nullptr, key.p(), 1, data.p(), sig.p()), 0);
