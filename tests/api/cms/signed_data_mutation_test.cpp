@@ -23,7 +23,9 @@ using zdtest::Bytes;
 struct Buffer {
   TAVO_BINSTR b{};
   explicit Buffer(const Bytes& d = Bytes()) {
-    if (!d.empty()) EXPECT_EQ(TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b), 0);
+    if (!d.empty()) {
+      EXPECT_EQ(TAVO_BINSTR_SetData(d.data(), static_cast<int>(d.size()), &b), 0);
+    }
   }
   ~Buffer() { TAVO_BINSTR_Delete(&b); }
   Buffer(const Buffer&) = delete;
