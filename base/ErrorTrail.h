@@ -6,7 +6,8 @@
 //
 // ASN1Object, RObject, PObject and the crypto providers all write their
 // reports through writeErrorReport, usually by the ZD_REPORT macro from
-// inside a member function.
+// inside a member function; a step that fails and returns writes both at
+// once as `return ZD_FAIL(...)`.
 #pragma once
 #include <cstdarg>
 
@@ -31,6 +32,14 @@ BinStr errorMessageV(const char* fmt, va_list ap);
 inline const char* errorInner(const char* s) { return s; }
 inline const char* errorInner(const BinStr& s) { return s.c_str(); }
 
+// Hands code to report and yields it, so the number a trail shows is the
+// number the failing step returns.
+template <class Code, class Report>
+inline Code failWith(Code code, Report&& report) {
+  report(code);
+  return code;
+}
+
 }  // namespace zd
 
 // From inside a member function of a class with
@@ -40,3 +49,13 @@ inline const char* errorInner(const BinStr& s) { return s.c_str(); }
 // (typically another object's getErrorMessage()).
 #define ZD_REPORT(cls, method, var, code, inner) \
   setErrorInfo(__FILE__, __LINE__, (cls), (method), (var), (code), ::zd::errorInner(inner))
+
+// Reports like ZD_REPORT and is the code, evaluated once:
+//   if (member.f() != 0) {
+//     return ZD_FAIL(kCls, method, "member", 3, member.getErrorMessage());
+//   }
+// ZD_REPORT stays for the sites that report and go on.
+#define ZD_FAIL(cls, method, var, code, inner)                                                     \
+  ::zd::failWith((code), [&](int zdFailCode) {                                                     \
+    setErrorInfo(__FILE__, __LINE__, (cls), (method), (var), zdFailCode, ::zd::errorInner(inner)); \
+  })

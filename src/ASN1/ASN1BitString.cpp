@@ -8,8 +8,7 @@ int ASN1BitString::fromASN1Object(const BinStr& der) {
   // The unused-bits octet says 0 to 7, and 0 when no bits follow (X.690
   // 8.6.2).
   if (!zd::ber::validBitStringContents(zd::ByteReader(m_bsValue))) {
-    ZD_REPORT("ASN1BitString", "fromASN1Object", "m_bsValue", 3, "ASN1BitString Format Error(unused bits)");
-    return 3;
+    return ZD_FAIL("ASN1BitString", "fromASN1Object", "m_bsValue", 3, "ASN1BitString Format Error(unused bits)");
   }
   return 0;
 }
@@ -21,8 +20,7 @@ int ASN1BitString::setBitString(const BinStr& bits, unsigned char namedBits) {
     unsigned char last = 0;
     while (n > 0 && bits.getAt(n - 1, &last) == 0 && last == 0) --n;
     if (n == 0) {
-      ZD_REPORT("ASN1BitString", "setBitString", "nLen", 1, "The input data value is null.");
-      return 1;
+      return ZD_FAIL("ASN1BitString", "setBitString", "nLen", 1, "The input data value is null.");
     }
     while (!(last & (1u << unused))) ++unused;
   }

@@ -5,8 +5,7 @@ int ASN1Boolean::fromASN1Object(const BinStr& der) {
   if (rc != 0) return rc;
   // One contents octet (X.690 8.2.1); any non-zero one is TRUE.
   if (m_bsValue.getLength() != 1) {
-    ZD_REPORT("ASN1Boolean", "fromASN1Object", "m_bsValue", 3, "ASN1 BOOLEAN is not one octet");
-    return 3;
+    return ZD_FAIL("ASN1Boolean", "fromASN1Object", "m_bsValue", 3, "ASN1 BOOLEAN is not one octet");
   }
   return 0;
 }

@@ -5,8 +5,7 @@ int ASN1Null::fromASN1Object(const BinStr& der) {
   if (rc != 0) return rc;
   // A NULL has no contents octets (X.690 8.8.2).
   if (!m_bsValue.isEmpty()) {
-    ZD_REPORT("ASN1Null", "fromASN1Object", "m_bsValue", 3, "ASN1 NULL has contents");
-    return 3;
+    return ZD_FAIL("ASN1Null", "fromASN1Object", "m_bsValue", 3, "ASN1 NULL has contents");
   }
   return 0;
 }

@@ -184,8 +184,7 @@ int ASN1Object::CheckASN1Member(uint8_t identifier, Identifier& out) {
   if ((identifier & 0xC0) == 0) {
     int tag = identifier & 0x1F;
     if (!isUniversalMember(tag)) {
-      ZD_REPORT(kCls, "CheckASN1Member", "tag", 1, zd::errorMessage("Tag(%d) is not  ASN1 Member", tag));
-      return 1;
+      return ZD_FAIL(kCls, "CheckASN1Member", "tag", 1, zd::errorMessage("Tag(%d) is not  ASN1 Member", tag));
     }
     out.taggedType = kUntagged;
     out.universalTag = static_cast<uint8_t>(tag);
@@ -257,15 +256,13 @@ int ASN1Object::readIdentifier(ByteReader& in, Identifier& id) {
 int ASN1Object::findEnd(const ByteReader& in, uint64_t& end, int depth) {
   const char* method = "findIndefiniteLengEnd";
   if (depth >= kMaxDepth) {
-    ZD_REPORT(kCls, method, "nDepth", 6, "Nesting too deep(>64)");
-    return 6;
+    return ZD_FAIL(kCls, method, "nDepth", 6, "Nesting too deep(>64)");
   }
   ByteReader r = in.rest();
   for (;;) {
     uint8_t b0 = 0, b1 = 0;
     if (!r.peek(b0) || !r.peek(b1, 1)) {
-      ZD_REPORT(kCls, method, "Value Length", 5, "Error at finding Indefinitive Length End(0x00 0x00)");
-      return 5;
+      return ZD_FAIL(kCls, method, "Value Length", 5, "Error at finding Indefinitive Length End(0x00 0x00)");
     }
     if (b0 == 0 && b1 == 0) {
       end = r.offset();
@@ -274,13 +271,11 @@ int ASN1Object::findEnd(const ByteReader& in, uint64_t& end, int depth) {
     Identifier id;
     int fault = readIdentifier(r, id);
     if (fault != 0) {
-      ZD_REPORT(kCls, method, fault == 1 ? "checkASN1Member" : "GetHighTag", fault, m_bsErrorText);
-      return fault;
+      return ZD_FAIL(kCls, method, fault == 1 ? "checkASN1Member" : "GetHighTag", fault, m_bsErrorText);
     }
     Length len;
     if (zd::ber::readLength(r, len) != LengthFault::None) {
-      ZD_REPORT(kCls, method, "Value Length", 5, "Error at finding Indefinitive Length End(0x00 0x00)");
-      return 5;
+      return ZD_FAIL(kCls, method, "Value Length", 5, "Error at finding Indefinitive Length End(0x00 0x00)");
     }
     uint64_t skip = len.value;
     if (len.form == LengthForm::Indefinite) {
@@ -288,14 +283,12 @@ int ASN1Object::findEnd(const ByteReader& in, uint64_t& end, int depth) {
       int rc = findEnd(r, innerEnd, depth + 1);
       if (rc != 0) {
         int code = (id.tagClass & 0xC0) != 0 && (id.tagClass & kConstructed) ? 3 : 4;
-        ZD_REPORT(kCls, method, "Value Length", code, m_bsErrorText);
-        return code;
+        return ZD_FAIL(kCls, method, "Value Length", code, m_bsErrorText);
       }
       skip = innerEnd + 2;
     }
     if (!r.skip(skip)) {
-      ZD_REPORT(kCls, method, "Value Length", 5, "Error at finding Indefinitive Length End(0x00 0x00)");
-      return 5;
+      return ZD_FAIL(kCls, method, "Value Length", 5, "Error at finding Indefinitive Length End(0x00 0x00)");
     }
   }
 }
@@ -311,31 +304,25 @@ int ASN1Object::readContentsWith(ByteReader& in, ByteReader& contents, bool oute
     case LengthFault::None:
       break;
     case LengthFault::Missing:
-      ZD_REPORT(kCls, method, "nRemainLen", c.missing, kWrongLength);
-      return c.missing;
+      return ZD_FAIL(kCls, method, "nRemainLen", c.missing, kWrongLength);
     case LengthFault::OctetsRunPast:
-      ZD_REPORT(kCls, method, "pRemainLen", c.octetsRunPast, kWrongLength);
-      return c.octetsRunPast;
+      return ZD_FAIL(kCls, method, "pRemainLen", c.octetsRunPast, kWrongLength);
     case LengthFault::TooManyOctets:
-      ZD_REPORT(kCls, method, "pRemainLen", c.octetsRunPast, "Length error.");
-      return c.octetsRunPast;
+      return ZD_FAIL(kCls, method, "pRemainLen", c.octetsRunPast, "Length error.");
   }
   if (len.form == LengthForm::Indefinite) {
     uint64_t end = 0;
     if (findEnd(in, end, 0) != 0) {
-      ZD_REPORT(kCls, method, "Value Length", c.endNotFound, m_bsErrorText);
-      return c.endNotFound;
+      return ZD_FAIL(kCls, method, "Value Length", c.endNotFound, m_bsErrorText);
     }
     if (!in.split(end, contents) || !in.skip(2)) {
-      ZD_REPORT(kCls, method, "nValueLen", c.indefiniteBeyond, kLengthError);
-      return c.indefiniteBeyond;
+      return ZD_FAIL(kCls, method, "nValueLen", c.indefiniteBeyond, kLengthError);
     }
     return 0;
   }
   if (!in.split(len.value, contents)) {
     int code = len.form == LengthForm::Long ? c.longBeyond : c.shortBeyond;
-    ZD_REPORT(kCls, method, "nValueLen", code, kLengthError);
-    return code;
+    return ZD_FAIL(kCls, method, "nValueLen", code, kLengthError);
   }
   return 0;
 }
@@ -344,20 +331,17 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
   const char* method = "fromASN1Object";
   ByteReader in(ber);
   if (in.remaining() < 2) {
-    ZD_REPORT(kCls, method, "nRemainLen", 1, kLengthError);
-    return 1;
+    return ZD_FAIL(kCls, method, "nRemainLen", 1, kLengthError);
   }
   uint8_t first = 0;
   in.peek(first);
   Identifier id;
   int fault = readIdentifier(in, id);
   if (fault == 1) {
-    ZD_REPORT(kCls, method, "checkASN1Member", 2, m_bsErrorText);
-    return 2;
+    return ZD_FAIL(kCls, method, "checkASN1Member", 2, m_bsErrorText);
   }
   if (fault == 2) {
-    ZD_REPORT(kCls, method, "GetHighTag", 3, m_bsErrorText);
-    return 3;
+    return ZD_FAIL(kCls, method, "GetHighTag", 3, m_bsErrorText);
   }
   const bool highTag = id.taggedType == kHighTag;
   // The constructed bit tells EXPLICIT from IMPLICIT, whatever the form of
@@ -374,15 +358,13 @@ int ASN1Object::fromASN1Object(const BinStr& ber) {
     // An explicit tag holds exactly one value; written back, an empty one
     // would gain the inner header of whatever type reads it.
     if (outer.empty()) {
-      ZD_REPORT(kCls, method, "nValueLen", 8, "No value inside the explicit tag");
-      return 8;
+      return ZD_FAIL(kCls, method, "nValueLen", 8, "No value inside the explicit tag");
     }
     uint8_t innerFirst = 0;
     outer.peek(innerFirst);
     Identifier innerId;
     if (CheckASN1Member(innerFirst, innerId) != 0) {
-      ZD_REPORT(kCls, method, "checkASN1Member", 8, m_bsErrorText);
-      return 8;
+      return ZD_FAIL(kCls, method, "checkASN1Member", 8, m_bsErrorText);
     }
     if (innerId.taggedType != kUntagged) {
       // A tag inside a tag: kept as it stands, to be read by whoever knows

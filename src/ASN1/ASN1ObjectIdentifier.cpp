@@ -11,8 +11,7 @@ int ASN1ObjectIdentifier::fromASN1Object(const BinStr& der) {
   // Its last octet ends a subidentifier, and none begins with a padding
   // group 0x80 (X.690 8.19.2).
   if (!zd::ber::validOidContents(zd::ByteReader(m_bsValue))) {
-    ZD_REPORT("ASN1ObjectIdentifier", "fromASN1Object", "m_bsValue", 3, "ASN1 OID Format Error");
-    return 3;
+    return ZD_FAIL("ASN1ObjectIdentifier", "fromASN1Object", "m_bsValue", 3, "ASN1 OID Format Error");
   }
   return 0;
 }
@@ -37,14 +36,12 @@ int ASN1ObjectIdentifier::setOID(const char* text) {
     ++count;
   }
   if (count > kMaxArcs) {
-    ZD_REPORT(cls, "setOID", "nOID", 2, zd::errorMessage("Value(%s) is not ASN1 OID Format", text));
-    return 2;
+    return ZD_FAIL(cls, "setOID", "nOID", 2, zd::errorMessage("Value(%s) is not ASN1 OID Format", text));
   }
   uint64_t first = count >= 2 ? arcs[0] * 40 + arcs[1] : 0;
   // Arcs are held in 32 bits; larger ones are not identifiers we can carry.
   if (count < 2 || tooLarge || first > 0xFFFFFFFFu) {
-    ZD_REPORT(cls, "setOID", "nOID", 3, zd::errorMessage("Value(%s) is not ASN1 OID Format", text));
-    return 3;
+    return ZD_FAIL(cls, "setOID", "nOID", 3, zd::errorMessage("Value(%s) is not ASN1 OID Format", text));
   }
   BinStr v;
   for (int i = 1; i < count; ++i) {

@@ -7,8 +7,7 @@ int ASN1OctetString::fromASN1Object(const BinStr& der) {
   if (rc != 0) return rc;
   if (m_ucConstructed == kConstructed) {
     if (extractValue() != 0) {
-      ZD_REPORT("ASN1OctetString", "fromASN1Object", "extractValue", 3, m_bsErrorText);
-      return 3;
+      return ZD_FAIL("ASN1OctetString", "fromASN1Object", "extractValue", 3, m_bsErrorText);
     }
     m_ucConstructed = 0;
   }
@@ -24,21 +23,18 @@ int ASN1OctetString::extractValue() {
     uint8_t id = 0;
     r.readByte(id);
     if (id != 0x04) {
-      ZD_REPORT("ASN1OctetString", "extractValue", "Value", 1,
-                zd::errorMessage("TagType(%d)is not ASN1_TAG_OCTETSTRING", id));
-      return 1;
+      return ZD_FAIL("ASN1OctetString", "extractValue", "Value", 1,
+                     zd::errorMessage("TagType(%d)is not ASN1_TAG_OCTETSTRING", id));
     }
     zd::ber::Length len;
     zd::ByteReader segment;
     if (zd::ber::readLength(r, len) != zd::ber::LengthFault::None || len.form == zd::ber::LengthForm::Indefinite ||
         !r.split(len.value, segment)) {
-      ZD_REPORT("ASN1OctetString", "extractValue", "Value", 2, "Wrong length.");
-      return 2;
+      return ZD_FAIL("ASN1OctetString", "extractValue", "Value", 2, "Wrong length.");
     }
     segment.appendTo(joined);
     if (joined.getStatus() != 0) {
-      ZD_REPORT("ASN1OctetString", "extractValue", "Value", 3, "The memory allocation is failed.");
-      return 3;
+      return ZD_FAIL("ASN1OctetString", "extractValue", "Value", 3, "The memory allocation is failed.");
     }
   }
   m_bsValue = joined;

@@ -72,8 +72,7 @@ int ASN1Sequence::ReallocCompontntInfo(const char* cls) {
   // hundred thousand entries must not be indexed in quadratic time.
   int64_t step = m_nCapacity > kTableStep ? m_nCapacity : kTableStep;
   if (!resizeTable(static_cast<int64_t>(m_nCapacity) + step)) {
-    ZD_REPORT(cls, "ReallocCompontntInfo", "pComponentInfo", 1, "Memory Allocation Error");
-    return 1;
+    return ZD_FAIL(cls, "ReallocCompontntInfo", "pComponentInfo", 1, "Memory Allocation Error");
   }
   return 0;
 }
@@ -90,17 +89,14 @@ int ASN1Sequence::reserveContents(int n) {
 int ASN1Sequence::addComponent(const BinStr& tlv, int tagEntry) {
   const char* cls = m_ucPrimitiveTag == 17 ? "ASN1Set" : "ASN1Sequence";
   if (!m_pComponentInfo) {
-    ZD_REPORT(cls, "addComponent", "m_pComponentInfo", 1, kNoMemory);
-    return 1;
+    return ZD_FAIL(cls, "addComponent", "m_pComponentInfo", 1, kNoMemory);
   }
   if (m_nCount >= m_nCapacity && ReallocCompontntInfo(cls) != 0) {
-    ZD_REPORT(cls, "addComponent", "ReallocCompontntInfo", 1, m_bsErrorText);
-    return 1;
+    return ZD_FAIL(cls, "addComponent", "ReallocCompontntInfo", 1, m_bsErrorText);
   }
   int64_t newLength = static_cast<int64_t>(m_bsValue.getLength()) + tlv.getLength();
   if (newLength > 0x7FFFFFFE) {
-    ZD_REPORT(cls, "addComponent", "m_bsValue", 1, kNoMemory);
-    return 1;
+    return ZD_FAIL(cls, "addComponent", "m_bsValue", 1, kNoMemory);
   }
   // Exact-fit appending would copy the whole contents for every component;
   // grow the contents geometrically instead.
@@ -109,8 +105,7 @@ int ASN1Sequence::addComponent(const BinStr& tlv, int tagEntry) {
     if (want < newLength) want = newLength;
     if (want > 0x7FFFFFFE) want = newLength;
     if (reserveContents(static_cast<int>(want)) != 0) {
-      ZD_REPORT(cls, "addComponent", "m_bsValue", 1, kNoMemory);
-      return 1;
+      return ZD_FAIL(cls, "addComponent", "m_bsValue", 1, kNoMemory);
     }
   }
   uint32_t offset = static_cast<uint32_t>(m_bsValue.getLength());
@@ -141,8 +136,7 @@ int ASN1Sequence::setComponents(const BinStr* const* tlvs, int n) {
     if (inPlace) {
       while (m_nCapacity < n) {
         if (ReallocCompontntInfo(cls) != 0) {
-          ZD_REPORT(cls, "addComponent", "ReallocCompontntInfo", 1, m_bsErrorText);
-          return 1;
+          return ZD_FAIL(cls, "addComponent", "ReallocCompontntInfo", 1, m_bsErrorText);
         }
       }
       uint32_t offset = 0;
@@ -212,8 +206,7 @@ int ASN1Sequence::ExtractComponentInfo() {
   const char* cls = "ASN1Sequence";
   const char* method = "ExtractComponentInfo";
   if (!m_pComponentInfo) {
-    ZD_REPORT(cls, method, "m_pComponentInfo", 1, kNoMemory);
-    return 1;
+    return ZD_FAIL(cls, method, "m_pComponentInfo", 1, kNoMemory);
   }
   m_nCount = 0;
   ByteReader r(m_bsValue);
@@ -222,16 +215,13 @@ int ASN1Sequence::ExtractComponentInfo() {
     Identifier id;
     int fault = readIdentifier(r, id);
     if (fault == 1) {
-      ZD_REPORT(cls, method, "checkASN1Member", 1, m_bsErrorText);
-      return 1;
+      return ZD_FAIL(cls, method, "checkASN1Member", 1, m_bsErrorText);
     }
     if (m_nCount >= m_nCapacity && ReallocCompontntInfo(cls) != 0) {
-      ZD_REPORT(cls, method, "ReallocCompontntInfo", 2, m_bsErrorText);
-      return 2;
+      return ZD_FAIL(cls, method, "ReallocCompontntInfo", 2, m_bsErrorText);
     }
     if (fault == 2) {
-      ZD_REPORT(cls, method, "GetHighTag", 3, m_bsErrorText);
-      return 3;
+      return ZD_FAIL(cls, method, "GetHighTag", 3, m_bsErrorText);
     }
     int tagEntry = id.taggedType == kUntagged ? -id.universalTag : id.tagNo;
     Length len;
@@ -241,8 +231,7 @@ int ASN1Sequence::ExtractComponentInfo() {
       uint64_t end = 0;
       if (findIndefiniteLengEnd(r, end) != 0) {
         int code = id.taggedType == kExplicit ? 4 : 5;
-        ZD_REPORT(cls, method, "findIndefiniteLengEnd", code, m_bsErrorText);
-        return code;
+        return ZD_FAIL(cls, method, "findIndefiniteLengEnd", code, m_bsErrorText);
       }
       len.value = end + 2;
     }
@@ -250,9 +239,8 @@ int ASN1Sequence::ExtractComponentInfo() {
     if (!fits) {
       // A component whose length runs past the contents is an error, never
       // an entry that reaches beyond them.
-      ZD_REPORT(cls, method, "nValueLen", 6,
-                lengthFault == LengthFault::TooManyOctets ? "Length error." : "ASN1 Format(Length) Error");
-      return 6;
+      return ZD_FAIL(cls, method, "nValueLen", 6,
+                     lengthFault == LengthFault::TooManyOctets ? "Length error." : "ASN1 Format(Length) Error");
     }
     m_pComponentInfo[m_nCount++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(r.offset() - start),
                                     tagEntry};
@@ -271,13 +259,11 @@ int ASN1Sequence::decodeAs(const BinStr& der, uint8_t ownTag, const char* cls, c
   // one, and a primitive 10 or 11 as 30 or 31.
   if (m_ucTaggedType == kImplicit || !m_ucConstructed) {
     m_nCount = 0;
-    ZD_REPORT(cls, "fromASN1Object", "m_ucTaggedType", 2,
-              ownTag == 17 ? "A primitive tag cannot hold a SET" : "A primitive tag cannot hold a SEQUENCE");
-    return 2;
+    return ZD_FAIL(cls, "fromASN1Object", "m_ucTaggedType", 2,
+                   ownTag == 17 ? "A primitive tag cannot hold a SET" : "A primitive tag cannot hold a SEQUENCE");
   }
   if (ExtractComponentInfo() != 0) {
-    ZD_REPORT(cls, "fromASN1Object", "ExtractComponentInfo", 3, m_bsErrorText);
-    return 3;
+    return ZD_FAIL(cls, "fromASN1Object", "ExtractComponentInfo", 3, m_bsErrorText);
   }
   return 0;
 }

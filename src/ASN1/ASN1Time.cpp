@@ -39,8 +39,7 @@ int ASN1UTCTime::fromASN1Object(const BinStr& der) {
   int rc = ZD_DECODE_AS(der, 23, kUtcCls, "TagType(%d) is not ASN1_TAG_UTCTIME");
   if (rc != 0) return rc;
   if (checkUTCTime(m_bsValue.data(), m_bsValue.getLength()) != 0) {
-    ZD_REPORT(kUtcCls, "fromASN1Object", "checkUTCTime", 3, m_bsErrorText);
-    return 3;
+    return ZD_FAIL(kUtcCls, "fromASN1Object", "checkUTCTime", 3, m_bsErrorText);
   }
   return 0;
 }
@@ -60,10 +59,9 @@ bool ASN1UTCTime::fitsUTCTime(time_t t) {
 int ASN1UTCTime::setGMTTime(time_t t) {
   struct tm tm {};
   if (!fitsUTCTime(t) || !gmtime_r(&t, &tm)) {
-    ZD_REPORT(kUtcCls, "setGMTTime", "m_GMTTime", 1,
-              zd::errorMessage("%lld cannot be represented as UTCTime (years 1950 to 2049)",
+    return ZD_FAIL(kUtcCls, "setGMTTime", "m_GMTTime", 1,
+                   zd::errorMessage("%lld cannot be represented as UTCTime (years 1950 to 2049)",
                                static_cast<long long>(t)));
-    return 1;
   }
   BinStr text;
   text.format("%02d%02d%02d%02d%02d%02dZ", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
@@ -77,8 +75,7 @@ int ASN1UTCTime::checkUTCTime(const unsigned char* t, int n) {
   if (!t) n = 0;
   const BinStr text(t, n);
   auto fail = [&](int code, const char* var, const char* fmt) {
-    ZD_REPORT(kUtcCls, "checkUTCTime", var, code, zd::errorMessage(fmt, text.c_str()));
-    return code;
+    return ZD_FAIL(kUtcCls, "checkUTCTime", var, code, zd::errorMessage(fmt, text.c_str()));
   };
   if (n < 11) return fail(1, "length", kInvalidGMTFormat);
   int yy = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -116,16 +113,14 @@ int ASN1GeneralizedTime::fromASN1Object(const BinStr& der, bool check) {
   int rc = ZD_DECODE_AS(der, 24, kGenCls, "TagType(%d) is not ASN1_TAG_GENERALIZEDTIME");
   if (rc != 0) return rc;
   if (CheckGMTTime(m_bsValue.data(), m_bsValue.getLength(), check) != 0) {
-    ZD_REPORT(kGenCls, "fromASN1Object", "checkGMTTime", 3, m_bsErrorText);
-    return 3;
+    return ZD_FAIL(kGenCls, "fromASN1Object", "checkGMTTime", 3, m_bsErrorText);
   }
   return 0;
 }
 
 int ASN1GeneralizedTime::setValue(const unsigned char* p, int n) {
   if (CheckGMTTime(p, n, true) != 0) {
-    ZD_REPORT(kGenCls, "setValue", "checkGMTTime", 1, m_bsErrorText);
-    return 1;
+    return ZD_FAIL(kGenCls, "setValue", "checkGMTTime", 1, m_bsErrorText);
   }
   return ASN1Object::setValue(p, n);
 }
@@ -135,10 +130,9 @@ int ASN1GeneralizedTime::setValue(const char* text) { return setValue(bytesOf(te
 int ASN1GeneralizedTime::setGMTTime(time_t t, int fraction) {
   struct tm tm {};
   if (!gmtime_r(&t, &tm) || tm.tm_year < -1900 || tm.tm_year > 9999 - 1900) {
-    ZD_REPORT(kGenCls, "setGMTTime", "m_GMTTime", 1,
-              zd::errorMessage("%lld cannot be represented as GeneralizedTime (years 0000 to 9999)",
+    return ZD_FAIL(kGenCls, "setGMTTime", "m_GMTTime", 1,
+                   zd::errorMessage("%lld cannot be represented as GeneralizedTime (years 0000 to 9999)",
                                static_cast<long long>(t)));
-    return 1;
   }
   BinStr text;
   text.format("%04d%02d%02d%02d%02d%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
@@ -154,8 +148,7 @@ int ASN1GeneralizedTime::CheckGMTTime(const unsigned char* t, int n, bool /*chec
   if (!t) n = 0;
   const BinStr text(t, n);
   auto fail = [&](int code, const char* var, const char* fmt) {
-    ZD_REPORT(kGenCls, "CheckGMTTime", var, code, zd::errorMessage(fmt, text.c_str()));
-    return code;
+    return ZD_FAIL(kGenCls, "CheckGMTTime", var, code, zd::errorMessage(fmt, text.c_str()));
   };
   if (n < 15) return fail(1, "length", kInvalidGMTFormat);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

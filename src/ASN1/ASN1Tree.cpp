@@ -18,19 +18,16 @@ struct Walker {
 
   int walk(const BinStr& tlv, int depth, BinStr& out) {
     if (depth > ASN1Object::kMaxDepth) {
-      ZD_REPORT("ASN1Tree", "walk", "depth", 1, "Nesting too deep(>64)");
-      return 1;
+      return ZD_FAIL("ASN1Tree", "walk", "depth", 1, "Nesting too deep(>64)");
     }
     unsigned char first = 0;
     if (tlv.getAt(0, &first) != 0) {
-      ZD_REPORT("ASN1Tree", "walk", "tlv", 2, "ASN1 Format(Length) Error");
-      return 2;
+      return ZD_FAIL("ASN1Tree", "walk", "tlv", 2, "ASN1 Format(Length) Error");
     }
     ASN1Object probe;
     ASN1Object::Identifier id;
     if (probe.CheckASN1Member(first, id) != 0) {
-      ZD_REPORT("ASN1Tree", "walk", "checkASN1Member", 3, probe.getErrorMessage());
-      return 3;
+      return ZD_FAIL("ASN1Tree", "walk", "checkASN1Member", 3, probe.getErrorMessage());
     }
     const bool constructed = (first & ASN1Object::kConstructed) != 0;
     const bool highTag = (first & 0x1F) == 0x1F;
@@ -39,8 +36,7 @@ struct Walker {
     if (highTag) {
       idLen = probe.GetHighTag(zd::ByteReader(tlv), tagNo, true);
       if (idLen == 0) {
-        ZD_REPORT("ASN1Tree", "walk", "GetHighTag", 3, probe.getErrorMessage());
-        return 3;
+        return ZD_FAIL("ASN1Tree", "walk", "GetHighTag", 3, probe.getErrorMessage());
       }
     }
 
@@ -54,8 +50,7 @@ struct Walker {
       whole.appendTo(asSequence);
       ASN1Sequence seq;
       if (seq.fromASN1Object(asSequence) != 0) {
-        ZD_REPORT("ASN1Tree", "walk", "asnSeq", 4, seq.getErrorMessage());
-        return 4;
+        return ZD_FAIL("ASN1Tree", "walk", "asnSeq", 4, seq.getErrorMessage());
       }
       if (visit) visit({depth, first, tagNo, true, seq.getValue().getLength(), &tlv, nullptr});
       ASN1Sequence rebuilt;
@@ -74,22 +69,19 @@ struct Walker {
     }
 
     if (id.taggedType == ASN1Object::kUntagged && (tagNo == 16 || tagNo == 17)) {
-      ZD_REPORT("ASN1Tree", "walk", "identifier", 7, "SEQUENCE and SET are constructed");
-      return 7;
+      return ZD_FAIL("ASN1Tree", "walk", "identifier", 7, "SEQUENCE and SET are constructed");
     }
     ASN1Object v;
     // A value under an implicit tag keeps the tag it is given here, so that
     // it can be written again.
     if (id.taggedType != ASN1Object::kUntagged) v.setPrimitiveTag(4);
     if (v.fromASN1Object(tlv) != 0) {
-      ZD_REPORT("ASN1Tree", "walk", "asnObj", 5, v.getErrorMessage());
-      return 5;
+      return ZD_FAIL("ASN1Tree", "walk", "asnObj", 5, v.getErrorMessage());
     }
     if (visit) visit({depth, first, tagNo, constructed, v.getValue().getLength(), &tlv, &v.getValue()});
     out = v.toASN1Object();
     if (v.getStatus() != 0) {
-      ZD_REPORT("ASN1Tree", "walk", "asnObj", 6, v.getErrorMessage());
-      return 6;
+      return ZD_FAIL("ASN1Tree", "walk", "asnObj", 6, v.getErrorMessage());
     }
     return 0;
   }

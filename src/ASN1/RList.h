@@ -51,12 +51,10 @@ class RList : public RObject, protected ListMember<Container> {
   // is refused, so no list ever holds an element of no bytes.
   int add(const BinStr& der) {
     if (der.isEmpty()) {
-      ZD_REPORT(m_cls, "add", "data", 1, "The data is empty.");
-      return 1;
+      return ZD_FAIL(m_cls, "add", "data", 1, "The data is empty.");
     }
     if (list().addComponent(der, -1) != 0) {
-      ZD_REPORT(m_cls, "add", m_member, 2, list().getErrorMessage());
-      return 2;
+      return ZD_FAIL(m_cls, "add", m_member, 2, list().getErrorMessage());
     }
     return 0;
   }
@@ -88,12 +86,10 @@ class RList : public RObject, protected ListMember<Container> {
   }
   int fromASN1Object(const BinStr& der) {
     if (!outerAllowed(der)) {
-      ZD_REPORT(m_cls, "fromASN1Object", m_member, 1, "The identifier is not the list's own.");
-      return 1;
+      return ZD_FAIL(m_cls, "fromASN1Object", m_member, 1, "The identifier is not the list's own.");
     }
     if (list().fromASN1Object(der) != 0) {
-      ZD_REPORT(m_cls, "fromASN1Object", m_member, 1, list().getErrorMessage());
-      return 1;
+      return ZD_FAIL(m_cls, "fromASN1Object", m_member, 1, list().getErrorMessage());
     }
     takeTagging(list());
     return 0;
@@ -105,12 +101,10 @@ class RList : public RObject, protected ListMember<Container> {
   int append(Element& element, const char* method) {
     const BinStr& der = element.toASN1Object();
     if (element.getStatus() != 0 || der.isEmpty()) {
-      ZD_REPORT(m_cls, method, "data", 1, element.getErrorMessage());
-      return 1;
+      return ZD_FAIL(m_cls, method, "data", 1, element.getErrorMessage());
     }
     if (list().addComponent(der, -1) != 0) {
-      ZD_REPORT(m_cls, method, m_member, 2, list().getErrorMessage());
-      return 2;
+      return ZD_FAIL(m_cls, method, m_member, 2, list().getErrorMessage());
     }
     return 0;
   }

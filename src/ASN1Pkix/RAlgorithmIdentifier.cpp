@@ -19,8 +19,7 @@ const zd::rec::RecordLayout& RAlgorithmIdentifier::layout() {
 int RAlgorithmIdentifier::setAlgorithm(const char* oidText, bool clearParameters) {
   if (clearParameters) m_ucBitMask = 0;
   if (m_algorithm.setOID(oidText) != 0) {
-    ZD_REPORT(kClass, "setAlgorithm", "m_algorithm", 1, m_algorithm.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "setAlgorithm", "m_algorithm", 1, m_algorithm.getErrorMessage());
   }
   return 0;
 }

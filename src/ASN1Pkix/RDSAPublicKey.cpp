@@ -51,8 +51,7 @@ int RKCDSADomain::readDomain(const zd::rec::RecordLayout& layout, const BinStr& 
 
 int RDSAPublicKey::setKey(const BinStr& yDer) {
   if (m_y.fromASN1Object(yDer) != 0) {
-    ZD_REPORT("RDSAPublicKey", "setKey", "m_y", 1, m_y.getErrorMessage());
-    return 1;
+    return ZD_FAIL("RDSAPublicKey", "setKey", "m_y", 1, m_y.getErrorMessage());
   }
   return 0;
 }
@@ -113,12 +112,10 @@ const zd::rec::RecordLayout& RDSAPrivateKey::paramLayout() {
 
 int RDSAPrivateKey::setKey(const BinStr& xDer, const BinStr& yDer) {
   if (m_x.fromASN1Object(xDer) != 0) {
-    ZD_REPORT("RDSAPrivateKey", "setKey", "m_x", 1, m_x.getErrorMessage());
-    return 1;
+    return ZD_FAIL("RDSAPrivateKey", "setKey", "m_x", 1, m_x.getErrorMessage());
   }
   if (m_y.fromASN1Object(yDer) != 0) {
-    ZD_REPORT("RDSAPrivateKey", "setKey", "m_y", 2, m_y.getErrorMessage());
-    return 2;
+    return ZD_FAIL("RDSAPrivateKey", "setKey", "m_y", 2, m_y.getErrorMessage());
   }
   m_ucBitMask |= 1;
   return 0;

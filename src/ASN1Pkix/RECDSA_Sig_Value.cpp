@@ -21,8 +21,7 @@ int RECDSA_Sig_Value::setParam_s(const BinStr& magnitude) { return setMagnitude(
 
 int RECDSA_Sig_Value::setMagnitude(ASN1Integer& v, const char* method, const char* var, const BinStr& magnitude) {
   if (v.setBigInteger(magnitude, 0) != 0) {
-    ZD_REPORT(kClass, method, var, 1, v.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, method, var, 1, v.getErrorMessage());
   }
   return 0;
 }

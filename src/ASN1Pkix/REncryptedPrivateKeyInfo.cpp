@@ -21,8 +21,7 @@ int REncryptedPrivateKeyInfo::setEncryptionAlgorithm(const RAlgorithmIdentifier&
 
 int REncryptedPrivateKeyInfo::setEncryptedData(const BinStr& data) {
   if (m_encryptedData.setValue(data) != 0) {
-    ZD_REPORT(kClass, "setEncryptedData", "m_encryptedData", 1, m_encryptedData.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "setEncryptedData", "m_encryptedData", 1, m_encryptedData.getErrorMessage());
   }
   return 0;
 }

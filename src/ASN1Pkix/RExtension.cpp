@@ -29,8 +29,7 @@ int RExtension::fromASN1Object(const BinStr& der) {
 
 int RExtension::setExtensionID(const char* oid) {
   if (m_extnID.setOID(oid) != 0) {
-    ZD_REPORT(kClass, "setExtensionID", "m_extnID", 1, m_extnID.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "setExtensionID", "m_extnID", 1, m_extnID.getErrorMessage());
   }
   return 0;
 }

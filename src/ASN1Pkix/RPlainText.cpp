@@ -7,8 +7,7 @@ int RPlainText::add(const BinStr& bytes) {
   asnOctetStr.setValue(bytes);
   const BinStr& der = asnOctetStr.toASN1Object();
   if (asnOctetStr.getStatus() != 0 || m_SEQ.addComponent(der, -1) != 0) {
-    ZD_REPORT("RPlainText", "add", "asnOctetStr", 2, asnOctetStr.getErrorMessage());
-    return 2;
+    return ZD_FAIL("RPlainText", "add", "asnOctetStr", 2, asnOctetStr.getErrorMessage());
   }
   return 0;
 }

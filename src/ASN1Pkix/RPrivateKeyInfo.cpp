@@ -27,8 +27,7 @@ int RPrivateKeyInfo::setPrivateKeyAlgorithm(const RAlgorithmIdentifier& alg) {
 
 int RPrivateKeyInfo::setPrivateKey(const BinStr& keyDer) {
   if (m_privateKey.setValue(keyDer) != 0) {
-    ZD_REPORT(kClass, "setPrivateKey", "m_privateKey", 1, m_privateKey.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "setPrivateKey", "m_privateKey", 1, m_privateKey.getErrorMessage());
   }
   return 0;
 }
@@ -41,8 +40,7 @@ int RPrivateKeyInfo::setAttributes(const RPKCS12Attributes& attrs) {
   RPKCS12Attributes copy(attrs);
   const BinStr& der = copy.toASN1Object();
   if (copy.getStatus() != 0) {
-    ZD_REPORT(kClass, "setAttributes", "data", 1, copy.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "setAttributes", "data", 1, copy.getErrorMessage());
   }
   // The list of a decoded key carries its [0] IMPLICIT tagging, and its A0
   // identifier would read as [0] EXPLICIT and swallow the first attribute's
@@ -52,8 +50,7 @@ int RPrivateKeyInfo::setAttributes(const RPKCS12Attributes& attrs) {
   // Read into a copy: a failed setter leaves the key info as it was.
   RPKCS12Attributes fresh;
   if (fresh.fromASN1Object(list) != 0) {
-    ZD_REPORT(kClass, "setAttributes", "m_attributes", 2, fresh.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kClass, "setAttributes", "m_attributes", 2, fresh.getErrorMessage());
   }
   m_attributes = fresh;
   m_ucBitMask = static_cast<uint8_t>(m_ucBitMask | 1);

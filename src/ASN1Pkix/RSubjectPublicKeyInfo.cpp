@@ -21,8 +21,7 @@ int RSubjectPublicKeyInfo::setAlgorithm(const RAlgorithmIdentifier& alg) {
 
 int RSubjectPublicKeyInfo::setSubjectPublicKey(const BinStr& keyBytes) {
   if (m_subjectPublicKey.setBitString(keyBytes, 0) != 0) {
-    ZD_REPORT(kClass, "setSubjectPublicKey", "m_subjectPublicKey", 1, m_subjectPublicKey.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "setSubjectPublicKey", "m_subjectPublicKey", 1, m_subjectPublicKey.getErrorMessage());
   }
   return 0;
 }

@@ -73,15 +73,13 @@ int RTime::fromASN1Object(const BinStr& der) {
   m_ucBitMask = kNone;
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT(kClass, "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
   }
   switch (asnObj.getPrimitiveTag()) {
     case 23: {
       ASN1UTCTime asnUtcTime;
       if (asnUtcTime.fromASN1Object(der) != 0) {
-        ZD_REPORT(kClass, "fromASN1Object", "asnUtcTime", 2, asnUtcTime.getErrorMessage());
-        return 2;
+        return ZD_FAIL(kClass, "fromASN1Object", "asnUtcTime", 2, asnUtcTime.getErrorMessage());
       }
       m_time = static_cast<int64_t>(asnUtcTime.getGMTTime());
       m_ucBitMask = kUTCTime;
@@ -90,16 +88,14 @@ int RTime::fromASN1Object(const BinStr& der) {
     case 24: {
       ASN1GeneralizedTime asnGeneralTime;
       if (asnGeneralTime.fromASN1Object(der, true) != 0) {
-        ZD_REPORT(kClass, "fromASN1Object", "asnGeneralTime", 3, asnGeneralTime.getErrorMessage());
-        return 3;
+        return ZD_FAIL(kClass, "fromASN1Object", "asnGeneralTime", 3, asnGeneralTime.getErrorMessage());
       }
       m_time = static_cast<int64_t>(asnGeneralTime.getGMTTime());
       m_ucBitMask = kGeneralizedTime;
       return 0;
     }
     default:
-      ZD_REPORT(kClass, "fromASN1Object", "asnObj", 4, "Unknown component is chosen.");
-      return 4;
+      return ZD_FAIL(kClass, "fromASN1Object", "asnObj", 4, "Unknown component is chosen.");
   }
 }
 

@@ -13,8 +13,7 @@ RecpkParameters::RecpkParameters(const BinStr& der) { m_nStatus = fromASN1Object
 
 int RecpkParameters::setNamedCurve(const BinStr& oidText) {
   if (m_namedCurve.setOID(oidText) != 0) {
-    ZD_REPORT(kClass, "setNamedCurve", "m_namedCurve", 1, m_namedCurve.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "setNamedCurve", "m_namedCurve", 1, m_namedCurve.getErrorMessage());
   }
   m_ucBitMask = kNamedCurve;
   return 0;
@@ -66,8 +65,7 @@ int RecpkParameters::fromASN1Object(const BinStr& der) {
   m_ucBitMask = kNone;
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT(kClass, "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
   }
   // Under an explicit tag the alternative is the value inside it.
   BinStr inner(der);
@@ -80,29 +78,25 @@ int RecpkParameters::fromASN1Object(const BinStr& der) {
   switch (asnObj.getPrimitiveTag()) {
     case 6:
       if (m_namedCurve.fromASN1Object(inner) != 0) {
-        ZD_REPORT(kClass, "fromASN1Object", "m_namedCurve", 2, m_namedCurve.getErrorMessage());
-        return 2;
+        return ZD_FAIL(kClass, "fromASN1Object", "m_namedCurve", 2, m_namedCurve.getErrorMessage());
       }
       m_ucBitMask = kNamedCurve;
       return 0;
     case 5: {
       ASN1Null asnImplicitlyCA;
       if (asnImplicitlyCA.fromASN1Object(inner) != 0) {
-        ZD_REPORT(kClass, "fromASN1Object", "asnImplicitlyCA", 3, asnImplicitlyCA.getErrorMessage());
-        return 3;
+        return ZD_FAIL(kClass, "fromASN1Object", "asnImplicitlyCA", 3, asnImplicitlyCA.getErrorMessage());
       }
       m_ucBitMask = kImplicitlyCA;
       return 0;
     }
     case 16:
       if (m_ecParameters.fromASN1Object(inner) != 0) {
-        ZD_REPORT(kClass, "fromASN1Object", "m_ecParameters", 4, m_ecParameters.getErrorMessage());
-        return 4;
+        return ZD_FAIL(kClass, "fromASN1Object", "m_ecParameters", 4, m_ecParameters.getErrorMessage());
       }
       m_ucBitMask = kEcParameters;
       return 0;
     default:
-      ZD_REPORT(kClass, "fromASN1Object", "asnObj", 5, kNotChosen);
-      return 5;
+      return ZD_FAIL(kClass, "fromASN1Object", "asnObj", 5, kNotChosen);
   }
 }

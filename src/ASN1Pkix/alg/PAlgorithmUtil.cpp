@@ -188,20 +188,17 @@ int PAlgorithmUtil::makeSignAlgID(const BinStr& keyAlgOid, int hashAlg, RAlgorit
     if (!same(r.keyOid, keyAlgOid.c_str())) continue;
     const char* oid = signColumn(r, hashAlg);
     if (!oid) {
-      ZD_REPORT(kClass, method, "nHashAlg", r.hashCode,
-                zd::errorMessage("The Hash Algorithm(%d) dose not support.", hashAlg));
-      return r.hashCode;
+      return ZD_FAIL(kClass, method, "nHashAlg", r.hashCode,
+                     zd::errorMessage("The Hash Algorithm(%d) dose not support.", hashAlg));
     }
     if (r.nullParams) signAlg.setParameters(BinStr(kNull, 2));
     if (signAlg.setAlgorithm(oid, false) != 0) {
-      ZD_REPORT(kClass, method, "pSignAlg", 16, signAlg.getErrorMessage());
-      return 16;
+      return ZD_FAIL(kClass, method, "pSignAlg", 16, signAlg.getErrorMessage());
     }
     return 0;
   }
   const KeyRefusal& k = keyRefusal(keyAlgOid);
-  ZD_REPORT(kClass, method, "bsAlg", k.signCode, zd::errorMessage(k.text, keyAlgOid.c_str()));
-  return k.signCode;
+  return ZD_FAIL(kClass, method, "bsAlg", k.signCode, zd::errorMessage(k.text, keyAlgOid.c_str()));
 }
 
 int PAlgorithmUtil::makeDigestEncAlgID(const BinStr& keyAlgOid, int hashAlg, RAlgorithmIdentifier& digestEncAlg) {
@@ -210,28 +207,24 @@ int PAlgorithmUtil::makeDigestEncAlgID(const BinStr& keyAlgOid, int hashAlg, RAl
     if (!same(r.keyOid, keyAlgOid.c_str())) continue;
     const char* oid = r.keyItself ? r.keyOid : signColumn(r, hashAlg);
     if (!oid) {
-      ZD_REPORT(kClass, method, "nHashAlg", r.digestEncCode,
-                zd::errorMessage("The Hash Algorithm(%d) dose not support.", hashAlg));
-      return r.digestEncCode;
+      return ZD_FAIL(kClass, method, "nHashAlg", r.digestEncCode,
+                     zd::errorMessage("The Hash Algorithm(%d) dose not support.", hashAlg));
     }
     if (r.nullParams) digestEncAlg.setParameters(BinStr(kNull, 2));
     if (digestEncAlg.setAlgorithm(oid, false) != 0) {
-      ZD_REPORT(kClass, method, "pDigestEncAlg", 15, digestEncAlg.getErrorMessage());
-      return 15;
+      return ZD_FAIL(kClass, method, "pDigestEncAlg", 15, digestEncAlg.getErrorMessage());
     }
     return 0;
   }
   const KeyRefusal& k = keyRefusal(keyAlgOid);
-  ZD_REPORT(kClass, method, "bsAlg", k.digestEncCode, zd::errorMessage(k.text, keyAlgOid.c_str()));
-  return k.digestEncCode;
+  return ZD_FAIL(kClass, method, "bsAlg", k.digestEncCode, zd::errorMessage(k.text, keyAlgOid.c_str()));
 }
 
 int PAlgorithmUtil::getHashAlgFromSignAlg(const RAlgorithmIdentifier& signAlg, int& hashAlg) {
   RAlgorithmIdentifier alg(signAlg);
   BinStr oid = alg.getAlgorithm();
   if (alg.getStatus() != 0) {
-    ZD_REPORT(kClass, "getHashAlgFromSignAlg", "pSignAlgID", 1, alg.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "getHashAlgFromSignAlg", "pSignAlgID", 1, alg.getErrorMessage());
   }
   for (const SignHash& s : kSignHash) {
     if (same(s.oid, oid.c_str())) {
@@ -239,22 +232,19 @@ int PAlgorithmUtil::getHashAlgFromSignAlg(const RAlgorithmIdentifier& signAlg, i
       return 0;
     }
   }
-  ZD_REPORT(kClass, "getHashAlgFromSignAlg", "bsAlg", 2,
-            zd::errorMessage("The %s signature algorithm is does not supported.", oid.c_str()));
-  return 2;
+  return ZD_FAIL(kClass, "getHashAlgFromSignAlg", "bsAlg", 2,
+                 zd::errorMessage("The %s signature algorithm is does not supported.", oid.c_str()));
 }
 
 int PAlgorithmUtil::makeSymmetricAlgID(int alg, int mode, const BinStr& iv, RAlgorithmIdentifier& symAlg) {
   const char* method = "makeSymmetricAlgID";
   const CipherRow* c = cipherRow(alg);
   if (!c) {
-    ZD_REPORT(kClass, method, "nAlg", 8, zd::errorMessage("nAlg (%d) is unknown algorithm code.", alg));
-    return 8;
+    return ZD_FAIL(kClass, method, "nAlg", 8, zd::errorMessage("nAlg (%d) is unknown algorithm code.", alg));
   }
   const char* oid = cipherOid(*c, mode);
   if (!oid) {
-    ZD_REPORT(kClass, method, "pAlgOID", c->modeCode, zd::errorMessage("The nMode(%d) does not supported.", mode));
-    return c->modeCode;
+    return ZD_FAIL(kClass, method, "pAlgOID", c->modeCode, zd::errorMessage("The nMode(%d) does not supported.", mode));
   }
   BinStr params;
   const bool rc2 = same(oid, kRC2Oid);
@@ -263,18 +253,15 @@ int PAlgorithmUtil::makeSymmetricAlgID(int alg, int mode, const BinStr& iv, RAlg
     for (const RC2Version& v : kRC2Versions)
       if (v.alg == alg) rc2CBCParameter.setRC2ParameterVersion(v.version);
     if (rc2CBCParameter.setIV(iv) != 0) {
-      ZD_REPORT(kClass, method, "rc2CBCParameter", 6, rc2CBCParameter.getErrorMessage());
-      return 6;
+      return ZD_FAIL(kClass, method, "rc2CBCParameter", 6, rc2CBCParameter.getErrorMessage());
     }
     params = rc2CBCParameter.toASN1Object();
     if (rc2CBCParameter.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "rc2CBCParameter", 7, rc2CBCParameter.getErrorMessage());
-      return 7;
+      return ZD_FAIL(kClass, method, "rc2CBCParameter", 7, rc2CBCParameter.getErrorMessage());
     }
   }
   if (symAlg.setAlgorithm(oid, false) != 0) {
-    ZD_REPORT(kClass, method, "pSymmetricAlg", 9, symAlg.getErrorMessage());
-    return 9;
+    return ZD_FAIL(kClass, method, "pSymmetricAlg", 9, symAlg.getErrorMessage());
   }
   if (!rc2) {
     // Every other cipher carries its IV as given, in every mode.
@@ -282,8 +269,7 @@ int PAlgorithmUtil::makeSymmetricAlgID(int alg, int mode, const BinStr& iv, RAlg
     asnIv.setValue(iv);
     params = asnIv.toASN1Object();
     if (asnIv.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "asnIv", 11, asnIv.getErrorMessage());
-      return 11;
+      return ZD_FAIL(kClass, method, "asnIv", 11, asnIv.getErrorMessage());
     }
   }
   symAlg.setParameters(params);
@@ -295,13 +281,11 @@ int PAlgorithmUtil::makeAlgorithmID(int hashAlg, RAlgorithmIdentifier& digestAlg
     if (d.hash == 0 || d.hash != hashAlg) continue;
     if (d.nullParams) digestAlg.setParameters(BinStr(kNull, 2));
     if (digestAlg.setAlgorithm(d.oid, false) != 0) {
-      ZD_REPORT(kClass, "makeAlgorithmID", "pDigestAlg", d.setCode, digestAlg.getErrorMessage());
-      return d.setCode;
+      return ZD_FAIL(kClass, "makeAlgorithmID", "pDigestAlg", d.setCode, digestAlg.getErrorMessage());
     }
     return 0;
   }
-  ZD_REPORT(kClass, "makeAlgorithmID", "nAlg", 7, zd::errorMessage("nAlg (%d) is unknown algorithm code.", hashAlg));
-  return 7;
+  return ZD_FAIL(kClass, "makeAlgorithmID", "nAlg", 7, zd::errorMessage("nAlg (%d) is unknown algorithm code.", hashAlg));
 }
 
 int PAlgorithmUtil::makeDigestAlgID(const BinStr& digestOid, RAlgorithmIdentifier& digestAlg) {
@@ -310,35 +294,30 @@ int PAlgorithmUtil::makeDigestAlgID(const BinStr& digestOid, RAlgorithmIdentifie
     if (d.nullParams) digestAlg.setParameters(BinStr(kNull, 2));
     const int code = d.nullParams ? 1 : 2;
     if (digestAlg.setAlgorithm(d.oid, false) != 0) {
-      ZD_REPORT(kClass, "makeDigestAlgID", "pDigestAlg", code, digestAlg.getErrorMessage());
-      return code;
+      return ZD_FAIL(kClass, "makeDigestAlgID", "pDigestAlg", code, digestAlg.getErrorMessage());
     }
     return 0;
   }
-  ZD_REPORT(kClass, "makeDigestAlgID", "bsAlg", 3,
-            zd::errorMessage("Digest Algorithm(%s) dose not support.", digestOid.c_str()));
-  return 3;
+  return ZD_FAIL(kClass, "makeDigestAlgID", "bsAlg", 3,
+                 zd::errorMessage("Digest Algorithm(%s) dose not support.", digestOid.c_str()));
 }
 
 int PAlgorithmUtil::parseHashAlgID(const RAlgorithmIdentifier& hashAlgId, int& hashAlg) {
   RAlgorithmIdentifier alg(hashAlgId);
   BinStr oid = alg.getAlgorithm();
   if (alg.getStatus() != 0) {
-    ZD_REPORT(kClass, "parseHashAlgID", "pHashAlgID", 1, alg.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "parseHashAlgID", "pHashAlgID", 1, alg.getErrorMessage());
   }
   for (const DigestRow& d : kDigests) {
     if (!same(d.oid, oid.c_str())) continue;
     if (d.hash == 0) {
-      ZD_REPORT(kClass, "parseHashAlgID", "bsHashAlg", d.refusal, d.refusalText);
-      return d.refusal;
+      return ZD_FAIL(kClass, "parseHashAlgID", "bsHashAlg", d.refusal, d.refusalText);
     }
     hashAlg = d.hash;
     return 0;
   }
-  ZD_REPORT(kClass, "parseHashAlgID", "bsHashAlg", 8,
-            zd::errorMessage("bsHashAlg (%s) is unknown hash algorithm.", oid.c_str()));
-  return 8;
+  return ZD_FAIL(kClass, "parseHashAlgID", "bsHashAlg", 8,
+                 zd::errorMessage("bsHashAlg (%s) is unknown hash algorithm.", oid.c_str()));
 }
 
 int PAlgorithmUtil::code2oid(int alg, BinStr& oid, int mode) {
@@ -350,14 +329,12 @@ int PAlgorithmUtil::code2oid(int alg, BinStr& oid, int mode) {
   }
   const CipherRow* c = cipherRow(alg);
   if (!c) {
-    ZD_REPORT(kClass, "code2oid", "nAlg", 6, zd::errorMessage("The Algorithm Code(%d) dose not supported.", alg));
-    return 6;
+    return ZD_FAIL(kClass, "code2oid", "nAlg", 6, zd::errorMessage("The Algorithm Code(%d) dose not supported.", alg));
   }
   const char* text = cipherOid(*c, mode);
   if (!text) {
-    ZD_REPORT(kClass, "code2oid", "nMode", c->modeCode,
-              zd::errorMessage("The encryption mode(%d) dose not supported.", mode));
-    return c->modeCode;
+    return ZD_FAIL(kClass, "code2oid", "nMode", c->modeCode,
+                   zd::errorMessage("The encryption mode(%d) dose not supported.", mode));
   }
   oid = text;
   return 0;
@@ -371,24 +348,21 @@ int PAlgorithmUtil::oid2code(const char* oid, int& alg, int* mode, int rc2ParamV
       return 0;
     }
     if (!mode) {
-      ZD_REPORT(kClass, "oid2code", "bsAlgOid", r.nullModeCode, "pMode is NULL.");
-      return r.nullModeCode;
+      return ZD_FAIL(kClass, "oid2code", "bsAlgOid", r.nullModeCode, "pMode is NULL.");
     }
     int found = r.alg;
     if (found == 0) {
       for (const RC2Version& v : kRC2Versions)
         if (v.version == rc2ParamVersion) found = v.alg;
       if (found == 0) {
-        ZD_REPORT(kClass, "oid2code", "nParamVer", 22,
-                  zd::errorMessage("nParamVer(%d) is not supported.", rc2ParamVersion));
-        return 22;
+        return ZD_FAIL(kClass, "oid2code", "nParamVer", 22,
+                       zd::errorMessage("nParamVer(%d) is not supported.", rc2ParamVersion));
       }
     }
     alg = found;
     *mode = r.mode;
     return 0;
   }
-  ZD_REPORT(kClass, "oid2code", "bsAlgOid", 26,
-            zd::errorMessage("Algorithm OID(%s) dose not support.", oid ? oid : ""));
-  return 26;
+  return ZD_FAIL(kClass, "oid2code", "bsAlgOid", 26,
+                 zd::errorMessage("Algorithm OID(%s) dose not support.", oid ? oid : ""));
 }

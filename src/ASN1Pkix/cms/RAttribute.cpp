@@ -17,20 +17,17 @@ const zd::rec::RecordLayout& RAttribute::layout() {
 
 int RAttribute::setAttrType(const char* oidText) {
   if (m_attrType.setOID(oidText) != 0) {
-    ZD_REPORT(kClass, "setAttrType", "m_attrType", 1, m_attrType.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "setAttrType", "m_attrType", 1, m_attrType.getErrorMessage());
   }
   return 0;
 }
 
 int RAttribute::addAttrValue(const BinStr& valueDer) {
   if (valueDer.isEmpty()) {
-    ZD_REPORT(kClass, "addAttrValue", "data", 1, "The value is empty.");
-    return 1;
+    return ZD_FAIL(kClass, "addAttrValue", "data", 1, "The value is empty.");
   }
   if (m_attrValues.addComponent(valueDer, -1) != 0) {
-    ZD_REPORT(kClass, "addAttrValue", "m_attrValues", 1, m_attrValues.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "addAttrValue", "m_attrValues", 1, m_attrValues.getErrorMessage());
   }
   return 0;
 }

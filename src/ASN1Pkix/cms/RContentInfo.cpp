@@ -7,8 +7,7 @@ int RContentInfo::setContentType(const BinStr& oidText) { return setContentType(
 
 int RContentInfo::setContentType(const char* oidText) {
   if (m_contentType.setOID(oidText) != 0) {
-    ZD_REPORT(kContentInfo, "setContentType", "m_contentType", 1, m_contentType.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kContentInfo, "setContentType", "m_contentType", 1, m_contentType.getErrorMessage());
   }
   return 0;
 }
@@ -74,8 +73,7 @@ const zd::rec::RecordLayout& REncapsulatedContentInfo::layout() {
 
 int REncapsulatedContentInfo::setContentType(const BinStr& oidText) {
   if (m_eContentType.setOID(oidText) != 0) {
-    ZD_REPORT(kEncap, "setContentType", "m_eContentType", 1, m_eContentType.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kEncap, "setContentType", "m_eContentType", 1, m_eContentType.getErrorMessage());
   }
   return 0;
 }

@@ -60,8 +60,7 @@ int REncryptedContentInfo::fromASN1Object(const BinStr& der) {
   if (content.getAt(0, &id) != 0 || id != 0xA0) return 0;
   content.setAt(0, 0x24);
   if (m_encryptedContent.fromASN1Object(content) != 0) {
-    ZD_REPORT(kEci, "fromASN1Object", "m_encryptedContent", 10, m_encryptedContent.getErrorMessage());
-    return 10;
+    return ZD_FAIL(kEci, "fromASN1Object", "m_encryptedContent", 10, m_encryptedContent.getErrorMessage());
   }
   m_encryptedContent.setImplicit(0, ASN1Object::kContextClass);
   return 0;
@@ -77,8 +76,7 @@ int REncryptedContentInfo::setContentEncryptionAlgorithm(const RAlgorithmIdentif
 
 int REncryptedContentInfo::setEncryptedContent(const BinStr& cipherText) {
   if (m_encryptedContent.setValue(cipherText) != 0) {
-    ZD_REPORT(kEci, "setEncryptedContent", "m_encryptedContent", 1, m_encryptedContent.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kEci, "setEncryptedContent", "m_encryptedContent", 1, m_encryptedContent.getErrorMessage());
   }
   m_encryptedContent.setImplicit(0, ASN1Object::kContextClass);
   m_ucBitMask |= kEncryptedContent;
@@ -121,16 +119,14 @@ int REnvelopedData::setOriginatorInfo(const ROriginatorInfo& info) {
   ROriginatorInfo copy(info);
   BinStr der = copy.toASN1Object();
   if (copy.getStatus() != 0 || der.isEmpty()) {
-    ZD_REPORT(kEnveloped, m, "data", 1, copy.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kEnveloped, m, "data", 1, copy.getErrorMessage());
   }
   // One read from another message carries that message's [0] IMPLICIT,
   // which stands for the SEQUENCE.
   der.setAt(0, 0x30);
   ROriginatorInfo fresh;
   if (fresh.fromASN1Object(der) != 0) {
-    ZD_REPORT(kEnveloped, m, "m_originatorInfo", 2, fresh.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kEnveloped, m, "m_originatorInfo", 2, fresh.getErrorMessage());
   }
   m_originatorInfo = fresh;
   m_originatorInfo.setImplicit(0, ASN1Object::kContextClass);

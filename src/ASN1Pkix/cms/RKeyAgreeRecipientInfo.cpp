@@ -37,34 +37,29 @@ int ROriginatorIdentifierOrKey::fromASN1Object(const BinStr& der) {
   m_ucBitMask = kNone;
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT(kOrig, m, "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kOrig, m, "asnObj", 1, asnObj.getErrorMessage());
   }
   uint8_t choice = kNone;
   if (asnObj.getTaggedType() == ASN1Object::kUntagged) {
     RIssuerAndSerialNumber issuerAndSerialNumber;
     if (issuerAndSerialNumber.fromASN1Object(der) != 0) {
-      ZD_REPORT(kOrig, m, "issuerAndSerialNumber", 2, issuerAndSerialNumber.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kOrig, m, "issuerAndSerialNumber", 2, issuerAndSerialNumber.getErrorMessage());
     }
     choice = kIssuerAndSerialNumber;
   } else if (asnObj.getOptionTagNo() == 0) {
     ASN1OctetString asnSubKeyId;
     if (asnSubKeyId.fromASN1Object(der) != 0) {
-      ZD_REPORT(kOrig, m, "asnSubKeyId", 3, asnSubKeyId.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kOrig, m, "asnSubKeyId", 3, asnSubKeyId.getErrorMessage());
     }
     choice = kSubjectKeyIdentifier;
   } else if (asnObj.getOptionTagNo() == 1) {
     ROriginatorPublicKey originatorKey;
     if (originatorKey.fromASN1Object(der) != 0) {
-      ZD_REPORT(kOrig, m, "originatorKey", 4, originatorKey.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kOrig, m, "originatorKey", 4, originatorKey.getErrorMessage());
     }
     choice = kOriginatorKey;
   } else {
-    ZD_REPORT(kOrig, m, "asnObj", 5, "Any component is not chosen. (or Unknown component is contained.)");
-    return 5;
+    return ZD_FAIL(kOrig, m, "asnObj", 5, "Any component is not chosen. (or Unknown component is contained.)");
   }
   m_bsEncoded = ReceivedDer::firstValue(der);
   m_ucBitMask = choice;

@@ -17,8 +17,7 @@ int RRecipientIdentifier::setIssuerAndSerialNumber(const RIssuerAndSerialNumber&
   RIssuerAndSerialNumber copy(isn);
   const BinStr& der = copy.toASN1Object();
   if (copy.getStatus() != 0 || der.isEmpty()) {
-    ZD_REPORT(kRid, "setIssuerAndSerialNumber", "data", 1, copy.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kRid, "setIssuerAndSerialNumber", "data", 1, copy.getErrorMessage());
   }
   m_bsEncoded = der;
   m_ucBitMask = kIssuerAndSerialNumber;
@@ -28,14 +27,12 @@ int RRecipientIdentifier::setIssuerAndSerialNumber(const RIssuerAndSerialNumber&
 int RRecipientIdentifier::setSubjectKeyIdentifier(const BinStr& keyId) {
   ASN1OctetString asnOct;
   if (asnOct.setValue(keyId) != 0) {
-    ZD_REPORT(kRid, "setSubjectKeyIdentifier", "asnOct", 1, asnOct.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kRid, "setSubjectKeyIdentifier", "asnOct", 1, asnOct.getErrorMessage());
   }
   asnOct.setImplicit(0, ASN1Object::kContextClass);
   const BinStr& der = asnOct.toASN1Object();
   if (asnOct.getStatus() != 0) {
-    ZD_REPORT(kRid, "setSubjectKeyIdentifier", "asnOct", 2, asnOct.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kRid, "setSubjectKeyIdentifier", "asnOct", 2, asnOct.getErrorMessage());
   }
   m_bsEncoded = der;
   m_ucBitMask = kSubjectKeyIdentifier;
@@ -64,21 +61,18 @@ int RRecipientIdentifier::fromASN1Object(const BinStr& der) {
   m_ucBitMask = kNone;
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT(kRid, m, "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kRid, m, "asnObj", 1, asnObj.getErrorMessage());
   }
   uint8_t choice = kSubjectKeyIdentifier;
   if (asnObj.getTaggedType() == ASN1Object::kUntagged) {
     RIssuerAndSerialNumber issuerAndSerialNumber;
     if (issuerAndSerialNumber.fromASN1Object(der) != 0) {
-      ZD_REPORT(kRid, m, "issuerAndSerialNumber", 2, issuerAndSerialNumber.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kRid, m, "issuerAndSerialNumber", 2, issuerAndSerialNumber.getErrorMessage());
     }
     choice = kIssuerAndSerialNumber;
   } else if (asnObj.getTaggedType() != ASN1Object::kImplicit) {
     // A key identifier is primitive; a constructed tag names no alternative.
-    ZD_REPORT(kRid, m, "asnObj", 3, "Unknown component is chosen.");
-    return 3;
+    return ZD_FAIL(kRid, m, "asnObj", 3, "Unknown component is chosen.");
   }
   m_bsEncoded = ReceivedDer::firstValue(der);
   m_ucBitMask = choice;
@@ -217,8 +211,7 @@ int RRecipientInfo::setKeyTransRecipientInfo(const RKeyTransRecipientInfo& ktri)
   RKeyTransRecipientInfo copy(ktri);
   const BinStr& der = copy.toASN1Object();
   if (copy.getStatus() != 0 || der.isEmpty()) {
-    ZD_REPORT(kRi, "setKeyTransRecipientInfo", "data", 1, copy.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kRi, "setKeyTransRecipientInfo", "data", 1, copy.getErrorMessage());
   }
   m_bsEncoded = der;
   m_ucBitMask = kKeyTrans;
@@ -230,19 +223,16 @@ int RRecipientInfo::setKEKRecipientInfo(const RKEKRecipientInfo& kekri) {
   RKEKRecipientInfo copy(kekri);
   m_bsResult = copy.toASN1Object();
   if (copy.getStatus() != 0 || m_bsResult.isEmpty()) {
-    ZD_REPORT(kRi, m, "data", 1, copy.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kRi, m, "data", 1, copy.getErrorMessage());
   }
   RKEKRecipientInfo kEKRecipientInfo;
   if (kEKRecipientInfo.fromASN1Object(m_bsResult) != 0) {
-    ZD_REPORT(kRi, m, "kEKRecipientInfo", 2, kEKRecipientInfo.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kRi, m, "kEKRecipientInfo", 2, kEKRecipientInfo.getErrorMessage());
   }
   kEKRecipientInfo.setExplicit(2, ASN1Object::kContextClass);
   const BinStr& der = kEKRecipientInfo.toASN1Object();
   if (kEKRecipientInfo.getStatus() != 0) {
-    ZD_REPORT(kRi, m, "kEKRecipientInfo", 3, kEKRecipientInfo.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kRi, m, "kEKRecipientInfo", 3, kEKRecipientInfo.getErrorMessage());
   }
   m_bsEncoded = der;
   m_ucBitMask = kKEK;
@@ -271,34 +261,29 @@ int RRecipientInfo::fromASN1Object(const BinStr& der) {
   m_ucBitMask = kNone;
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT(kRi, m, "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kRi, m, "asnObj", 1, asnObj.getErrorMessage());
   }
   uint8_t choice = kNone;
   if (asnObj.getTaggedType() == ASN1Object::kUntagged) {
     RKeyTransRecipientInfo keyTransRecipientInfo;
     if (keyTransRecipientInfo.fromASN1Object(der) != 0) {
-      ZD_REPORT(kRi, m, "keyTransRecipientInfo", 2, keyTransRecipientInfo.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kRi, m, "keyTransRecipientInfo", 2, keyTransRecipientInfo.getErrorMessage());
     }
     choice = kKeyTrans;
   } else if (asnObj.getOptionTagNo() == 1) {
     RKeyAgreeRecipientInfo keyAgreeRecipientInfo;
     if (keyAgreeRecipientInfo.fromASN1Object(der) != 0) {
-      ZD_REPORT(kRi, m, "keyAgreeRecipientInfo", 3, keyAgreeRecipientInfo.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kRi, m, "keyAgreeRecipientInfo", 3, keyAgreeRecipientInfo.getErrorMessage());
     }
     choice = kKeyAgree;
   } else if (asnObj.getOptionTagNo() == 2) {
     RKEKRecipientInfo kEKRecipientInfo;
     if (kEKRecipientInfo.fromASN1Object(der) != 0) {
-      ZD_REPORT(kRi, m, "kEKRecipientInfo", 4, kEKRecipientInfo.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kRi, m, "kEKRecipientInfo", 4, kEKRecipientInfo.getErrorMessage());
     }
     choice = kKEK;
   } else {
-    ZD_REPORT(kRi, m, "asnObj", 5, "Unknown component is chosen.");
-    return 5;
+    return ZD_FAIL(kRi, m, "asnObj", 5, "Unknown component is chosen.");
   }
   m_bsEncoded = ReceivedDer::firstValue(der);
   m_ucBitMask = choice;

@@ -40,20 +40,17 @@ int RExtendedCertificateOrCertificate::fromASN1Object(const BinStr& der) {
   const char* m = "fromASN1Object";
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT(kChoice, m, "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kChoice, m, "asnObj", 1, asnObj.getErrorMessage());
   }
   if (asnObj.getTaggedType() != ASN1Object::kUntagged && asnObj.getOptionTagNo() == 0) {
     if (m_extendedCertificate.fromASN1Object(der) != 0) {
-      ZD_REPORT(kChoice, m, "m_extendedCertificate", 2, m_extendedCertificate.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kChoice, m, "m_extendedCertificate", 2, m_extendedCertificate.getErrorMessage());
     }
     m_ucBitMask = kExtendedCertificate;
     return 0;
   }
   if (m_certificate.fromASN1Object(der) != 0) {
-    ZD_REPORT(kChoice, m, "m_certificate", 3, m_certificate.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kChoice, m, "m_certificate", 3, m_certificate.getErrorMessage());
   }
   m_ucBitMask = kCertificate;
   return 0;

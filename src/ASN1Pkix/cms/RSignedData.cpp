@@ -29,8 +29,7 @@ int RCertificateChoices::setCertificate(const RCertificate& cert) {
   RCertificate copy(cert);
   const BinStr& der = copy.toASN1Object();
   if (copy.getStatus() != 0 || der.isEmpty()) {
-    ZD_REPORT(kChoices, "setCertificate", "data", 1, copy.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kChoices, "setCertificate", "data", 1, copy.getErrorMessage());
   }
   m_der = der;
   m_ucBitMask = kCertificate;
@@ -80,23 +79,20 @@ const BinStr& RCertificateChoices::toASN1Object() {
 int RCertificateChoices::fromASN1Object(const BinStr& der) {
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT(kChoices, "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kChoices, "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
   }
   uint8_t choice = kCertificate;
   // The tagged alternatives are IMPLICIT SEQUENCEs: written back they are
   // constructed, so a primitive tag would not read again.
   if (asnObj.getTaggedType() == ASN1Object::kImplicit) {
-    ZD_REPORT(kChoices, "fromASN1Object", "asnObj", 2, "A primitive tag cannot hold a SEQUENCE");
-    return 2;
+    return ZD_FAIL(kChoices, "fromASN1Object", "asnObj", 2, "A primitive tag cannot hold a SEQUENCE");
   }
   if (asnObj.getTaggedType() != ASN1Object::kUntagged) {
     switch (asnObj.getOptionTagNo()) {
       case 0: choice = kExtendedCertificate; break;
       case 1: choice = kV1AttrCert; break;
       default:
-        ZD_REPORT(kChoices, "fromASN1Object", "asnObj", 2, "Unknown component type.");
-        return 2;
+        return ZD_FAIL(kChoices, "fromASN1Object", "asnObj", 2, "Unknown component type.");
     }
   }
   // The value alone: octets after it are not part of the choice.
@@ -155,8 +151,7 @@ int RDigestAlgorithmIdentifiers::fromASN1Object(const BinStr& der) {
   for (int i = 0; i < getCount(); ++i) {
     RAlgorithmIdentifier alg;
     if (alg.fromASN1Object(view(i).copy()) != 0) {
-      ZD_REPORT(m_cls, "fromASN1Object", m_member, 2, alg.getErrorMessage());
-      return 2;
+      return ZD_FAIL(m_cls, "fromASN1Object", m_member, 2, alg.getErrorMessage());
     }
   }
   return 0;

@@ -69,40 +69,33 @@ int RIssuerAndSerialNumber::fromASN1Object(const BinStr& der) {
   m_ucBitMask = 0;
   ASN1Sequence asnSeq;
   if (asnSeq.fromASN1Object(der) != 0) {
-    ZD_REPORT(kIsn, m, "asnSeq", 1, asnSeq.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kIsn, m, "asnSeq", 1, asnSeq.getErrorMessage());
   }
   takeTagging(asnSeq);
   const int issuerTag = asnSeq.getComponentTag(0);
   if (issuerTag == zd::rec::Tag::kSequence) {
     const BinStr& issuer = asnSeq.getComponent(0);
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(kIsn, m, "asnSeq", 2, asnSeq.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kIsn, m, "asnSeq", 2, asnSeq.getErrorMessage());
     }
     if (m_issuer.fromASN1Object(issuer) != 0) {
-      ZD_REPORT(kIsn, m, "m_issuer", 3, m_issuer.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kIsn, m, "m_issuer", 3, m_issuer.getErrorMessage());
     }
     m_ucBitMask |= kIssuer;
   } else if (issuerTag == zd::rec::Tag::kNull) {
     m_issuer = RRDNSequence();
   } else {
-    ZD_REPORT(kIsn, m, "asnSeq", 4, "issuer component is not ASN1_TAG_SEQUENCE or ASN1_TAG_NULLTAG.");
-    return 4;
+    return ZD_FAIL(kIsn, m, "asnSeq", 4, "issuer component is not ASN1_TAG_SEQUENCE or ASN1_TAG_NULLTAG.");
   }
   if (asnSeq.getComponentTag(1) != zd::rec::Tag::kInteger) {
-    ZD_REPORT(kIsn, m, "asnSeq", 7, "serialNumber component is not ASN1_TAG_INTEGER.");
-    return 7;
+    return ZD_FAIL(kIsn, m, "asnSeq", 7, "serialNumber component is not ASN1_TAG_INTEGER.");
   }
   const BinStr& serial = asnSeq.getComponent(1);
   if (asnSeq.getStatus() != 0) {
-    ZD_REPORT(kIsn, m, "asnSeq", 5, asnSeq.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kIsn, m, "asnSeq", 5, asnSeq.getErrorMessage());
   }
   if (m_serialNumber.fromASN1Object(serial) != 0) {
-    ZD_REPORT(kIsn, m, "m_serialNumber", 6, m_serialNumber.getErrorMessage());
-    return 6;
+    return ZD_FAIL(kIsn, m, "m_serialNumber", 6, m_serialNumber.getErrorMessage());
   }
   return 0;
 }
@@ -118,8 +111,7 @@ int RSignerIdentifier::setIssuerAndSerialNumber(const RIssuerAndSerialNumber& is
 
 int RSignerIdentifier::setSubjectKeyIdentifier(const BinStr& keyId) {
   if (m_subjectKeyIdentifier.setValue(keyId) != 0) {
-    ZD_REPORT(kSid, "setSubjectKeyIdentifier", "m_subjectKeyIdentifier", 1, m_subjectKeyIdentifier.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kSid, "setSubjectKeyIdentifier", "m_subjectKeyIdentifier", 1, m_subjectKeyIdentifier.getErrorMessage());
   }
   m_subjectKeyIdentifier.setImplicit(0, ASN1Object::kContextClass);
   m_ucBitMask = kSubjectKeyIdentifier;
@@ -165,27 +157,23 @@ int RSignerIdentifier::fromASN1Object(const BinStr& der) {
   m_ucBitMask = kNone;
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT(kSid, m, "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kSid, m, "asnObj", 1, asnObj.getErrorMessage());
   }
   // An issuer and serial number is a SEQUENCE, also under an explicit tag.
   if (asnObj.getPrimitiveTag() == zd::rec::Tag::kSequence) {
     if (m_issuerAndSerialNumber.fromASN1Object(der) != 0) {
-      ZD_REPORT(kSid, m, "m_issuerAndSerialNumber", 2, m_issuerAndSerialNumber.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kSid, m, "m_issuerAndSerialNumber", 2, m_issuerAndSerialNumber.getErrorMessage());
     }
     m_ucBitMask = kIssuerAndSerialNumber;
     return 0;
   }
   if (asnObj.getTaggedType() == ASN1Object::kUntagged || asnObj.getOptionTagNo() != 0) {
-    ZD_REPORT(kSid, m, "asnObj", 4, "Unknown component is chosen.");
-    return 4;
+    return ZD_FAIL(kSid, m, "asnObj", 4, "Unknown component is chosen.");
   }
   // [0] IMPLICIT (80 len) or EXPLICIT (A0 len 04 len): the key identifier
   // keeps the tagging it came in and is written back in it.
   if (m_subjectKeyIdentifier.fromASN1Object(der) != 0) {
-    ZD_REPORT(kSid, m, "m_subjectKeyIdentifier", 3, m_subjectKeyIdentifier.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kSid, m, "m_subjectKeyIdentifier", 3, m_subjectKeyIdentifier.getErrorMessage());
   }
   m_ucBitMask = kSubjectKeyIdentifier;
   return 0;

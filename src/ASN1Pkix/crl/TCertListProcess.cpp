@@ -66,13 +66,11 @@ int TCertListProcess::decodeCertList(const BinStr& crl) {
   if (m_crl) return 0;
   std::shared_ptr<CrlMemo::Decoded> fresh(new (std::nothrow) CrlMemo::Decoded);
   if (!fresh) {
-    ZD_REPORT(kCls, method, "m_pTBSCertList", 2, "The memory(m_pTBSCertList) allocation is failed.");
-    return 2;
+    return ZD_FAIL(kCls, method, "m_pTBSCertList", 2, "The memory(m_pTBSCertList) allocation is failed.");
   }
   TCertificateList& certList = fresh->list;
   if (certList.fromASN1Object(crl) != 0) {
-    ZD_REPORT(kCls, method, "certList", kNotACrl, certList.getErrorMessage());
-    return kNotACrl;
+    return ZD_FAIL(kCls, method, "certList", kNotACrl, certList.getErrorMessage());
   }
   TTBSCertList& tbs = certList.getTBSCertList();
   // The signature covers the tbsCertList as received, not as written back.
@@ -80,19 +78,16 @@ int TCertListProcess::decodeCertList(const BinStr& crl) {
   fresh->signedBytes =
       received.fromASN1Object(crl) == 0 ? received.viewComponent(0).copy() : BinStr(tbs.toASN1Object());
   if (fresh->signedBytes.isEmpty() || tbs.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pTBSCertList", 1, tbs.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "pTBSCertList", 1, tbs.getErrorMessage());
   }
   // The algorithm outside the signed part is the one inside it (RFC 5280
   // 5.1.1.2): otherwise the unsigned one could be changed at will.
   const BinStr outerAlgorithm(certList.getSignatureAlgorithm().toASN1Object());
   if (outerAlgorithm != tbs.getSignature().toASN1Object()) {
-    ZD_REPORT(kCls, method, "certList", kNotACrl, "The signatureAlgorithm differs from the signature in tbsCertList.");
-    return kNotACrl;
+    return ZD_FAIL(kCls, method, "certList", kNotACrl, "The signatureAlgorithm differs from the signature in tbsCertList.");
   }
   if (UDNSettings::RDN2Str(tbs.getIssuer(), fresh->issuerDN) != 0) {
-    ZD_REPORT(kCls, method, "UDNSettings::RDN2Str", 4, "Make DN String failed.");
-    return 4;
+    return ZD_FAIL(kCls, method, "UDNSettings::RDN2Str", 4, "Make DN String failed.");
   }
   fresh->signature = certList.getSignature();
   fresh->signatureOk = certList.getStatus() == 0;
@@ -124,8 +119,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
   if (subjectCert) {
     RCertificate own;
     if (!subjectDecoded && own.fromASN1Object(*subjectCert) != 0) {
-      ZD_REPORT(kCls, method, "cert", 5, own.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, method, "cert", 5, own.getErrorMessage());
     }
     RCertificate& cert = subjectDecoded ? *subjectDecoded : own;
     RTBSCertificate& subject = cert.getTBSCertificate();
@@ -135,38 +129,32 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
     for (int i = 0; i < n; ++i) {
       RExtension extension;
       if (extension.fromASN1Object(exts.get(i)) != 0) {
-        ZD_REPORT(kCls, method, "extension", 6, extension.getErrorMessage());
-        return 6;
+        return ZD_FAIL(kCls, method, "extension", 6, extension.getErrorMessage());
       }
       const BinStr oid(extension.getExtensionID());
       if (oid == "2 5 29 31") {
         if (crlDPs.fromASN1Object(extension.getExtensionValue()) != 0) {
-          ZD_REPORT(kCls, method, "crlDPs", 7, crlDPs.getErrorMessage());
-          return 7;
+          return ZD_FAIL(kCls, method, "crlDPs", 7, crlDPs.getErrorMessage());
         }
         for (int j = 0; j < crlDPs.getCount(); ++j) {
           RDistributionPoint dp;
           if (dp.fromASN1Object(crlDPs.get(j)) != 0) {
-            ZD_REPORT(kCls, method, "dp", 8, dp.getErrorMessage());
-            return 8;
+            return ZD_FAIL(kCls, method, "dp", 8, dp.getErrorMessage());
           }
           if (!(dp.getBitMask() & RDistributionPoint::kCRLIssuer)) continue;
           RGeneralNames& names = dp.getCRLIssuer();
           for (int k = 0; k < names.getCount(); ++k) {
             RGeneralName genName;
             if (genName.fromASN1Object(names.get(k)) != 0) {
-              ZD_REPORT(kCls, method, "genName", 9, genName.getErrorMessage());
-              return 9;
+              return ZD_FAIL(kCls, method, "genName", 9, genName.getErrorMessage());
             }
             if (genName.getBitMask() != RGeneralName::kDirectoryName) continue;
             RRDNSequence crlIssuer;
             if (crlIssuer.fromASN1Object(genName.getRawValue()) != 0) {
-              ZD_REPORT(kCls, method, "crlIssuer", 10, crlIssuer.getErrorMessage());
-              return 10;
+              return ZD_FAIL(kCls, method, "crlIssuer", 10, crlIssuer.getErrorMessage());
             }
             if (UDNSettings::CompareByName(crlIssuer, tbs.getIssuer()) != 0) {
-              ZD_REPORT(kCls, method, "crlIssuer", 11, "The issuer field in the CRL does not matches cRLIssuer in the DP.");
-              return 11;
+              return ZD_FAIL(kCls, method, "crlIssuer", 11, "The issuer field in the CRL does not matches cRLIssuer in the DP.");
             }
             m_bIndirectCRL = true;
           }
@@ -174,8 +162,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
       } else if (oid == "2 5 29 19") {
         RBasicConstraints basicConsts;
         if (basicConsts.fromASN1Object(extension.getExtensionValue()) != 0) {
-          ZD_REPORT(kCls, method, "basicConsts", 12, basicConsts.getErrorMessage());
-          return 12;
+          return ZD_FAIL(kCls, method, "basicConsts", 12, basicConsts.getErrorMessage());
         }
         subjectIsCA = basicConsts.isCA();
       }
@@ -212,14 +199,12 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
     delete[] m_pCrlExtIndex;
     m_pCrlExtIndex = new (std::nothrow) int32_t[CRL_EXTENSION_MAX_CNT];
     if (!m_pCrlExtIndex) {
-      ZD_REPORT(kCls, method, "m_pCrlExtIndex", 26, "Memory allocation is failed.");
-      return 26;
+      return ZD_FAIL(kCls, method, "m_pCrlExtIndex", 26, "Memory allocation is failed.");
     }
     delete m_pCrlExtensions;
     m_pCrlExtensions = new (std::nothrow) ASN1Sequence;
     if (!m_pCrlExtensions) {
-      ZD_REPORT(kCls, method, "m_pCrlExtensions", 27, "Memory(m_pCrlExtensions) allocation is failed.");
-      return 27;
+      return ZD_FAIL(kCls, method, "m_pCrlExtensions", 27, "Memory(m_pCrlExtensions) allocation is failed.");
     }
     for (int k = 0; k < CRL_EXTENSION_MAX_CNT; ++k) m_pCrlExtIndex[k] = -1;
     m_nIndex = 0;
@@ -228,35 +213,30 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
     for (int i = 0; i < pExts.getCount(); ++i) {
       const BinStr der(pExts.get(i));
       if (pExts.getStatus() != 0) {
-        ZD_REPORT(kCls, method, "pExts", 28, pExts.getErrorMessage());
-        return 28;
+        return ZD_FAIL(kCls, method, "pExts", 28, pExts.getErrorMessage());
       }
       RExtension extension;
       if (extension.fromASN1Object(der) != 0) {
-        ZD_REPORT(kCls, method, "extension", 29, extension.getErrorMessage());
-        return 29;
+        return ZD_FAIL(kCls, method, "extension", 29, extension.getErrorMessage());
       }
       const BinStr oid(extension.getExtensionID());
       if (extension.getStatus() != 0) {
-        ZD_REPORT(kCls, method, "extension", 30, extension.getErrorMessage());
-        return 30;
+        return ZD_FAIL(kCls, method, "extension", 30, extension.getErrorMessage());
       }
       const BinStr value(extension.getExtensionValue());
       const bool critical = extension.isCritical();
       int kind = -1;
       if (oid == "2 5 29 35") {
         if (checkAuthorityKeyIdentifier(critical, value, issuerKeyId) != 0) {
-          ZD_REPORT(kCls, method, "this", 31, m_bsErrorText);
-          return 31;
+          return ZD_FAIL(kCls, method, "this", 31, m_bsErrorText);
         }
         continue;
       }
       if (oid == "2 5 29 18") {
         if (value != issuerAltName) {
           if (critical) {
-            ZD_REPORT(kCls, method, "m_bsIssuerAltName", 32,
-                      "CRL Issuer Alt Name is different from IssuerCert SubjectAltName.");
-            return 32;
+            return ZD_FAIL(kCls, method, "m_bsIssuerAltName", 32,
+                           "CRL Issuer Alt Name is different from IssuerCert SubjectAltName.");
           }
           m_bsWarning += "SubjectAltName in Issuer Certificate is different from IssuerAltName in CRL.\r\n";
         }
@@ -272,21 +252,18 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
       }
       if (kind < 0) {
         if (critical) {
-          ZD_REPORT(kCls, method, "extension", 43,
-                    zd::errorMessage("CRL Extension(%s, critical) is UNKNOWN", oid.c_str()));
-          return 43;
+          return ZD_FAIL(kCls, method, "extension", 43,
+                         zd::errorMessage("CRL Extension(%s, critical) is UNKNOWN", oid.c_str()));
         }
         continue;
       }
       if (kind == kDeltaCrlIndicator) {
         // A delta lists only the changes since its base: alone it would
         // pass for a complete list.
-        ZD_REPORT(kCls, method, "extension", 46, "A delta CRL does not count without its base CRL.");
-        return 46;
+        return ZD_FAIL(kCls, method, "extension", 46, "A delta CRL does not count without its base CRL.");
       }
       if (setExtension(kind, value) != 0) {
-        ZD_REPORT(kCls, method, "this", 44, m_bsErrorText);
-        return 44;
+        return ZD_FAIL(kCls, method, "this", 44, m_bsErrorText);
       }
     }
   }
@@ -298,8 +275,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
   } else if (tbs.getBitMask() & TTBSCertList::kRevokedCertificates) {
     int count = 0;
     if (tbs.getRevokedCertificateCount(count) != 0) {
-      ZD_REPORT(kCls, method, "m_pTBSCertList", 47, tbs.getErrorMessage());
-      return 47;
+      return ZD_FAIL(kCls, method, "m_pTBSCertList", 47, tbs.getErrorMessage());
     }
     m_nRevokedCount = count;
     if (const int rc = checkEntryExtensions(tbs)) return rc;
@@ -309,8 +285,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
 
   // Without the issuer's certificate nothing vouches for the list.
   if (!issuerCert) {
-    ZD_REPORT(kCls, method, "issuerCert", 25, "The CRL signature is not checked: the CRL issuer certificate is required.");
-    return 25;
+    return ZD_FAIL(kCls, method, "issuerCert", 25, "The CRL signature is not checked: the CRL issuer certificate is required.");
   }
   if (m_pMemo && subjectCert) keepVerdict(*issuerCert, *subjectCert);
   return 0;
@@ -349,8 +324,7 @@ int TCertListProcess::restore(const CrlMemo::Verdict& kept, TTBSCertList& tbs) {
     delete m_pCrlExtensions;
     m_pCrlExtensions = new (std::nothrow) ASN1Sequence(kept.extensionValues);
     if (!m_pCrlExtIndex || !m_pCrlExtensions) {
-      ZD_REPORT(kCls, method, "m_pCrlExtIndex", 26, "Memory allocation is failed.");
-      return 26;
+      return ZD_FAIL(kCls, method, "m_pCrlExtIndex", 26, "Memory allocation is failed.");
     }
     std::memcpy(m_pCrlExtIndex, kept.extensionIndex.data(), sizeof(int32_t) * CRL_EXTENSION_MAX_CNT);
     m_nIndex = kept.extensionCount;
@@ -366,38 +340,31 @@ int TCertListProcess::checkIssuer(const BinStr& issuerCert, TTBSCertList& tbs, C
   const char* method = "parseCertList";
   RCertificate cert;
   if (cert.fromASN1Object(issuerCert) != 0) {
-    ZD_REPORT(kCls, method, "cert", 13, cert.getErrorMessage());
-    return 13;
+    return ZD_FAIL(kCls, method, "cert", 13, cert.getErrorMessage());
   }
   RTBSCertificate& issuer = cert.getTBSCertificate();
   if (UDNSettings::CompareByName(issuer.getSubject(), tbs.getIssuer()) != 0) {
     if (m_bIndirectCRL) {
-      ZD_REPORT(kCls, method, "bsIssuerDn", 14, "The CRL is a indirectCRL, Input CRL Issuer Cert.");
-      return 14;
+      return ZD_FAIL(kCls, method, "bsIssuerDn", 14, "The CRL is a indirectCRL, Input CRL Issuer Cert.");
     }
-    ZD_REPORT(kCls, method, "bsIssuerDn", 15, "CRL Issuer Dn is different from Issuer Certificate subjectName.");
-    return 15;
+    return ZD_FAIL(kCls, method, "bsIssuerDn", 15, "CRL Issuer Dn is different from Issuer Certificate subjectName.");
   }
   if (!m_crl->signatureOk) {
-    ZD_REPORT(kCls, method, "certList", 16, m_crl->signatureError);
-    return 16;
+    return ZD_FAIL(kCls, method, "certList", 16, m_crl->signatureError);
   }
   PAlgorithmUtil algUtil;
   int hashAlg = 0;
   if (algUtil.getHashAlgFromSignAlg(tbs.getSignature(), hashAlg) != 0) {
-    ZD_REPORT(kCls, method, "algUtil", 17, algUtil.getErrorMessage());
-    return 17;
+    return ZD_FAIL(kCls, method, "algUtil", 17, algUtil.getErrorMessage());
   }
   RSubjectPublicKeyInfo& pPubKeyInfo = issuer.getSubjectPublicKeyInfo();
   const BinStr spki(pPubKeyInfo.toASN1Object());
   if (pPubKeyInfo.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pPubKeyInfo", 18, pPubKeyInfo.getErrorMessage());
-    return 18;
+    return ZD_FAIL(kCls, method, "pPubKeyInfo", 18, pPubKeyInfo.getErrorMessage());
   }
   PPublicKey publicKey;
   if (publicKey.verifySignature(spki, m_crl->signedBytes, m_crl->signature, hashAlg) != 0) {
-    ZD_REPORT(kCls, method, "publicKey", 19, publicKey.getErrorMessage());
-    return 19;
+    return ZD_FAIL(kCls, method, "publicKey", 19, publicKey.getErrorMessage());
   }
 
   bool haveKeyId = false;
@@ -406,15 +373,13 @@ int TCertListProcess::checkIssuer(const BinStr& issuerCert, TTBSCertList& tbs, C
   for (int i = 0; i < n; ++i) {
     RExtension extension;
     if (extension.fromASN1Object(exts.get(i)) != 0) {
-      ZD_REPORT(kCls, method, "extension", 20, extension.getErrorMessage());
-      return 20;
+      return ZD_FAIL(kCls, method, "extension", 20, extension.getErrorMessage());
     }
     const BinStr oid(extension.getExtensionID());
     if (oid == "2 5 29 14") {
       ASN1OctetString asnOct;
       if (asnOct.fromASN1Object(extension.getExtensionValue()) != 0) {
-        ZD_REPORT(kCls, method, "asnOct", 21, asnOct.getErrorMessage());
-        return 21;
+        return ZD_FAIL(kCls, method, "asnOct", 21, asnOct.getErrorMessage());
       }
       out.keyId = asnOct.getValue();
       haveKeyId = true;
@@ -427,21 +392,18 @@ int TCertListProcess::checkIssuer(const BinStr& issuerCert, TTBSCertList& tbs, C
       const bool decoded = asnOct.fromASN1Object(extension.getExtensionValue()) == 0;
       const BinStr& v = asnOct.getValue();
       if (!decoded || v.getLength() < 2 || !(v.data()[1] & 0x02)) {
-        ZD_REPORT(kCls, method, "asnOct", 22, "The KeyUsage in the IssuerCert does not have crlSign bit.");
-        return 22;
+        return ZD_FAIL(kCls, method, "asnOct", 22, "The KeyUsage in the IssuerCert does not have crlSign bit.");
       }
     }
   }
   if (!haveKeyId) {
     const BinStr keyBits(pPubKeyInfo.getSubjectPublicKey());
     if (pPubKeyInfo.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "pSubjectPublicKeyInfo", 23, pPubKeyInfo.getErrorMessage());
-      return 23;
+      return ZD_FAIL(kCls, method, "pSubjectPublicKeyInfo", 23, pPubKeyInfo.getErrorMessage());
     }
     QKHash hash;
     if (hash.DigestData(kSha1, keyBits, out.keyId) != 0) {
-      ZD_REPORT(kCls, method, "hash", 24, "Making Subject PublicKey's digest is failed.");
-      return 24;
+      return ZD_FAIL(kCls, method, "hash", 24, "Making Subject PublicKey's digest is failed.");
     }
   }
   return 0;
@@ -454,65 +416,54 @@ int TCertListProcess::checkIssuingDistributionPoint(const BinStr& value, const B
   const char* method = "parseCertList";
   RIssuingDistributionPoint idp;
   if (idp.fromASN1Object(value) != 0) {
-    ZD_REPORT(kCls, method, "idp", 33, idp.getErrorMessage());
-    return 33;
+    return ZD_FAIL(kCls, method, "idp", 33, idp.getErrorMessage());
   }
   if (m_bIndirectCRL && !idp.getIndirectCRL()) {
-    ZD_REPORT(kCls, method, "indirectCRL", 34, "The CRL does not contain an IDP with the indirectCRL boolean asserted.");
-    return 34;
+    return ZD_FAIL(kCls, method, "indirectCRL", 34, "The CRL does not contain an IDP with the indirectCRL boolean asserted.");
   }
   if (idp.getBitMask() & RIssuingDistributionPoint::kDistributionPoint) {
     if (!subjectCert) {
-      ZD_REPORT(kCls, method, "indirectCRL", 35, "The Subject Cert is required.");
-      return 35;
+      return ZD_FAIL(kCls, method, "indirectCRL", 35, "The Subject Cert is required.");
     }
     RDistributionPointName& idpName = idp.getDistributionPoint();
     bool matched = false;
     for (int j = 0; j < subjectDPs.getCount() && !matched; ++j) {
       RDistributionPoint dp;
       if (dp.fromASN1Object(subjectDPs.get(j)) != 0) {
-        ZD_REPORT(kCls, method, "dp", 36, dp.getErrorMessage());
-        return 36;
+        return ZD_FAIL(kCls, method, "dp", 36, dp.getErrorMessage());
       }
       if (idpName.getBitMask() != RDistributionPointName::kFullName) continue;
       if (dp.getBitMask() & RDistributionPoint::kDistributionPoint) {
         if (dp.getDistributionPoint().getBitMask() != RDistributionPointName::kFullName) continue;
         if (existMatchName(idpName.getFullName(), dp.getDistributionPoint().getFullName(), &matched) != 0) {
-          ZD_REPORT(kCls, method, "this", 37, m_bsErrorText);
-          return 37;
+          return ZD_FAIL(kCls, method, "this", 37, m_bsErrorText);
         }
       } else if (dp.getBitMask() & RDistributionPoint::kCRLIssuer) {
         if (existMatchName(idpName.getFullName(), dp.getCRLIssuer(), &matched) != 0) {
-          ZD_REPORT(kCls, method, "this", 38, m_bsErrorText);
-          return 38;
+          return ZD_FAIL(kCls, method, "this", 38, m_bsErrorText);
         }
       }
     }
     if (!matched) {
-      ZD_REPORT(kCls, method, "dpName", 39,
-                "The issuingDistributionPoint does not match a distribution point of the subject Certificate.");
-      return 39;
+      return ZD_FAIL(kCls, method, "dpName", 39,
+                     "The issuingDistributionPoint does not match a distribution point of the subject Certificate.");
     }
   }
   if (subjectCert) {
     if (idp.getOnlyContainsUserCerts() && subjectIsCA) {
-      ZD_REPORT(kCls, method, "dpName", 40,
-                "The onlyContainsUserCerts is true but, the subject Certificate is CA Certificate.");
-      return 40;
+      return ZD_FAIL(kCls, method, "dpName", 40,
+                     "The onlyContainsUserCerts is true but, the subject Certificate is CA Certificate.");
     }
     if (idp.getOnlyContainsCACerts() && !subjectIsCA) {
-      ZD_REPORT(kCls, method, "dpName", 41,
-                "The onlyContainsCACerts is true but, the subject Certificate is User Certificate.");
-      return 41;
+      return ZD_FAIL(kCls, method, "dpName", 41,
+                     "The onlyContainsCACerts is true but, the subject Certificate is User Certificate.");
     }
     if (idp.getOnlyContainsAttributeCerts()) {
-      ZD_REPORT(kCls, method, "dpName", 42, "The onlyContainsAttributeCerts is asserted.");
-      return 42;
+      return ZD_FAIL(kCls, method, "dpName", 42, "The onlyContainsAttributeCerts is asserted.");
     }
   }
   if ((idp.getBitMask() & RIssuingDistributionPoint::kOnlySomeReasons) && !coversAllReasons(idp.getOnlySomeReasons())) {
-    ZD_REPORT(kCls, method, "onlySomeReasons", 45, "The CRL covers only some revocation reasons.");
-    return 45;
+    return ZD_FAIL(kCls, method, "onlySomeReasons", 45, "The CRL covers only some revocation reasons.");
   }
   return 0;
 }
@@ -525,8 +476,7 @@ int TCertListProcess::checkEntryExtensions(TTBSCertList& tbs) {
   const char* method = "parseCertList";
   ASN1Sequence entries;
   if (entries.fromASN1Object(tbs.getRevokedCertificates()) != 0) {
-    ZD_REPORT(kCls, method, "m_pTBSCertList", 47, entries.getErrorMessage());
-    return 47;
+    return ZD_FAIL(kCls, method, "m_pTBSCertList", 47, entries.getErrorMessage());
   }
   static const uint8_t kBooleanHead[] = {0x01, 0x01};
   for (int i = 0; i < entries.getComponentCount(); ++i) {
@@ -535,25 +485,22 @@ int TCertListProcess::checkEntryExtensions(TTBSCertList& tbs) {
     if (!view.contains(kBooleanHead, sizeof kBooleanHead)) continue;
     RRevokedCertificate entry;
     if (entry.fromASN1Object(view.copy()) != 0) {
-      ZD_REPORT(kCls, method, "m_pTBSCertList", 47, entry.getErrorMessage());
-      return 47;
+      return ZD_FAIL(kCls, method, "m_pTBSCertList", 47, entry.getErrorMessage());
     }
     RExtensions& exts = entry.getCrlEntryExtensions();
     const int n = (entry.getBitMask() & 1) ? exts.getCount() : 0;
     for (int k = 0; k < n; ++k) {
       RExtension extension;
       if (extension.fromASN1Object(exts.get(k)) != 0) {
-        ZD_REPORT(kCls, method, "extension", 29, extension.getErrorMessage());
-        return 29;
+        return ZD_FAIL(kCls, method, "extension", 29, extension.getErrorMessage());
       }
       if (!extension.isCritical()) continue;
       const BinStr oid(extension.getExtensionID());
       bool known = false;
       for (const char* k2 : kKnown) known = known || oid == k2;
       if (!known) {
-        ZD_REPORT(kCls, method, "extension", 43,
-                  zd::errorMessage("CRL Entry Extension(%s, critical) is UNKNOWN", oid.c_str()));
-        return 43;
+        return ZD_FAIL(kCls, method, "extension", 43,
+                       zd::errorMessage("CRL Entry Extension(%s, critical) is UNKNOWN", oid.c_str()));
       }
     }
   }
@@ -564,65 +511,54 @@ int TCertListProcess::checkAuthorityKeyIdentifier(bool critical, const BinStr& a
   const char* method = "checkAuthorityKeyIdentifier";
   RAuthorityKeyIdentifier authorityKeyId;
   if (authorityKeyId.fromASN1Object(akiValue) != 0) {
-    ZD_REPORT(kCls, method, "authorityKeyId", 1, authorityKeyId.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "authorityKeyId", 1, authorityKeyId.getErrorMessage());
   }
   const uint8_t bits = authorityKeyId.getBitMask();
   if (bits & RAuthorityKeyIdentifier::kKeyIdentifier) {
     const BinStr keyId(authorityKeyId.getKeyIdentifier());
     if (authorityKeyId.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "authorityKeyId", 2, authorityKeyId.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "authorityKeyId", 2, authorityKeyId.getErrorMessage());
     }
     if (!issuerKeyId.isEmpty() && keyId != issuerKeyId) {
       if (critical) {
-        ZD_REPORT(kCls, method, "authorityKeyId", 3,
-                  "CRL AuthorityKeyIdentifier is different from Issuer SubjectKeyIdentifier.");
-        return 3;
+        return ZD_FAIL(kCls, method, "authorityKeyId", 3,
+                       "CRL AuthorityKeyIdentifier is different from Issuer SubjectKeyIdentifier.");
       }
       m_bsWarning += "SubjectKeyIdentifier value in Issuer Certificate is different from AuthorityKeyIdentifier in CRL.\r\n";
     }
     if (setExtension(kAuthorityKeyId, keyId) != 0) {
-      ZD_REPORT(kCls, method, "this", 4, m_bsErrorText);
-      return 4;
+      return ZD_FAIL(kCls, method, "this", 4, m_bsErrorText);
     }
   }
   if (bits & RAuthorityKeyIdentifier::kIssuer) {
     RGeneralNames& pGeneralNames = authorityKeyId.getAuthorityCertIssuer();
     const BinStr first(pGeneralNames.get(0));
     if (pGeneralNames.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "pGeneralNames", 5, pGeneralNames.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, method, "pGeneralNames", 5, pGeneralNames.getErrorMessage());
     }
     RGeneralName generalName;
     if (generalName.fromASN1Object(first) != 0) {
-      ZD_REPORT(kCls, method, "generalName", 6, generalName.getErrorMessage());
-      return 6;
+      return ZD_FAIL(kCls, method, "generalName", 6, generalName.getErrorMessage());
     }
     // Only a directoryName has the DN text that is recorded.
     if (generalName.getBitMask() != RGeneralName::kDirectoryName) {
-      ZD_REPORT(kCls, method, "generalName", 7, "AuthorityCertIssuer is not DNSName.");
-      return 7;
+      return ZD_FAIL(kCls, method, "generalName", 7, "AuthorityCertIssuer is not DNSName.");
     }
     const BinStr dn(generalName.getDNformDirectoryName());
     if (generalName.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "generalName", 8, generalName.getErrorMessage());
-      return 8;
+      return ZD_FAIL(kCls, method, "generalName", 8, generalName.getErrorMessage());
     }
     if (setExtension(kAuthorityCertIssuer, dn) != 0) {
-      ZD_REPORT(kCls, method, "this", 9, m_bsErrorText);
-      return 9;
+      return ZD_FAIL(kCls, method, "this", 9, m_bsErrorText);
     }
   }
   if (bits & RAuthorityKeyIdentifier::kSerial) {
     const BinStr serial(authorityKeyId.getAuthorityCertSerialNumberByteString());
     if (authorityKeyId.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "authorityKeyId", 8, authorityKeyId.getErrorMessage());
-      return 8;
+      return ZD_FAIL(kCls, method, "authorityKeyId", 8, authorityKeyId.getErrorMessage());
     }
     if (setExtension(kAuthorityCertSerial, serial) != 0) {
-      ZD_REPORT(kCls, method, "this", 9, m_bsErrorText);
-      return 9;
+      return ZD_FAIL(kCls, method, "this", 9, m_bsErrorText);
     }
   }
   return 0;
@@ -631,10 +567,9 @@ int TCertListProcess::checkAuthorityKeyIdentifier(bool critical, const BinStr& a
 int TCertListProcess::setExtension(int kind, const BinStr& value) {
   const char* method = "setExtension";
   if (m_nIndex >= CRL_EXTENSION_MAX_CNT || !m_pCrlExtIndex || !m_pCrlExtensions) {
-    ZD_REPORT(kCls, method, "m_nIndex", 1,
-              zd::errorMessage("The m_nIndex(%d) is more or equal than CRL_EXTENSION_MAX_CNT(%d)", m_nIndex,
+    return ZD_FAIL(kCls, method, "m_nIndex", 1,
+                   zd::errorMessage("The m_nIndex(%d) is more or equal than CRL_EXTENSION_MAX_CNT(%d)", m_nIndex,
                                CRL_EXTENSION_MAX_CNT));
-    return 1;
   }
   m_pCrlExtIndex[kind] = m_nIndex;
   ++m_nIndex;
@@ -642,12 +577,10 @@ int TCertListProcess::setExtension(int kind, const BinStr& value) {
   asnOct.setValue(value);
   const BinStr der(asnOct.toASN1Object());
   if (asnOct.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "asnOct", 2, asnOct.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, method, "asnOct", 2, asnOct.getErrorMessage());
   }
   if (m_pCrlExtensions->addComponent(der) != 0) {
-    ZD_REPORT(kCls, method, "m_pCrlExtensions", 3, m_pCrlExtensions->getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, method, "m_pCrlExtensions", 3, m_pCrlExtensions->getErrorMessage());
   }
   return 0;
 }
@@ -658,14 +591,12 @@ int TCertListProcess::existMatchName(RGeneralNames& names1, RGeneralNames& names
   for (int i = 0; i < names1.getCount(); ++i) {
     RGeneralName genName1;
     if (genName1.fromASN1Object(names1.get(i)) != 0) {
-      ZD_REPORT(kCls, method, "genName1", 1, genName1.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, method, "genName1", 1, genName1.getErrorMessage());
     }
     for (int j = 0; j < names2.getCount(); ++j) {
       RGeneralName genName2;
       if (genName2.fromASN1Object(names2.get(j)) != 0) {
-        ZD_REPORT(kCls, method, "genName2", 2, genName2.getErrorMessage());
-        return 2;
+        return ZD_FAIL(kCls, method, "genName2", 2, genName2.getErrorMessage());
       }
       const uint8_t kind = genName1.getBitMask();
       if (kind != genName2.getBitMask()) continue;
@@ -690,12 +621,10 @@ int TCertListProcess::existMatchName(RGeneralNames& names1, RGeneralNames& names
         case RGeneralName::kDirectoryName: {
           RRDNSequence dn1, dn2;
           if (dn1.fromASN1Object(genName1.getRawValue()) != 0) {
-            ZD_REPORT(kCls, method, "dn1", 3, dn1.getErrorMessage());
-            return 3;
+            return ZD_FAIL(kCls, method, "dn1", 3, dn1.getErrorMessage());
           }
           if (dn2.fromASN1Object(genName2.getRawValue()) != 0) {
-            ZD_REPORT(kCls, method, "dn2", 4, dn2.getErrorMessage());
-            return 4;
+            return ZD_FAIL(kCls, method, "dn2", 4, dn2.getErrorMessage());
           }
           same = UDNSettings::CompareByName(dn1, dn2) == 0;
           break;
@@ -715,14 +644,12 @@ int TCertListProcess::existMatchName(RGeneralNames& names1, RGeneralNames& names
 int TCertListProcess::isRevoked(const BinStr& serial, bool* revoked, BinStr* entry, bool contentsOctets) {
   const char* method = "isRevoked";
   if (!m_crl) {
-    ZD_REPORT(kCls, method, "m_pTBSCertList", 1, "First, use parseCertList");
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pTBSCertList", 1, "First, use parseCertList");
   }
   if (revoked) *revoked = false;
   TTBSCertList& tbs = m_crl->list.getTBSCertList();
   if (tbs.isRevoked(serial, revoked, entry, contentsOctets) != 0) {
-    ZD_REPORT(kCls, method, "m_pTBSCertList", 2, tbs.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, method, "m_pTBSCertList", 2, tbs.getErrorMessage());
   }
   return 0;
 }

@@ -40,14 +40,12 @@ int TTBSCertList::fromASN1Object(const BinStr& der) {
 
   ASN1Sequence asnSeq;
   if (asnSeq.fromASN1Object(der) != 0) {
-    ZD_REPORT(kTbs, method, "asnSeq", 1, asnSeq.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kTbs, method, "asnSeq", 1, asnSeq.getErrorMessage());
   }
   takeTagging(asnSeq);
   const int n = asnSeq.getComponentCount();
   if (n < 3) {
-    ZD_REPORT(kTbs, method, "nCount", 2, "At least 3 components are required.");
-    return 2;
+    return ZD_FAIL(kTbs, method, "nCount", 2, "At least 3 components are required.");
   }
 
   // Takes component i into member: copyCode when it cannot be taken out,
@@ -55,12 +53,10 @@ int TTBSCertList::fromASN1Object(const BinStr& der) {
   auto take = [&](int i, auto& member, const char* var, int copyCode, int decodeCode) {
     BinStr component(asnSeq.getComponent(i));
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(kTbs, method, "asnSeq", copyCode, asnSeq.getErrorMessage());
-      return copyCode;
+      return ZD_FAIL(kTbs, method, "asnSeq", copyCode, asnSeq.getErrorMessage());
     }
     if (member.fromASN1Object(component) != 0) {
-      ZD_REPORT(kTbs, method, var, decodeCode, member.getErrorMessage());
-      return decodeCode;
+      return ZD_FAIL(kTbs, method, var, decodeCode, member.getErrorMessage());
     }
     return 0;
   };
@@ -73,19 +69,16 @@ int TTBSCertList::fromASN1Object(const BinStr& der) {
     i = 1;
   }
   if (asnSeq.getComponentTag(i) != zd::rec::Tag::kSequence) {
-    ZD_REPORT(kTbs, method, "asnSeq", 7, "signature component is not ASN1_TAG_SEQUENCE.");
-    return 7;
+    return ZD_FAIL(kTbs, method, "asnSeq", 7, "signature component is not ASN1_TAG_SEQUENCE.");
   }
   if ((rc = take(i, m_signature, "m_signature", 5, 6)) != 0) return rc;
   if (asnSeq.getComponentTag(i + 1) != zd::rec::Tag::kSequence) {
-    ZD_REPORT(kTbs, method, "asnSeq", 10, "issuer component is not ASN1_TAG_SEQUENCE.");
-    return 10;
+    return ZD_FAIL(kTbs, method, "asnSeq", 10, "issuer component is not ASN1_TAG_SEQUENCE.");
   }
   if ((rc = take(i + 1, m_issuer, "m_issuer", 8, 9)) != 0) return rc;
   if (!isTime(asnSeq.getComponentTag(i + 2))) {
-    ZD_REPORT(kTbs, method, "asnSeq", 13,
-              "thisUpdate component is not ASN1_TAG_UTCTIME or ASN1_TAG_GENERALIZEDTIME.");
-    return 13;
+    return ZD_FAIL(kTbs, method, "asnSeq", 13,
+                   "thisUpdate component is not ASN1_TAG_UTCTIME or ASN1_TAG_GENERALIZEDTIME.");
   }
   if ((rc = take(i + 2, m_thisUpdate, "m_thisUpdate", 11, 12)) != 0) return rc;
 
@@ -100,8 +93,7 @@ int TTBSCertList::fromASN1Object(const BinStr& der) {
   if (r > 0 && asnSeq.getComponentTag(i) == zd::rec::Tag::kSequence) {
     m_revokedCertificates = asnSeq.getComponent(i);
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(kTbs, method, "asnSeq", 16, asnSeq.getErrorMessage());
-      return 16;
+      return ZD_FAIL(kTbs, method, "asnSeq", 16, asnSeq.getErrorMessage());
     }
     m_ucBitMask |= kRevokedCertificates;
     ++i;
@@ -133,36 +125,30 @@ int TTBSCertList::walk(const char* method, Visit visit) {
   zd::ByteReader all(m_revokedCertificates);
   uint8_t tag = 0;
   if (!all.readByte(tag) || tag != 0x30) {
-    ZD_REPORT(kTbs, method, "this", 1, "The tag is not SEQUENCE(0x30).");
-    return 1;
+    return ZD_FAIL(kTbs, method, "this", 1, "The tag is not SEQUENCE(0x30).");
   }
   int lo = 0;
   uint64_t len = 0;
   if (getAsnLength(all.rest(), &lo, &len) != 0) {
-    ZD_REPORT(kTbs, method, "this", 2, "Fail getAsnLength().");
-    return 2;
+    return ZD_FAIL(kTbs, method, "this", 2, "Fail getAsnLength().");
   }
   all.skip(static_cast<uint64_t>(lo));
   const uint64_t base = all.offset();
   zd::ByteReader list;
   if (!all.split(len, list)) {
-    ZD_REPORT(kTbs, method, "nSize", 3, "Length error.");
-    return 3;
+    return ZD_FAIL(kTbs, method, "nSize", 3, "Length error.");
   }
   while (!list.empty()) {
     const uint64_t start = base + list.offset();
     if (!list.readByte(tag) || tag != 0x30) {
-      ZD_REPORT(kTbs, method, "this", 4, "The tag is not SEQUENCE(0x30).");
-      return 4;
+      return ZD_FAIL(kTbs, method, "this", 4, "The tag is not SEQUENCE(0x30).");
     }
     if (getAsnLength(list.rest(), &lo, &len) != 0) {
-      ZD_REPORT(kTbs, method, "this", 5, "Fail getAsnLength().");
-      return 5;
+      return ZD_FAIL(kTbs, method, "this", 5, "Fail getAsnLength().");
     }
     list.skip(static_cast<uint64_t>(lo));
     if (len > list.remaining()) {
-      ZD_REPORT(kTbs, method, "nSize", 3, "Length error.");
-      return 3;
+      return ZD_FAIL(kTbs, method, "nSize", 3, "Length error.");
     }
     if (!visit(start, static_cast<uint32_t>(1 + lo), len)) return 0;
     list.skip(len);

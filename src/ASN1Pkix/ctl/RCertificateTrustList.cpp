@@ -27,14 +27,12 @@ int RCertificateTrustList::fromASN1Object(const BinStr& der) {
   m_ucBitMask = 0;
   ASN1Sequence asnSeq;
   if (asnSeq.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCtl, m, "asnSeq", 1, asnSeq.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCtl, m, "asnSeq", 1, asnSeq.getErrorMessage());
   }
   takeTagging(asnSeq);
   const int n = asnSeq.getComponentCount();
   if (n < 5) {
-    ZD_REPORT(kCtl, m, "nCount", 2, "At least 5 components are required.");
-    return 2;
+    return ZD_FAIL(kCtl, m, "nCount", 2, "At least 5 components are required.");
   }
   int r = n - 5;
   int i = 0;
@@ -42,12 +40,10 @@ int RCertificateTrustList::fromASN1Object(const BinStr& der) {
   auto take = [&](auto& member, const char* name, int copyCode, int decodeCode) -> int {
     const BinStr component = asnSeq.getComponent(i);
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(kCtl, m, "asnSeq", copyCode, asnSeq.getErrorMessage());
-      return copyCode;
+      return ZD_FAIL(kCtl, m, "asnSeq", copyCode, asnSeq.getErrorMessage());
     }
     if (member.fromASN1Object(component) != 0) {
-      ZD_REPORT(kCtl, m, name, decodeCode, member.getErrorMessage());
-      return decodeCode;
+      return ZD_FAIL(kCtl, m, name, decodeCode, member.getErrorMessage());
     }
     ++i;
     return 0;
@@ -60,8 +56,7 @@ int RCertificateTrustList::fromASN1Object(const BinStr& der) {
     m_version.setInteger(1);
   }
   if (asnSeq.getComponentTag(i) != Tag::kSequence) {
-    ZD_REPORT(kCtl, m, "asnSeq", 7, "subjectUsage component is not ASN1_TAG_SEQUENCE.");
-    return 7;
+    return ZD_FAIL(kCtl, m, "asnSeq", 7, "subjectUsage component is not ASN1_TAG_SEQUENCE.");
   }
   if ((rc = take(m_subjectUsage, "m_subjectUsage", 5, 6)) != 0) return rc;
   if (r > 0 && asnSeq.getComponentTag(i) == Tag::kOctetString) {
@@ -70,15 +65,13 @@ int RCertificateTrustList::fromASN1Object(const BinStr& der) {
     m_ucBitMask |= kListIdentifier;
   }
   if (asnSeq.getComponentTag(i) != Tag::kInteger) {
-    ZD_REPORT(kCtl, m, "asnSeq", 12, "");
-    return 12;
+    return ZD_FAIL(kCtl, m, "asnSeq", 12, "");
   }
   if ((rc = take(m_SequenceNumber, "m_SequenceNumber", 10, 11)) != 0) return rc;
   if ((rc = take(m_thisUpdate, "m_thisUpdate", 13, 14)) != 0) return rc;
   if ((rc = take(m_NextUpdate, "m_NextUpdate", 15, 16)) != 0) return rc;
   if (asnSeq.getComponentTag(i) != Tag::kSequence) {
-    ZD_REPORT(kCtl, m, "asnSeq", 19, "subjectAlgorithm component is not ASN1_TAG_SEQUENCE.");
-    return 19;
+    return ZD_FAIL(kCtl, m, "asnSeq", 19, "subjectAlgorithm component is not ASN1_TAG_SEQUENCE.");
   }
   if ((rc = take(m_subjectAlgorithm, "m_subjectAlgorithm", 17, 18)) != 0) return rc;
   if (r > 0 && asnSeq.getComponentTag(i) == Tag::kSequence) {

@@ -31,16 +31,13 @@ BinStr PEncryptedData::makeEncryptedData() {
 int PEncryptedData::make(BinStr& out) {
   const char* method = "makeEncryptedData";
   if (m_bsKey.isEmpty()) {
-    ZD_REPORT(kCls, method, "m_bsKey", 1, "Set Key.");
-    return 1;
+    return ZD_FAIL(kCls, method, "m_bsKey", 1, "Set Key.");
   }
   if (m_nSymmetricAlg == 0 || m_nMode == 0) {
-    ZD_REPORT(kCls, method, "m_nSymmetricAlg", 2, "Set SymmetricAlg and Encryption Mode.");
-    return 2;
+    return ZD_FAIL(kCls, method, "m_nSymmetricAlg", 2, "Set SymmetricAlg and Encryption Mode.");
   }
   if (m_nMode != kModeECB && m_bsIV.isEmpty()) {
-    ZD_REPORT(kCls, method, "m_bsIV", 3, "Set IV.");
-    return 3;
+    return ZD_FAIL(kCls, method, "m_bsIV", 3, "Set IV.");
   }
   REncryptedData encryptedData;
   encryptedData.setVersion(0);
@@ -54,29 +51,24 @@ int PEncryptedData::make(BinStr& out) {
   PAlgorithmUtil algUtil;
   RAlgorithmIdentifier contentAlg;
   if (algUtil.makeSymmetricAlgID(m_nSymmetricAlg, m_nMode, m_bsIV, contentAlg) != 0) {
-    ZD_REPORT(kCls, method, "algUtil", 5, algUtil.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, method, "algUtil", 5, algUtil.getErrorMessage());
   }
   if (eci.setContentEncryptionAlgorithm(contentAlg) != 0) {
-    ZD_REPORT(kCls, method, "encryptedContentInfo", 6, eci.getErrorMessage());
-    return 6;
+    return ZD_FAIL(kCls, method, "encryptedContentInfo", 6, eci.getErrorMessage());
   }
   QKEncrypt encrypt;
   BinStr cipherText;
   if (encrypt.EncryptData(m_nSymmetricAlg, m_nMode, m_bsKey, m_bsIV, m_bsContent, cipherText, kPkcs5Padding) != 0) {
-    ZD_REPORT(kCls, method, "encrypt.EncryptData()", kEncryptFailed, encrypt.getErrorMsg());
-    return kEncryptFailed;
+    return ZD_FAIL(kCls, method, "encrypt.EncryptData()", kEncryptFailed, encrypt.getErrorMsg());
   }
   if (eci.setEncryptedContent(cipherText) != 0) {
-    ZD_REPORT(kCls, method, "encryptedContentInfo", 8, eci.getErrorMessage());
-    return 8;
+    return ZD_FAIL(kCls, method, "encryptedContentInfo", 8, eci.getErrorMessage());
   }
   BinStr err;
   const int rc = zd::sd::encodeContent(encryptedData, (m_ucOption & 1) != 0, kEncryptedDataOid, out, err);
   if (rc != 0) {
     static const int kCodes[] = {0, 10, 11, 12};
-    ZD_REPORT(kCls, method, rc == 1 ? "encryptedData" : "contentInfo", kCodes[rc], err);
-    return kCodes[rc];
+    return ZD_FAIL(kCls, method, rc == 1 ? "encryptedData" : "contentInfo", kCodes[rc], err);
   }
   return 0;
 }
@@ -87,18 +79,15 @@ int PEncryptedDataProcess::parseEncryptedData(const BinStr& der) {
   const int rc = zd::sd::unwrapContent(der, kWrapped, message);
   if (rc != 0) {
     const int code = rc == 3 ? 3 : rc;
-    ZD_REPORT(kProcessCls, method, message.var, code, message.text);
-    return code;
+    return ZD_FAIL(kProcessCls, method, message.var, code, message.text);
   }
   REncryptedData encryptedData;
   if (encryptedData.fromASN1Object(zd::sd::signedDataOf(der, message)) != 0) {
-    ZD_REPORT(kProcessCls, method, "encryptedData", kNotEncryptedData, encryptedData.getErrorMessage());
-    return kNotEncryptedData;
+    return ZD_FAIL(kProcessCls, method, "encryptedData", kNotEncryptedData, encryptedData.getErrorMessage());
   }
   message.inner.clear();
   if (encryptedData.getVersion() != 0) {
-    ZD_REPORT(kProcessCls, method, "encryptedData", 2, "Only support version 0.");
-    return 2;
+    return ZD_FAIL(kProcessCls, method, "encryptedData", 2, "Only support version 0.");
   }
   REncryptedContentInfo& eci = encryptedData.getEncryptedContentInfo();
   m_bsContentType = eci.getContentType();
@@ -113,14 +102,12 @@ int PEncryptedDataProcess::parseEncryptedData(const BinStr& der) {
   m_bsIV = std::move(cipher.iv);
   const BinStr& cipherText = eci.getEncryptedContent();
   if (eci.getStatus() != 0) {
-    ZD_REPORT(kProcessCls, method, "pEncryptedContentInfo", 15, eci.getErrorMessage());
-    return 15;
+    return ZD_FAIL(kProcessCls, method, "pEncryptedContentInfo", 15, eci.getErrorMessage());
   }
   QKEncrypt decrypt;
   BinStr content;
   if (decrypt.DecryptData(m_nAlg, m_nMode, m_bsKey, m_bsIV, cipherText, content, kPkcs5Padding) != 0) {
-    ZD_REPORT(kProcessCls, method, "encrypt", kDecryptFailed, decrypt.getErrorMsg());
-    return kDecryptFailed;
+    return ZD_FAIL(kProcessCls, method, "encrypt", kDecryptFailed, decrypt.getErrorMsg());
   }
   m_bsContent = std::move(content);
   return 0;

@@ -42,8 +42,7 @@ int PEnvelopedDataProcess::setRecipientIdentifier(const BinStr& certDER, const B
   if (rc != 0) {
     // 2 the certificate, 3 its serial, 5 its key, 6 the digest.
     static const int kCodes[] = {0, 2, 3, 5, 6};
-    ZD_REPORT(kCls, method, rc == 1 ? "cert" : "pTBSCert", kCodes[rc], err);
-    return kCodes[rc];
+    return ZD_FAIL(kCls, method, rc == 1 ? "cert" : "pTBSCert", kCodes[rc], err);
   }
   m_bsPrivateKey = privateKeyInfo;
   return 0;
@@ -63,13 +62,11 @@ int PEnvelopedDataProcess::parse(const BinStr& der, bool inPlace) {
   zd::sd::Unwrapped message;
   int rc = zd::sd::unwrapContent(input, kWrapped, message);
   if (rc != 0) {
-    ZD_REPORT(kCls, method, message.var, rc, message.text);
-    return rc;
+    return ZD_FAIL(kCls, method, message.var, rc, message.text);
   }
   REnvelopedData envelopedData;
   if (envelopedData.fromASN1Object(zd::sd::signedDataOf(input, message)) != 0) {
-    ZD_REPORT(kCls, method, "envelopedData", kNotEnvelopedData, envelopedData.getErrorMessage());
-    return kNotEnvelopedData;
+    return ZD_FAIL(kCls, method, "envelopedData", kNotEnvelopedData, envelopedData.getErrorMessage());
   }
   message.inner.clear();
   // What was split off must have been the encryptedContent.
@@ -84,27 +81,23 @@ int PEnvelopedDataProcess::parse(const BinStr& der, bool inPlace) {
     if (originator.getBitMask() & ROriginatorInfo::kCerts) {
       m_pCertSet.reset(new (std::nothrow) RCertificateSet());
       if (!m_pCertSet) {
-        ZD_REPORT(kCls, method, "m_pCertSet", 4, "Memory allocation is failed.");
-        return 4;
+        return ZD_FAIL(kCls, method, "m_pCertSet", 4, "Memory allocation is failed.");
       }
       RCertificateSet& certs = originator.getCerts();
       BinStr certsDer = certs.toASN1Object();
       if (certs.getStatus() != 0) {
-        ZD_REPORT(kCls, method, "certificates", 5, certs.getErrorMessage());
-        return 5;
+        return ZD_FAIL(kCls, method, "certificates", 5, certs.getErrorMessage());
       }
       certsDer.setAt(0, 0x31);
       if (m_pCertSet->fromASN1Object(certsDer) != 0) {
-        ZD_REPORT(kCls, method, "m_pCertSet", 6, m_pCertSet->getErrorMessage());
-        return 6;
+        return ZD_FAIL(kCls, method, "m_pCertSet", 6, m_pCertSet->getErrorMessage());
       }
     }
   }
 
   RRecipientInfos& infos = envelopedData.getRecipientInfos();
   if (infos.getCount() == 0) {
-    ZD_REPORT(kCls, method, "recipientInfos", 7, "The recipientInfos must have at leat one recipientInfo");
-    return 7;
+    return ZD_FAIL(kCls, method, "recipientInfos", 7, "The recipientInfos must have at leat one recipientInfo");
   }
   rc = findMyRecipientInfo(infos);
   if (rc != 0) return rc;
@@ -112,8 +105,7 @@ int PEnvelopedDataProcess::parse(const BinStr& der, bool inPlace) {
   REncryptedContentInfo& eci = envelopedData.getEncryptedContentInfo();
   m_bsContentType = eci.getContentType();
   if (eci.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "encryptedContentInfo", 8, eci.getErrorMessage());
-    return 8;
+    return ZD_FAIL(kCls, method, "encryptedContentInfo", 8, eci.getErrorMessage());
   }
   static const AlgCodes kAlgCodes = {10, 12, 15, 14, 13, 17, 19};
   ContentAlgorithm cipher;
@@ -132,8 +124,7 @@ int PEnvelopedDataProcess::parse(const BinStr& der, bool inPlace) {
   } else if (eci.getBitMask() & REncryptedContentInfo::kEncryptedContent) {
     m_bsEncryptedContent = std::move(eci.getEncryptedContent());
     if (eci.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "encryptedContentInfo", 18, eci.getErrorMessage());
-      return 18;
+      return ZD_FAIL(kCls, method, "encryptedContentInfo", 18, eci.getErrorMessage());
     }
   }
   return 0;
@@ -144,13 +135,11 @@ int PEnvelopedDataProcess::findMyRecipientInfo(RRecipientInfos& infos) {
   for (int i = 0; i < infos.getCount(); ++i) {
     const BinStr der(infos.getRecipientInfo(i));
     if (infos.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "recipientInfos", 1, infos.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, method, "recipientInfos", 1, infos.getErrorMessage());
     }
     unsigned char kind = 0;
     if (der.getAt(0, &kind) != 0) {
-      ZD_REPORT(kCls, method, "recipientInfo", 2, "Get recipient type is failed.");
-      return 2;
+      return ZD_FAIL(kCls, method, "recipientInfo", 2, "Get recipient type is failed.");
     }
     bool found = false;
     if (kind == 0x30) {
@@ -158,16 +147,14 @@ int PEnvelopedDataProcess::findMyRecipientInfo(RRecipientInfos& infos) {
       if (rc != 0) return rc;
     } else if (kind == 0xA2) {
       if (findInKEKRecipientInfo(der, found) != 0) {
-        ZD_REPORT(kCls, method, "this", 5, m_bsErrorText);
-        return 5;
+        return ZD_FAIL(kCls, method, "this", 5, m_bsErrorText);
       }
     }
     // Key agreement and kinds this system does not know are passed over:
     // the own RecipientInfo may follow.
     if (found) return 0;
   }
-  ZD_REPORT(kCls, method, "recipientInfos", kNotRecipient, "Your information does not exist in RecipientInfos");
-  return kNotRecipient;
+  return ZD_FAIL(kCls, method, "recipientInfos", kNotRecipient, "Your information does not exist in RecipientInfos");
 }
 
 int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const BinStr& der, bool& found) {
@@ -175,36 +162,31 @@ int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const BinStr& der, bool& 
   found = false;
   RKeyTransRecipientInfo ktri(der);
   if (ktri.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "ktri", 1, ktri.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "ktri", 1, ktri.getErrorMessage());
   }
   bool match = false;
   BinStr err;
   if (ridMatches(ktri.getRid(), m_me, match, err) != 0) {
-    ZD_REPORT(kCls, method, "rid", 8, err);
-    return 8;
+    return ZD_FAIL(kCls, method, "rid", 8, err);
   }
   if (!match) return 0;
   found = true;
   m_bsEncryptedKey = ktri.getEncryptedKey();
   if (ktri.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "ktri", 9, ktri.getErrorMessage());
-    return 9;
+    return ZD_FAIL(kCls, method, "ktri", 9, ktri.getErrorMessage());
   }
   if (m_bsPrivateKey.isEmpty()) return 0;
   const int rc = decryptContentKey(m_bsPrivateKey, ktri, m_bsCek, err);
   if (rc != 0) {
     static const int kCodes[] = {0, 10, 11, 12};
     const int code = rc <= 3 ? kCodes[rc] : rc;
-    ZD_REPORT(kCls, method, rc <= 3 ? "keyEncryptionAlgorithm" : "priKey", code, err);
-    return code;
+    return ZD_FAIL(kCls, method, rc <= 3 ? "keyEncryptionAlgorithm" : "priKey", code, err);
   }
   return 0;
 }
 
 int PEnvelopedDataProcess::findInKeyAgreeRecipientInfo() {
-  ZD_REPORT(kCls, "findInKeyAgreeRecipientInfo", "kari", 30, "The keyAgreeRecipientInfo does not supported.");
-  return 30;
+  return ZD_FAIL(kCls, "findInKeyAgreeRecipientInfo", "kari", 30, "The keyAgreeRecipientInfo does not supported.");
 }
 
 int PEnvelopedDataProcess::findInKEKRecipientInfo(const BinStr& der, bool& found) {
@@ -212,56 +194,46 @@ int PEnvelopedDataProcess::findInKEKRecipientInfo(const BinStr& der, bool& found
   found = false;
   RKEKRecipientInfo kekri;
   if (kekri.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, method, "kekri", 1, kekri.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "kekri", 1, kekri.getErrorMessage());
   }
   if (kekri.getVersion() != 4) {
-    ZD_REPORT(kCls, method, "kekri", 2, "kekRecipientInfo version must be 4.");
-    return 2;
+    return ZD_FAIL(kCls, method, "kekri", 2, "kekRecipientInfo version must be 4.");
   }
   // An empty identifier or KEK names nobody.
   if (m_bsKekId.isEmpty() || m_bsKek.isEmpty() || kekri.getKekid().getKeyIdentifier() != m_bsKekId) return 0;
   RAlgorithmIdentifier& keyEncAlg = kekri.getKeyEncryptionAlgorithm();
   const BinStr oid = keyEncAlg.getAlgorithm();
   if (keyEncAlg.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "keyEncAlg", 3, keyEncAlg.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, method, "keyEncAlg", 3, keyEncAlg.getErrorMessage());
   }
   const BinStr wrapped = kekri.getencryptedKey();
   if (kekri.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "kekri", 4, kekri.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kCls, method, "kekri", 4, kekri.getErrorMessage());
   }
   PKEKAlgorithm unwrap;
   unwrap.setKEK(m_bsKek);
   BinStr cek;
   if (oid == kTripleDesWrap) {
     if (unwrap.unwrapTripleDESKey(wrapped, cek) != 0) {
-      ZD_REPORT(kCls, method, "kekAlg", 4, unwrap.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, method, "kekAlg", 4, unwrap.getErrorMessage());
     }
   } else if (oid == kRc2Wrap) {
     ASN1Integer version;
     if (!(keyEncAlg.getBitMask() & 1)) {
-      ZD_REPORT(kCls, method, "keyEncAlg", 5, "The RC2 key wrap parameters do not exist.");
-      return 5;
+      return ZD_FAIL(kCls, method, "keyEncAlg", 5, "The RC2 key wrap parameters do not exist.");
     }
     if (version.fromASN1Object(keyEncAlg.getParameters()) != 0) {
-      ZD_REPORT(kCls, method, "lRC2Version", 6, version.getErrorMessage());
-      return 6;
+      return ZD_FAIL(kCls, method, "lRC2Version", 6, version.getErrorMessage());
     }
     const int rc2 = rc2FromVersion(version.getInteger());
     if (rc2 == 0) {
-      ZD_REPORT(kCls, method, "lRC2Version", 7, zd::errorMessage("lRC2Version(%d) does not support.", version.getInteger()));
-      return 7;
+      return ZD_FAIL(kCls, method, "lRC2Version", 7, zd::errorMessage("lRC2Version(%d) does not support.", version.getInteger()));
     }
     if (unwrap.unwrapRC2Key(wrapped, rc2, cek) != 0) {
-      ZD_REPORT(kCls, method, "kekAlg", 8, unwrap.getErrorMessage());
-      return 8;
+      return ZD_FAIL(kCls, method, "kekAlg", 8, unwrap.getErrorMessage());
     }
   } else {
-    ZD_REPORT(kCls, method, "keyEncAlg", 10, "Unknown Key encryption algorithm.");
-    return 10;
+    return ZD_FAIL(kCls, method, "keyEncAlg", 10, "Unknown Key encryption algorithm.");
   }
   m_bsCek = std::move(cek);
   found = true;
@@ -273,12 +245,10 @@ int PEnvelopedDataProcess::getContent(BinStr& out) {
   QKEncrypt decrypt;
   BinStr content;
   if (decrypt.DecryptData(m_nAlg, m_nMode, m_bsCek, m_bsIv, m_bsEncryptedContent, content, kPkcs5Padding) != 0) {
-    ZD_REPORT(kCls, method, "decrypt", 1, decrypt.getErrorMsg());
-    return 1;
+    return ZD_FAIL(kCls, method, "decrypt", 1, decrypt.getErrorMsg());
   }
   if (content.isEmpty()) {
-    ZD_REPORT(kCls, method, "content", 2, "Content data is empty.");
-    return 2;
+    return ZD_FAIL(kCls, method, "content", 2, "Content data is empty.");
   }
   out = std::move(content);
   return 0;

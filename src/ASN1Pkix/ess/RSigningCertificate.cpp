@@ -49,12 +49,10 @@ int RSigningCertificate::addCerts(const RESSCertID& id) {
   RESSCertID copy(id);
   const BinStr& der = copy.toASN1Object();
   if (copy.getStatus() != 0 || der.isEmpty()) {
-    ZD_REPORT("RSigningCertificate", "addCerts", "data", 1, copy.getErrorMessage());
-    return 1;
+    return ZD_FAIL("RSigningCertificate", "addCerts", "data", 1, copy.getErrorMessage());
   }
   if (m_essCertID.addComponent(der, -1) != 0) {
-    ZD_REPORT("RSigningCertificate", "addCerts", "m_essCertID", 2, m_essCertID.getErrorMessage());
-    return 2;
+    return ZD_FAIL("RSigningCertificate", "addCerts", "m_essCertID", 2, m_essCertID.getErrorMessage());
   }
   return 0;
 }

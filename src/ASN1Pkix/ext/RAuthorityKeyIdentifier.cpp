@@ -17,9 +17,8 @@ int RAuthorityKeyIdentifier::fromASN1Object(const BinStr& der) {
   if (rc != 0) return rc;
   const bool issuer = (m_ucBitMask & kIssuer) != 0, serial = (m_ucBitMask & kSerial) != 0;
   if (issuer != serial) {
-    ZD_REPORT("RAuthorityKeyIdentifier", "fromASN1Object", "authorityCertIssuer and authorityCertSerialNumber", 4,
-              "authorityCertIssuer and authorityCertSerialNumber shall both be present or both be absent");
-    return 4;
+    return ZD_FAIL("RAuthorityKeyIdentifier", "fromASN1Object", "authorityCertIssuer and authorityCertSerialNumber", 4,
+                   "authorityCertIssuer and authorityCertSerialNumber shall both be present or both be absent");
   }
   return 0;
 }
@@ -52,23 +51,20 @@ int RDistributionPointName::fromASN1Object(const BinStr& der) {
     ASN1Object::readAsUniversal(m_bsResult, 0x30);
     ASN1Sequence asnSeq;
     if (asnSeq.fromASN1Object(m_bsResult) != 0) {
-      ZD_REPORT(cls, method, "asnSeq", 1, asnSeq.getErrorMessage());
-      return 1;
+      return ZD_FAIL(cls, method, "asnSeq", 1, asnSeq.getErrorMessage());
     }
     value = asnSeq.getComponent(0);
   }
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(value) != 0) {
-    ZD_REPORT(cls, method, "asnObj", 3, asnObj.getErrorMessage());
-    return 3;
+    return ZD_FAIL(cls, method, "asnObj", 3, asnObj.getErrorMessage());
   }
   const bool context = asnObj.getTaggedType() != ASN1Object::kUntagged && asnObj.getTagClass() == ASN1Object::kContextClass;
   if (context && asnObj.getOptionTagNo() == 0) {
     m_ucBitMask = kFullName;
     ASN1Object::readAsUniversal(value, 0x30);
     if (m_fullName.fromASN1Object(value) != 0) {
-      ZD_REPORT(cls, method, "m_fullName", 3, m_fullName.getErrorMessage());
-      return 3;
+      return ZD_FAIL(cls, method, "m_fullName", 3, m_fullName.getErrorMessage());
     }
     return 0;
   }
@@ -76,13 +72,11 @@ int RDistributionPointName::fromASN1Object(const BinStr& der) {
     m_ucBitMask = kNameRelativeToCRLIssuer;
     ASN1Object::readAsUniversal(value, 0x31);
     if (m_nameRelativeToCRLIssuer.fromASN1Object(value) != 0) {
-      ZD_REPORT(cls, method, "m_nameRelativeToCRLIssuer", 4, m_nameRelativeToCRLIssuer.getErrorMessage());
-      return 4;
+      return ZD_FAIL(cls, method, "m_nameRelativeToCRLIssuer", 4, m_nameRelativeToCRLIssuer.getErrorMessage());
     }
     return 0;
   }
-  ZD_REPORT(cls, method, "m_ucBitMask", 5, "Any component dose not chosen.");
-  return 5;
+  return ZD_FAIL(cls, method, "m_ucBitMask", 5, "Any component dose not chosen.");
 }
 
 int RDistributionPoint::fromASN1Object(const BinStr& der) {
@@ -92,8 +86,7 @@ int RDistributionPoint::fromASN1Object(const BinStr& der) {
   m_ucBitMask = 0;
   ASN1Sequence asnSeq;
   if (asnSeq.fromASN1Object(der) != 0) {
-    ZD_REPORT(cls, method, "asnSeq", 1, asnSeq.getErrorMessage());
-    return 1;
+    return ZD_FAIL(cls, method, "asnSeq", 1, asnSeq.getErrorMessage());
   }
   takeTagging(asnSeq);
   const int n = asnSeq.getComponentCount();
@@ -102,19 +95,16 @@ int RDistributionPoint::fromASN1Object(const BinStr& der) {
   if (at(0)) {
     BinStr component(asnSeq.getComponent(i));
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(cls, method, "asnSeq", 2, asnSeq.getErrorMessage());
-      return 2;
+      return ZD_FAIL(cls, method, "asnSeq", 2, asnSeq.getErrorMessage());
     }
     // The explicit [0] is read through by the sequence; its one component
     // is the choice.
     ASN1Sequence asnSeqDP;
     if (asnSeqDP.fromASN1Object(component) != 0) {
-      ZD_REPORT(cls, method, "asnSeqDP", 3, asnSeqDP.getErrorMessage());
-      return 3;
+      return ZD_FAIL(cls, method, "asnSeqDP", 3, asnSeqDP.getErrorMessage());
     }
     if (m_distributionPoint.fromASN1Object(BinStr(asnSeqDP.getComponent(0))) != 0) {
-      ZD_REPORT(cls, method, "m_distributionPoint", 4, m_distributionPoint.getErrorMessage());
-      return 4;
+      return ZD_FAIL(cls, method, "m_distributionPoint", 4, m_distributionPoint.getErrorMessage());
     }
     m_ucBitMask |= kDistributionPoint;
     ++i;
@@ -122,12 +112,10 @@ int RDistributionPoint::fromASN1Object(const BinStr& der) {
   if (at(1)) {
     BinStr component(asnSeq.getComponent(i));
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(cls, method, "asnSeq", 5, asnSeq.getErrorMessage());
-      return 5;
+      return ZD_FAIL(cls, method, "asnSeq", 5, asnSeq.getErrorMessage());
     }
     if (m_reasons.fromASN1Object(component) != 0) {
-      ZD_REPORT(cls, method, "m_reasons", 6, m_reasons.getErrorMessage());
-      return 6;
+      return ZD_FAIL(cls, method, "m_reasons", 6, m_reasons.getErrorMessage());
     }
     m_ucBitMask |= kReasons;
     ++i;
@@ -135,13 +123,11 @@ int RDistributionPoint::fromASN1Object(const BinStr& der) {
   if (at(2)) {
     BinStr component(asnSeq.getComponent(i));
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(cls, method, "asnSeq", 7, asnSeq.getErrorMessage());
-      return 7;
+      return ZD_FAIL(cls, method, "asnSeq", 7, asnSeq.getErrorMessage());
     }
     ASN1Object::readAsUniversal(component, 0x30);
     if (m_cRLIssuer.fromASN1Object(component) != 0) {
-      ZD_REPORT(cls, method, "m_cRLIssuer", 8, m_cRLIssuer.getErrorMessage());
-      return 8;
+      return ZD_FAIL(cls, method, "m_cRLIssuer", 8, m_cRLIssuer.getErrorMessage());
     }
     m_ucBitMask |= kCRLIssuer;
   }
@@ -150,8 +136,7 @@ int RDistributionPoint::fromASN1Object(const BinStr& der) {
 
 int RDistributionPoint::getReasons(BinStr& bits, unsigned int* unusedBits) {
   if (m_reasons.getValue().isEmpty()) {
-    ZD_REPORT("RDistributionPoint", "getReasons", "m_reasons", 1, m_reasons.getErrorMessage());
-    return 1;
+    return ZD_FAIL("RDistributionPoint", "getReasons", "m_reasons", 1, m_reasons.getErrorMessage());
   }
   unsigned int unused = 0;
   bits = m_reasons.getBitString(&unused);

@@ -48,25 +48,21 @@ int RPolicyQualifierInfo::fromASN1Object(const BinStr& der) {
   const char* method = "fromASN1Object";
   ASN1Sequence asnSeq;
   if (asnSeq.fromASN1Object(der) != 0) {
-    ZD_REPORT(cls, method, "asnSeq", 1, asnSeq.getErrorMessage());
-    return 1;
+    return ZD_FAIL(cls, method, "asnSeq", 1, asnSeq.getErrorMessage());
   }
   takeTagging(asnSeq);
   if (asnSeq.getComponentCount() != 2) {
-    ZD_REPORT(cls, method, "asnSeq", 2, "The number of components is not 2.");
-    return 2;
+    return ZD_FAIL(cls, method, "asnSeq", 2, "The number of components is not 2.");
   }
   int q = 0;
   m_policyQualifierId = ASN1ObjectIdentifier();
   if (asnSeq.getComponentTag(0) == Tag::kOid) {
     BinStr id(asnSeq.getComponent(0));
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(cls, method, "asnSeq", 3, asnSeq.getErrorMessage());
-      return 3;
+      return ZD_FAIL(cls, method, "asnSeq", 3, asnSeq.getErrorMessage());
     }
     if (m_policyQualifierId.fromASN1Object(id) != 0) {
-      ZD_REPORT(cls, method, "m_policyQualifierId", 4, m_policyQualifierId.getErrorMessage());
-      return 4;
+      return ZD_FAIL(cls, method, "m_policyQualifierId", 4, m_policyQualifierId.getErrorMessage());
     }
     q = 1;
   }
@@ -91,8 +87,7 @@ int RDisplayText::fromASN1Object(const BinStr& der) {
   m_ucBitMask = 0;
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT("RDisplayText", "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL("RDisplayText", "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
   }
   static constexpr struct {
     uint8_t tag, choice;
@@ -102,8 +97,7 @@ int RDisplayText::fromASN1Object(const BinStr& der) {
     for (const auto& c : kChoices)
       if (asnObj.getPrimitiveTag() == c.tag) m_ucBitMask = c.choice;
   if (m_ucBitMask == 0) {
-    ZD_REPORT("RDisplayText", "fromASN1Object", "Tag", 2, "Unknown tag is chosen.");
-    return 2;
+    return ZD_FAIL("RDisplayText", "fromASN1Object", "Tag", 2, "Unknown tag is chosen.");
   }
   m_value = der;
   return 0;
@@ -146,13 +140,11 @@ const zd::rec::RecordLayout& RNoticeReference::layout() {
 int RNoticeReference::getNoticeNumber(int i, int& number) {
   m_bsResult = m_noticeNumbers.getComponent(i);
   if (m_noticeNumbers.getStatus() != 0) {
-    ZD_REPORT("RNoticeReference", "getNoticeNumber", "m_noticeNumbers", 1, m_noticeNumbers.getErrorMessage());
-    return 1;
+    return ZD_FAIL("RNoticeReference", "getNoticeNumber", "m_noticeNumbers", 1, m_noticeNumbers.getErrorMessage());
   }
   ASN1Integer asnNoticeNumbers;
   if (asnNoticeNumbers.fromASN1Object(m_bsResult) != 0) {
-    ZD_REPORT("RNoticeReference", "getNoticeNumber", "asnNoticeNumbers", 2, asnNoticeNumbers.getErrorMessage());
-    return 2;
+    return ZD_FAIL("RNoticeReference", "getNoticeNumber", "asnNoticeNumbers", 2, asnNoticeNumbers.getErrorMessage());
   }
   number = asnNoticeNumbers.getInteger();
   return 0;

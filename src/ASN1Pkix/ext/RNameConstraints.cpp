@@ -52,13 +52,11 @@ int RPolicyMappings::getPolicyMapping(int i, BinStr& issuerDomainPolicy, BinStr&
   const char* method = "getPolicyMapping";
   BinStr pair(m_SEQ.getComponent(i));
   if (m_SEQ.getStatus() != 0) {
-    ZD_REPORT(cls, method, "m_SEQ", 1, m_SEQ.getErrorMessage());
-    return 1;
+    return ZD_FAIL(cls, method, "m_SEQ", 1, m_SEQ.getErrorMessage());
   }
   ASN1Sequence asnSeq;
   if (asnSeq.fromASN1Object(pair) != 0) {
-    ZD_REPORT(cls, method, "asnSeq", 2, asnSeq.getErrorMessage());
-    return 2;
+    return ZD_FAIL(cls, method, "asnSeq", 2, asnSeq.getErrorMessage());
   }
   // Each policy in turn: the codes of taking it out, decoding it and its tag.
   struct Side {
@@ -74,20 +72,17 @@ int RPolicyMappings::getPolicyMapping(int i, BinStr& issuerDomainPolicy, BinStr&
   for (int k = 0; k < 2; ++k) {
     const Side& s = sides[k];
     if (asnSeq.getComponentTag(k) != Tag::kOid) {
-      ZD_REPORT(cls, method, "asnSeq", s.code + 2, s.notOid);
-      return s.code + 2;
+      return ZD_FAIL(cls, method, "asnSeq", s.code + 2, s.notOid);
     }
     BinStr der(asnSeq.getComponent(k));
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(cls, method, "asnSeq", s.code, asnSeq.getErrorMessage());
-      return s.code;
+      return ZD_FAIL(cls, method, "asnSeq", s.code, asnSeq.getErrorMessage());
     }
     ASN1ObjectIdentifier oid;
     BinStr text;
     if (oid.fromASN1Object(der) == 0) text = oid.getOID(' ');
     if (oid.getStatus() != 0 || text.isEmpty()) {
-      ZD_REPORT(cls, method, s.var, s.code + 1, oid.getErrorMessage());
-      return s.code + 1;
+      return ZD_FAIL(cls, method, s.var, s.code + 1, oid.getErrorMessage());
     }
     *s.out = text;
   }

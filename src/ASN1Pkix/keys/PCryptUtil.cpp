@@ -24,13 +24,11 @@ int PCryptUtil::verifySignatureWithCert(const BinStr& cert, const BinStr& privat
     rc = privateKey.genSignature(privateKeyInfo, hashAlg, text, signature, &cert, true, 0);
   }
   if (rc != 0) {
-    ZD_REPORT("PCryptUtil", "verifySignatureWithCert", "privateKey", 1, privateKey.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PCryptUtil", "verifySignatureWithCert", "privateKey", 1, privateKey.getErrorMessage());
   }
   PPublicKey publicKey;
   if (publicKey.verifySignatureWithCert(cert, text, signature, hashAlg == zd::keys::kSHA1 ? 0 : hashAlg) != 0) {
-    ZD_REPORT("PCryptUtil", "verifySignatureWithCert", "publicKey", 2, publicKey.getErrorMessage());
-    return 2;
+    return ZD_FAIL("PCryptUtil", "verifySignatureWithCert", "publicKey", 2, publicKey.getErrorMessage());
   }
   return 0;
 }

@@ -104,14 +104,12 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
   const char* method = "GetPrivateKeyAlgorithm";
   RPrivateKeyInfo info;
   if (info.fromASN1Object(privateKeyInfo) != 0) {
-    ZD_REPORT(kClass, method, "privateKeyInfo", kKeyUndecodable, info.getErrorMessage());
-    return kKeyUndecodable;
+    return ZD_FAIL(kClass, method, "privateKeyInfo", kKeyUndecodable, info.getErrorMessage());
   }
   RAlgorithmIdentifier& algId = info.getPrivateKeyAlgorithm();
   BinStr oidText = algId.getAlgorithm();
   if (algId.getStatus() != 0) {
-    ZD_REPORT(kClass, method, "pPriKeyAlg", 1, algId.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, method, "pPriKeyAlg", 1, algId.getErrorMessage());
   }
   keyAlgOid = oidText;
   const char* oid = oidText.c_str();
@@ -123,18 +121,15 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
   if (sameOid(oid, kRsaOid)) {
     RRSAPrivateKey rsa;
     if (rsa.fromASN1Object(privateKey) != 0) {
-      ZD_REPORT(kClass, method, "rsaPrivateKey", 1, rsa.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kClass, method, "rsaPrivateKey", 1, rsa.getErrorMessage());
     }
     const int number = rsaAlgorithm(rsa.getModulus().getLength(), option, hashAlg, code, text);
     if (number == 0) {
-      ZD_REPORT(kClass, method, "nHashAlg", code, text);
-      return code;
+      return ZD_FAIL(kClass, method, "nHashAlg", code, text);
     }
     const BinStr& blob = rsa.toASN1Object();
     if (rsa.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "rsaPrivateKey", 6, rsa.getErrorMessage());
-      return 6;
+      return ZD_FAIL(kClass, method, "rsaPrivateKey", 6, rsa.getErrorMessage());
     }
     keyBlob = blob;
     alg = number;
@@ -145,56 +140,46 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
     BinStr pqg, err;
     int pBytes = 0;
     if (!readKcdsaDomain(params, pqg, pBytes, err)) {
-      ZD_REPORT(kClass, method, "kcdsaParameters", 8, err);
-      return 8;
+      return ZD_FAIL(kClass, method, "kcdsaParameters", 8, err);
     }
     const int number = kcdsaAlgorithm(pBytes, hashAlg, code, text);
     if (number == 0) {
-      ZD_REPORT(kClass, method, "nHashAlg", code, text);
-      return code;
+      return ZD_FAIL(kClass, method, "nHashAlg", code, text);
     }
     if (!certOrPublicKeyInfo) {
-      ZD_REPORT(kClass, method, "pCertOrPubKeyInfo", kNeedPublicKey, "You must set certificate or PublicKeyInfo.");
-      return kNeedPublicKey;
+      return ZD_FAIL(kClass, method, "pCertOrPubKeyInfo", kNeedPublicKey, "You must set certificate or PublicKeyInfo.");
     }
     BinStr y;
     if (isCert) {
       RCertificate cert;
       if (cert.fromASN1Object(*certOrPublicKeyInfo) != 0) {
-        ZD_REPORT(kClass, method, "cert", kCertUndecodable, cert.getErrorMessage());
-        return kCertUndecodable;
+        return ZD_FAIL(kClass, method, "cert", kCertUndecodable, cert.getErrorMessage());
       }
       RSubjectPublicKeyInfo& spki = cert.getTBSCertificate().getSubjectPublicKeyInfo();
       y = spki.getSubjectPublicKey();
       if (spki.getStatus() != 0) {
-        ZD_REPORT(kClass, method, "cert", 7, spki.getErrorMessage());
-        return 7;
+        return ZD_FAIL(kClass, method, "cert", 7, spki.getErrorMessage());
       }
     } else {
       RSubjectPublicKeyInfo spki;
       if (spki.fromASN1Object(*certOrPublicKeyInfo) != 0) {
-        ZD_REPORT(kClass, method, "subjectPublicKeyInfo", 8, spki.getErrorMessage());
-        return 8;
+        return ZD_FAIL(kClass, method, "subjectPublicKeyInfo", 8, spki.getErrorMessage());
       }
       y = spki.getSubjectPublicKey();
       if (spki.getStatus() != 0) {
-        ZD_REPORT(kClass, method, "subjectPublicKeyInfo", 9, spki.getErrorMessage());
-        return 9;
+        return ZD_FAIL(kClass, method, "subjectPublicKeyInfo", 9, spki.getErrorMessage());
       }
     }
     RDSAPrivateKey blob;
     if (blob.setKey(privateKey, y) != 0) {
-      ZD_REPORT(kClass, method, "dsaPrivateKey", 14, blob.getErrorMessage());
-      return 14;
+      return ZD_FAIL(kClass, method, "dsaPrivateKey", 14, blob.getErrorMessage());
     }
     if (blob.setParam(pqg) != 0) {
-      ZD_REPORT(kClass, method, "dsaPrivateKey", 16, blob.getErrorMessage());
-      return 16;
+      return ZD_FAIL(kClass, method, "dsaPrivateKey", 16, blob.getErrorMessage());
     }
     const BinStr& der = blob.toASN1Object();
     if (blob.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "dsaPrivateKey", 17, blob.getErrorMessage());
-      return 17;
+      return ZD_FAIL(kClass, method, "dsaPrivateKey", 17, blob.getErrorMessage());
     }
     keyBlob = der;
     alg = number;
@@ -204,43 +189,36 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
   if (isEcFamilyOid(oid)) {
     BinStr curveOid, err;
     if (int rc = readNamedCurve(params, curveOid, err)) {
-      ZD_REPORT(kClass, method, "ecpkParameters", 34 + rc, err);
-      return 34 + rc;
+      return ZD_FAIL(kClass, method, "ecpkParameters", 34 + rc, err);
     }
     if (curveOid.isEmpty()) {
-      ZD_REPORT(kClass, method, "bsNamedCurve", 37, "bsNamedCurve value error.");
-      return 37;
+      return ZD_FAIL(kClass, method, "bsNamedCurve", 37, "bsNamedCurve value error.");
     }
     if (!sameOid(oid, kEcOid)) {
-      ZD_REPORT(kClass, method, "pPriKeyAlg", 43, "The ECKCDSA algorithm is not supported.");
-      return 43;
+      return ZD_FAIL(kClass, method, "pPriKeyAlg", 43, "The ECKCDSA algorithm is not supported.");
     }
     // SHA-1 on the three small curves, SHA-256 on the three larger: what
     // the provider signs with.
     const Curve* c = curveByOid(curveOid.c_str());
     const int number = c ? curveNumber(*c, hashAlg) : 0;
     if (number == 0) {
-      ZD_REPORT(kClass, method, "bsNamedCurve", 39,
-                zd::errorMessage("The ECC curve \"%s\" is not supported.", curveOid.c_str()));
-      return 39;
+      return ZD_FAIL(kClass, method, "bsNamedCurve", 39,
+                     zd::errorMessage("The ECC curve \"%s\" is not supported.", curveOid.c_str()));
     }
     RECPrivateKey ec;
     if (ec.fromASN1Object(privateKey) != 0) {
-      ZD_REPORT(kClass, method, "ecPrivateKey", 44, ec.getErrorMessage());
-      return 44;
+      return ZD_FAIL(kClass, method, "ecPrivateKey", 44, ec.getErrorMessage());
     }
     BinStr value = ec.getPrivateKey();
     if (ec.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "ecPrivateKey", 45, ec.getErrorMessage());
-      return 45;
+      return ZD_FAIL(kClass, method, "ecPrivateKey", 45, ec.getErrorMessage());
     }
     ASN1OctetString blob;
     blob.setValue(value);
     value.wipe();
     const BinStr& der = blob.toASN1Object();
     if (blob.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "ecPrivateKey", 46, blob.getErrorMessage());
-      return 46;
+      return ZD_FAIL(kClass, method, "ecPrivateKey", 46, blob.getErrorMessage());
     }
     keyBlob = der;
     alg = number;
@@ -248,15 +226,12 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
   }
 
   if (sameOid(oid, kDsaOid)) {
-    ZD_REPORT(kClass, method, "pPriKeyAlg", 26, "The DSA is not supported.");
-    return 26;
+    return ZD_FAIL(kClass, method, "pPriKeyAlg", 26, "The DSA is not supported.");
   }
   if (sameOid(oid, kDhOid)) {
-    ZD_REPORT(kClass, method, "pPriKeyAlg", 34, "The DH is not supported.");
-    return 34;
+    return ZD_FAIL(kClass, method, "pPriKeyAlg", 34, "The DH is not supported.");
   }
-  ZD_REPORT(kClass, method, "pPriKeyAlg", 50, zd::errorMessage("*pPriKeyAlg(%s) is unknwon algorithm.", oid));
-  return 50;
+  return ZD_FAIL(kClass, method, "pPriKeyAlg", 50, zd::errorMessage("*pPriKeyAlg(%s) is unknwon algorithm.", oid));
 }
 
 int PPrivateKey::genSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature,
@@ -265,14 +240,12 @@ int PPrivateKey::genSignature(const BinStr& privateKeyInfo, int hashAlg, const B
   BinStr blob, oid;
   const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, hashAlg, certOrPublicKeyInfo, isCert);
   if (rc != 0) {
-    ZD_REPORT(kClass, "genSignature", "this", rc, m_bsErrorText);
-    return rc;
+    return ZD_FAIL(kClass, "genSignature", "this", rc, m_bsErrorText);
   }
   QKSign sign;
   BinStr sig;
   if (sign.SignData(alg, blob, data, sig) != 0) {
-    ZD_REPORT(kClass, "genSignature", "sign.SignData()", 30, sign.getErrorMsg());
-    return 30;
+    return ZD_FAIL(kClass, "genSignature", "sign.SignData()", 30, sign.getErrorMsg());
   }
   signature = sig;
   return 0;
@@ -281,15 +254,13 @@ int PPrivateKey::genSignature(const BinStr& privateKeyInfo, int hashAlg, const B
 int PPrivateKey::genWTLSSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature) {
   const char* method = "genWTLSSignature";
   if (data.isEmpty()) {
-    ZD_REPORT(kClass, method, "bsData", 1, "The bsData is empty.");
-    return 1;
+    return ZD_FAIL(kClass, method, "bsData", 1, "The bsData is empty.");
   }
   int alg = 0;
   BinStr blob, oid;
   const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, 0, kNoHash, nullptr, false);
   if (rc != 0) {
-    ZD_REPORT(kClass, method, "this", rc, m_bsErrorText);
-    return rc;
+    return ZD_FAIL(kClass, method, "this", rc, m_bsErrorText);
   }
   if (isRsaEncryption(alg)) {
     // The private-key operation over the bare digest, no DigestInfo.
@@ -297,14 +268,12 @@ int PPrivateKey::genWTLSSignature(const BinStr& privateKeyInfo, int hashAlg, con
     BinStr digest;
     const int code = hashAlg == kNoHash ? 6 : 7;
     if (hash.DigestData(hashAlg == kNoHash ? kSHA1 : hashAlg, data, digest) != 0) {
-      ZD_REPORT(kClass, method, "hash", code, hash.getErrorMsg());
-      return code;
+      return ZD_FAIL(kClass, method, "hash", code, hash.getErrorMsg());
     }
     QKEncrypt encrypt;
     BinStr sig;
     if (encrypt.EncryptData(alg, kPrivateKeyMode, blob, BinStr(), digest, sig, kPkcs5Padding) != 0) {
-      ZD_REPORT(kClass, method, "encrypt", 8, encrypt.getErrorMsg());
-      return 8;
+      return ZD_FAIL(kClass, method, "encrypt", 8, encrypt.getErrorMsg());
     }
     signature = sig;
     return 0;
@@ -312,24 +281,20 @@ int PPrivateKey::genWTLSSignature(const BinStr& privateKeyInfo, int hashAlg, con
   QKSign sign;
   BinStr sig;
   if (sign.SignData(alg, blob, data, sig) != 0) {
-    ZD_REPORT(kClass, method, "sign", 9, sign.getErrorMsg());
-    return 9;
+    return ZD_FAIL(kClass, method, "sign", 9, sign.getErrorMsg());
   }
   if (const Curve* c = curveByAlg(alg)) {
     RECDSA_Sig_Value value;
     if (value.fromASN1Object(sig) != 0) {
-      ZD_REPORT(kClass, method, "ecdsaSignValue", 10, value.getErrorMessage());
-      return 10;
+      return ZD_FAIL(kClass, method, "ecdsaSignValue", 10, value.getErrorMessage());
     }
     BinStr r = value.getParam_r();
     if (value.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "ecdsaSignValue", 11, value.getErrorMessage());
-      return 11;
+      return ZD_FAIL(kClass, method, "ecdsaSignValue", 11, value.getErrorMessage());
     }
     BinStr s = value.getParam_s();
     if (value.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "ecdsaSignValue", 12, value.getErrorMessage());
-      return 12;
+      return ZD_FAIL(kClass, method, "ecdsaSignValue", 12, value.getErrorMessage());
     }
     // r || s, each left-padded with zeros to the curve's width (a longer
     // value is written whole).
@@ -349,18 +314,15 @@ int PPrivateKey::encrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr&
   BinStr blob, oid;
   const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, 0, kNoHash, nullptr, false);
   if (rc != 0) {
-    ZD_REPORT(kClass, "encrypt", "this", rc, m_bsErrorText);
-    return rc;
+    return ZD_FAIL(kClass, "encrypt", "this", rc, m_bsErrorText);
   }
   if (!sameOid(oid.c_str(), kRsaOid)) {
-    ZD_REPORT(kClass, "encrypt", "bsPriKeyAlg", 1, "The privateKey encryption only supported for RSA key.");
-    return 1;
+    return ZD_FAIL(kClass, "encrypt", "bsPriKeyAlg", 1, "The privateKey encryption only supported for RSA key.");
   }
   QKEncrypt encrypt;
   BinStr result;
   if (encrypt.EncryptData(alg, kPrivateKeyMode, blob, BinStr(), in, result, kPkcs5Padding) != 0) {
-    ZD_REPORT(kClass, "encrypt", "encrypt.EncryptData", 2, "Data encryption is failed.");
-    return 2;
+    return ZD_FAIL(kClass, "encrypt", "encrypt.EncryptData", 2, "Data encryption is failed.");
   }
   out = result;
   return 0;
@@ -368,29 +330,25 @@ int PPrivateKey::encrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr&
 
 int PPrivateKey::decrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out, int option) {
   if (in.isEmpty()) {
-    ZD_REPORT(kClass, "decrypt", "bsData", 1, "Data length error");
-    return 1;
+    return ZD_FAIL(kClass, "decrypt", "bsData", 1, "Data length error");
   }
   int alg = 0;
   BinStr blob, oid;
   const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, kNoHash, nullptr, false);
   if (rc != 0) {
-    ZD_REPORT(kClass, "decrypt", "this", rc, m_bsErrorText);
-    return rc;
+    return ZD_FAIL(kClass, "decrypt", "this", rc, m_bsErrorText);
   }
   QKEncrypt encrypt;
   BinStr result;
   if (encrypt.DecryptData(alg, kPrivateKeyMode, blob, BinStr(), in, result, kPkcs5Padding) != 0) {
-    ZD_REPORT(kClass, "decrypt", "encrypt.DecryptData", kDecryptFailed, encrypt.getErrorMsg());
-    return kDecryptFailed;
+    return ZD_FAIL(kClass, "decrypt", "encrypt.DecryptData", kDecryptFailed, encrypt.getErrorMsg());
   }
   out = result;
   return 0;
 }
 
 int PPrivateKey::decrypt(const BinStr&, const BinStr&, const BinStr&, const BinStr&, BinStr&) {
-  ZD_REPORT(kClass, "decrypt", "Algorithm", 19, "The ECDH and DH algorithms are not supported.");
-  return 19;
+  return ZD_FAIL(kClass, "decrypt", "Algorithm", 19, "The ECDH and DH algorithms are not supported.");
 }
 
 int PPrivateKey::getRandomNumber(BinStr& privateKeyInfo, BinStr& randomNumber, bool keep) {
@@ -398,8 +356,7 @@ int PPrivateKey::getRandomNumber(BinStr& privateKeyInfo, BinStr& randomNumber, b
   randomNumber.clear();
   RPrivateKeyInfo info;
   if (info.fromASN1Object(privateKeyInfo) != 0) {
-    ZD_REPORT(kClass, method, "priKeyInfo", kKeyUndecodable, info.getErrorMessage());
-    return kKeyUndecodable;
+    return ZD_FAIL(kClass, method, "priKeyInfo", kKeyUndecodable, info.getErrorMessage());
   }
   RPKCS12Attributes& attributes = info.getAttributes();
   RPKCS12Attributes newAttributes;
@@ -409,60 +366,50 @@ int PPrivateKey::getRandomNumber(BinStr& privateKeyInfo, BinStr& randomNumber, b
     BinStr type, value, err;
     int failed = 0;
     if (readAttribute(der, type, value, err, failed) != 0) {
-      ZD_REPORT(kClass, method, "attribute", failed, err);
-      return failed;
+      return ZD_FAIL(kClass, method, "attribute", failed, err);
     }
     if (type == kRandomNumberOid) {
       ASN1BitString asnBitString;
       if (asnBitString.fromASN1Object(value) != 0) {
-        ZD_REPORT(kClass, method, "asnBitString", 4, asnBitString.getErrorMessage());
-        return 4;
+        return ZD_FAIL(kClass, method, "asnBitString", 4, asnBitString.getErrorMessage());
       }
       // Taken by its length: a value that begins with 00 stays whole.
       found = asnBitString.getBitString(nullptr);
       if (asnBitString.getStatus() != 0) {
-        ZD_REPORT(kClass, method, "asnBitString", 5, asnBitString.getErrorMessage());
-        return 5;
+        return ZD_FAIL(kClass, method, "asnBitString", 5, asnBitString.getErrorMessage());
       }
       continue;
     }
     if (newAttributes.add(der) != 0) {
-      ZD_REPORT(kClass, method, "newAttributes", 6, newAttributes.getErrorMessage());
-      return 6;
+      return ZD_FAIL(kClass, method, "newAttributes", 6, newAttributes.getErrorMessage());
     }
   }
   if (found.isEmpty()) {
-    ZD_REPORT(kClass, method, "randomNumber", kAbsent, "PrivateKeyInfo does not have randomNumber Attrs.");
-    return kAbsent;
+    return ZD_FAIL(kClass, method, "randomNumber", kAbsent, "PrivateKeyInfo does not have randomNumber Attrs.");
   }
   if (!keep) {
     BinStr rewritten;
     if (newAttributes.getCount() > 0) {
       if (info.setAttributes(newAttributes) != 0) {
-        ZD_REPORT(kClass, method, "priKeyInfo", 7, info.getErrorMessage());
-        return 7;
+        return ZD_FAIL(kClass, method, "priKeyInfo", 7, info.getErrorMessage());
       }
       rewritten = info.toASN1Object();
       if (info.getStatus() != 0) {
-        ZD_REPORT(kClass, method, "priKeyInfo", 8, info.getErrorMessage());
-        return 8;
+        return ZD_FAIL(kClass, method, "priKeyInfo", 8, info.getErrorMessage());
       }
     } else {
       // No attributes left: no attributes field at all.
       RPrivateKeyInfo removedPriKeyInfo;
       removedPriKeyInfo.setVersion(info.getVersion());
       if (removedPriKeyInfo.setPrivateKeyAlgorithm(info.getPrivateKeyAlgorithm()) != 0) {
-        ZD_REPORT(kClass, method, "removedPriKeyInfo", 9, removedPriKeyInfo.getErrorMessage());
-        return 9;
+        return ZD_FAIL(kClass, method, "removedPriKeyInfo", 9, removedPriKeyInfo.getErrorMessage());
       }
       if (removedPriKeyInfo.setPrivateKey(info.getPrivateKey()) != 0) {
-        ZD_REPORT(kClass, method, "removedPriKeyInfo", 10, removedPriKeyInfo.getErrorMessage());
-        return 10;
+        return ZD_FAIL(kClass, method, "removedPriKeyInfo", 10, removedPriKeyInfo.getErrorMessage());
       }
       rewritten = removedPriKeyInfo.toASN1Object();
       if (removedPriKeyInfo.getStatus() != 0) {
-        ZD_REPORT(kClass, method, "removedPriKeyInfo", 11, removedPriKeyInfo.getErrorMessage());
-        return 11;
+        return ZD_FAIL(kClass, method, "removedPriKeyInfo", 11, removedPriKeyInfo.getErrorMessage());
       }
     }
     privateKeyInfo = rewritten;
@@ -475,8 +422,7 @@ int PPrivateKey::setRandomNumber(BinStr& privateKeyInfo, const BinStr& randomNum
   const char* method = "setRandomNumber";
   RPrivateKeyInfo info;
   if (info.fromASN1Object(privateKeyInfo) != 0) {
-    ZD_REPORT(kClass, method, "priKeyInfo", 1, info.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, method, "priKeyInfo", 1, info.getErrorMessage());
   }
   RPKCS12Attributes& attributes = info.getAttributes();
   RPKCS12Attributes newAttributes;
@@ -485,43 +431,36 @@ int PPrivateKey::setRandomNumber(BinStr& privateKeyInfo, const BinStr& randomNum
     BinStr type, value, err;
     int failed = 0;
     if (readAttribute(der, type, value, err, failed) != 0) {
-      ZD_REPORT(kClass, method, "attribute", failed, err);
-      return failed;
+      return ZD_FAIL(kClass, method, "attribute", failed, err);
     }
     if (type != kRandomNumberOid) newAttributes.add(der);
   }
   ASN1ObjectIdentifier type;
   if (type.setOID(kRandomNumberOid) != 0) {
-    ZD_REPORT(kClass, method, "randomNumAttr", 4, type.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kClass, method, "randomNumAttr", 4, type.getErrorMessage());
   }
   ASN1BitString randomNum;
   if (randomNum.setBitString(randomNumber, 0) != 0) {
-    ZD_REPORT(kClass, method, "randomNum", 5, randomNum.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kClass, method, "randomNum", 5, randomNum.getErrorMessage());
   }
   ASN1Set values;
   values.addComponent(randomNum.toASN1Object());
   if (randomNum.getStatus() != 0) {
-    ZD_REPORT(kClass, method, "randomNum", 6, randomNum.getErrorMessage());
-    return 6;
+    return ZD_FAIL(kClass, method, "randomNum", 6, randomNum.getErrorMessage());
   }
   ASN1Sequence randomNumAttr;
   randomNumAttr.addComponent(type.toASN1Object());
   randomNumAttr.addComponent(values.toASN1Object());
   const BinStr& attrDer = randomNumAttr.toASN1Object();
   if (randomNumAttr.getStatus() != 0 || newAttributes.add(attrDer) != 0) {
-    ZD_REPORT(kClass, method, "randomNumAttr", 7, randomNumAttr.getErrorMessage());
-    return 7;
+    return ZD_FAIL(kClass, method, "randomNumAttr", 7, randomNumAttr.getErrorMessage());
   }
   if (info.setAttributes(newAttributes) != 0) {
-    ZD_REPORT(kClass, method, "priKeyInfo", 8, info.getErrorMessage());
-    return 8;
+    return ZD_FAIL(kClass, method, "priKeyInfo", 8, info.getErrorMessage());
   }
   const BinStr& der = info.toASN1Object();
   if (info.getStatus() != 0) {
-    ZD_REPORT(kClass, method, "priKeyInfo", 9, info.getErrorMessage());
-    return 9;
+    return ZD_FAIL(kClass, method, "priKeyInfo", 9, info.getErrorMessage());
   }
   privateKeyInfo = der;
   return 0;
@@ -530,14 +469,12 @@ int PPrivateKey::setRandomNumber(BinStr& privateKeyInfo, const BinStr& randomNum
 int PPrivateKeyUtil::parsePriKeyInfo(const BinStr& privateKeyInfo) {
   RPrivateKeyInfo info;
   if (info.fromASN1Object(privateKeyInfo) != 0) {
-    ZD_REPORT("PPrivateKeyUtil", "parsePriKeyInfo", "priKeyInfo", 1, info.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PPrivateKeyUtil", "parsePriKeyInfo", "priKeyInfo", 1, info.getErrorMessage());
   }
   RAlgorithmIdentifier& alg = info.getPrivateKeyAlgorithm();
   BinStr oid = alg.getAlgorithm();
   if (alg.getStatus() != 0) {
-    ZD_REPORT("PPrivateKeyUtil", "parsePriKeyInfo", "priKeyInfo", 1, alg.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PPrivateKeyUtil", "parsePriKeyInfo", "priKeyInfo", 1, alg.getErrorMessage());
   }
   m_bsAlgOid = oid;
   m_bsParameters = alg.getParameters();

@@ -32,27 +32,22 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
   if (sameOid(oid, kRsaOid)) {
     RRSAPublicKey rsa;
     if (rsa.fromASN1Object(subjectPublicKey) != 0) {
-      ZD_REPORT(kClass, method, "rsaPublicKey", 1, rsa.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kClass, method, "rsaPublicKey", 1, rsa.getErrorMessage());
     }
     const int len = rsa.getModulus().getLength();
     if (rsa.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "rsaPublicKey", 1, rsa.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kClass, method, "rsaPublicKey", 1, rsa.getErrorMessage());
     }
     const RsaNumbers* n = rsaNumbers(len);
     if (!n) {
-      ZD_REPORT(kClass, method, "nLen", 2, zd::errorMessage("nLen(%d) is not proper RSA public key length.", len * 8));
-      return 2;
+      return ZD_FAIL(kClass, method, "nLen", 2, zd::errorMessage("nLen(%d) is not proper RSA public key length.", len * 8));
     }
     if (m_nOption == 1 && n->oaep == 0) {
-      ZD_REPORT(kClass, method, "nLen", 2, "The RSA_OAEP 512bit does not supported.");
-      return 2;
+      return ZD_FAIL(kClass, method, "nLen", 2, "The RSA_OAEP 512bit does not supported.");
     }
     const BinStr& blob = rsa.toASN1Object();
     if (rsa.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "rsaPublicKey", 3, rsa.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kClass, method, "rsaPublicKey", 3, rsa.getErrorMessage());
     }
     keyBlob = blob;
     alg = m_nOption == 1 ? n->oaep : n->encrypt;
@@ -63,37 +58,31 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
     BinStr pqg, err;
     int pBytes = 0;
     if (!readKcdsaDomain(parametersDer, pqg, pBytes, err)) {
-      ZD_REPORT(kClass, method, "kcdsaParameters", 5, err);
-      return 5;
+      return ZD_FAIL(kClass, method, "kcdsaParameters", 5, err);
     }
     const KcdsaNumbers* k = kcdsaNumbers(pBytes);
     // A p of 64 octets has no provider number: refused like a hash the
     // size does not take.
     const int refusal = pBytes == 64 ? 6 : pBytes == 128 ? 8 : pBytes == 256 ? 14 : 0;
     if (refusal == 0) {
-      ZD_REPORT(kClass, method, "nLen", 11,
-                zd::errorMessage("nLen(%d) is not proper for KCDSA public key length.", pBytes));
-      return 11;
+      return ZD_FAIL(kClass, method, "nLen", 11,
+                     zd::errorMessage("nLen(%d) is not proper for KCDSA public key length.", pBytes));
     }
     const int number = k ? kcdsaNumber(*k, hashAlg) : 0;
     if (number == 0) {
-      ZD_REPORT(kClass, method, "nHashAlgo", refusal,
-                zd::errorMessage("The hash(%d)withKCDSA is not supported.", hashAlg));
-      return refusal;
+      return ZD_FAIL(kClass, method, "nHashAlgo", refusal,
+                     zd::errorMessage("The hash(%d)withKCDSA is not supported.", hashAlg));
     }
     RDSAPublicKey blob;
     if (blob.setParam(pqg) != 0) {
-      ZD_REPORT(kClass, method, "dsaPublicKey", 12, blob.getErrorMessage());
-      return 12;
+      return ZD_FAIL(kClass, method, "dsaPublicKey", 12, blob.getErrorMessage());
     }
     if (blob.setKey(subjectPublicKey) != 0) {
-      ZD_REPORT(kClass, method, "dsaPublicKey", 13, blob.getErrorMessage());
-      return 13;
+      return ZD_FAIL(kClass, method, "dsaPublicKey", 13, blob.getErrorMessage());
     }
     const BinStr& der = blob.toASN1Object();
     if (blob.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "dsaPublicKey", 14, blob.getErrorMessage());
-      return 14;
+      return ZD_FAIL(kClass, method, "dsaPublicKey", 14, blob.getErrorMessage());
     }
     keyBlob = der;
     alg = number;
@@ -103,45 +92,37 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
   if (isEcFamilyOid(oid)) {
     BinStr curveOid, err;
     if (int rc = readNamedCurve(parametersDer, curveOid, err)) {
-      ZD_REPORT(kClass, method, "ecpkParameters", 31 + rc, err);
-      return 31 + rc;
+      return ZD_FAIL(kClass, method, "ecpkParameters", 31 + rc, err);
     }
     if (curveOid.isEmpty()) {
-      ZD_REPORT(kClass, method, "bsNamedCurve", 34, "bsNamedCurve length error.");
-      return 34;
+      return ZD_FAIL(kClass, method, "bsNamedCurve", 34, "bsNamedCurve length error.");
     }
     if (!sameOid(oid, kEcOid)) {
-      ZD_REPORT(kClass, method, "bsPublicKeyAlgorithm", 40, "The ECKCDSA algorithm does not supported.");
-      return 40;
+      return ZD_FAIL(kClass, method, "bsPublicKeyAlgorithm", 40, "The ECKCDSA algorithm does not supported.");
     }
     if (hashAlg != kNoHash && hashAlg != kSHA1 && hashAlg != kSHA256) {
-      ZD_REPORT(kClass, method, "nHashAlgo", 35, "The ECDSA algorithm only support SHA1 algorithm.");
-      return 35;
+      return ZD_FAIL(kClass, method, "nHashAlgo", 35, "The ECDSA algorithm only support SHA1 algorithm.");
     }
     const Curve* c = curveByOid(curveOid.c_str());
     if (!c) {
-      ZD_REPORT(kClass, method, "bsNamedCurve", 36,
-                zd::errorMessage("bsNamedCurve(%s) does not supported named curve.", curveOid.c_str()));
-      return 36;
+      return ZD_FAIL(kClass, method, "bsNamedCurve", 36,
+                     zd::errorMessage("bsNamedCurve(%s) does not supported named curve.", curveOid.c_str()));
     }
     // The three small curves verify with SHA-1, the three larger with
     // SHA-256 only: that is what the provider has.
     const int number = curveNumber(*c, hashAlg);
     if (number == 0) {
-      ZD_REPORT(kClass, method, "nHashAlgo", 35,
-                c->sha1 ? "The ECDSA algorithm only support SHA1 algorithm."
+      return ZD_FAIL(kClass, method, "nHashAlgo", 35,
+                     c->sha1 ? "The ECDSA algorithm only support SHA1 algorithm."
                         : "The ECDSA algorithm only support SHA256 algorithm on this curve.");
-      return 35;
     }
     ASN1BitString point;
     if (point.setBitString(subjectPublicKey, 0) != 0) {
-      ZD_REPORT(kClass, method, "ecPublicKey", 41, point.getErrorMessage());
-      return 41;
+      return ZD_FAIL(kClass, method, "ecPublicKey", 41, point.getErrorMessage());
     }
     const BinStr& der = point.toASN1Object();
     if (point.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "ecPublicKey", 42, point.getErrorMessage());
-      return 42;
+      return ZD_FAIL(kClass, method, "ecPublicKey", 42, point.getErrorMessage());
     }
     keyBlob = der;
     alg = number;
@@ -149,16 +130,13 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
   }
 
   if (sameOid(oid, kDsaOid)) {
-    ZD_REPORT(kClass, method, "bsPublicKeyAlgorithm", 23, "DSA is not supported");
-    return 23;
+    return ZD_FAIL(kClass, method, "bsPublicKeyAlgorithm", 23, "DSA is not supported");
   }
   if (sameOid(oid, kDhOid)) {
-    ZD_REPORT(kClass, method, "bsPublicKeyAlgorithm", 31, "DH is not supported");
-    return 31;
+    return ZD_FAIL(kClass, method, "bsPublicKeyAlgorithm", 31, "DH is not supported");
   }
-  ZD_REPORT(kClass, method, "bsPublicKeyAlgorithm", 46,
-            zd::errorMessage("bsPublicKeyAlgorithm(%s) is unknwon algorithm.", oid));
-  return 46;
+  return ZD_FAIL(kClass, method, "bsPublicKeyAlgorithm", 46,
+                 zd::errorMessage("bsPublicKeyAlgorithm(%s) is unknwon algorithm.", oid));
 }
 
 int PPublicKey::GetPublicKeyAlgorithm(const BinStr& subjectPublicKeyInfo, int& alg, BinStr& keyBlob,
@@ -167,26 +145,22 @@ int PPublicKey::GetPublicKeyAlgorithm(const BinStr& subjectPublicKeyInfo, int& a
   m_nOption = option;
   RSubjectPublicKeyInfo spki;
   if (spki.fromASN1Object(subjectPublicKeyInfo) != 0) {
-    ZD_REPORT(kClass, method, "subjectPublicKeyInfo", 2, spki.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kClass, method, "subjectPublicKeyInfo", 2, spki.getErrorMessage());
   }
   RAlgorithmIdentifier& algId = spki.getAlgorithm();
   BinStr oid = algId.getAlgorithm();
   if (algId.getStatus() != 0) {
-    ZD_REPORT(kClass, method, "pAlgorithmId", 3, algId.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kClass, method, "pAlgorithmId", 3, algId.getErrorMessage());
   }
   keyAlgOid = oid;
   const BinStr& bits = spki.getSubjectPublicKey();  // valid while spki is not called again
   if (spki.getStatus() != 0) {
-    ZD_REPORT(kClass, method, "subjectPublicKeyInfo", 2, spki.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kClass, method, "subjectPublicKeyInfo", 2, spki.getErrorMessage());
   }
   int number = 0;
   BinStr blob;
   if (GetPublicKeyAlgorithm(number, oid, bits, algId.getParameters(), blob, hashAlg) != 0) {
-    ZD_REPORT(kClass, method, "this", 4, m_bsErrorText);
-    return 4;
+    return ZD_FAIL(kClass, method, "this", 4, m_bsErrorText);
   }
   if (sameOid(oid.c_str(), kRsaOid) && hashAlg != kNoHash && number != 40 && number != 41) {
     // The encryption number becomes the signature number of the hash;
@@ -195,9 +169,8 @@ int PPublicKey::GetPublicKeyAlgorithm(const BinStr& subjectPublicKeyInfo, int& a
     const int code = number - 30;
     const int signature = hashAlg == kMD5 ? n->md5 : hashAlg == kSHA1 ? n->sha1 : hashAlg == kSHA256 ? n->sha256 : 0;
     if (signature == 0) {
-      ZD_REPORT(kClass, method, "nHashAlgo", code,
-                zd::errorMessage("The Hash algorithm (%d) does not suppoted for RSA signature.", hashAlg));
-      return code;
+      return ZD_FAIL(kClass, method, "nHashAlgo", code,
+                     zd::errorMessage("The Hash algorithm (%d) does not suppoted for RSA signature.", hashAlg));
     }
     number = signature;
   }
@@ -210,19 +183,16 @@ int PPublicKey::verifySignature(const BinStr& subjectPublicKeyInfo, const BinStr
                                 int hashAlg) {
   const char* method = "verifySignature";
   if (signature.isEmpty()) {
-    ZD_REPORT(kClass, method, "bsSignature", 1, "signature length error.");
-    return 1;
+    return ZD_FAIL(kClass, method, "bsSignature", 1, "signature length error.");
   }
   int alg = 0;
   BinStr blob, oid;
   if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, hashAlg == kNoHash ? kSHA1 : hashAlg, 0) != 0) {
-    ZD_REPORT(kClass, method, "this", 5, m_bsErrorText);
-    return 5;
+    return ZD_FAIL(kClass, method, "this", 5, m_bsErrorText);
   }
   QKSign sign;
   if (sign.VerifyData(alg, blob, data, signature) != 0) {
-    ZD_REPORT(kClass, method, "sign.VerifyData", 21, sign.getErrorMsg());
-    return 21;
+    return ZD_FAIL(kClass, method, "sign.VerifyData", 21, sign.getErrorMsg());
   }
   return 0;
 }
@@ -231,12 +201,10 @@ int PPublicKey::verifySignatureWithCert(const BinStr& cert, const BinStr& data, 
                                         int hashAlg) {
   BinStr spki;
   if (getPublicKeyInfoFromCert(cert, spki) != 0) {
-    ZD_REPORT(kClass, "verifySignatureWithCert", "this", 2, m_bsErrorText);
-    return 2;
+    return ZD_FAIL(kClass, "verifySignatureWithCert", "this", 2, m_bsErrorText);
   }
   if (verifySignature(spki, data, signature, hashAlg) != 0) {
-    ZD_REPORT(kClass, "verifySignatureWithCert", "this", 3, m_bsErrorText);
-    return 3;
+    return ZD_FAIL(kClass, "verifySignatureWithCert", "this", 3, m_bsErrorText);
   }
   return 0;
 }
@@ -245,14 +213,12 @@ int PPublicKey::verifyWTLSSignature(const BinStr& subjectPublicKeyInfo, const Bi
                                     int hashAlg) {
   const char* method = "verifyWTLSSignature";
   if (signature.isEmpty()) {
-    ZD_REPORT(kClass, method, "bsSignature", 1, "Signature length error.");
-    return 1;
+    return ZD_FAIL(kClass, method, "bsSignature", 1, "Signature length error.");
   }
   int alg = 0;
   BinStr blob, oid;
   if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, kNoHash, 0) != 0) {
-    ZD_REPORT(kClass, method, "this", 5, m_bsErrorText);
-    return 5;
+    return ZD_FAIL(kClass, method, "this", 5, m_bsErrorText);
   }
   if (isRsaEncryption(alg)) {
     // The signature is the private-key operation over the bare digest.
@@ -260,18 +226,15 @@ int PPublicKey::verifyWTLSSignature(const BinStr& subjectPublicKeyInfo, const Bi
     BinStr digest;
     const int code = hashAlg == kNoHash ? 6 : 7;
     if (hash.DigestData(hashAlg == kNoHash ? kSHA1 : hashAlg, data, digest) != 0) {
-      ZD_REPORT(kClass, method, "hash", code, hash.getErrorMsg());
-      return code;
+      return ZD_FAIL(kClass, method, "hash", code, hash.getErrorMsg());
     }
     QKEncrypt encrypt;
     BinStr recovered;
     if (encrypt.DecryptData(alg, kPublicKeyMode, blob, BinStr(), signature, recovered, kPkcs5Padding) != 0) {
-      ZD_REPORT(kClass, method, "encrypt", 8, encrypt.getErrorMsg());
-      return 8;
+      return ZD_FAIL(kClass, method, "encrypt", 8, encrypt.getErrorMsg());
     }
     if (recovered != digest) {
-      ZD_REPORT(kClass, method, "encrypt", 9, "The hash value is different.");
-      return 9;
+      return ZD_FAIL(kClass, method, "encrypt", 9, "The hash value is different.");
     }
     return 0;
   }
@@ -280,8 +243,7 @@ int PPublicKey::verifyWTLSSignature(const BinStr& subjectPublicKeyInfo, const Bi
     // r || s, each of the curve's width, back into an ECDSA-Sig-Value; a
     // shorter signature is refused, never read past.
     if (signature.getLength() < 2 * c->width) {
-      ZD_REPORT(kClass, method, "ecdsaSignValue", 10, "Signature length error.");
-      return 10;
+      return ZD_FAIL(kClass, method, "ecdsaSignValue", 10, "Signature length error.");
     }
     auto part = [&](int at) {
       int skip = 0;
@@ -290,23 +252,19 @@ int PPublicKey::verifyWTLSSignature(const BinStr& subjectPublicKeyInfo, const Bi
     };
     RECDSA_Sig_Value value;
     if (value.setParam_r(part(0)) != 0) {
-      ZD_REPORT(kClass, method, "ecdsaSignValue", 10, value.getErrorMessage());
-      return 10;
+      return ZD_FAIL(kClass, method, "ecdsaSignValue", 10, value.getErrorMessage());
     }
     if (value.setParam_s(part(c->width)) != 0) {
-      ZD_REPORT(kClass, method, "ecdsaSignValue", 11, value.getErrorMessage());
-      return 11;
+      return ZD_FAIL(kClass, method, "ecdsaSignValue", 11, value.getErrorMessage());
     }
     sig = value.toASN1Object();
     if (value.getStatus() != 0) {
-      ZD_REPORT(kClass, method, "ecdsaSignValue", 12, value.getErrorMessage());
-      return 12;
+      return ZD_FAIL(kClass, method, "ecdsaSignValue", 12, value.getErrorMessage());
     }
   }
   QKSign sign;
   if (sign.VerifyData(alg, blob, data, sig) != 0) {
-    ZD_REPORT(kClass, method, "pSing->VerifyData", 13, sign.getErrorMsg());
-    return 13;
+    return ZD_FAIL(kClass, method, "pSing->VerifyData", 13, sign.getErrorMsg());
   }
   return 0;
 }
@@ -315,17 +273,14 @@ int PPublicKey::verifyWTLSSignatureWithCert(const BinStr& cert, const BinStr& da
                                             int hashAlg) {
   const char* method = "verifyWTLSSignatureWithCert";
   if (data.isEmpty()) {
-    ZD_REPORT(kClass, method, "bsData", 1, "Data length error.");
-    return 1;
+    return ZD_FAIL(kClass, method, "bsData", 1, "Data length error.");
   }
   BinStr spki;
   if (getPublicKeyInfoFromCert(cert, spki) != 0) {
-    ZD_REPORT(kClass, method, "this", 2, m_bsErrorText);
-    return 2;
+    return ZD_FAIL(kClass, method, "this", 2, m_bsErrorText);
   }
   if (verifyWTLSSignature(spki, data, signature, hashAlg) != 0) {
-    ZD_REPORT(kClass, method, "this", 3, m_bsErrorText);
-    return 3;
+    return ZD_FAIL(kClass, method, "this", 3, m_bsErrorText);
   }
   return 0;
 }
@@ -335,12 +290,10 @@ int PPublicKey::isIssuerCert(const BinStr& issuer, const BinStr& cert, bool issu
   const char* wrong = "The TBVCert is wrong certifcate.";
   ASN1Sequence seq;
   if (seq.fromASN1Object(cert) != 0) {
-    ZD_REPORT(kClass, method, "cert", 1, seq.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, method, "cert", 1, seq.getErrorMessage());
   }
   if (seq.getComponentCount() != 3) {
-    ZD_REPORT(kClass, method, "cert", 2, wrong);
-    return 2;
+    return ZD_FAIL(kClass, method, "cert", 2, wrong);
   }
   // The tbsCertificate is verified exactly as it stands in the DER, and
   // only once the certificate has decoded whole: no part of it is left
@@ -348,45 +301,37 @@ int PPublicKey::isIssuerCert(const BinStr& issuer, const BinStr& cert, bool issu
   const BinStr tbs = seq.getComponent(0);
   RCertificate whole;
   if (whole.fromASN1Object(cert) != 0) {
-    ZD_REPORT(kClass, method, "cert", 3, whole.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kClass, method, "cert", 3, whole.getErrorMessage());
   }
   RAlgorithmIdentifier signatureAlgorithm;
   if (signatureAlgorithm.fromASN1Object(seq.getComponent(1)) != 0) {
-    ZD_REPORT(kClass, method, "cert", 3, wrong);
-    return 3;
+    return ZD_FAIL(kClass, method, "cert", 3, wrong);
   }
   // The algorithm outside the signed part is the one inside it (RFC 5280
   // 4.1.1.2): otherwise the unsigned one could be changed at will.
   const BinStr outer(signatureAlgorithm.toASN1Object());
   if (outer != whole.getTBSCertificate().getSignature().toASN1Object()) {
-    ZD_REPORT(kClass, method, "cert", 3, "The signatureAlgorithm differs from the signature in tbsCertificate.");
-    return 3;
+    return ZD_FAIL(kClass, method, "cert", 3, "The signatureAlgorithm differs from the signature in tbsCertificate.");
   }
   PAlgorithmUtil algUtil;
   int hashAlg = 0;
   if (algUtil.getHashAlgFromSignAlg(signatureAlgorithm, hashAlg) != 0) {
-    ZD_REPORT(kClass, method, "algUtil", 4, algUtil.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kClass, method, "algUtil", 4, algUtil.getErrorMessage());
   }
   ASN1OctetBits bits;
   if (bits.fromASN1Object(seq.getComponent(2)) != 0) {
-    ZD_REPORT(kClass, method, "cert", 5, wrong);
-    return 5;
+    return ZD_FAIL(kClass, method, "cert", 5, wrong);
   }
   BinStr signature = bits.getBitString(nullptr);
   if (bits.getStatus() != 0) {
-    ZD_REPORT(kClass, method, "cert", 6, wrong);
-    return 6;
+    return ZD_FAIL(kClass, method, "cert", 6, wrong);
   }
   if (issuerIsPublicKeyInfo) {
     if (verifySignature(issuer, tbs, signature, hashAlg) != 0) {
-      ZD_REPORT(kClass, method, "this", 7, m_bsErrorText);
-      return 7;
+      return ZD_FAIL(kClass, method, "this", 7, m_bsErrorText);
     }
   } else if (verifySignatureWithCert(issuer, tbs, signature, hashAlg) != 0) {
-    ZD_REPORT(kClass, method, "this", 8, m_bsErrorText);
-    return 8;
+    return ZD_FAIL(kClass, method, "this", 8, m_bsErrorText);
   }
   return 0;
 }
@@ -396,17 +341,15 @@ int PPublicKey::rsaOperation(const char* method, bool decrypting, const BinStr& 
   int alg = 0;
   BinStr blob, oid;
   if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, kNoHash, option) != 0) {
-    ZD_REPORT(kClass, method, "this", algCode, m_bsErrorText);
-    return algCode;
+    return ZD_FAIL(kClass, method, "this", algCode, m_bsErrorText);
   }
   QKEncrypt encrypt;
   BinStr result;
   const int rc = decrypting ? encrypt.DecryptData(alg, kPublicKeyMode, blob, BinStr(), in, result, kPkcs5Padding)
                             : encrypt.EncryptData(alg, kPublicKeyMode, blob, BinStr(), in, result, kPkcs5Padding);
   if (rc != 0) {
-    ZD_REPORT(kClass, method, decrypting ? "encrypt.DecryptData" : "encrypt.EncryptData", providerCode,
-              encrypt.getErrorMsg());
-    return providerCode;
+    return ZD_FAIL(kClass, method, decrypting ? "encrypt.DecryptData" : "encrypt.EncryptData", providerCode,
+                   encrypt.getErrorMsg());
   }
   out = result;
   return 0;
@@ -414,16 +357,14 @@ int PPublicKey::rsaOperation(const char* method, bool decrypting, const BinStr& 
 
 int PPublicKey::encrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out, int option) {
   if (in.isEmpty()) {
-    ZD_REPORT(kClass, "encrypt", "bsData", 1, "data length error");
-    return 1;
+    return ZD_FAIL(kClass, "encrypt", "bsData", 1, "data length error");
   }
   return rsaOperation("encrypt", false, subjectPublicKeyInfo, in, out, option, 5, 5);
 }
 
 int PPublicKey::decrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out) {
   if (in.isEmpty()) {
-    ZD_REPORT(kClass, "decrypt", "bsData", 1, "Data length error.");
-    return 1;
+    return ZD_FAIL(kClass, "decrypt", "bsData", 1, "Data length error.");
   }
   return rsaOperation("decrypt", true, subjectPublicKeyInfo, in, out, 0, 5, 6);
 }
@@ -431,26 +372,22 @@ int PPublicKey::decrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, Bi
 int PPublicKey::encryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out, int option) {
   BinStr spki;
   if (getPublicKeyInfoFromCert(cert, spki) != 0) {
-    ZD_REPORT(kClass, "encryptWithCert", "this", 2, m_bsErrorText);
-    return 2;
+    return ZD_FAIL(kClass, "encryptWithCert", "this", 2, m_bsErrorText);
   }
   return rsaOperation("encryptWithCert", false, spki, in, out, option, 5, 7);
 }
 
 int PPublicKey::encryptWithCert(const BinStr&, const BinStr&, const BinStr&, BinStr&, BinStr&) {
-  ZD_REPORT(kClass, "encryptWithCert", "Algorithm", 4, "The ECDH and DH algorithms are not supported.");
-  return 4;
+  return ZD_FAIL(kClass, "encryptWithCert", "Algorithm", 4, "The ECDH and DH algorithms are not supported.");
 }
 
 int PPublicKey::decryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out) {
   if (in.isEmpty()) {
-    ZD_REPORT(kClass, "decryptWithCert", "bsData", 1, "Data length error.");
-    return 1;
+    return ZD_FAIL(kClass, "decryptWithCert", "bsData", 1, "Data length error.");
   }
   BinStr spki;
   if (getPublicKeyInfoFromCert(cert, spki) != 0) {
-    ZD_REPORT(kClass, "decryptWithCert", "this", 2, m_bsErrorText);
-    return 2;
+    return ZD_FAIL(kClass, "decryptWithCert", "this", 2, m_bsErrorText);
   }
   return rsaOperation("decryptWithCert", true, spki, in, out, 0, 5, 7);
 }
@@ -467,24 +404,20 @@ int PPublicKey::getPublicKeyInfoFromCert(const BinStr& cert, BinStr& subjectPubl
     // verification it serves.
     ASN1Sequence x509;
     if (x509.fromASN1Object(cert) != 0) {
-      ZD_REPORT(kClass, method, "cert", 1, x509.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kClass, method, "cert", 1, x509.getErrorMessage());
     }
     if (x509.getComponentCount() != 3 || x509.getComponentTag(0) != 16) {
-      ZD_REPORT(kClass, method, "cert", 1, "The certificate is not a SEQUENCE of 3 components.");
-      return 1;
+      return ZD_FAIL(kClass, method, "cert", 1, "The certificate is not a SEQUENCE of 3 components.");
     }
     ASN1Sequence tbs;
     if (tbs.fromASN1Object(x509.getComponent(0)) != 0) {
-      ZD_REPORT(kClass, method, "cert", 1, tbs.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kClass, method, "cert", 1, tbs.getErrorMessage());
     }
     const int at = tbs.getComponentTag(0) == -2 && tbs.getComponentOptionTagNo(0) == 0 ? 6 : 5;
     // Whoever uses the key decodes it; here it only has to be there.
     const BinStr& der = tbs.getComponent(at);
     if (tbs.getStatus() != 0 || tbs.getComponentTag(at) != 16) {
-      ZD_REPORT(kClass, method, "pSubjectPublicKeyInfo", 2, "The tbsCertificate has no subjectPublicKeyInfo.");
-      return 2;
+      return ZD_FAIL(kClass, method, "pSubjectPublicKeyInfo", 2, "The tbsCertificate has no subjectPublicKeyInfo.");
     }
     subjectPublicKeyInfo = der;
     return 0;
@@ -492,32 +425,27 @@ int PPublicKey::getPublicKeyInfoFromCert(const BinStr& cert, BinStr& subjectPubl
   if (kind == 0x01) {
     WCertUtil certUtil;
     if (certUtil.parseWTLSCertificate(cert) != 0) {
-      ZD_REPORT(kClass, method, "certUtil", 3, certUtil.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kClass, method, "certUtil", 3, certUtil.getErrorMessage());
     }
     BinStr der;
     if (certUtil.getPublicKeyInfo(der, false) != 0) {
-      ZD_REPORT(kClass, method, "certUtil", 4, certUtil.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kClass, method, "certUtil", 4, certUtil.getErrorMessage());
     }
     subjectPublicKeyInfo = der;
     return 0;
   }
-  ZD_REPORT(kClass, method, "unCertKind", 6, "Unknown certificate type.");
-  return 6;
+  return ZD_FAIL(kClass, method, "unCertKind", 6, "Unknown certificate type.");
 }
 
 int PPublicKeyUtil::parseRSAPubKey(const BinStr& rsaPublicKeyDer, BinStr& modulus, BinStr& exponent) {
   RRSAPublicKey rsa;
   if (rsa.fromASN1Object(rsaPublicKeyDer) != 0) {
-    ZD_REPORT("PPublicKeyUtil", "parseRSAPubKey", "rsaPublicKey", 1, rsa.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PPublicKeyUtil", "parseRSAPubKey", "rsaPublicKey", 1, rsa.getErrorMessage());
   }
   BinStr n = rsa.getModulus();
   BinStr e = rsa.getPublicExponent();
   if (rsa.getStatus() != 0) {
-    ZD_REPORT("PPublicKeyUtil", "parseRSAPubKey", "rsaPublicKey", 1, rsa.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PPublicKeyUtil", "parseRSAPubKey", "rsaPublicKey", 1, rsa.getErrorMessage());
   }
   modulus = n;
   exponent = e;
@@ -527,13 +455,11 @@ int PPublicKeyUtil::parseRSAPubKey(const BinStr& rsaPublicKeyDer, BinStr& modulu
 int PPublicKeyUtil::parseKCDSAPubKey(const BinStr& yDer, BinStr& y) {
   ASN1Integer pubKey;
   if (pubKey.fromASN1Object(yDer) != 0) {
-    ZD_REPORT("PPublicKeyUtil", "parseKCDSAPubKey", "pubKey", 1, pubKey.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PPublicKeyUtil", "parseKCDSAPubKey", "pubKey", 1, pubKey.getErrorMessage());
   }
   BinStr value;
   if (pubKey.getBigInteger(value, false) != 0) {
-    ZD_REPORT("PPublicKeyUtil", "parseKCDSAPubKey", "pubKey", 2, "The public key is negative.");
-    return 2;
+    return ZD_FAIL("PPublicKeyUtil", "parseKCDSAPubKey", "pubKey", 2, "The public key is negative.");
   }
   y = value;
   return 0;
@@ -542,15 +468,13 @@ int PPublicKeyUtil::parseKCDSAPubKey(const BinStr& yDer, BinStr& y) {
 int PPublicKeyUtil::parseKCDSAParam(const BinStr& parametersDer, BinStr& p, BinStr& q, BinStr& g) {
   RDSAPublicKey dsaPublicKey;
   if (dsaPublicKey.setParam(parametersDer) != 0) {
-    ZD_REPORT("PPublicKeyUtil", "parseKCDSAParam", "dsaPublicKey", 1, dsaPublicKey.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PPublicKeyUtil", "parseKCDSAParam", "dsaPublicKey", 1, dsaPublicKey.getErrorMessage());
   }
   BinStr bp = dsaPublicKey.getParam_p();
   BinStr bq = dsaPublicKey.getParam_q();
   BinStr bg = dsaPublicKey.getParam_g();
   if (dsaPublicKey.getStatus() != 0) {
-    ZD_REPORT("PPublicKeyUtil", "parseKCDSAParam", "dsaPublicKey", 1, dsaPublicKey.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PPublicKeyUtil", "parseKCDSAParam", "dsaPublicKey", 1, dsaPublicKey.getErrorMessage());
   }
   p = bp;
   q = bq;

@@ -60,8 +60,7 @@ int PKEKAlgorithm::checksum(const char* method, const BinStr& data, BinStr& icv,
   QKHash hash;
   BinStr digest;
   if (hash.DigestData(QKCrypto::algId_SHA1(), data, digest, 1) != 0) {
-    ZD_REPORT(kCls, method, "hash.DigestData()", code, hash.getErrorMsg());
-    return code;
+    return ZD_FAIL(kCls, method, "hash.DigestData()", code, hash.getErrorMsg());
   }
   icv = slice(digest, 0, kBlock);
   return 0;
@@ -69,14 +68,12 @@ int PKEKAlgorithm::checksum(const char* method, const BinStr& data, BinStr& icv,
 
 int PKEKAlgorithm::needKEK(const char* method, int code) {
   if (!m_bsKEK.isEmpty()) return 0;
-  ZD_REPORT(kCls, method, "m_bsKEK", code, "The key-encryption key is not set.");
-  return code;
+  return ZD_FAIL(kCls, method, "m_bsKEK", code, "The key-encryption key is not set.");
 }
 
 int PKEKAlgorithm::checkRC2(const char* method, int rc2) {
   if (rc2 >= QKCrypto::algId_RC2_40() && rc2 <= QKCrypto::algId_RC2_256()) return 0;
-  ZD_REPORT(kCls, method, "nAlgorithm", 1, zd::errorMessage("The algorithm(%d) does not supported.", rc2));
-  return 1;
+  return ZD_FAIL(kCls, method, "nAlgorithm", 1, zd::errorMessage("The algorithm(%d) does not supported.", rc2));
 }
 
 int PKEKAlgorithm::secondPass(const char* method, int cipher, const BinStr& iv, const BinStr& temp1, BinStr& out,
@@ -86,8 +83,7 @@ int PKEKAlgorithm::secondPass(const char* method, int cipher, const BinStr& iv, 
   QKEncrypt enc;
   BinStr result;
   if (enc.EncryptData(cipher, kModeCbc, m_bsKEK, fixedIv(), reversed(temp2), result, kNoPadding) != 0) {
-    ZD_REPORT(kCls, method, "encrypt", code, enc.getErrorMsg());
-    return code;
+    return ZD_FAIL(kCls, method, "encrypt", code, enc.getErrorMsg());
   }
   out = result;
   return 0;
@@ -98,8 +94,7 @@ int PKEKAlgorithm::firstUndo(const char* method, int cipher, const BinStr& wrapp
   QKEncrypt enc;
   BinStr temp3;
   if (enc.DecryptData(cipher, kModeCbc, m_bsKEK, fixedIv(), wrapped, temp3, kNoPadding) != 0) {
-    ZD_REPORT(kCls, method, "decrypt", code, enc.getErrorMsg());
-    return code;
+    return ZD_FAIL(kCls, method, "decrypt", code, enc.getErrorMsg());
   }
   const BinStr temp2 = reversed(temp3);
   iv = slice(temp2, 0, kBlock);
@@ -113,8 +108,7 @@ int PKEKAlgorithm::wrapTripleDESKey(const BinStr& cek, BinStr& out) {
   const char* m = "wrapTripleDESKey";
   if (const int code = needKEK(m, 5)) return code;
   if (cek.getLength() != kCekLen) {
-    ZD_REPORT(kCls, m, "bsTBEKey", 1, "bsTBEKey is not 24.");
-    return 1;
+    return ZD_FAIL(kCls, m, "bsTBEKey", 1, "bsTBEKey is not 24.");
   }
   BinStr cekIcv;
   setOddParity(cek, cekIcv);
@@ -124,14 +118,12 @@ int PKEKAlgorithm::wrapTripleDESKey(const BinStr& cek, BinStr& out) {
   QKRandom random;
   BinStr iv;
   if (random.GenerateRandom(QKCrypto::algId_RANDOM(), kBlock, iv) != 0) {
-    ZD_REPORT(kCls, m, "random.GenerateRandom", 3, random.getErrorMsg());
-    return 3;
+    return ZD_FAIL(kCls, m, "random.GenerateRandom", 3, random.getErrorMsg());
   }
   QKEncrypt enc;
   BinStr temp1;
   if (enc.EncryptData(kTripleDes, kModeCbc, m_bsKEK, iv, cekIcv, temp1, kNoPadding) != 0) {
-    ZD_REPORT(kCls, m, "encrypt", 3, enc.getErrorMsg());
-    return 3;
+    return ZD_FAIL(kCls, m, "encrypt", 3, enc.getErrorMsg());
   }
   return secondPass(m, kTripleDes, iv, temp1, out, 4);
 }
@@ -139,8 +131,7 @@ int PKEKAlgorithm::wrapTripleDESKey(const BinStr& cek, BinStr& out) {
 int PKEKAlgorithm::unwrapTripleDESKey(const BinStr& wrapped, BinStr& out) {
   const char* m = "unwrapTripleDESKey";
   if (wrapped.getLength() != 40) {
-    ZD_REPORT(kCls, m, "bsTBDKey", 1, "Encrypted Key length is not 40.");
-    return 1;
+    return ZD_FAIL(kCls, m, "bsTBDKey", 1, "Encrypted Key length is not 40.");
   }
   if (const int code = needKEK(m, 6)) return code;
   BinStr iv, temp1;
@@ -148,19 +139,16 @@ int PKEKAlgorithm::unwrapTripleDESKey(const BinStr& wrapped, BinStr& out) {
   QKEncrypt enc;
   BinStr cekIcv;
   if (enc.DecryptData(kTripleDes, kModeCbc, m_bsKEK, iv, temp1, cekIcv, kNoPadding) != 0) {
-    ZD_REPORT(kCls, m, "decrypt", 2, enc.getErrorMsg());
-    return 2;
+    return ZD_FAIL(kCls, m, "decrypt", 2, enc.getErrorMsg());
   }
   const BinStr cek = slice(cekIcv, 0, kCekLen);
   BinStr icv;
   if (const int code = checksum(m, cek, icv, 3)) return code;
   if (!sameOctets(icv, slice(cekIcv, kCekLen, cekIcv.getLength() - kCekLen))) {
-    ZD_REPORT(kCls, m, "bsIcv", 4, "Checksum is different.");
-    return 4;
+    return ZD_FAIL(kCls, m, "bsIcv", 4, "Checksum is different.");
   }
   if (checkOddParity(cek) != 0) {
-    ZD_REPORT(kCls, m, "bsCek", 5, "Odd parity is incorrect.");
-    return 5;
+    return ZD_FAIL(kCls, m, "bsCek", 5, "Odd parity is incorrect.");
   }
   out = cek;
   return 0;
@@ -173,8 +161,7 @@ int PKEKAlgorithm::wrapRC2Key(const BinStr& cek, int rc2, BinStr& out) {
   if (const int code = checkRC2(m, rc2)) return code;
   if (const int code = needKEK(m, 5)) return code;
   if (cek.getLength() > 255) {
-    ZD_REPORT(kCls, m, "bsTBEKey", 6, "bsTBEKey is longer than 255.");
-    return 6;
+    return ZD_FAIL(kCls, m, "bsTBEKey", 6, "bsTBEKey is longer than 255.");
   }
   BinStr lcekpad;
   lcekpad += static_cast<char>(cek.getLength());
@@ -184,8 +171,7 @@ int PKEKAlgorithm::wrapRC2Key(const BinStr& cek, int rc2, BinStr& out) {
   BinStr padding, iv;
   if ((pad > 0 && random.GenerateRandom(QKCrypto::algId_RANDOM(), pad, padding) != 0) ||
       random.GenerateRandom(QKCrypto::algId_RANDOM(), kBlock, iv) != 0) {
-    ZD_REPORT(kCls, m, "random.GenerateRandom", 3, random.getErrorMsg());
-    return 3;
+    return ZD_FAIL(kCls, m, "random.GenerateRandom", 3, random.getErrorMsg());
   }
   lcekpad += padding;
   BinStr icv;
@@ -194,8 +180,7 @@ int PKEKAlgorithm::wrapRC2Key(const BinStr& cek, int rc2, BinStr& out) {
   QKEncrypt enc;
   BinStr temp1;
   if (enc.EncryptData(rc2, kModeCbc, m_bsKEK, iv, lcekpad, temp1, kNoPadding) != 0) {
-    ZD_REPORT(kCls, m, "encrypt", 3, enc.getErrorMsg());
-    return 3;
+    return ZD_FAIL(kCls, m, "encrypt", 3, enc.getErrorMsg());
   }
   return secondPass(m, rc2, iv, temp1, out, 4);
 }
@@ -203,13 +188,11 @@ int PKEKAlgorithm::wrapRC2Key(const BinStr& cek, int rc2, BinStr& out) {
 int PKEKAlgorithm::unwrapRC2Key(const BinStr& wrapped, int rc2, BinStr& out) {
   const char* m = "unwrapRC2Key";
   if (wrapped.getLength() % kBlock != 0) {
-    ZD_REPORT(kCls, m, "bsTBDKey", 1, "Wrapped content-encryption key is not multiple of 8 octets.");
-    return 1;
+    return ZD_FAIL(kCls, m, "bsTBDKey", 1, "Wrapped content-encryption key is not multiple of 8 octets.");
   }
   // IV, one block holding at least the length octet, and the checksum.
   if (wrapped.getLength() < 3 * kBlock) {
-    ZD_REPORT(kCls, m, "bsTBDKey", 1, "Wrapped content-encryption key is shorter than 24 octets.");
-    return 1;
+    return ZD_FAIL(kCls, m, "bsTBDKey", 1, "Wrapped content-encryption key is shorter than 24 octets.");
   }
   if (const int code = checkRC2(m, rc2)) return code;
   if (const int code = needKEK(m, 7)) return code;
@@ -218,26 +201,22 @@ int PKEKAlgorithm::unwrapRC2Key(const BinStr& wrapped, int rc2, BinStr& out) {
   QKEncrypt enc;
   BinStr lcekpadIcv;
   if (enc.DecryptData(rc2, kModeCbc, m_bsKEK, iv, temp1, lcekpadIcv, kNoPadding) != 0) {
-    ZD_REPORT(kCls, m, "decrypt", 3, "Data decryption failed.");
-    return 3;
+    return ZD_FAIL(kCls, m, "decrypt", 3, "Data decryption failed.");
   }
   const int n = lcekpadIcv.getLength() - kBlock;
   const BinStr lcekpad = slice(lcekpadIcv, 0, n);
   BinStr icv;
   if (const int code = checksum(m, lcekpad, icv, 4)) return code;
   if (!sameOctets(icv, slice(lcekpadIcv, n, kBlock))) {
-    ZD_REPORT(kCls, m, "ICV", 5, "Checksum is different.");
-    return 5;
+    return ZD_FAIL(kCls, m, "ICV", 5, "Checksum is different.");
   }
   const int length = lcekpad.data()[0];
   if (length > n - 1) {
-    ZD_REPORT(kCls, m, "bsLeckpad", 8,
-              zd::errorMessage("The key length octet(%d) is larger than the data(%d).", length, n - 1));
-    return 8;
+    return ZD_FAIL(kCls, m, "bsLeckpad", 8,
+                   zd::errorMessage("The key length octet(%d) is larger than the data(%d).", length, n - 1));
   }
   if (n - length - 1 > 7) {
-    ZD_REPORT(kCls, m, "bsLeckpad", 6, "PAD length is more than 7.");
-    return 6;
+    return ZD_FAIL(kCls, m, "bsLeckpad", 6, "PAD length is more than 7.");
   }
   out = slice(lcekpad, 1, length);
   return 0;

@@ -13,16 +13,13 @@ int RExplicitGeneralName::fromASN1Object(const BinStr& der) {
   if (!copy.isEmpty()) copy.setAt(0, 0x30);
   ASN1Sequence wrapper;
   if (wrapper.fromASN1Object(copy) != 0) {
-    ZD_REPORT(kCls, "fromASN1Object", "asnSeq", 1, wrapper.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, "fromASN1Object", "asnSeq", 1, wrapper.getErrorMessage());
   }
   if (wrapper.getComponentCount() < 1) {
-    ZD_REPORT(kCls, "fromASN1Object", "asnSeq", 2, "At least 1 component is required.");
-    return 2;
+    return ZD_FAIL(kCls, "fromASN1Object", "asnSeq", 2, "At least 1 component is required.");
   }
   if (m_name.fromASN1Object(wrapper.getComponent(0)) != 0) {
-    ZD_REPORT(kCls, "fromASN1Object", "m_name", 3, m_name.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, "fromASN1Object", "m_name", 3, m_name.getErrorMessage());
   }
   // The tag number met stands for the field this name fills.
   if (!der.isEmpty()) {

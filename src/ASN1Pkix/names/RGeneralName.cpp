@@ -21,8 +21,7 @@ int RGeneralName::fromASN1Object(const BinStr& der) {
     ASN1Object::readAsUniversal(copy, 0x30);
     ASN1Sequence asnSeq;
     if (asnSeq.fromASN1Object(copy) != 0) {
-      ZD_REPORT(kClass, method, "asnSeq", 1, asnSeq.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kClass, method, "asnSeq", 1, asnSeq.getErrorMessage());
     }
     m_alternative = asnSeq.getComponent(0);
   } else {
@@ -30,14 +29,12 @@ int RGeneralName::fromASN1Object(const BinStr& der) {
   }
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(m_alternative) != 0) {
-    ZD_REPORT(kClass, method, "asnObj", 2, asnObj.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kClass, method, "asnObj", 2, asnObj.getErrorMessage());
   }
   const int n = asnObj.getOptionTagNo();
   if (asnObj.getTaggedType() == ASN1Object::kUntagged || asnObj.getTagClass() != ASN1Object::kContextClass || n < 0 ||
       n >= kAlternatives) {
-    ZD_REPORT(kClass, method, "m_ucBitMask", 3, "Any component is not chosen.");
-    return 3;
+    return ZD_FAIL(kClass, method, "m_ucBitMask", 3, "Any component is not chosen.");
   }
   m_ucBitMask = static_cast<uint8_t>(n + 1);
   return 0;
@@ -74,19 +71,16 @@ int RGeneralName::setDirectoryName(const RRDNSequence& name) {
   RRDNSequence source(name);
   m_bsResult = source.toASN1Object();
   if (source.getStatus() != 0) {
-    ZD_REPORT(kClass, method, "data", 1, source.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, method, "data", 1, source.getErrorMessage());
   }
   RRDNSequence rdnSequence;
   if (rdnSequence.fromASN1Object(m_bsResult) != 0) {
-    ZD_REPORT(kClass, method, "rdnSequence", 2, rdnSequence.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kClass, method, "rdnSequence", 2, rdnSequence.getErrorMessage());
   }
   rdnSequence.setExplicit(4, ASN1Object::kContextClass);
   const BinStr& der = rdnSequence.toASN1Object();
   if (rdnSequence.getStatus() != 0) {
-    ZD_REPORT(kClass, method, "rdnSequence", 3, rdnSequence.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kClass, method, "rdnSequence", 3, rdnSequence.getErrorMessage());
   }
   m_alternative = der;
   m_bsResult.clear();

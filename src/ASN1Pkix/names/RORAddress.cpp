@@ -28,31 +28,27 @@ int RNumericOrPrintable::decodeChoice(const BinStr& der, ASN1NumericString& nume
   m_received = der;
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT(m_names.cls, "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL(m_names.cls, "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
   }
   if (m_names.keepsTagging) takeTagging(asnObj);
   const int tag = asnObj.getPrimitiveTag();
   if (tag == Tag::kNumericString) {
     m_ucBitMask = kNumeric;
     if (numeric.fromASN1Object(der) != 0) {
-      ZD_REPORT(m_names.cls, "fromASN1Object", m_names.numericVar, m_names.numericCode, numeric.getErrorMessage());
-      return m_names.numericCode;
+      return ZD_FAIL(m_names.cls, "fromASN1Object", m_names.numericVar, m_names.numericCode, numeric.getErrorMessage());
     }
     return 0;
   }
   if (tag == Tag::kPrintableString) {
     m_ucBitMask = kPrintable;
     if (printable.fromASN1Object(der) != 0) {
-      ZD_REPORT(m_names.cls, "fromASN1Object", m_names.printableVar, m_names.numericCode + 1,
-                printable.getErrorMessage());
-      return m_names.numericCode + 1;
+      return ZD_FAIL(m_names.cls, "fromASN1Object", m_names.printableVar, m_names.numericCode + 1,
+                     printable.getErrorMessage());
     }
     return 0;
   }
-  ZD_REPORT(m_names.cls, "fromASN1Object", "tag", m_names.numericCode + 2,
-            zd::errorMessage("Unknown string(%d) chosen.", tag));
-  return m_names.numericCode + 2;
+  return ZD_FAIL(m_names.cls, "fromASN1Object", "tag", m_names.numericCode + 2,
+                 zd::errorMessage("Unknown string(%d) chosen.", tag));
 }
 
 BinStr& RNumericOrPrintable::valueOf(ASN1Object& member, const char* method, const char* var) {
@@ -66,13 +62,11 @@ int RPersonalName::fromASN1Object(const BinStr& der) {
   m_ucBitMask = 0;
   ASN1Set asnSet;
   if (asnSet.fromASN1Object(der) != 0) {
-    ZD_REPORT(cls, method, "asnSet", 1, asnSet.getErrorMessage());
-    return 1;
+    return ZD_FAIL(cls, method, "asnSet", 1, asnSet.getErrorMessage());
   }
   takeTagging(asnSet);
   if (asnSet.getComponentCount() < 1) {
-    ZD_REPORT(cls, method, "asnSet", 2, "At least 1 component is required.");
-    return 2;
+    return ZD_FAIL(cls, method, "asnSet", 2, "At least 1 component is required.");
   }
   struct Member {
     ASN1PrintableString* value;
@@ -90,25 +84,21 @@ int RPersonalName::fromASN1Object(const BinStr& der) {
     const int entry = asnSet.getComponentOptionTagNo(i);
     const int n = asnSet.getComponentTag(i) == -2 ? entry : -1;
     if (n < 0 || n > 3) {
-      ZD_REPORT(cls, method, "asnSet", 11, zd::errorMessage("Unknown optionNumber(%d).", entry >= 0 ? entry : -entry));
-      return 11;
+      return ZD_FAIL(cls, method, "asnSet", 11, zd::errorMessage("Unknown optionNumber(%d).", entry >= 0 ? entry : -entry));
     }
     const Member& m = members[n];
     BinStr component(asnSet.getComponent(i));
     if (asnSet.getStatus() != 0) {
-      ZD_REPORT(cls, method, "asnSet", 3 + 2 * n, asnSet.getErrorMessage());
-      return 3 + 2 * n;
+      return ZD_FAIL(cls, method, "asnSet", 3 + 2 * n, asnSet.getErrorMessage());
     }
     if (m.value->fromASN1Object(component) != 0) {
-      ZD_REPORT(cls, method, m.var, 4 + 2 * n, m.value->getErrorMessage());
-      return 4 + 2 * n;
+      return ZD_FAIL(cls, method, m.var, 4 + 2 * n, m.value->getErrorMessage());
     }
     if (n == 0) surname = true;
     m_ucBitMask |= m.bit;
   }
   if (!surname) {
-    ZD_REPORT(cls, method, "m_surname", 12, "surname component does not exist.");
-    return 12;
+    return ZD_FAIL(cls, method, "m_surname", 12, "surname component does not exist.");
   }
   return 0;
 }
@@ -156,8 +146,7 @@ int RBuiltInStandardAttributes::fromASN1Object(const BinStr& der) {
   m_received = der;
   ASN1Sequence asnSeq;
   if (asnSeq.fromASN1Object(der) != 0) {
-    ZD_REPORT(cls, method, "asnSeq", 1, asnSeq.getErrorMessage());
-    return 1;
+    return ZD_FAIL(cls, method, "asnSeq", 1, asnSeq.getErrorMessage());
   }
   takeTagging(asnSeq);
   const int count = asnSeq.getComponentCount();
@@ -178,18 +167,15 @@ int RBuiltInStandardAttributes::fromASN1Object(const BinStr& der) {
     if (i >= count) return 0;
     BinStr component(asnSeq.getComponent(i));
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(cls, method, "asnSeq", a.readCode, asnSeq.getErrorMessage());
-      return a.readCode;
+      return ZD_FAIL(cls, method, "asnSeq", a.readCode, asnSeq.getErrorMessage());
     }
     ASN1Object asnObj;
     if (asnObj.fromASN1Object(component) != 0) {
-      ZD_REPORT(cls, method, "asnObj", a.readCode + 1, asnObj.getErrorMessage());
-      return a.readCode + 1;
+      return ZD_FAIL(cls, method, "asnObj", a.readCode + 1, asnObj.getErrorMessage());
     }
     if (asnObj.getTagClass() != kApplicationClass || asnObj.getOptionTagNo() != a.tagNo) continue;
     if (a.member->fromASN1Object(component) != 0) {
-      ZD_REPORT(cls, method, a.var, a.readCode + 3, a.member->getErrorMessage());
-      return a.readCode + 3;
+      return ZD_FAIL(cls, method, a.var, a.readCode + 3, a.member->getErrorMessage());
     }
     m_presence |= a.bit;
     ++i;
@@ -217,8 +203,7 @@ int RBuiltInStandardAttributes::fromASN1Object(const BinStr& der) {
     const int readCode = 11 + 2 * n;
     BinStr component(asnSeq.getComponent(i));
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(cls, method, "asnSeq", readCode, asnSeq.getErrorMessage());
-      return readCode;
+      return ZD_FAIL(cls, method, "asnSeq", readCode, asnSeq.getErrorMessage());
     }
     if (t.rewrite) ASN1Object::readAsUniversal(component, t.rewrite);
     int rc = 0;
@@ -237,8 +222,7 @@ int RBuiltInStandardAttributes::fromASN1Object(const BinStr& der) {
       err = &m_organizational_unit_names.getErrorMessage();
     }
     if (rc != 0) {
-      ZD_REPORT(cls, method, t.var, readCode + 1, *err);
-      return readCode + 1;
+      return ZD_FAIL(cls, method, t.var, readCode + 1, *err);
     }
     m_presence |= kNetworkAddress << n;
     ++i;
@@ -308,9 +292,8 @@ const zd::rec::RecordLayout& RExtensionAttribute::layout() {
 
 int RExtensionAttribute::getExtensionAttributeType(BinStr& type) {
   if (m_extension_attribute_type.getBigInteger(type, false) < 0) {
-    ZD_REPORT("RExtensionAttribute", "getExtensionAttributeType", "m_extension_attribute_type", 1,
-              m_extension_attribute_type.getErrorMessage());
-    return 1;
+    return ZD_FAIL("RExtensionAttribute", "getExtensionAttributeType", "m_extension_attribute_type", 1,
+                   m_extension_attribute_type.getErrorMessage());
   }
   return 0;
 }
@@ -338,8 +321,7 @@ int RDirectoryString::fromASN1Object(const BinStr& der) {
   m_received = der;
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT("RDirectoryString", "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL("RDirectoryString", "fromASN1Object", "asnObj", 1, asnObj.getErrorMessage());
   }
   takeTagging(asnObj);
   struct Alternative {
@@ -360,13 +342,11 @@ int RDirectoryString::fromASN1Object(const BinStr& der) {
     if (asnObj.getPrimitiveTag() != a.tag) continue;
     m_ucBitMask = a.choice;
     if (a.member->fromASN1Object(der) != 0) {
-      ZD_REPORT("RDirectoryString", "fromASN1Object", a.var, k + 2, a.member->getErrorMessage());
-      return k + 2;
+      return ZD_FAIL("RDirectoryString", "fromASN1Object", a.var, k + 2, a.member->getErrorMessage());
     }
     return 0;
   }
-  ZD_REPORT("RDirectoryString", "fromASN1Object", "ucTag", 7, "Unknown component is chosen.");
-  return 7;
+  return ZD_FAIL("RDirectoryString", "fromASN1Object", "ucTag", 7, "Unknown component is chosen.");
 }
 
 BinStr& RDirectoryString::valueOf(ASN1Object& member, const BinStr& value, const char* method, const char* var) {

@@ -36,9 +36,8 @@ int ROCSPCertID::setHashAlgorithm(const RAlgorithmIdentifier& alg) {
 int ROCSPCertID::setSerialNumber(const BinStr& bytes) {
   ASN1Integer serial;
   if (serial.setBigInteger(bytes, 0) != 0 || bytes.isEmpty()) {
-    ZD_REPORT(kCertID, "setSerialNumber", "m_serialNumber", 1,
-              bytes.isEmpty() ? "The serial number is empty." : serial.getErrorMessage().c_str());
-    return 1;
+    return ZD_FAIL(kCertID, "setSerialNumber", "m_serialNumber", 1,
+                   bytes.isEmpty() ? "The serial number is empty." : serial.getErrorMessage().c_str());
   }
   m_serialNumber = serial;
   return 0;
@@ -87,8 +86,7 @@ int RRequest::setSingleRequestExtensions(const RExtensions& exts) {
 int RTBSRequest::setRequestorName(const RGeneralName& name) {
   RExplicitGeneralName fresh;
   if (fresh.setGeneralName(name) != 0) {
-    ZD_REPORT(kTBSRequest, "setRequestorName", "data", 1, fresh.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kTBSRequest, "setRequestorName", "data", 1, fresh.getErrorMessage());
   }
   fresh.setExplicit(1, ASN1Object::kContextClass);
   m_requestorName = fresh;
@@ -107,12 +105,10 @@ int RTBSRequest::setRequestExtensions(const RExtensions& exts) {
 int RTBSRequest::addRequestList(RRequest& request) {
   const BinStr& der = request.toASN1Object();
   if (request.getStatus() != 0 || der.isEmpty()) {
-    ZD_REPORT(kTBSRequest, "addRequestList", "data", 1, request.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kTBSRequest, "addRequestList", "data", 1, request.getErrorMessage());
   }
   if (m_requestList.addComponent(der, -1) != 0) {
-    ZD_REPORT(kTBSRequest, "addRequestList", "m_requestList", 2, m_requestList.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kTBSRequest, "addRequestList", "m_requestList", 2, m_requestList.getErrorMessage());
   }
   return 0;
 }
@@ -163,25 +159,21 @@ int RTBSRequest::fromASN1Object(const BinStr& der) {
   m_ucBitMask = 0;
   ASN1Sequence asnSeq;
   if (asnSeq.fromASN1Object(der) != 0) {
-    ZD_REPORT(kTBSRequest, m, "asnSeq", 1, asnSeq.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kTBSRequest, m, "asnSeq", 1, asnSeq.getErrorMessage());
   }
   takeTagging(asnSeq);
   const int n = asnSeq.getComponentCount();
   if (n < 1) {
-    ZD_REPORT(kTBSRequest, m, "nCount", 2, "At least 1 component is required.");
-    return 2;
+    return ZD_FAIL(kTBSRequest, m, "nCount", 2, "At least 1 component is required.");
   }
   int i = 0;
   if (n >= 2 && asnSeq.getComponentTag(0) == -2 && asnSeq.getComponentOptionTagNo(0) == 0) {
     const BinStr v = asnSeq.getComponent(0);
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(kTBSRequest, m, "asnSeq", 3, asnSeq.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kTBSRequest, m, "asnSeq", 3, asnSeq.getErrorMessage());
     }
     if (m_version.fromASN1Object(v) != 0) {
-      ZD_REPORT(kTBSRequest, m, "m_version", 4, m_version.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kTBSRequest, m, "m_version", 4, m_version.getErrorMessage());
     }
     m_ucBitMask |= kVersion;
     ++i;
@@ -189,44 +181,37 @@ int RTBSRequest::fromASN1Object(const BinStr& der) {
   if (n - i >= 2 && asnSeq.getComponentTag(i) == -2 && asnSeq.getComponentOptionTagNo(i) == 1) {
     const BinStr name = asnSeq.getComponent(i);
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(kTBSRequest, m, "asnSeq", 5, asnSeq.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kTBSRequest, m, "asnSeq", 5, asnSeq.getErrorMessage());
     }
     RExplicitGeneralName fresh;
     int rc = fresh.fromASN1Object(name);
     if (rc != 0) {
       // 6 the wrapper, 7 its component, 8 the name itself.
       const int code = rc == 3 ? 8 : rc == 2 ? 7 : 6;
-      ZD_REPORT(kTBSRequest, m, rc == 3 ? "m_requestorName" : "asnRequestorName", code, fresh.getErrorMessage());
-      return code;
+      return ZD_FAIL(kTBSRequest, m, rc == 3 ? "m_requestorName" : "asnRequestorName", code, fresh.getErrorMessage());
     }
     m_requestorName = fresh;
     m_ucBitMask |= kRequestorName;
     ++i;
   }
   if (asnSeq.getComponentTag(i) != Tag::kSequence) {
-    ZD_REPORT(kTBSRequest, m, "asnSeq", 11, "requestList component is not ASN1_TAG_SEQUENCE.");
-    return 11;
+    return ZD_FAIL(kTBSRequest, m, "asnSeq", 11, "requestList component is not ASN1_TAG_SEQUENCE.");
   }
   const BinStr list = asnSeq.getComponent(i);
   if (asnSeq.getStatus() != 0) {
-    ZD_REPORT(kTBSRequest, m, "asnSeq", 9, asnSeq.getErrorMessage());
-    return 9;
+    return ZD_FAIL(kTBSRequest, m, "asnSeq", 9, asnSeq.getErrorMessage());
   }
   if (m_requestList.fromASN1Object(list) != 0) {
-    ZD_REPORT(kTBSRequest, m, "m_requestList", 10, m_requestList.getErrorMessage());
-    return 10;
+    return ZD_FAIL(kTBSRequest, m, "m_requestList", 10, m_requestList.getErrorMessage());
   }
   ++i;
   if (i < n && asnSeq.getComponentTag(i) == -2 && asnSeq.getComponentOptionTagNo(i) == 2) {
     const BinStr exts = asnSeq.getComponent(i);
     if (asnSeq.getStatus() != 0) {
-      ZD_REPORT(kTBSRequest, m, "asnSeq", 12, asnSeq.getErrorMessage());
-      return 12;
+      return ZD_FAIL(kTBSRequest, m, "asnSeq", 12, asnSeq.getErrorMessage());
     }
     if (m_requestExtensions.fromASN1Object(exts) != 0) {
-      ZD_REPORT(kTBSRequest, m, "m_requestExtensions", 13, m_requestExtensions.getErrorMessage());
-      return 13;
+      return ZD_FAIL(kTBSRequest, m, "m_requestExtensions", 13, m_requestExtensions.getErrorMessage());
     }
     m_ucBitMask |= kRequestExtensions;
   }
@@ -267,9 +252,8 @@ BinStr& RSignature::getSignature() {
 
 int RSignature::addCert(const BinStr& certDer) {
   if (certDer.isEmpty() || m_certs.addComponent(certDer, -1) != 0) {
-    ZD_REPORT(kSignature, "addCert", "m_certs", 1,
-              certDer.isEmpty() ? "The certificate is empty." : m_certs.getErrorMessage().c_str());
-    return 1;
+    return ZD_FAIL(kSignature, "addCert", "m_certs", 1,
+                   certDer.isEmpty() ? "The certificate is empty." : m_certs.getErrorMessage().c_str());
   }
   m_ucBitMask |= kCerts;
   return 0;
@@ -296,8 +280,7 @@ int ROCSPRequest::setTBSRequest(const RTBSRequest& tbs) {
 int ROCSPRequest::setTBSRequest(const BinStr& der) {
   RTBSRequest fresh;
   if (fresh.fromASN1Object(der) != 0) {
-    ZD_REPORT(kOCSPRequest, "setTBSRequest", "m_tbsRequest", 1, fresh.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kOCSPRequest, "setTBSRequest", "m_tbsRequest", 1, fresh.getErrorMessage());
   }
   m_tbsRequest = fresh;
   return 0;
@@ -335,13 +318,11 @@ int RServiceLocator::setLocator(const RAuthorityInfoAccessSyntax& locator) {
 int RAcceptableResponses::add(const char* oidText) {
   ASN1ObjectIdentifier asnOid;
   if (asnOid.setOID(oidText ? oidText : "") != 0) {
-    ZD_REPORT(m_cls, "add", "asnOid", 1, asnOid.getErrorMessage());
-    return 1;
+    return ZD_FAIL(m_cls, "add", "asnOid", 1, asnOid.getErrorMessage());
   }
   const BinStr& der = asnOid.toASN1Object();
   if (asnOid.getStatus() != 0 || der.isEmpty()) {
-    ZD_REPORT(m_cls, "add", "asnOid", 2, asnOid.getErrorMessage());
-    return 2;
+    return ZD_FAIL(m_cls, "add", "asnOid", 2, asnOid.getErrorMessage());
   }
   m_SEQ.addComponent(der, -1);
   return 0;

@@ -29,8 +29,7 @@ int ROCSPResponse::fromASN1Object(const BinStr& der) {
   if (rc != 0) return rc;
   const int n = m_responseStatus.getValue().getLength();
   if (n < 1 || n > 4) {
-    ZD_REPORT(kOCSPResponse, "fromASN1Object", "m_responseStatus", 8, "The responseStatus value is empty or too long.");
-    return 8;
+    return ZD_FAIL(kOCSPResponse, "fromASN1Object", "m_responseStatus", 8, "The responseStatus value is empty or too long.");
   }
   return 0;
 }
@@ -151,8 +150,7 @@ int RCertStatus::fromASN1Object(const BinStr& der) {
   m_ucBitMask = kNone;
   ASN1Object asnObj;
   if (asnObj.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCertStatus, m, "asnObj", 1, asnObj.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCertStatus, m, "asnObj", 1, asnObj.getErrorMessage());
   }
   const bool context = asnObj.getTaggedType() != ASN1Object::kUntagged && asnObj.getTagClass() == ASN1Object::kContextClass;
   const int tagNo = context ? asnObj.getOptionTagNo() : -1;
@@ -164,14 +162,12 @@ int RCertStatus::fromASN1Object(const BinStr& der) {
     BinStr copy(der);
     copy.setAt(0, 0x30);
     if (m_revoked.fromASN1Object(copy) != 0) {
-      ZD_REPORT(kCertStatus, m, "m_revoked", 2, m_revoked.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCertStatus, m, "m_revoked", 2, m_revoked.getErrorMessage());
     }
     m_ucBitMask = kRevoked;
     return 0;
   }
-  ZD_REPORT(kCertStatus, m, "m_ucBitMask", 3, "CHOICE error.");
-  return 3;
+  return ZD_FAIL(kCertStatus, m, "m_ucBitMask", 3, "CHOICE error.");
 }
 
 const BinStr& RCertStatus::toASN1Object() {

@@ -115,8 +115,7 @@ int PRFC3280_PathValidation::addUser_initial_policy(const char* oid, char separa
   if (!m_pValid_policy_tree) {
     m_pValid_policy_tree.reset(new (std::nothrow) PValidPolicyTree);
     if (!m_pValid_policy_tree) {
-      ZD_REPORT(kCls, "addUser_initial_policy", "m_pValid_policy_tree", 1, "The memory allocation is failed.");
-      return 1;
+      return ZD_FAIL(kCls, "addUser_initial_policy", "m_pValid_policy_tree", 1, "The memory allocation is failed.");
     }
   }
   BinStr text(oid ? oid : "");
@@ -124,8 +123,7 @@ int PRFC3280_PathValidation::addUser_initial_policy(const char* oid, char separa
     for (int i = 0; i < text.getLength(); ++i)
       if (text.data()[i] == static_cast<unsigned char>(separator)) text.setAt(i, ' ');
   if (m_pValid_policy_tree->addPolicyToIPS(text.c_str()) != 0) {
-    ZD_REPORT(kCls, "addUser_initial_policy", "m_pValid_policy_tree", 2, m_pValid_policy_tree->getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, "addUser_initial_policy", "m_pValid_policy_tree", 2, m_pValid_policy_tree->getErrorMessage());
   }
   return 0;
 }
@@ -134,13 +132,11 @@ int PRFC3280_PathValidation::addTrustAnchor(const BinStr& certDer) {
   if (!m_pTrustAnchor) {
     m_pTrustAnchor.reset(new (std::nothrow) ASN1Set);
     if (!m_pTrustAnchor) {
-      ZD_REPORT(kCls, "addTrustAnchor", "m_pTrustAnchor", 1, "Momory allocation is failed.");
-      return 1;
+      return ZD_FAIL(kCls, "addTrustAnchor", "m_pTrustAnchor", 1, "Momory allocation is failed.");
     }
   }
   if (m_pTrustAnchor->addComponent(certDer, -1) != 0) {
-    ZD_REPORT(kCls, "addTrustAnchor", "m_pTrustAnchor", 2, m_pTrustAnchor->getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, "addTrustAnchor", "m_pTrustAnchor", 2, m_pTrustAnchor->getErrorMessage());
   }
   return 0;
 }
@@ -151,17 +147,14 @@ int PRFC3280_PathValidation::readAuthorityKey(const PathExtensions& exts, PathAu
   const PathExtensions::Entry* ext = nullptr;
   const int found = exts.find("2 5 29 35", ext);
   if (found == 2) {
-    ZD_REPORT(kCls, "isIssuerCert", "extension", 1, exts.failure);
-    return 1;
+    return ZD_FAIL(kCls, "isIssuerCert", "extension", 1, exts.failure);
   }
   if (found == 1) {
-    ZD_REPORT(kCls, "isIssuerCert", "authKeyID", 5, "The subject certificate does not have AKI extension field.");
-    return 5;
+    return ZD_FAIL(kCls, "isIssuerCert", "authKeyID", 5, "The subject certificate does not have AKI extension field.");
   }
   RAuthorityKeyIdentifier aki;
   if (aki.fromASN1Object(ext->value) != 0) {
-    ZD_REPORT(kCls, "isIssuerCert", "authKeyId", 2, aki.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, "isIssuerCert", "authKeyId", 2, aki.getErrorMessage());
   }
   if (aki.getBitMask() & RAuthorityKeyIdentifier::kKeyIdentifier) out.keyId = aki.getKeyIdentifier();
   if (aki.getBitMask() & RAuthorityKeyIdentifier::kIssuer) {
@@ -169,14 +162,12 @@ int PRFC3280_PathValidation::readAuthorityKey(const PathExtensions& exts, PathAu
     for (int i = 0; i < names.getCount(); ++i) {
       RGeneralName gn;
       if (gn.fromASN1Object(names.get(i)) != 0) {
-        ZD_REPORT(kCls, "isIssuerCert", "genName", 3, gn.getErrorMessage());
-        return 3;
+        return ZD_FAIL(kCls, "isIssuerCert", "genName", 3, gn.getErrorMessage());
       }
       if (gn.getBitMask() != RGeneralName::kDirectoryName) continue;
       RRDNSequence n;
       if (n.fromASN1Object(gn.getRawValue()) != 0) {
-        ZD_REPORT(kCls, "isIssuerCert", "aki_IssuerName", 4, n.getErrorMessage());
-        return 4;
+        return ZD_FAIL(kCls, "isIssuerCert", "aki_IssuerName", 4, n.getErrorMessage());
       }
       out.issuer = n;
       out.haveIssuer = true;
@@ -190,14 +181,12 @@ int PRFC3280_PathValidation::readSubjectKey(const PathExtensions& exts, PathSubj
   const PathExtensions::Entry* skiExt = nullptr;
   const int skiFound = exts.find("2 5 29 14", skiExt);
   if (skiFound == 2) {
-    ZD_REPORT(kCls, "isIssuerCert", "extension", 6, exts.failure);
-    return 6;
+    return ZD_FAIL(kCls, "isIssuerCert", "extension", 6, exts.failure);
   }
   if (skiFound == 0) {
     ASN1OctetString ski;
     if (ski.fromASN1Object(skiExt->value) != 0) {
-      ZD_REPORT(kCls, "isIssuerCert", "extension", 7, ski.getErrorMessage());
-      return 7;
+      return ZD_FAIL(kCls, "isIssuerCert", "extension", 7, ski.getErrorMessage());
     }
     out.value = ski.getValue();
     out.present = true;
@@ -221,8 +210,7 @@ int PRFC3280_PathValidation::matchIssuer(const PathAuthorityKey& aki, RCertifica
       std::shared_ptr<PathSubjectKey> read(new (std::nothrow) PathSubjectKey);
       if (read && !candidateExts) candidateExts = readExtensions(candidate);
       if (!read || !candidateExts) {
-        ZD_REPORT(kCls, "isIssuerCert", "extension", 6, "The memory allocation is failed.");
-        return 6;
+        return ZD_FAIL(kCls, "isIssuerCert", "extension", 6, "The memory allocation is failed.");
       }
       if (const int rc = readSubjectKey(*candidateExts, *read)) return rc;
       ski = read;
@@ -270,8 +258,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   PathMemo& memo = m_pMemo ? *m_pMemo : unkept;
   RPCaPubs* bundle = nullptr;
   if (memo.bundle(caPubsDer, bundle) != 0) {
-    ZD_REPORT(kCls, "composeCertPath", "caPubs", 1, memo.bundleError());
-    return 1;
+    return ZD_FAIL(kCls, "composeCertPath", "caPubs", 1, memo.bundleError());
   }
   RPCaPubs& caPubs = *bundle;
   // Decoded once (kept in the memo by its bytes) with its extensions:
@@ -281,17 +268,14 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     ee.reset(new (std::nothrow) PathMemo::EndEntity);
     if (ee) ee->cert.reset(new (std::nothrow) RCertificate);
     if (!ee || !ee->cert) {
-      ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
-      return 8;
+      return ZD_FAIL(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
     }
     if (ee->cert->fromASN1Object(endEntityDer) != 0) {
-      ZD_REPORT(kCls, "composeCertPath", "subject", 2, ee->cert->getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, "composeCertPath", "subject", 2, ee->cert->getErrorMessage());
     }
     ee->extensions = readExtensions(*ee->cert);
     if (!ee->extensions) {
-      ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
-      return 8;
+      return ZD_FAIL(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
     }
     ee->der = endEntityDer;
     memo.keepEndEntity(ee);
@@ -355,8 +339,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   // certificates ends through the examination budget.
   for (int k = 0, e = 0; count > 0 && k < count;) {
     if (e > 10 * count) {
-      ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
-      return 3;
+      return ZD_FAIL(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
     }
     if (candidates) {
       // Straight to the next candidate, each position passed over spending
@@ -364,8 +347,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       const auto next = std::lower_bound(candidates->begin(), candidates->end(), k);
       const int to = next == candidates->end() ? count : *next;
       if (e + ((to < count ? to : count - 1) - k) > 10 * count) {
-        ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
-        return 3;
+        return ZD_FAIL(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
       }
       e += to - k;
       k = to;
@@ -388,8 +370,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     bool issued = false;
     if (!aki || matchIssuer(*aki, *subject, candidate, extensions[k], subjectKeys[k], issued) != 0) {
       BinStr inner(aki ? m_bsErrorText : akiWhy);
-      ZD_REPORT(kCls, "composeCertPath", "this", 5, inner);
-      return 5;
+      return ZD_FAIL(kCls, "composeCertPath", "this", 5, inner);
     }
     if (issued) {
       // Candidates are chosen the same way every time, so a subject met twice
@@ -397,8 +378,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       // bundle has certificates is one, and ends here rather than growing
       // until the examination budget is spent.
       if (static_cast<int>(path.size()) > count) {
-        ZD_REPORT(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
-        return 3;
+        return ZD_FAIL(kCls, "composeCertPath", "this", 3, "The compose path is failed.");
       }
       path.push_back(candDer.copy());
       pathIndex.push_back(k);
@@ -428,16 +408,14 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     ++e;
   }
   if (!root) {
-    ZD_REPORT(kCls, "composeCertPath", "bFindRoot", 7, "The Building path is failed.");
-    return 7;
+    return ZD_FAIL(kCls, "composeCertPath", "bFindRoot", 7, "The Building path is failed.");
   }
   const int n = static_cast<int>(path.size());
   m_pCertInfo.reset();
   m_nCertCount = 0;
   m_pCertInfo.reset(new (std::nothrow) PathCertInfo[n]);
   if (!m_pCertInfo) {
-    ZD_REPORT(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
-    return 8;
+    return ZD_FAIL(kCls, "composeCertPath", "m_pCertInfo", 8, "The memory allocation is failed.");
   }
   m_decoded.clear();
   m_decoded.resize(n);
@@ -472,12 +450,10 @@ int PRFC3280_PathValidation::rootIsAnchor(bool& trusted, const char*) {
 int PRFC3280_PathValidation::trustRootCert(bool& trusted) {
   trusted = false;
   if (!m_pTrustAnchor) {
-    ZD_REPORT(kCls, "trustRootCert", "m_pTrustAnchor", 1, "First, Set Trust anchor.");
-    return 1;
+    return ZD_FAIL(kCls, "trustRootCert", "m_pTrustAnchor", 1, "First, Set Trust anchor.");
   }
   if (!m_pCertInfo) {
-    ZD_REPORT(kCls, "trustRootCert", "m_pCertInfo", 2, "First, Compose Cert Path.");
-    return 2;
+    return ZD_FAIL(kCls, "trustRootCert", "m_pCertInfo", 2, "First, Compose Cert Path.");
   }
   return rootIsAnchor(trusted, "trustRootCert");
 }
@@ -555,15 +531,13 @@ bool PRFC3280_PathValidation::selfIssuedAt(int i, RCertificate& cert) {
 
 int PRFC3280_PathValidation::verifyCert(int mode) {
   if (!m_pCertInfo) {
-    ZD_REPORT(kCls, "verifyCert", "m_pCertInfo", 1, "First, Compose Cert path");
-    return 1;
+    return ZD_FAIL(kCls, "verifyCert", "m_pCertInfo", 1, "First, Compose Cert path");
   }
   m_nMode = mode;
   if (!m_pValid_policy_tree) {
     m_pValid_policy_tree.reset(new (std::nothrow) PValidPolicyTree);
     if (!m_pValid_policy_tree) {
-      ZD_REPORT(kCls, "verifyCert", "m_pValid_policy_tree", 2, "The memory allocation is failed.");
-      return 2;
+      return ZD_FAIL(kCls, "verifyCert", "m_pValid_policy_tree", 2, "The memory allocation is failed.");
     }
   }
   // Every run starts from nothing learnt, so a second run answers as the
@@ -584,15 +558,13 @@ int PRFC3280_PathValidation::verifyCert(int mode) {
     if (rc != 0) return 8;
   }
   if (!trusted) {
-    ZD_REPORT(kCls, "verifyCert", "m_pTrustAnchor", 8, "The root certificate is not a trust anchor.");
-    return 8;
+    return ZD_FAIL(kCls, "verifyCert", "m_pTrustAnchor", 8, "The root certificate is not a trust anchor.");
   }
 
   m_nIndex = 0;
   if (initialization() != 0) {
     BinStr inner(m_bsErrorText);
-    ZD_REPORT(kCls, "verifyCert", "Root Certificate", m_nResultCode ? m_nResultCode : 3, inner);
-    return m_nResultCode ? m_nResultCode : 3;
+    return ZD_FAIL(kCls, "verifyCert", "Root Certificate", m_nResultCode ? m_nResultCode : 3, inner);
   }
   for (int i = 1; i < m_nCertCount; ++i) {
     m_nIndex = i;
@@ -610,8 +582,7 @@ int PRFC3280_PathValidation::verifyCert(int mode) {
       else
         var.format("%dth CA Certificate", i);
       BinStr inner(m_bsErrorText);
-      ZD_REPORT(kCls, "verifyCert", var.c_str(), code, inner);
-      return code;
+      return ZD_FAIL(kCls, "verifyCert", var.c_str(), code, inner);
     }
   }
   return 0;
@@ -625,21 +596,18 @@ int PRFC3280_PathValidation::initialization() {
   BinStr why;
   RCertificate* decoded = certAt(m_nIndex, why);
   if (!decoded) {
-    ZD_REPORT(kCls, "initialization", "cert", 1, why);
-    return 1;
+    return ZD_FAIL(kCls, "initialization", "cert", 1, why);
   }
   RCertificate& cert = *decoded;
   RTBSCertificate& tbs = cert.getTBSCertificate();
   RSubjectPublicKeyInfo& spki = tbs.getSubjectPublicKeyInfo();
   m_bsWorkingPublicKey = spki.toASN1Object();
   if (spki.getStatus() != 0) {
-    ZD_REPORT(kCls, "initialization", "pPubKeyInfo", 2, spki.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, "initialization", "pPubKeyInfo", 2, spki.getErrorMessage());
   }
   m_pWorking_issuer_name.reset(new (std::nothrow) RRDNSequence);
   if (!m_pWorking_issuer_name) {
-    ZD_REPORT(kCls, "initialization", "m_pWorking_issuer_name", 3, "The memory allocation is failed.");
-    return 3;
+    return ZD_FAIL(kCls, "initialization", "m_pWorking_issuer_name", 3, "The memory allocation is failed.");
   }
   *m_pWorking_issuer_name = tbs.getSubject();
   max_path_length = n;
@@ -648,27 +616,23 @@ int PRFC3280_PathValidation::initialization() {
   current().m_tNotAfter = tbs.getValidity().getNotAfter();
   if (validateValidity() != 0) {
     BinStr inner(m_bsErrorText);
-    ZD_REPORT(kCls, "initialization", "this", 5, inner);
-    return 5;
+    return ZD_FAIL(kCls, "initialization", "this", 5, inner);
   }
   if (!(tbs.getBitMask() & RTBSCertificate::kExtensions)) return 0;
   const PathExtensions* exts = extensionsAt(m_nIndex, cert);
   if (!exts) {
-    ZD_REPORT(kCls, "initialization", "ext", 6, "The memory allocation is failed.");
-    return 6;
+    return ZD_FAIL(kCls, "initialization", "ext", 6, "The memory allocation is failed.");
   }
   for (const PathExtensions::Entry& ext : exts->entries) {
     const BinStr& id = ext.id;
     if (id == "2 5 29 32") {
       RCertificatePolicies policies;
       if (policies.fromASN1Object(ext.value) != 0) {
-        ZD_REPORT(kCls, "initialization", "certPolicies", 7, policies.getErrorMessage());
-        return 7;
+        return ZD_FAIL(kCls, "initialization", "certPolicies", 7, policies.getErrorMessage());
       }
       RPolicyInformation info;
       if (policies.getCount() == 0 || info.fromASN1Object(policies.getPolicyInformation(0)) != 0) {
-        ZD_REPORT(kCls, "initialization", "certPolicies", 8, info.getErrorMessage());
-        return 8;
+        return ZD_FAIL(kCls, "initialization", "certPolicies", 8, info.getErrorMessage());
       }
       BinStr first(info.getPolicyIdentifier());
       if (first != kAnyPolicy) m_pValid_policy_tree->setRootPolicy(first.c_str());
@@ -677,8 +641,7 @@ int PRFC3280_PathValidation::initialization() {
     }
   }
   if (!exts->complete) {
-    ZD_REPORT(kCls, "initialization", "ext", 6, exts->failure);
-    return 6;
+    return ZD_FAIL(kCls, "initialization", "ext", 6, exts->failure);
   }
   return 0;
 }
@@ -690,16 +653,14 @@ int PRFC3280_PathValidation::basicCertProcess() {
   BinStr why;
   RCertificate* decoded = certAt(m_nIndex, why);
   if (!decoded) {
-    ZD_REPORT(kCls, "basicCertProcess", "cert", 1, why);
-    return 1;
+    return ZD_FAIL(kCls, "basicCertProcess", "cert", 1, why);
   }
   RCertificate& cert = *decoded;
   RTBSCertificate& tbs = cert.getTBSCertificate();
   if (!reduced) {
     BinStr why;
     if (verifySignedBy(m_pMemo, m_bsWorkingPublicKey, cert, info.m_bsCert, why) != 0) {
-      ZD_REPORT(kCls, "basicCertProcess", "pubKey", 2, why);
-      return 2;
+      return ZD_FAIL(kCls, "basicCertProcess", "pubKey", 2, why);
     }
   }
   info.m_tNotBefore = tbs.getValidity().getNotBefore();
@@ -707,14 +668,12 @@ int PRFC3280_PathValidation::basicCertProcess() {
   if (!reduced) {
     if (validateValidity() != 0) {
       BinStr inner(m_bsErrorText);
-      ZD_REPORT(kCls, "basicCertProcess", "this", 3, inner);
-      return 3;
+      return ZD_FAIL(kCls, "basicCertProcess", "this", 3, inner);
     }
     if (compareNames(m_pMemo, tbs.getIssuer(), *m_pWorking_issuer_name) != 0) {
-      ZD_REPORT(kCls, "basicCertProcess", "UDNSettings::CompareByName()", 4,
-                zd::errorMessage("The Issuer's subject Name(%s) and The Issuer Name(%s) is different.",
+      return ZD_FAIL(kCls, "basicCertProcess", "UDNSettings::CompareByName()", 4,
+                     zd::errorMessage("The Issuer's subject Name(%s) and The Issuer Name(%s) is different.",
                                  nameText(*m_pWorking_issuer_name).c_str(), nameText(tbs.getIssuer()).c_str()));
-      return 4;
     }
   }
   const bool selfIssued = selfIssuedAt(m_nIndex, cert);
@@ -726,29 +685,25 @@ int PRFC3280_PathValidation::basicCertProcess() {
   if (tbs.getBitMask() & RTBSCertificate::kExtensions) {
     const PathExtensions* exts = extensionsAt(m_nIndex, cert);
     if (!exts) {
-      ZD_REPORT(kCls, "basicCertProcess", "extension", 5, "The memory allocation is failed.");
-      return 5;
+      return ZD_FAIL(kCls, "basicCertProcess", "extension", 5, "The memory allocation is failed.");
     }
     for (size_t i = 0; i <= exts->entries.size(); ++i) {
       if (i == exts->entries.size()) {
         if (exts->complete) break;
-        ZD_REPORT(kCls, "basicCertProcess", "extension", 5, exts->failure);
-        return 5;
+        return ZD_FAIL(kCls, "basicCertProcess", "extension", 5, exts->failure);
       }
       const PathExtensions::Entry& ext = exts->entries[i];
       const BinStr& id = ext.id;
       if (!ext.idRead) {
-        ZD_REPORT(kCls, "basicCertProcess", "extension", 6, ext.idFailure);
-        return 6;
+        return ZD_FAIL(kCls, "basicCertProcess", "extension", 6, ext.idFailure);
       }
       const BinStr& value = ext.value;
       if (id == "2 5 29 17") {
         info.m_bsSubjectAltName = value;
         if (subject.isEmpty() && !ext.critical) {
-          ZD_REPORT(kCls, "basicCertProcess", "generalNames", 7,
-                    "If the subject field contains an empty sequence, the subjectAltName extension MUST be marked "
-                    "critical.");
-          return 7;
+          return ZD_FAIL(kCls, "basicCertProcess", "generalNames", 7,
+                         "If the subject field contains an empty sequence, the subjectAltName extension MUST be marked "
+                         "critical.");
         }
       } else if (id == "2 5 29 32") {
         info.m_bsCertPolicies = value;
@@ -756,8 +711,7 @@ int PRFC3280_PathValidation::basicCertProcess() {
         if (m_nMode != 2 && processCertPolicies() != 0) {
           fail(kPolicy, -1);
           BinStr inner(m_bsErrorText);
-          ZD_REPORT(kCls, "basicCertProcess", "this", 8, inner);
-          return 8;
+          return ZD_FAIL(kCls, "basicCertProcess", "this", 8, inner);
         }
       } else if (id == "2 5 29 33") {
         info.m_bsPolicyMappings = value;
@@ -768,8 +722,7 @@ int PRFC3280_PathValidation::basicCertProcess() {
       } else if (id == "2 5 29 54") {
         ASN1Integer skip;
         if (skip.fromASN1Object(value) != 0) {
-          ZD_REPORT(kCls, "basicCertProcess", "inhibitAnyPolicy", 9, skip.getErrorMessage());
-          return 9;
+          return ZD_FAIL(kCls, "basicCertProcess", "inhibitAnyPolicy", 9, skip.getErrorMessage());
         }
         info.m_nSkipCerts = skip.getInteger();
         if (info.m_nSkipCerts < 0) info.m_nSkipCerts = 0;
@@ -784,19 +737,16 @@ int PRFC3280_PathValidation::basicCertProcess() {
       } else if (id == "1 3 6 1 5 5 7 1 1") {
         RAuthorityInfoAccessSyntax aia;
         if (aia.fromASN1Object(value) != 0) {
-          ZD_REPORT(kCls, "basicCertProcess", "aiaSyntax", 10, aia.getErrorMessage());
-          return 10;
+          return ZD_FAIL(kCls, "basicCertProcess", "aiaSyntax", 10, aia.getErrorMessage());
         }
         for (int a = 0; a < aia.getCount(); ++a) {
           RAccessDescription desc;
           if (desc.fromASN1Object(aia.get(a)) != 0) {
-            ZD_REPORT(kCls, "basicCertProcess", "accessDesc", 11, desc.getErrorMessage());
-            return 11;
+            return ZD_FAIL(kCls, "basicCertProcess", "accessDesc", 11, desc.getErrorMessage());
           }
           BinStr method(desc.getsetAccessMethod());
           if (desc.getStatus() != 0) {
-            ZD_REPORT(kCls, "basicCertProcess", "accessDesc", 12, desc.getErrorMessage());
-            return 12;
+            return ZD_FAIL(kCls, "basicCertProcess", "accessDesc", 12, desc.getErrorMessage());
           }
           if (method != "1 3 6 1 5 5 7 48 1") continue;
           RGeneralName& loc = desc.getAccessLocation();
@@ -805,9 +755,8 @@ int PRFC3280_PathValidation::basicCertProcess() {
         }
       } else if (ext.critical && id != "2 5 29 35" && id != "2 5 29 14" && id != "2 5 29 16" &&
                  id != "2 5 29 18" && id != "2 5 29 9" && id != "2 5 29 46") {
-        ZD_REPORT(kCls, "basicCertProcess", "extension", 13,
-                  zd::errorMessage("The certificate contains an unsupported critical extension(%s).", id.c_str()));
-        return 13;
+        return ZD_FAIL(kCls, "basicCertProcess", "extension", 13,
+                       zd::errorMessage("The certificate contains an unsupported critical extension(%s).", id.c_str()));
       }
     }
   }
@@ -815,22 +764,19 @@ int PRFC3280_PathValidation::basicCertProcess() {
   if (!sawPolicies) m_pValid_policy_tree->deleteTree();
   if (explicit_policy == 0 && m_pValid_policy_tree->isNull()) {
     fail(kPolicy, -1);
-    ZD_REPORT(kCls, "basicCertProcess", "explicit_policy", 14,
-              "The explicit_policy is equal to 0 and the valid_policy_tree is equal to NULL.");
-    return 14;
+    return ZD_FAIL(kCls, "basicCertProcess", "explicit_policy", 14,
+                   "The explicit_policy is equal to 0 and the valid_policy_tree is equal to NULL.");
   }
   if (subject.isEmpty() && info.m_bsSubjectAltName.isEmpty()) {
-    ZD_REPORT(kCls, "basicCertProcess", "ucExtension", 15,
-              "If the subject field contains an empty sequence, the subjectAltName extension MUST be present.");
-    return 15;
+    return ZD_FAIL(kCls, "basicCertProcess", "ucExtension", 15,
+                   "If the subject field contains an empty sequence, the subjectAltName extension MUST be present.");
   }
   // A self-issued intermediate is outside the name constraints (it renames
   // the CA, it names no new subject).
   if (!(selfIssued && m_nIndex < n - 1) && validateSubjectName(subject) != 0) {
     m_nResultCode = kNameConstraints;
     BinStr inner(m_bsErrorText);
-    ZD_REPORT(kCls, "basicCertProcess", "this", 16, inner);
-    return 16;
+    return ZD_FAIL(kCls, "basicCertProcess", "this", 16, inner);
   }
   return 0;
 }
@@ -840,40 +786,34 @@ int PRFC3280_PathValidation::prepareForTheNextCert() {
   BinStr why;
   RCertificate* decoded = certAt(m_nIndex, why);
   if (!decoded) {
-    ZD_REPORT(kCls, "prepareForTheNextCert", "cert", 1, why);
-    return 1;
+    return ZD_FAIL(kCls, "prepareForTheNextCert", "cert", 1, why);
   }
   RCertificate& cert = *decoded;
   if (m_nMode != 2 && !info.m_bsPolicyMappings.isEmpty() && validatePolicyMappings() != 0) {
     m_nResultCode = kPolicy;
     BinStr inner(m_bsErrorText);
-    ZD_REPORT(kCls, "prepareForTheNextCert", "this", 2, inner);
-    return 2;
+    return ZD_FAIL(kCls, "prepareForTheNextCert", "this", 2, inner);
   }
   RTBSCertificate& tbs = cert.getTBSCertificate();
   *m_pWorking_issuer_name = tbs.getSubject();
   RSubjectPublicKeyInfo& spki = tbs.getSubjectPublicKeyInfo();
   m_bsWorkingPublicKey = spki.toASN1Object();
   if (spki.getStatus() != 0) {
-    ZD_REPORT(kCls, "prepareForTheNextCert", "pPubKeyInfo", 4, spki.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kCls, "prepareForTheNextCert", "pPubKeyInfo", 4, spki.getErrorMessage());
   }
   if (m_nMode == 2) return 0;
   if (!info.m_bsNameConstraints.isEmpty()) {
     RNameConstraints nc;
     if (nc.fromASN1Object(info.m_bsNameConstraints) != 0) {
-      ZD_REPORT(kCls, "prepareForTheNextCert", "nameConstraints", 5, nc.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, "prepareForTheNextCert", "nameConstraints", 5, nc.getErrorMessage());
     }
     if ((nc.getBitMask() & RNameConstraints::kPermitted) && modifyPermittedSubtrees(nc.getPermittedSubtrees()) != 0) {
       BinStr inner(m_bsErrorText);
-      ZD_REPORT(kCls, "prepareForTheNextCert", "this", 6, inner);
-      return 6;
+      return ZD_FAIL(kCls, "prepareForTheNextCert", "this", 6, inner);
     }
     if ((nc.getBitMask() & RNameConstraints::kExcluded) && modifyExcludedSubtrees(nc.getExcludedSubtrees()) != 0) {
       BinStr inner(m_bsErrorText);
-      ZD_REPORT(kCls, "prepareForTheNextCert", "this", 7, inner);
-      return 7;
+      return ZD_FAIL(kCls, "prepareForTheNextCert", "this", 7, inner);
     }
   }
   const bool selfIssued = selfIssuedAt(m_nIndex, cert);
@@ -885,8 +825,7 @@ int PRFC3280_PathValidation::prepareForTheNextCert() {
   if (!info.m_bsPolicyConstraints.isEmpty()) {
     RPolicyConstraints pc;
     if (pc.fromASN1Object(info.m_bsPolicyConstraints) != 0) {
-      ZD_REPORT(kCls, "prepareForTheNextCert", "policyConstraints", 8, pc.getErrorMessage());
-      return 8;
+      return ZD_FAIL(kCls, "prepareForTheNextCert", "policyConstraints", 8, pc.getErrorMessage());
     }
     if ((pc.getBitMask() & RPolicyConstraints::kRequireExplicitPolicy) &&
         pc.getRequireExplicitPolicy() < explicit_policy)
@@ -897,22 +836,19 @@ int PRFC3280_PathValidation::prepareForTheNextCert() {
   if (info.m_nSkipCerts >= 0 && info.m_nSkipCerts < inhibit_anyPolicy) inhibit_anyPolicy = info.m_nSkipCerts;
   if (!selfIssued) {
     if (max_path_length < 1) {
-      ZD_REPORT(kCls, "prepareForTheNextCert", "this", 10, "The max_path_length is not greater than zero.");
-      return 10;
+      return ZD_FAIL(kCls, "prepareForTheNextCert", "this", 10, "The max_path_length is not greater than zero.");
     }
     --max_path_length;
   }
   if (validateBasicConsts() != 0) {
     m_nResultCode = kBasicConstraints;
     BinStr inner(m_bsErrorText);
-    ZD_REPORT(kCls, "prepareForTheNextCert", "basicConstraints", 9, inner);
-    return 9;
+    return ZD_FAIL(kCls, "prepareForTheNextCert", "basicConstraints", 9, inner);
   }
   if (validateKeyUsage() != 0) {
     m_nResultCode = kKeyUsage;
     BinStr inner(m_bsErrorText);
-    ZD_REPORT(kCls, "prepareForTheNextCert", "this", 11, inner);
-    return 11;
+    return ZD_FAIL(kCls, "prepareForTheNextCert", "this", 11, inner);
   }
   return 0;
 }
@@ -922,8 +858,7 @@ int PRFC3280_PathValidation::wrapUp() {
   BinStr why;
   RCertificate* decoded = certAt(m_nIndex, why);
   if (!decoded) {
-    ZD_REPORT(kCls, "wrapUp", "cert", 1, why);
-    return 1;
+    return ZD_FAIL(kCls, "wrapUp", "cert", 1, why);
   }
   RCertificate& cert = *decoded;
   if (m_nMode != 2) {
@@ -940,22 +875,19 @@ int PRFC3280_PathValidation::wrapUp() {
   if (validateBasicConsts() != 0) {
     m_nResultCode = kBasicConstraints;
     BinStr inner(m_bsErrorText);
-    ZD_REPORT(kCls, "wrapUp", "basicConstraints", 2, inner);
-    return 2;
+    return ZD_FAIL(kCls, "wrapUp", "basicConstraints", 2, inner);
   }
   if (m_nMode != 2) {
     bool empty = true;
     if (m_pValid_policy_tree->intersectWithIPS(empty) != 0) {
       m_nResultCode = kPolicy;
       BinStr inner(m_pValid_policy_tree->getErrorMessage());
-      ZD_REPORT(kCls, "wrapUp", "this", 3, inner);
-      return 3;
+      return ZD_FAIL(kCls, "wrapUp", "this", 3, inner);
     }
     if (explicit_policy == 0 && empty) {
       fail(kPolicy, zd::path::kPolicyNotAllowed);
-      ZD_REPORT(kCls, "wrapUp", "this", 4,
-                "The value of explicit_policy_value is zero and The valid_policy_tree is NULL.");
-      return 4;
+      return ZD_FAIL(kCls, "wrapUp", "this", 4,
+                     "The value of explicit_policy_value is zero and The valid_policy_tree is NULL.");
     }
   }
   if ((m_ucOption & kStrictProfile) && m_nMode != 1) {
@@ -975,15 +907,13 @@ int PRFC3280_PathValidation::wrapUp() {
       why = "The inhibit any-policy extension can be used in certificates issued to CAs.";
     }
     if (code != 0) {
-      ZD_REPORT(kCls, "wrapUp", "extension", code, why);
-      return code;
+      return ZD_FAIL(kCls, "wrapUp", "extension", code, why);
     }
   }
   if (validateKeyUsage() != 0) {
     m_nResultCode = kKeyUsage;
     BinStr inner(m_bsErrorText);
-    ZD_REPORT(kCls, "wrapUp", "this", 9, inner);
-    return 9;
+    return ZD_FAIL(kCls, "wrapUp", "this", 9, inner);
   }
   return 0;
 }
@@ -996,11 +926,10 @@ int PRFC3280_PathValidation::validateValidity() {
   const bool last = isLastPosition();
   if (m_nIndex > 0 && info.m_tNotAfter > m_pCertInfo[m_nIndex - 1].m_tNotAfter) {
     fail(kIssuerValidity, zd::path::kIssuerExpiry);
-    ZD_REPORT(kCls, "validateValidity", "m_tIssuer_notAfter", 2,
-              zd::errorMessage("The notAfterTime(%s) is after the Issuer's notAfterTime(%s)",
+    return ZD_FAIL(kCls, "validateValidity", "m_tIssuer_notAfter", 2,
+                   zd::errorMessage("The notAfterTime(%s) is after the Issuer's notAfterTime(%s)",
                                localTimeText(info.m_tNotAfter).c_str(),
                                localTimeText(m_pCertInfo[m_nIndex - 1].m_tNotAfter).c_str()));
-    return 2;
   }
   const BinStr now = localTimeText(t);
   if (t < info.m_tNotBefore) {
@@ -1009,9 +938,8 @@ int PRFC3280_PathValidation::validateValidity() {
     text.format(zd::path::text(last ? zd::path::kNotYetValidLast : zd::path::kNotYetValidIssuer).c_str(),
                 when.c_str(), now.c_str());
     failText(last ? kEndEntityValidity : kIssuerValidity, text);
-    ZD_REPORT(kCls, "validateValidity", "m_tValidationTime", 3,
-              zd::errorMessage("The ValidationTime(%s) is before the notBeforeTime(%s)", now.c_str(), when.c_str()));
-    return 3;
+    return ZD_FAIL(kCls, "validateValidity", "m_tValidationTime", 3,
+                   zd::errorMessage("The ValidationTime(%s) is before the notBeforeTime(%s)", now.c_str(), when.c_str()));
   }
   if (t > info.m_tNotAfter) {
     const BinStr when = localTimeText(info.m_tNotAfter);
@@ -1019,9 +947,8 @@ int PRFC3280_PathValidation::validateValidity() {
     text.format(zd::path::text(last ? zd::path::kExpiredLast : zd::path::kExpiredIssuer).c_str(), when.c_str(),
                 now.c_str());
     failText(last ? kEndEntityValidity : kIssuerValidity, text);
-    ZD_REPORT(kCls, "validateValidity", "m_tValidationTime", 4,
-              zd::errorMessage("The ValidationTime(%s) is after the notAfterTime(%s)", now.c_str(), when.c_str()));
-    return 4;
+    return ZD_FAIL(kCls, "validateValidity", "m_tValidationTime", 4,
+                   zd::errorMessage("The ValidationTime(%s) is after the notAfterTime(%s)", now.c_str(), when.c_str()));
   }
   return 0;
 }
@@ -1033,8 +960,7 @@ int PRFC3280_PathValidation::validateKeyUsage() {
   if (!info.m_bsKeyUsage.isEmpty()) {
     ASN1BitString bits;
     if (bits.fromASN1Object(info.m_bsKeyUsage) != 0) {
-      ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 1, bits.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, "validateKeyUsage", "keyUsage", 1, bits.getErrorMessage());
     }
     unsigned int unused = 0;
     BinStr b(bits.getBitString(&unused));
@@ -1043,37 +969,31 @@ int PRFC3280_PathValidation::validateKeyUsage() {
       if (m_nCertKind == kKindCRL && isLastPosition()) {
         if (!(ku & 0x02)) {
           fail(kKeyUsage, zd::path::kNoCRLSign);
-          ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 2, "The CrlSign bit does not setted.");
-          return 2;
+          return ZD_FAIL(kCls, "validateKeyUsage", "keyUsage", 2, "The CrlSign bit does not setted.");
         }
       } else if (!(ku & 0x04)) {
         fail(kKeyUsage, zd::path::kNoKeyCertSign);
-        ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 3, "The keyCertSign bit does not setted.");
-        return 3;
+        return ZD_FAIL(kCls, "validateKeyUsage", "keyUsage", 3, "The keyCertSign bit does not setted.");
       }
     } else {
       if ((m_nCertKind == kKindSign || m_nCertKind == kKindSignKM) && !(ku & 0x80)) {
         fail(kKeyUsage, zd::path::kNotSigning);
-        ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 4,
-                  "SignCert (or BothCert) does not have DigitalSignature key usage.");
-        return 4;
+        return ZD_FAIL(kCls, "validateKeyUsage", "keyUsage", 4,
+                       "SignCert (or BothCert) does not have DigitalSignature key usage.");
       }
       if ((m_nCertKind == kKindKM || m_nCertKind == kKindSignKM) && !(ku & 0x28)) {
         fail(kKeyUsage, zd::path::kNotKeyManagement);
-        ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 5,
-                  "KMCert (or BothCert) does not have KeyEncipherment and(or) KeyAgreement key usage.");
-        return 5;
+        return ZD_FAIL(kCls, "validateKeyUsage", "keyUsage", 5,
+                       "KMCert (or BothCert) does not have KeyEncipherment and(or) KeyAgreement key usage.");
       }
     }
   } else if (ca) {
-    ZD_REPORT(kCls, "validateKeyUsage", "keyUsage", 6, "The keyUsage extension MUST be existed.");
-    return 6;
+    return ZD_FAIL(kCls, "validateKeyUsage", "keyUsage", 6, "The keyUsage extension MUST be existed.");
   }
   if (info.m_bsExtKeyUsage.isEmpty()) return 0;
   RExtKeyUsageSyntax eku;
   if (eku.fromASN1Object(info.m_bsExtKeyUsage) != 0) {
-    ZD_REPORT(kCls, "validateKeyUsage", "extKeyUsage", 7, eku.getErrorMessage());
-    return 7;
+    return ZD_FAIL(kCls, "validateKeyUsage", "extKeyUsage", 7, eku.getErrorMessage());
   }
   struct Purpose {
     const char* oid;
@@ -1102,26 +1022,22 @@ int PRFC3280_PathValidation::validateKeyUsage() {
     for (const Purpose& c : kPurposes)
       if (oid == c.oid) p = &c;
     if (!p) {
-      ZD_REPORT(kCls, "validateKeyUsage", "ucKeyUsage", 14,
-                zd::errorMessage("The %s is unknown extendedKeyUsage.", oid.c_str()));
-      return 14;
+      return ZD_FAIL(kCls, "validateKeyUsage", "ucKeyUsage", 14,
+                     zd::errorMessage("The %s is unknown extendedKeyUsage.", oid.c_str()));
     }
     if (ku != 0 && !(ku & p->bits)) {
-      ZD_REPORT(kCls, "validateKeyUsage", "ucKeyUsage", p->code, p->message);
-      return p->code;
+      return ZD_FAIL(kCls, "validateKeyUsage", "ucKeyUsage", p->code, p->message);
     }
     ocsp |= p->code == 13;
     tsa |= p->code == 12;
   }
   if (m_nCertKind == kKindOCSP && !ocsp) {
     fail(kKeyUsage, zd::path::kNotOCSP);
-    ZD_REPORT(kCls, "validateKeyUsage", "bsExtKeyUsage", 15, "There are not OID_id_kp_OCSPSigning extKeyUsage.");
-    return 15;
+    return ZD_FAIL(kCls, "validateKeyUsage", "bsExtKeyUsage", 15, "There are not OID_id_kp_OCSPSigning extKeyUsage.");
   }
   if (m_nCertKind == kKindTSA && !tsa) {
     fail(kKeyUsage, zd::path::kNotTSA);
-    ZD_REPORT(kCls, "validateKeyUsage", "bsExtKeyUsage", 16, "There are not OID_id_kp_timeStamping extKeyUsage.");
-    return 16;
+    return ZD_FAIL(kCls, "validateKeyUsage", "bsExtKeyUsage", 16, "There are not OID_id_kp_timeStamping extKeyUsage.");
   }
   return 0;
 }
@@ -1131,32 +1047,27 @@ int PRFC3280_PathValidation::validateBasicConsts() {
   const bool ca = isCAPosition();
   if (info.m_bsBasicConstraints.isEmpty()) {
     if (!ca) return 0;
-    ZD_REPORT(kCls, "validateBasicConsts", "basicConstraints", 1,
-              "The CA Certificate does not have basicConstraints extension.");
-    return 1;
+    return ZD_FAIL(kCls, "validateBasicConsts", "basicConstraints", 1,
+                   "The CA Certificate does not have basicConstraints extension.");
   }
   RBasicConstraints bc;
   if (bc.fromASN1Object(info.m_bsBasicConstraints) != 0) {
-    ZD_REPORT(kCls, "validateBasicConsts", "basicConstraints", 2, bc.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, "validateBasicConsts", "basicConstraints", 2, bc.getErrorMessage());
   }
   const bool hasPathLen = bc.getBitMask() & RBasicConstraints::kPathLen;
   if (ca) {
     if (!bc.isCA()) {
-      ZD_REPORT(kCls, "validateBasicConsts", "basicConstraints", 3, "The ca certificate MUST asserted cA boolean.");
-      return 3;
+      return ZD_FAIL(kCls, "validateBasicConsts", "basicConstraints", 3, "The ca certificate MUST asserted cA boolean.");
     }
     if (hasPathLen && bc.getPathLenConstraint() < max_path_length) max_path_length = bc.getPathLenConstraint();
     return 0;
   }
   if (bc.isCA()) {
-    ZD_REPORT(kCls, "validateBasicConsts", "basicConstraints", 4, "The user certificate MUST NOT asserted cA boolean.");
-    return 4;
+    return ZD_FAIL(kCls, "validateBasicConsts", "basicConstraints", 4, "The user certificate MUST NOT asserted cA boolean.");
   }
   if (hasPathLen) {
-    ZD_REPORT(kCls, "validateBasicConsts", "basicConstraints", 5,
-              "The user certificate MUST NOT include the pathLenConstraint field.");
-    return 5;
+    return ZD_FAIL(kCls, "validateBasicConsts", "basicConstraints", 5,
+                   "The user certificate MUST NOT include the pathLenConstraint field.");
   }
   return 0;
 }
@@ -1164,32 +1075,27 @@ int PRFC3280_PathValidation::validateBasicConsts() {
 int PRFC3280_PathValidation::processCertPolicies() {
   RCertificatePolicies policies;
   if (policies.fromASN1Object(current().m_bsCertPolicies) != 0) {
-    ZD_REPORT(kCls, "processCertPolicies", "certPolicies", 1, policies.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, "processCertPolicies", "certPolicies", 1, policies.getErrorMessage());
   }
   for (int k = 0; k < policies.getCount(); ++k) {
     RPolicyInformation info;
     if (info.fromASN1Object(policies.getPolicyInformation(k)) != 0) {
-      ZD_REPORT(kCls, "processCertPolicies", "policyInfo", 2, info.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, "processCertPolicies", "policyInfo", 2, info.getErrorMessage());
     }
     BinStr id(info.getPolicyIdentifier());
     if (info.getStatus() != 0 || id.isEmpty()) {
-      ZD_REPORT(kCls, "processCertPolicies", "policyInfo", 3, info.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, "processCertPolicies", "policyInfo", 3, info.getErrorMessage());
     }
     const int rc = k == 0 ? m_pValid_policy_tree->addPolicyToNewDepth(id.c_str())
                           : m_pValid_policy_tree->addPolicy(id.c_str());
     if (rc != 0) {
-      ZD_REPORT(kCls, "processCertPolicies", "m_pValid_policy_tree", k == 0 ? 4 : 5,
-                m_pValid_policy_tree->getErrorMessage());
-      return k == 0 ? 4 : 5;
+      return ZD_FAIL(kCls, "processCertPolicies", "m_pValid_policy_tree", k == 0 ? 4 : 5,
+                     m_pValid_policy_tree->getErrorMessage());
     }
   }
   if (policies.getCount() == 0) m_pValid_policy_tree->deleteTree();
   if (m_pValid_policy_tree->deleteNullNode() != 0) {
-    ZD_REPORT(kCls, "processCertPolicies", "m_pValid_policy_tree", 6, m_pValid_policy_tree->getErrorMessage());
-    return 6;
+    return ZD_FAIL(kCls, "processCertPolicies", "m_pValid_policy_tree", 6, m_pValid_policy_tree->getErrorMessage());
   }
   return 0;
 }
@@ -1197,8 +1103,7 @@ int PRFC3280_PathValidation::processCertPolicies() {
 int PRFC3280_PathValidation::validatePolicyMappings() {
   RPolicyMappings mappings;
   if (mappings.fromASN1Object(current().m_bsPolicyMappings) != 0) {
-    ZD_REPORT(kCls, "validatePolicyMappings", "policyMappings", 1, mappings.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, "validatePolicyMappings", "policyMappings", 1, mappings.getErrorMessage());
   }
   // Every pair is checked before the tree changes, so a refused mapping
   // leaves the tree as it was.
@@ -1206,26 +1111,22 @@ int PRFC3280_PathValidation::validatePolicyMappings() {
   for (int i = 0; i < mappings.getCount(); ++i) {
     BinStr issuerPolicy, subjectPolicy;
     if (mappings.getPolicyMapping(i, issuerPolicy, subjectPolicy) != 0) {
-      ZD_REPORT(kCls, "validatePolicyMappings", "policyMappings", 2, mappings.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, "validatePolicyMappings", "policyMappings", 2, mappings.getErrorMessage());
     }
     if (issuerPolicy == kAnyPolicy || subjectPolicy == kAnyPolicy) {
-      ZD_REPORT(kCls, "validatePolicyMappings", "pPolicyMappings", 3,
-                zd::errorMessage("The IssuerDomainPolicy(%s) or the subjectDomainPolicy(%s) is equal to anyPolicy(%s)",
+      return ZD_FAIL(kCls, "validatePolicyMappings", "pPolicyMappings", 3,
+                     zd::errorMessage("The IssuerDomainPolicy(%s) or the subjectDomainPolicy(%s) is equal to anyPolicy(%s)",
                                  issuerPolicy.c_str(), subjectPolicy.c_str(), kAnyPolicy));
-      return 3;
     }
     pairs.emplace_back(issuerPolicy, subjectPolicy);
   }
   for (auto& p : pairs) {
     if (policy_mapping > 0) {
       if (m_pValid_policy_tree->addPolicyByPolicyMappings(p.first.c_str(), p.second.c_str()) != 0) {
-        ZD_REPORT(kCls, "validatePolicyMappings", "m_pValid_policy_tree", 4, m_pValid_policy_tree->getErrorMessage());
-        return 4;
+        return ZD_FAIL(kCls, "validatePolicyMappings", "m_pValid_policy_tree", 4, m_pValid_policy_tree->getErrorMessage());
       }
     } else if (m_pValid_policy_tree->deleteThisPolicyNode(p.first.c_str()) != 0) {
-      ZD_REPORT(kCls, "validatePolicyMappings", "m_pValid_policy_tree", 5, m_pValid_policy_tree->getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, "validatePolicyMappings", "m_pValid_policy_tree", 5, m_pValid_policy_tree->getErrorMessage());
     }
   }
   return 0;

@@ -14,8 +14,7 @@ PValidPolicyTree::~PValidPolicyTree() = default;
 int PValidPolicyTree::addPolicyToIPS(const char* oid) {
   ASN1ObjectIdentifier id;
   if (id.setOID(oid) != 0) {
-    ZD_REPORT(kCls, "addPolicyToIPS", "policyID", 2, id.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, "addPolicyToIPS", "policyID", 2, id.getErrorMessage());
   }
   m_IPS.emplace_back(id.getOID(' ').c_str());
   m_bHaveIPS = true;
@@ -27,9 +26,8 @@ bool PValidPolicyTree::isInIPS(const std::string& p) const {
 }
 
 int PValidPolicyTree::tooLarge(const char* method) {
-  ZD_REPORT(kCls, method, "m_pValid_Policy_Tree", 7,
-            zd::errorMessage("The valid_policy_tree would grow past %d nodes.", kMaxNodes));
-  return 7;
+  return ZD_FAIL(kCls, method, "m_pValid_Policy_Tree", 7,
+                 zd::errorMessage("The valid_policy_tree would grow past %d nodes.", kMaxNodes));
 }
 
 // A child of `parent` for `policy`, unless that parent has one already (an
@@ -57,8 +55,7 @@ int PValidPolicyTree::addPolicyToNewDepth(const char* policy) {
 int PValidPolicyTree::addPolicy(const char* policy) {
   if (m_bDeleted) return 0;
   if (m_nDepth == 0 || static_cast<int>(m_tree.size()) != m_nDepth + 1) {
-    ZD_REPORT(kCls, "addPolicy", "parentDepth", 3, "No depth is open.");
-    return 3;
+    return ZD_FAIL(kCls, "addPolicy", "parentDepth", 3, "No depth is open.");
   }
   return addToCurrent(policy) == 0 ? 0 : tooLarge("addPolicy");
 }

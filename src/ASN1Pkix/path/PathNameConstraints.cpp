@@ -175,15 +175,13 @@ int PRFC3280_PathValidation::readSubtrees(RGeneralSubtrees& subtrees, const char
   for (int i = 0; i < subtrees.getCount(); ++i) {
     RGeneralSubtree subtree;
     if (subtree.fromASN1Object(subtrees.get(i)) != 0) {
-      ZD_REPORT(kCls, method, "generalSubtree", 1, subtree.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, method, "generalSubtree", 1, subtree.getErrorMessage());
     }
     int form = 0;
     BinStr value;
     const int choice = subtreeValue(subtree.getBase(), form, value);
     if (choice != 0) {
-      ZD_REPORT(kCls, method, "generalName", 2, zd::errorMessage("The generalName type (%d) is not supported.", choice));
-      return 2;
+      return ZD_FAIL(kCls, method, "generalName", 2, zd::errorMessage("The generalName type (%d) is not supported.", choice));
     }
     byForm[form].push_back(value);
   }
@@ -244,18 +242,16 @@ int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsid
       const BinStr first = permitted.values.empty() ? BinStr("no name of its form")
                            : form == kDN            ? dnText(permitted.values[0])
                                                     : permitted.values[0];
-      ZD_REPORT(kCls, "validateSubjectName", "PermittedSubtree", outsideCode,
-                zd::errorMessage("The %s(%s) does not contain %s", what, shown().c_str(), first.c_str()));
-      return outsideCode;
+      return ZD_FAIL(kCls, "validateSubjectName", "PermittedSubtree", outsideCode,
+                     zd::errorMessage("The %s(%s) does not contain %s", what, shown().c_str(), first.c_str()));
     }
   }
   for (const BinStr& e : m_Excluded[form].values) {
     if (!matches(form, e, value)) continue;
     fail(kNameConstraints, insideText + (last ? 0 : 1));
     const BinStr ex = form == kDN ? dnText(e) : e;
-    ZD_REPORT(kCls, "validateSubjectName", "ExcludedSubtree", insideCode,
-              zd::errorMessage("The %s(%s) contain %s", what, shown().c_str(), ex.c_str()));
-    return insideCode;
+    return ZD_FAIL(kCls, "validateSubjectName", "ExcludedSubtree", insideCode,
+                   zd::errorMessage("The %s(%s) contain %s", what, shown().c_str(), ex.c_str()));
   }
   return 0;
 }
@@ -278,8 +274,7 @@ int PRFC3280_PathValidation::validateSubjectName(RRDNSequence& subject) {
     if (kept) {
       mail = *kept;
     } else if (UDNSettings::IncludeAttribute("1 2 840 113549 1 9 1", subject, mail) != 0) {
-      ZD_REPORT(kCls, "GetAttributeValue", "UDNSettings::IncludeAttribute", 3, "The SubjectDN is wrong format.");
-      return 3;
+      return ZD_FAIL(kCls, "GetAttributeValue", "UDNSettings::IncludeAttribute", 3, "The SubjectDN is wrong format.");
     } else if (m_pMemo) {
       m_pMemo->keepNameFinding(key, mail);
     }
@@ -297,22 +292,19 @@ int PRFC3280_PathValidation::validateSubjectName(RRDNSequence& subject) {
   if (san.isEmpty()) return 0;
   RGeneralNames names;
   if (names.fromASN1Object(san) != 0) {
-    ZD_REPORT(kCls, "validateSubjectName", "subjectAltName", 5, names.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, "validateSubjectName", "subjectAltName", 5, names.getErrorMessage());
   }
   for (int i = 0; i < names.getCount(); ++i) {
     RGeneralName gn;
     if (gn.fromASN1Object(names.get(i)) != 0) {
-      ZD_REPORT(kCls, "validateSubjectName", "generalName", 6, gn.getErrorMessage());
-      return 6;
+      return ZD_FAIL(kCls, "validateSubjectName", "generalName", 6, gn.getErrorMessage());
     }
     int form = 0;
     BinStr value;
     if (subtreeValue(gn, form, value) != 0) continue;
     if (gn.getStatus() != 0) {
       static const int kGetterCode[kForms] = {10, 7, 8, 9, 11};
-      ZD_REPORT(kCls, "validateSubjectName", "generalName", kGetterCode[form], gn.getErrorMessage());
-      return kGetterCode[form];
+      return ZD_FAIL(kCls, "validateSubjectName", "generalName", kGetterCode[form], gn.getErrorMessage());
     }
     if (value.isEmpty()) continue;
     const int rc = checkName(form, value, form == kDN ? 14 : 15, form == kDN ? 18 : 19, zd::path::kAltNameOutsideLast,

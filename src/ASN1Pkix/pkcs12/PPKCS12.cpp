@@ -114,8 +114,7 @@ int PPKCS12::asc2uniWithByteString(const BinStr& password, BinStr& out) {
   }
   BinStr uni;
   if (uni.reserve(2 * n + 2) != 0) {
-    ZD_REPORT(kCls, "asc2uniWithByteString", "ucUni", 1, "new failed.");
-    return 1;
+    return ZD_FAIL(kCls, "asc2uniWithByteString", "ucUni", 1, "new failed.");
   }
   for (int i = 0; i < n; ++i) {
     uni += '\0';
@@ -124,8 +123,7 @@ int PPKCS12::asc2uniWithByteString(const BinStr& password, BinStr& out) {
   uni += '\0';
   uni += '\0';
   if (uni.getStatus() != 0) {
-    ZD_REPORT(kCls, "asc2uniWithByteString", "ucUni", 1, "new failed.");
-    return 1;
+    return ZD_FAIL(kCls, "asc2uniWithByteString", "ucUni", 1, "new failed.");
   }
   out = uni;
   return 0;
@@ -134,21 +132,18 @@ int PPKCS12::asc2uniWithByteString(const BinStr& password, BinStr& out) {
 int PPKCS12::keyGenAsc(const BinStr& password, const BinStr& salt, int id, int iterations, int n, BinStr& out) {
   BinStr uni;
   if (password.getLength() > 0 && asc2uniWithByteString(password, uni) != 0) {
-    ZD_REPORT(kCls, "keyGenAsc", "this", 1, m_bsErrorText);
-    return 1;
+    return ZD_FAIL(kCls, "keyGenAsc", "this", 1, m_bsErrorText);
   }
   return keyGenUni(uni, salt, static_cast<uint8_t>(id), iterations, n, out) == 0 ? 0 : 1;
 }
 
 int PPKCS12::keyGenUni(const BinStr& uniPassword, const BinStr& salt, uint8_t id, int iterations, int n, BinStr& out) {
   if (iterations > zd::pbe::kMaxIterations) {
-    ZD_REPORT(kCls, "keyGenUni", "iterations", 1,
-              zd::errorMessage("The iteration count(%d) is too large.", iterations));
-    return 1;
+    return ZD_FAIL(kCls, "keyGenUni", "iterations", 1,
+                   zd::errorMessage("The iteration count(%d) is too large.", iterations));
   }
   if (n < 0) {
-    ZD_REPORT(kCls, "keyGenUni", "n", 1, zd::errorMessage("The key length(%d) is wrong.", n));
-    return 1;
+    return ZD_FAIL(kCls, "keyGenUni", "n", 1, zd::errorMessage("The key length(%d) is wrong.", n));
   }
   unsigned char d[kBlockLen];
   std::memset(d, id, sizeof d);
@@ -158,8 +153,7 @@ int PPKCS12::keyGenUni(const BinStr& uniPassword, const BinStr& salt, uint8_t id
   appendFilled(input, salt);
   appendFilled(input, uniPassword);
   if (input.getStatus() != 0) {
-    ZD_REPORT(kCls, "keyGenUni", "I", 1, "new failed.");
-    return 1;
+    return ZD_FAIL(kCls, "keyGenUni", "I", 1, "new failed.");
   }
   const int iLen = input.getLength() - kBlockLen;
 
@@ -169,8 +163,7 @@ int PPKCS12::keyGenUni(const BinStr& uniPassword, const BinStr& salt, uint8_t id
   const int rounds = (n + kHashLen - 1) / kHashLen;
   for (int r = 0; r < rounds; ++r) {
     if (hash.DigestData(QKCrypto::algId_SHA1(), input, a, iterations) != 0) {
-      ZD_REPORT(kCls, "keyGenUni", "hash.DigestData()", 1, hash.getErrorMsg());
-      return 1;
+      return ZD_FAIL(kCls, "keyGenUni", "hash.DigestData()", 1, hash.getErrorMsg());
     }
     result += a;
     if (r + 1 == rounds) break;
@@ -190,8 +183,7 @@ int PPKCS12::keyGenUni(const BinStr& uniPassword, const BinStr& salt, uint8_t id
     zd::secureWipe(b, sizeof b);
   }
   if (result.getStatus() != 0) {
-    ZD_REPORT(kCls, "keyGenUni", "out", 1, "new failed.");
-    return 1;
+    return ZD_FAIL(kCls, "keyGenUni", "out", 1, "new failed.");
   }
   out.setData(result.data(), n);
   return 0;
@@ -209,21 +201,18 @@ int PPKCS12::getAlgorithm(const BinStr& oid, int& cipher, int& mode, int& keyLen
       return 0;
     }
   }
-  ZD_REPORT(kCls, "getAlgorithm", "bsAlgorithm", 7,
-            zd::errorMessage("The bsAlgorithm(%s) is not supported.", oid.c_str()));
-  return 7;
+  return ZD_FAIL(kCls, "getAlgorithm", "bsAlgorithm", 7,
+                 zd::errorMessage("The bsAlgorithm(%s) is not supported.", oid.c_str()));
 }
 
 int PPKCS12::deriveCipher(const char* method, const BinStr& oid, const BinStr& password, const BinStr& salt,
                           int iterations, int& cipher, int& mode, BinStr& key, BinStr& iv) {
   int keyLength = 0;
   if (getAlgorithm(oid, cipher, mode, keyLength) != 0) {
-    ZD_REPORT(kCls, method, "getAlgorithm", 1, zd::errorMessage("bsAlgorithm(%s) is unknown algorithm.", oid.c_str()));
-    return 1;
+    return ZD_FAIL(kCls, method, "getAlgorithm", 1, zd::errorMessage("bsAlgorithm(%s) is unknown algorithm.", oid.c_str()));
   }
   if (keyGenAsc(password, salt, 1, iterations, keyLength, key) != 0) {
-    ZD_REPORT(kCls, method, "this", 2, m_bsErrorText);
-    return 2;
+    return ZD_FAIL(kCls, method, "this", 2, m_bsErrorText);
   }
   // RC4 is a stream cipher: the engine runs it under the ECB number, with
   // neither IV nor padding (RFC 7292 B.2 derives no IV for it to use).
@@ -233,8 +222,7 @@ int PPKCS12::deriveCipher(const char* method, const BinStr& oid, const BinStr& p
     return 0;
   }
   if (keyGenAsc(password, salt, 2, iterations, kIvLen, iv) != 0) {
-    ZD_REPORT(kCls, method, "this", 3, m_bsErrorText);
-    return 3;
+    return ZD_FAIL(kCls, method, "this", 3, m_bsErrorText);
   }
   return 0;
 }
@@ -244,8 +232,7 @@ int PPKCS12::encrypt(const BinStr& oid, const BinStr& password, int iterations, 
   BinStr freshSalt;
   QKRandom random;
   if (random.GenerateRandom(QKCrypto::algId_RANDOM(), kSaltLen, freshSalt) != 0) {
-    ZD_REPORT(kCls, "encrypt", "random.GenerateRandom", 5, random.getErrorMsg());
-    return 5;
+    return ZD_FAIL(kCls, "encrypt", "random.GenerateRandom", 5, random.getErrorMsg());
   }
   int cipher = 0, mode = 0;
   BinStr key, iv;
@@ -253,8 +240,7 @@ int PPKCS12::encrypt(const BinStr& oid, const BinStr& password, int iterations, 
   QKEncrypt enc;
   BinStr out;
   if (enc.EncryptData(cipher, mode, key, iv, plain, out, kPkcs5Padding) != 0) {
-    ZD_REPORT(kCls, "encrypt", "encrypt->EncryptData", 4, enc.getErrorMsg());
-    return 4;
+    return ZD_FAIL(kCls, "encrypt", "encrypt->EncryptData", 4, enc.getErrorMsg());
   }
   cipherText = out;
   salt = freshSalt;
@@ -269,8 +255,7 @@ int PPKCS12::decrypt(const BinStr& oid, const BinStr& password, const BinStr& sa
   QKEncrypt enc;
   BinStr out;
   if (enc.DecryptData(cipher, mode, key, iv, cipherText, out, kPkcs5Padding) != 0) {
-    ZD_REPORT(kCls, "decrypt", "encrypt->DecryptData", 4122, enc.getErrorMsg());
-    return 4122;
+    return ZD_FAIL(kCls, "decrypt", "encrypt->DecryptData", 4122, enc.getErrorMsg());
   }
   plain = out;
   return 0;
@@ -280,8 +265,7 @@ int PPKCS12::decrypt(const BinStr& oid, const BinStr& password, const BinStr& sa
 
 int PPKCS12::macKey(const char* method, const BinStr& password, const BinStr& macSalt, int iterations, BinStr& key) {
   if (keyGenAsc(password, macSalt, 3, iterations, kHashLen, key) != 0) {
-    ZD_REPORT(kCls, method, "this", 1, m_bsErrorText);
-    return 1;
+    return ZD_FAIL(kCls, method, "this", 1, m_bsErrorText);
   }
   return 0;
 }
@@ -290,16 +274,14 @@ int PPKCS12::makeMac(const BinStr& password, int iterations, const BinStr& data,
   BinStr salt;
   QKRandom random;
   if (random.GenerateRandom(QKCrypto::algId_RANDOM(), kMacSaltLen, salt) != 0) {
-    ZD_REPORT(kCls, "makeMac", "random.GenerateRandom", 3, random.getErrorMsg());
-    return 3;
+    return ZD_FAIL(kCls, "makeMac", "random.GenerateRandom", 3, random.getErrorMsg());
   }
   BinStr key;
   if (const int code = macKey("makeMac", password, salt, iterations, key)) return code;
   QKMac m;
   BinStr out;
   if (m.GenerateMAC(QKCrypto::algId_HMAC_SHA1(), key, data, out) != 0) {
-    ZD_REPORT(kCls, "makeMac", "pMac->GenerateMAC", 2, m.getErrorMsg());
-    return 2;
+    return ZD_FAIL(kCls, "makeMac", "pMac->GenerateMAC", 2, m.getErrorMsg());
   }
   mac = out;
   macSalt = salt;
@@ -312,8 +294,7 @@ int PPKCS12::verifyMac(const BinStr& password, const BinStr& macSalt, int iterat
   if (const int code = macKey("verifyMac", password, macSalt, iterations, key)) return code;
   QKMac m;
   if (m.VerifyMAC(QKCrypto::algId_HMAC_SHA1(), key, data, mac) != 0) {
-    ZD_REPORT(kCls, "verifyMac", "pMac->VerifyMAC", 2, m.getErrorMsg());
-    return 2;
+    return ZD_FAIL(kCls, "verifyMac", "pMac->VerifyMAC", 2, m.getErrorMsg());
   }
   return 0;
 }

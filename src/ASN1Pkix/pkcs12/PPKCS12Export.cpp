@@ -25,17 +25,14 @@ constexpr const char* kMake = "makePKCS12Data";
 int PPKCS12::setKeyAndCert(const BinStr& privateKeyInfo, const BinStr& cert) {
   PKCS12Key* table = keyTable();
   if (!table) {
-    ZD_REPORT(kCls, "setKeyAndCert", "m_nKeyCount", 1, "The memory allocation is failed.");
-    return 1;
+    return ZD_FAIL(kCls, "setKeyAndCert", "m_nKeyCount", 1, "The memory allocation is failed.");
   }
   if (m_nKeyCount >= kKeyTableSize) {
-    ZD_REPORT(kCls, "setKeyAndCert", "m_nKeyCount", 2, "You can only set 10 certificates and keys.");
-    return 2;
+    return ZD_FAIL(kCls, "setKeyAndCert", "m_nKeyCount", 2, "You can only set 10 certificates and keys.");
   }
   RPrivateKeyInfo privateKeyInfoRecord;
   if (privateKeyInfoRecord.fromASN1Object(privateKeyInfo) != 0) {
-    ZD_REPORT(kCls, "setKeyAndCert", "privateKeyInfo", 3, privateKeyInfoRecord.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, "setKeyAndCert", "privateKeyInfo", 3, privateKeyInfoRecord.getErrorMessage());
   }
   PKCS12Key& entry = table[m_nKeyCount];
   const unsigned char id[] = {0x04, 0x04, static_cast<unsigned char>(m_nKeyCount + 1), 0, 0, 0};
@@ -91,12 +88,10 @@ int PPKCS12::addCertBag(const BinStr& cert, const BinStr& id, RSafeContents& saf
   } else if (!cert.isEmpty() && first == 0x01) {
     certBag.setCertId(zd::p12::kSdsiCertificate);
     if (pemEncode(PEM_WTLS_CERTIFICATE, cert, contents) != 0) {
-      ZD_REPORT(kCls, kMake, "pemEncode", codes.pem, "PEM Encoding is failed.");
-      return codes.pem;
+      return ZD_FAIL(kCls, kMake, "pemEncode", codes.pem, "PEM Encoding is failed.");
     }
   } else {
-    ZD_REPORT(kCls, kMake, "bsCert", codes.unknown, "Unknown Cert Type.");
-    return codes.unknown;
+    return ZD_FAIL(kCls, kMake, "bsCert", codes.unknown, "Unknown Cert Type.");
   }
   certBag.setCertValue(octetString(contents));
   RSafeBag bag;
@@ -109,8 +104,7 @@ int PPKCS12::addCertBag(const BinStr& cert, const BinStr& id, RSafeContents& saf
     bag.addBagAttributes(localKeyId);
   }
   if (certBag.getStatus() != 0 || safe.add(bag) != 0) {
-    ZD_REPORT(kCls, kMake, "certSafeContents", codes.append, safe.getErrorMessage());
-    return codes.append;
+    return ZD_FAIL(kCls, kMake, "certSafeContents", codes.append, safe.getErrorMessage());
   }
   return 0;
 }
@@ -135,8 +129,7 @@ static int pbeAlgorithm(const BinStr& oid, const BinStr& salt, int iterations, R
 
 int PPKCS12::makePKCS12Data(BinStr& out) {
   if (!m_pPKCS12Key) {
-    ZD_REPORT(kCls, kMake, "m_pPKCS12Key", 1, "First use setKeyAndCert.");
-    return 1;
+    return ZD_FAIL(kCls, kMake, "m_pPKCS12Key", 1, "First use setKeyAndCert.");
   }
   RAuthenticatedSafe authenticatedSafe;
 
@@ -146,44 +139,36 @@ int PPKCS12::makePKCS12Data(BinStr& out) {
     const PKCS12Key& entry = m_pPKCS12Key[i];
     RPrivateKeyInfo check;
     if (check.fromASN1Object(entry.m_bsKey) != 0) {
-      ZD_REPORT(kCls, kMake, "privateKeyInfo", 2, check.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, kMake, "privateKeyInfo", 2, check.getErrorMessage());
     }
     BinStr cipherText, salt;
     if (encrypt(m_bsKeyBagAlgorithm, m_bsPassword, m_nIterationCount, entry.m_bsKey, cipherText, salt) != 0) {
-      ZD_REPORT(kCls, kMake, "encrypt", 3, m_bsErrorText);
-      return 3;
+      return ZD_FAIL(kCls, kMake, "encrypt", 3, m_bsErrorText);
     }
     RAlgorithmIdentifier alg;
     if (pbeAlgorithm(m_bsKeyBagAlgorithm, salt, m_nIterationCount, alg) != 0) {
-      ZD_REPORT(kCls, kMake, "algorithmIdentifier", 4, alg.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, kMake, "algorithmIdentifier", 4, alg.getErrorMessage());
     }
     REncryptedPrivateKeyInfo shrouded;
     if (shrouded.setEncryptionAlgorithm(alg) != 0) {
-      ZD_REPORT(kCls, kMake, "encryptedPrivateKeyInfo", 5, shrouded.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, kMake, "encryptedPrivateKeyInfo", 5, shrouded.getErrorMessage());
     }
     shrouded.setEncryptedData(cipherText);
     RAttribute localKeyId;
     if (localKeyId.setAttrType(zd::p12::kLocalKeyId) != 0 || localKeyId.addAttrValue(entry.m_bsId) != 0) {
-      ZD_REPORT(kCls, kMake, "localKeyId", 7, localKeyId.getErrorMessage());
-      return 7;
+      return ZD_FAIL(kCls, kMake, "localKeyId", 7, localKeyId.getErrorMessage());
     }
     RSafeBag bag;
     bag.setBagId(zd::p12::kShroudedKeyBag);
     bag.setBagValue(shrouded.toASN1Object());
     if (shrouded.getStatus() != 0) {
-      ZD_REPORT(kCls, kMake, "encryptedPrivateKeyInfo", 6, shrouded.getErrorMessage());
-      return 6;
+      return ZD_FAIL(kCls, kMake, "encryptedPrivateKeyInfo", 6, shrouded.getErrorMessage());
     }
     if (bag.addBagAttributes(localKeyId) != 0) {
-      ZD_REPORT(kCls, kMake, "safeBag", 9, bag.getErrorMessage());
-      return 9;
+      return ZD_FAIL(kCls, kMake, "safeBag", 9, bag.getErrorMessage());
     }
     if (keySafe.add(bag) != 0) {
-      ZD_REPORT(kCls, kMake, "keySafeContents", 10, keySafe.getErrorMessage());
-      return 10;
+      return ZD_FAIL(kCls, kMake, "keySafeContents", 10, keySafe.getErrorMessage());
     }
   }
 
@@ -202,26 +187,22 @@ int PPKCS12::makePKCS12Data(BinStr& out) {
   const BinStr certSafeDer = certSafe.toASN1Object();
   BinStr cipherText, salt;
   if (encrypt(m_bsCertSafeAlgorithm, m_bsPassword, m_nIterationCount, certSafeDer, cipherText, salt) != 0) {
-    ZD_REPORT(kCls, kMake, "encrypt", 32, m_bsErrorText);
-    return 32;
+    return ZD_FAIL(kCls, kMake, "encrypt", 32, m_bsErrorText);
   }
   RAlgorithmIdentifier alg;
   if (pbeAlgorithm(m_bsCertSafeAlgorithm, salt, m_nIterationCount, alg) != 0) {
-    ZD_REPORT(kCls, kMake, "algorithmIdentifier", 33, alg.getErrorMessage());
-    return 33;
+    return ZD_FAIL(kCls, kMake, "algorithmIdentifier", 33, alg.getErrorMessage());
   }
   REncryptedContentInfo eci;
   eci.setContentType(zd::p12::kData);
   if (eci.setContentEncryptionAlgorithm(alg) != 0) {
-    ZD_REPORT(kCls, kMake, "encryptedContentInfo", 36, eci.getErrorMessage());
-    return 36;
+    return ZD_FAIL(kCls, kMake, "encryptedContentInfo", 36, eci.getErrorMessage());
   }
   eci.setEncryptedContent(cipherText);
   REncryptedData encryptedData;
   encryptedData.setVersion(0);
   if (encryptedData.setEncryptedContentInfo(eci) != 0) {
-    ZD_REPORT(kCls, kMake, "encryptedData", 39, encryptedData.getErrorMessage());
-    return 39;
+    return ZD_FAIL(kCls, kMake, "encryptedData", 39, encryptedData.getErrorMessage());
   }
 
   RContentInfo keySafeInfo, certSafeInfo;
@@ -229,12 +210,10 @@ int PPKCS12::makePKCS12Data(BinStr& out) {
   certSafeInfo.setContentType(zd::p12::kEncryptedData);
   certSafeInfo.setContent(encryptedData.toASN1Object());
   if (encryptedData.getStatus() != 0) {
-    ZD_REPORT(kCls, kMake, "encryptedData", 44, encryptedData.getErrorMessage());
-    return 44;
+    return ZD_FAIL(kCls, kMake, "encryptedData", 44, encryptedData.getErrorMessage());
   }
   if (authenticatedSafe.add(keySafeInfo) != 0 || authenticatedSafe.add(certSafeInfo) != 0) {
-    ZD_REPORT(kCls, kMake, "authenticatedSafe", 45, authenticatedSafe.getErrorMessage());
-    return 45;
+    return ZD_FAIL(kCls, kMake, "authenticatedSafe", 45, authenticatedSafe.getErrorMessage());
   }
 
   // CRL bags, when a list exists (even an empty one).
@@ -248,61 +227,52 @@ int PPKCS12::makePKCS12Data(BinStr& out) {
       bag.setBagId(zd::p12::kCrlBag);
       bag.setBagValue(crlBag.toASN1Object());
       if (crlBag.getStatus() != 0 || crlSafe.add(bag) != 0) {
-        ZD_REPORT(kCls, kMake, "crlSafeContents", 53, crlSafe.getErrorMessage());
-        return 53;
+        return ZD_FAIL(kCls, kMake, "crlSafeContents", 53, crlSafe.getErrorMessage());
       }
     }
     RContentInfo crlSafeInfo;
     dataContentInfo(crlSafe.toASN1Object(), crlSafeInfo);
     if (authenticatedSafe.add(crlSafeInfo) != 0) {
-      ZD_REPORT(kCls, kMake, "authenticatedSafe", 58, authenticatedSafe.getErrorMessage());
-      return 58;
+      return ZD_FAIL(kCls, kMake, "authenticatedSafe", 58, authenticatedSafe.getErrorMessage());
     }
   }
 
   // The authSafe, and the MAC over the AuthenticatedSafe's DER.
   const BinStr macData = authenticatedSafe.toASN1Object();
   if (authenticatedSafe.getStatus() != 0) {
-    ZD_REPORT(kCls, kMake, "authenticatedSafe", 60, authenticatedSafe.getErrorMessage());
-    return 60;
+    return ZD_FAIL(kCls, kMake, "authenticatedSafe", 60, authenticatedSafe.getErrorMessage());
   }
   RContentInfo authSafe;
   dataContentInfo(macData, authSafe);
   RPFX pfx;
   pfx.setVersion(3);
   if (pfx.setAuthSafe(authSafe) != 0) {
-    ZD_REPORT(kCls, kMake, "pfx", 63, pfx.getErrorMessage());
-    return 63;
+    return ZD_FAIL(kCls, kMake, "pfx", 63, pfx.getErrorMessage());
   }
   BinStr mac, macSalt;
   if (makeMac(m_bsPassword, m_nMacIterationCount, macData, mac, macSalt) != 0) {
-    ZD_REPORT(kCls, kMake, "makeMac", 64, m_bsErrorText);
-    return 64;
+    return ZD_FAIL(kCls, kMake, "makeMac", 64, m_bsErrorText);
   }
   RAlgorithmIdentifier sha1;
   sha1.setAlgorithm(zd::p12::kSha1, true);
   RDigestInfo digestInfo;
   if (digestInfo.setDigestAlgorithm(sha1) != 0) {
-    ZD_REPORT(kCls, kMake, "digestInfo", 66, digestInfo.getErrorMessage());
-    return 66;
+    return ZD_FAIL(kCls, kMake, "digestInfo", 66, digestInfo.getErrorMessage());
   }
   digestInfo.setDigest(mac);
   RMacData macDataRecord;
   if (macDataRecord.setMac(digestInfo) != 0) {
-    ZD_REPORT(kCls, kMake, "macData", 67, macDataRecord.getErrorMessage());
-    return 67;
+    return ZD_FAIL(kCls, kMake, "macData", 67, macDataRecord.getErrorMessage());
   }
   macDataRecord.setMacSalt(macSalt);
   macDataRecord.setIterations(m_nMacIterationCount);
   if (pfx.setMacData(macDataRecord) != 0) {
-    ZD_REPORT(kCls, kMake, "pfx", 68, pfx.getErrorMessage());
-    return 68;
+    return ZD_FAIL(kCls, kMake, "pfx", 68, pfx.getErrorMessage());
   }
   const BinStr& der = pfx.toASN1Object();
   if (pfx.getStatus() != 0) {
     out.clear();
-    ZD_REPORT(kCls, kMake, "pfx", 69, pfx.getErrorMessage());
-    return 69;
+    return ZD_FAIL(kCls, kMake, "pfx", 69, pfx.getErrorMessage());
   }
   out = der;
   return 0;

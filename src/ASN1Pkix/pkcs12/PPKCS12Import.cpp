@@ -57,48 +57,40 @@ int PPKCS12::readPFX(const BinStr& der) {
   reset();
   RPFX pfx;
   if (pfx.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, kSet, "pfx", 1, pfx.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, kSet, "pfx", 1, pfx.getErrorMessage());
   }
   if (pfx.getVersion() != 3) {
-    ZD_REPORT(kCls, kSet, "pfx", 2, "pfx version must be 3.");
-    return 2;
+    return ZD_FAIL(kCls, kSet, "pfx", 2, "pfx version must be 3.");
   }
   RContentInfo& authSafe = pfx.getAuthSafe();
   const BinStr authSafeType = authSafe.getContentType();
   if (authSafe.getStatus() != 0) {
-    ZD_REPORT(kCls, kSet, "authSafe", 3, authSafe.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, kSet, "authSafe", 3, authSafe.getErrorMessage());
   }
   // Only the password-integrity form, whose authSafe is data, is read.
   if (authSafeType != zd::p12::kData) {
-    ZD_REPORT(kCls, kSet, "authSafe", 3,
-              zd::errorMessage("bsAuthSafeType(%s) is not data.", authSafeType.c_str()));
-    return 3;
+    return ZD_FAIL(kCls, kSet, "authSafe", 3,
+                   zd::errorMessage("bsAuthSafeType(%s) is not data.", authSafeType.c_str()));
   }
   BinStr macData, err;
   if (!dataOctets(authSafe.getContent(), macData, err)) {
-    ZD_REPORT(kCls, kSet, "authSafe", 4, err);
-    return 4;
+    return ZD_FAIL(kCls, kSet, "authSafe", 4, err);
   }
   if (pfx.getBitMask() & RPFX::kMacData) {
     if (const int code = checkMac(pfx, macData)) return code;
   }
   RAuthenticatedSafe authenticatedSafe;
   if (authenticatedSafe.fromASN1Object(macData) != 0) {
-    ZD_REPORT(kCls, kSet, "authenticatedSafe", 6, authenticatedSafe.getErrorMessage());
-    return 6;
+    return ZD_FAIL(kCls, kSet, "authenticatedSafe", 6, authenticatedSafe.getErrorMessage());
   }
   for (int i = 0; i < authenticatedSafe.getCount(); ++i) {
     RContentInfo safe;
     if (safe.fromASN1Object(authenticatedSafe.get(i)) != 0) {
-      ZD_REPORT(kCls, kSet, "contentInfo", 7, safe.getErrorMessage());
-      return 7;
+      return ZD_FAIL(kCls, kSet, "contentInfo", 7, safe.getErrorMessage());
     }
     const BinStr type = safe.getContentType();
     if (safe.getStatus() != 0) {
-      ZD_REPORT(kCls, kSet, "contentInfo", 8, safe.getErrorMessage());
-      return 8;
+      return ZD_FAIL(kCls, kSet, "contentInfo", 8, safe.getErrorMessage());
     }
     int code = 0;
     if (type == zd::p12::kData) {
@@ -120,43 +112,37 @@ int PPKCS12::checkMac(RPFX& pfx, const BinStr& macData) {
   RAlgorithmIdentifier& alg = mac.getMac().getDigestAlgorithm();
   const BinStr oid = alg.getAlgorithm();
   if (alg.getStatus() != 0) {
-    ZD_REPORT(kCls, kSet, "digestAlgorithm", 34, alg.getErrorMessage());
-    return 34;
+    return ZD_FAIL(kCls, kSet, "digestAlgorithm", 34, alg.getErrorMessage());
   }
   // The key derivation and the HMAC are SHA-1's: a MAC named otherwise is
   // one this object cannot check, and it is not taken as checked.
   if (oid != zd::p12::kSha1) {
-    ZD_REPORT(kCls, kSet, "digestAlgorithm", 34,
-              zd::errorMessage("The MAC algorithm(%s) is not supported.", oid.c_str()));
-    return 34;
+    return ZD_FAIL(kCls, kSet, "digestAlgorithm", 34,
+                   zd::errorMessage("The MAC algorithm(%s) is not supported.", oid.c_str()));
   }
   const int rc = verifyMac(m_bsPassword, mac.getMacSalt(), mac.getIterations(), macData, mac.getMac().getDigest());
   if (rc == 0) return 0;
   // A MAC that does not match is what a wrong password gives: it is
   // reported as the failed decryption, since the MAC is checked first.
   const int code = rc == 2 ? 4122 : 35;
-  ZD_REPORT(kCls, kSet, "verifyMac", code, m_bsErrorText);
-  return code;
+  return ZD_FAIL(kCls, kSet, "verifyMac", code, m_bsErrorText);
 }
 
 int PPKCS12::openShroudedKey(const char* method, const BinStr& bagValue, BinStr& key, int code) {
   REncryptedPrivateKeyInfo shrouded;
   if (shrouded.fromASN1Object(bagValue) != 0) {
-    ZD_REPORT(kCls, method, "encryptedPrivateKeyInfo", code, shrouded.getErrorMessage());
-    return code;
+    return ZD_FAIL(kCls, method, "encryptedPrivateKeyInfo", code, shrouded.getErrorMessage());
   }
   RAlgorithmIdentifier& alg = shrouded.getEncryptionAlgorithm();
   const BinStr oid = alg.getAlgorithm();
   if (alg.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "encryptionAlgorithm", code, alg.getErrorMessage());
-    return code;
+    return ZD_FAIL(kCls, method, "encryptionAlgorithm", code, alg.getErrorMessage());
   }
   m_bsKeyBagAlgorithm = oid;
   if (!isPbe(oid)) return decrypt(oid, m_bsPassword, BinStr(), 0, BinStr(), key);
   RPBEParameter pbe;
   if (pbe.fromASN1Object(alg.getParameters()) != 0) {
-    ZD_REPORT(kCls, method, "pbeParameter", code, pbe.getErrorMessage());
-    return code;
+    return ZD_FAIL(kCls, method, "pbeParameter", code, pbe.getErrorMessage());
   }
   if (const int rc = decrypt(oid, m_bsPassword, pbe.getSalt(), pbe.getIterationCount(), shrouded.getEncryptedData(), key)) {
     return rc;
@@ -166,8 +152,7 @@ int PPKCS12::openShroudedKey(const char* method, const BinStr& bagValue, BinStr&
   RPrivateKeyInfo info;
   if (info.fromASN1Object(key) != 0) {
     key.clear();
-    ZD_REPORT(kCls, method, "privateKeyInfo", code, info.getErrorMessage());
-    return code;
+    return ZD_FAIL(kCls, method, "privateKeyInfo", code, info.getErrorMessage());
   }
   return 0;
 }
@@ -175,39 +160,33 @@ int PPKCS12::openShroudedKey(const char* method, const BinStr& bagValue, BinStr&
 int PPKCS12::readPlainSafe(const BinStr& content) {
   BinStr der, err;
   if (!dataOctets(content, der, err)) {
-    ZD_REPORT(kCls, kSet, "safeContents", 10, err);
-    return 10;
+    return ZD_FAIL(kCls, kSet, "safeContents", 10, err);
   }
   RSafeContents safe;
   if (safe.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, kSet, "safeContents", 11, safe.getErrorMessage());
-    return 11;
+    return ZD_FAIL(kCls, kSet, "safeContents", 11, safe.getErrorMessage());
   }
   bool lastWasKey = false;
   for (int i = 0; i < safe.getCount(); ++i) {
     RSafeBag bag;
     if (bag.fromASN1Object(safe.get(i)) != 0) {
-      ZD_REPORT(kCls, kSet, "safeBag", 13, bag.getErrorMessage());
-      return 13;
+      return ZD_FAIL(kCls, kSet, "safeBag", 13, bag.getErrorMessage());
     }
     const BinStr bagId = bag.getBagId();
     if (bag.getStatus() != 0) {
-      ZD_REPORT(kCls, kSet, "safeBag", 14, bag.getErrorMessage());
-      return 14;
+      return ZD_FAIL(kCls, kSet, "safeBag", 14, bag.getErrorMessage());
     }
     // The first localKeyId counts.
     BinStr localKeyId;
     for (int a = 0; a < bag.getBagAttributeCount() && localKeyId.isEmpty(); ++a) {
       RAttribute attr;
       if (attr.fromASN1Object(bag.getBagAttributes(a)) != 0) {
-        ZD_REPORT(kCls, kSet, "attribute", 15, attr.getErrorMessage());
-        return 15;
+        return ZD_FAIL(kCls, kSet, "attribute", 15, attr.getErrorMessage());
       }
       if (attr.getAttrType() == zd::p12::kLocalKeyId) {
         localKeyId = attr.getAttrValue(0);
         if (attr.getStatus() != 0) {
-          ZD_REPORT(kCls, kSet, "attribute", 17, attr.getErrorMessage());
-          return 17;
+          return ZD_FAIL(kCls, kSet, "attribute", 17, attr.getErrorMessage());
         }
       }
     }
@@ -216,12 +195,10 @@ int PPKCS12::readPlainSafe(const BinStr& content) {
       BinStr key;
       if (const int code = openShroudedKey(kSet, bag.getBagValue(), key, 18)) return code;
       if (ProcessData(bagId, key, localKeyId) != 0) {
-        ZD_REPORT(kCls, kSet, "ProcessData", 20, m_bsErrorText);
-        return 20;
+        return ZD_FAIL(kCls, kSet, "ProcessData", 20, m_bsErrorText);
       }
     } else if (ProcessData(bagId, bag.getBagValue(), localKeyId) != 0) {
-      ZD_REPORT(kCls, kSet, "ProcessData", 21, m_bsErrorText);
-      return 21;
+      return ZD_FAIL(kCls, kSet, "ProcessData", 21, m_bsErrorText);
     }
   }
   if (lastWasKey) m_bFirstSafeDone = 1;
@@ -231,46 +208,39 @@ int PPKCS12::readPlainSafe(const BinStr& content) {
 int PPKCS12::readEncryptedSafe(const BinStr& content) {
   REncryptedData encryptedData;
   if (encryptedData.fromASN1Object(content) != 0) {
-    ZD_REPORT(kCls, kSet, "encryptedData", 21, encryptedData.getErrorMessage());
-    return 21;
+    return ZD_FAIL(kCls, kSet, "encryptedData", 21, encryptedData.getErrorMessage());
   }
   REncryptedContentInfo& eci = encryptedData.getEncryptedContentInfo();
   RAlgorithmIdentifier& alg = eci.getContentEncryptionAlgorithm();
   const BinStr oid = alg.getAlgorithm();
   if (alg.getStatus() != 0) {
-    ZD_REPORT(kCls, kSet, "contentEncryptionAlgorithm", 22, alg.getErrorMessage());
-    return 22;
+    return ZD_FAIL(kCls, kSet, "contentEncryptionAlgorithm", 22, alg.getErrorMessage());
   }
   BinStr plain;
   if (!isPbe(oid)) return decrypt(oid, m_bsPassword, BinStr(), 0, BinStr(), plain);
   RPBEParameter pbe;
   if (pbe.fromASN1Object(alg.getParameters()) != 0) {
-    ZD_REPORT(kCls, kSet, "pbeParameter", 23, pbe.getErrorMessage());
-    return 23;
+    return ZD_FAIL(kCls, kSet, "pbeParameter", 23, pbe.getErrorMessage());
   }
   const BinStr cipherText = eci.getEncryptedContent();
   if (eci.getStatus() != 0) {
-    ZD_REPORT(kCls, kSet, "encryptedContent", 25, eci.getErrorMessage());
-    return 25;
+    return ZD_FAIL(kCls, kSet, "encryptedContent", 25, eci.getErrorMessage());
   }
   if (const int code = decrypt(oid, m_bsPassword, pbe.getSalt(), pbe.getIterationCount(), cipherText, plain)) {
     return code;
   }
   RSafeContents safe;
   if (safe.fromASN1Object(plain) != 0) {
-    ZD_REPORT(kCls, kSet, "safeContents", 27, safe.getErrorMessage());
-    return 27;
+    return ZD_FAIL(kCls, kSet, "safeContents", 27, safe.getErrorMessage());
   }
   for (int i = 0; i < safe.getCount(); ++i) {
     RSafeBag bag;
     if (bag.fromASN1Object(safe.get(i)) != 0) {
-      ZD_REPORT(kCls, kSet, "safeBag", 28, bag.getErrorMessage());
-      return 28;
+      return ZD_FAIL(kCls, kSet, "safeBag", 28, bag.getErrorMessage());
     }
     const BinStr bagId = bag.getBagId();
     if (bag.getStatus() != 0) {
-      ZD_REPORT(kCls, kSet, "safeBag", 29, bag.getErrorMessage());
-      return 29;
+      return ZD_FAIL(kCls, kSet, "safeBag", 29, bag.getErrorMessage());
     }
     if (bagId == zd::p12::kCertBag) m_bsCertSafeAlgorithm = oid;
     // The last localKeyId counts.
@@ -278,14 +248,12 @@ int PPKCS12::readEncryptedSafe(const BinStr& content) {
     for (int a = 0; a < bag.getBagAttributeCount(); ++a) {
       RAttribute attr;
       if (attr.fromASN1Object(bag.getBagAttributes(a)) != 0) {
-        ZD_REPORT(kCls, kSet, "attribute", 30, attr.getErrorMessage());
-        return 30;
+        return ZD_FAIL(kCls, kSet, "attribute", 30, attr.getErrorMessage());
       }
       if (attr.getAttrType() == zd::p12::kLocalKeyId) {
         localKeyId = attr.getAttrValue(0);
         if (attr.getStatus() != 0) {
-          ZD_REPORT(kCls, kSet, "attribute", 31, attr.getErrorMessage());
-          return 31;
+          return ZD_FAIL(kCls, kSet, "attribute", 31, attr.getErrorMessage());
         }
       }
     }
@@ -297,8 +265,7 @@ int PPKCS12::readEncryptedSafe(const BinStr& content) {
       value = key;
     }
     if (ProcessData(bagId, value, localKeyId) != 0) {
-      ZD_REPORT(kCls, kSet, "ProcessData", 32, m_bsErrorText);
-      return 32;
+      return ZD_FAIL(kCls, kSet, "ProcessData", 32, m_bsErrorText);
     }
   }
   m_bFirstSafeDone = 1;
@@ -322,19 +289,16 @@ PKCS12Key* entryOf(PKCS12Key* table, int count, const BinStr& id) {
 int PPKCS12::ProcessData(const BinStr& bagId, const BinStr& value, const BinStr& localKeyId) {
   PKCS12Key* table = keyTable();
   if (!table) {
-    ZD_REPORT(kCls, kProcess, "m_pPKCS12Key", 1, "The memory allocation is failed.");
-    return 1;
+    return ZD_FAIL(kCls, kProcess, "m_pPKCS12Key", 1, "The memory allocation is failed.");
   }
   if (bagId == zd::p12::kShroudedKeyBag) {
     if (localKeyId.isEmpty()) {
-      ZD_REPORT(kCls, kProcess, "localKeyId", 2, "Processing error : PrivateKey (not found id)");
-      return 2;
+      return ZD_FAIL(kCls, kProcess, "localKeyId", 2, "Processing error : PrivateKey (not found id)");
     }
     if (m_bFirstSafeDone) {
       PKCS12Key* entry = entryOf(table, m_nKeyCount, localKeyId);
       if (!entry) {
-        ZD_REPORT(kCls, kProcess, "localKeyId", 3, "Not found PrivateKey with ID");
-        return 3;
+        return ZD_FAIL(kCls, kProcess, "localKeyId", 3, "Not found PrivateKey with ID");
       }
       entry->m_bsKey = value;
       return 0;
@@ -346,8 +310,7 @@ int PPKCS12::ProcessData(const BinStr& bagId, const BinStr& value, const BinStr&
       return 0;
     }
     if (m_nKeyCount >= kKeyTableSize) {
-      ZD_REPORT(kCls, kProcess, "m_pPKCS12Key", 3, "The m_pPKCS12Key array size is insufficient.");
-      return 3;
+      return ZD_FAIL(kCls, kProcess, "m_pPKCS12Key", 3, "The m_pPKCS12Key array size is insufficient.");
     }
     table[m_nKeyCount].m_bsKey = value;
     table[m_nKeyCount].m_bsId = localKeyId;
@@ -358,13 +321,11 @@ int PPKCS12::ProcessData(const BinStr& bagId, const BinStr& value, const BinStr&
   if (bagId == zd::p12::kCertBag) {
     RCertBag certBag;
     if (certBag.fromASN1Object(value) != 0) {
-      ZD_REPORT(kCls, kProcess, "certBag", 4, certBag.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, kProcess, "certBag", 4, certBag.getErrorMessage());
     }
     ASN1OctetString certValue;
     if (certValue.fromASN1Object(certBag.getCertValue()) != 0) {
-      ZD_REPORT(kCls, kProcess, "certValue", 5, certValue.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, kProcess, "certValue", 5, certValue.getErrorMessage());
     }
     const BinStr certId = certBag.getCertId();
     BinStr cert;
@@ -374,27 +335,23 @@ int PPKCS12::ProcessData(const BinStr& bagId, const BinStr& value, const BinStr&
       // A WTLS certificate travels as PEM text.
       const int code = localKeyId.isEmpty() ? 9 : m_bFirstSafeDone ? 7 : 6;
       if (pemDecodeTyped(PEM_WTLS_CERTIFICATE, certValue.getValue(), cert) != 0) {
-        ZD_REPORT(kCls, kProcess, "pemDecode", code, "PEM Decoding is failed.");
-        return code;
+        return ZD_FAIL(kCls, kProcess, "pemDecode", code, "PEM Decoding is failed.");
       }
     } else {
       // A certificate of a kind that cannot be given back is not dropped
       // unnoticed.
-      ZD_REPORT(kCls, kProcess, "certId", 11, zd::errorMessage("CertType(%s) is unknown type.", certId.c_str()));
-      return 11;
+      return ZD_FAIL(kCls, kProcess, "certId", 11, zd::errorMessage("CertType(%s) is unknown type.", certId.c_str()));
     }
     if (localKeyId.isEmpty()) {
       if (setOtherCertificate(cert) != 0) {
-        ZD_REPORT(kCls, kProcess, "m_pASNOtherCert", 10, m_bsErrorText);
-        return 10;
+        return ZD_FAIL(kCls, kProcess, "m_pASNOtherCert", 10, m_bsErrorText);
       }
       return 0;
     }
     if (m_bFirstSafeDone) {
       PKCS12Key* entry = entryOf(table, m_nKeyCount, localKeyId);
       if (!entry) {
-        ZD_REPORT(kCls, kProcess, "localKeyId", 8, "Not found PrivateKey with ID");
-        return 8;
+        return ZD_FAIL(kCls, kProcess, "localKeyId", 8, "Not found PrivateKey with ID");
       }
       entry->m_bsCert = cert;
       return 0;
@@ -404,8 +361,7 @@ int PPKCS12::ProcessData(const BinStr& bagId, const BinStr& value, const BinStr&
       return 0;
     }
     if (m_nKeyCount >= kKeyTableSize) {
-      ZD_REPORT(kCls, kProcess, "m_pPKCS12Key", 3, "The m_pPKCS12Key array size is insufficient.");
-      return 3;
+      return ZD_FAIL(kCls, kProcess, "m_pPKCS12Key", 3, "The m_pPKCS12Key array size is insufficient.");
     }
     table[m_nKeyCount].m_bsCert = cert;
     table[m_nKeyCount].m_bsId = localKeyId;
@@ -416,51 +372,41 @@ int PPKCS12::ProcessData(const BinStr& bagId, const BinStr& value, const BinStr&
   if (bagId == zd::p12::kCrlBag) {
     RCRLBag crlBag;
     if (crlBag.fromASN1Object(value) != 0) {
-      ZD_REPORT(kCls, kProcess, "crlBag", 12, crlBag.getErrorMessage());
-      return 12;
+      return ZD_FAIL(kCls, kProcess, "crlBag", 12, crlBag.getErrorMessage());
     }
     if (crlBag.getCrlId() != zd::p12::kX509Crl) {
-      ZD_REPORT(kCls, kProcess, "crlId", 13, "Unknown CRL Bag type.");
-      return 13;
+      return ZD_FAIL(kCls, kProcess, "crlId", 13, "Unknown CRL Bag type.");
     }
     ASN1OctetString crlValue;
     if (crlValue.fromASN1Object(crlBag.getCrlValue()) != 0) {
-      ZD_REPORT(kCls, kProcess, "crlValue", 14, crlValue.getErrorMessage());
-      return 14;
+      return ZD_FAIL(kCls, kProcess, "crlValue", 14, crlValue.getErrorMessage());
     }
     if (setCRL(crlValue.getValue()) != 0) {
-      ZD_REPORT(kCls, kProcess, "m_pASNCrl", 16, m_bsErrorText);
-      return 16;
+      return ZD_FAIL(kCls, kProcess, "m_pASNCrl", 16, m_bsErrorText);
     }
     return 0;
   }
 
-  ZD_REPORT(kCls, kProcess, "bsType", 15, zd::errorMessage("bsType(%s) is unknown Bag type.", bagId.c_str()));
-  return 15;
+  return ZD_FAIL(kCls, kProcess, "bsType", 15, zd::errorMessage("bsType(%s) is unknown Bag type.", bagId.c_str()));
 }
 
 int PPKCS12::getKeyAndCert(int i, BinStr& key, BinStr& cert) {
   const char* m = "getKeyAndCert";
   if (!m_pPKCS12Key) {
-    ZD_REPORT(kCls, m, "m_pPKCS12Key", 1, "First use setPKCS12Data.");
-    return 1;
+    return ZD_FAIL(kCls, m, "m_pPKCS12Key", 1, "First use setPKCS12Data.");
   }
   if (i < 0 || i >= m_nKeyCount) {
-    ZD_REPORT(kCls, m, "m_pPKCS12Key", 5, zd::errorMessage("The index(%d) is out of range.", i));
-    return 5;
+    return ZD_FAIL(kCls, m, "m_pPKCS12Key", 5, zd::errorMessage("The index(%d) is out of range.", i));
   }
   const PKCS12Key& entry = m_pPKCS12Key[i];
   if (entry.m_bsId.isEmpty()) {
-    ZD_REPORT(kCls, m, "m_pPKCS12Key", 2, "bsId value is empty.");
-    return 2;
+    return ZD_FAIL(kCls, m, "m_pPKCS12Key", 2, "bsId value is empty.");
   }
   if (entry.m_bsCert.isEmpty()) {
-    ZD_REPORT(kCls, m, "m_pPKCS12Key", 3, "bsCert value is empty.");
-    return 3;
+    return ZD_FAIL(kCls, m, "m_pPKCS12Key", 3, "bsCert value is empty.");
   }
   if (entry.m_bsKey.isEmpty()) {
-    ZD_REPORT(kCls, m, "m_pPKCS12Key", 4, "bsKey value is empty.");
-    return 4;
+    return ZD_FAIL(kCls, m, "m_pPKCS12Key", 4, "bsKey value is empty.");
   }
   key = entry.m_bsKey;
   cert = entry.m_bsCert;

@@ -26,12 +26,10 @@ int RSafeBag::addBagAttributes(const RAttribute& attribute) {
   RAttribute copy(attribute);
   const BinStr& der = copy.toASN1Object();
   if (copy.getStatus() != 0 || der.isEmpty()) {
-    ZD_REPORT(kClass, "addBagAttributes", "data", 1, copy.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, "addBagAttributes", "data", 1, copy.getErrorMessage());
   }
   if (m_bagAttributes.addComponent(der, -1) != 0) {
-    ZD_REPORT(kClass, "addBagAttributes", "m_bagAttributes", 2, m_bagAttributes.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kClass, "addBagAttributes", "m_bagAttributes", 2, m_bagAttributes.getErrorMessage());
   }
   m_ucBitMask = static_cast<uint8_t>(m_ucBitMask | kBagAttributes);
   return 0;

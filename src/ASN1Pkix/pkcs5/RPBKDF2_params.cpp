@@ -65,12 +65,10 @@ int RPBKDF2_params::fromASN1Object(const BinStr& der) {
   if (peek.fromASN1Object(der) == 0 && peek.getComponentCount() >= 2) {
     const int first = peek.getComponentTag(0);
     if (first != zd::rec::Tag::kOctetString && first != zd::rec::Tag::kSequence) {
-      ZD_REPORT(kClass, "fromASN1Object", "asnSeq", 7, "Any component does not choesen(salt component).");
-      return 7;
+      return ZD_FAIL(kClass, "fromASN1Object", "asnSeq", 7, "Any component does not choesen(salt component).");
     }
     if (peek.getComponentTag(1) != zd::rec::Tag::kInteger) {
-      ZD_REPORT(kClass, "fromASN1Object", "asnSeq", 10, "iterationCount component is not ASN1_TAG_INTEGER.");
-      return 10;
+      return ZD_FAIL(kClass, "fromASN1Object", "asnSeq", 10, "iterationCount component is not ASN1_TAG_INTEGER.");
     }
   }
   const int rc = decodeRecord(layout(), der);

@@ -24,8 +24,7 @@ void RRC2_CBC_Parameter::setRC2ParameterVersion(int version) {
 
 int RRC2_CBC_Parameter::setIV(const BinStr& iv) {
   if (iv.getLength() != 8) {
-    ZD_REPORT(kClass, "setIV", "data", 1, "iv's length must be 8.");
-    return 1;
+    return ZD_FAIL(kClass, "setIV", "data", 1, "iv's length must be 8.");
   }
   m_iv.setValue(iv);
   return 0;

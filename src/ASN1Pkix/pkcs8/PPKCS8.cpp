@@ -141,8 +141,7 @@ void PPKCS8::setAlgorithm(int scheme) {
 int PPKCS8::setPrivateKeyInfo(const BinStr& privateKeyInfo) {
   RPrivateKeyInfo pki;
   if (pki.fromASN1Object(privateKeyInfo) != 0) {
-    ZD_REPORT(kCls, "setPrivateKeyInfo", "privateKeyInfo", 1, pki.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, "setPrivateKeyInfo", "privateKeyInfo", 1, pki.getErrorMessage());
   }
   m_bsPrivateKeyInfo = privateKeyInfo;
   m_nFlags |= kFlagKey;
@@ -154,12 +153,10 @@ int PPKCS8::setPrivateKeyInfo(const BinStr& privateKeyInfo) {
 int PPKCS8::GetAlgorithm(const BinStr& oid, int& scheme) {
   const char* method = "GetAlgorithm";
   if (oid == "1 2 840 113549 1 5 1") {
-    ZD_REPORT(kCls, method, "bsOID", 1, "The MD2 or DES algorithm does not supported.");
-    return 1;
+    return ZD_FAIL(kCls, method, "bsOID", 1, "The MD2 or DES algorithm does not supported.");
   }
   if (oid == "1 2 840 113549 1 5 4") {
-    ZD_REPORT(kCls, method, "bsOID", 2, "The MD2 or RC2 algorithm does not supported.");
-    return 2;
+    return ZD_FAIL(kCls, method, "bsOID", 2, "The MD2 or RC2 algorithm does not supported.");
   }
   // SEED: PBES2 when met inside PBES2-params, else the fixed-IV scheme (the
   // ".2" arc with the PKCS#12 derivation).
@@ -183,12 +180,10 @@ int PPKCS8::GetAlgorithm(const BinStr& oid, int& scheme) {
           return 0;
         }
       }
-      ZD_REPORT(kCls, method, "m_nKeyInfo", 25, zd::errorMessage("RC2ParameterVersion(%d) does not support.", m_nKeyInfo));
-      return 25;
+      return ZD_FAIL(kCls, method, "m_nKeyInfo", 25, zd::errorMessage("RC2ParameterVersion(%d) does not support.", m_nKeyInfo));
     }
     if (m_nKeyLength == 0) {
-      ZD_REPORT(kCls, method, "m_nKeyInfo & m_nKeyLength", 24, "Key information does not enough.");
-      return 24;
+      return ZD_FAIL(kCls, method, "m_nKeyInfo & m_nKeyLength", 24, "Key information does not enough.");
     }
     for (const Rc2Version& v : kRc2Versions) {
       if (v.keyBytes == m_nKeyLength) {
@@ -196,15 +191,12 @@ int PPKCS8::GetAlgorithm(const BinStr& oid, int& scheme) {
         return 0;
       }
     }
-    ZD_REPORT(kCls, method, "m_nKeyLength", 26, zd::errorMessage("RC2KeyLength(%d) does not support.", m_nKeyLength));
-    return 26;
+    return ZD_FAIL(kCls, method, "m_nKeyLength", 26, zd::errorMessage("RC2KeyLength(%d) does not support.", m_nKeyLength));
   }
   if (oid == kRc5Cbc) {
-    ZD_REPORT(kCls, method, "bsOID", 31, "The RC5 algorithm does not supported.");
-    return 31;
+    return ZD_FAIL(kCls, method, "bsOID", 31, "The RC5 algorithm does not supported.");
   }
-  ZD_REPORT(kCls, method, "bsOID", 32, zd::errorMessage("bsOID(%s) is unknown OID.", oid.c_str()));
-  return 32;
+  return ZD_FAIL(kCls, method, "bsOID", 32, zd::errorMessage("bsOID(%s) is unknown OID.", oid.c_str()));
 }
 
 // ---- Key and IV ----
@@ -216,12 +208,10 @@ int PPKCS8::PBE_Initialize() {
     PPKCS12 pkcs12;
     BinStr key, iv;
     if (pkcs12.keyGenAsc(m_bsPassword, m_bsSalt, 1, m_nIterationCount, m_nDerivedLength, key) != 0) {
-      ZD_REPORT(kCls, "PBE_Initialize", "pkcs12", 1, pkcs12.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, "PBE_Initialize", "pkcs12", 1, pkcs12.getErrorMessage());
     }
     if (pkcs12.keyGenAsc(m_bsPassword, m_bsSalt, 2, m_nIterationCount, m_nIVLength, iv) != 0) {
-      ZD_REPORT(kCls, "PBE_Initialize", "pkcs12", 2, pkcs12.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, "PBE_Initialize", "pkcs12", 2, pkcs12.getErrorMessage());
     }
     m_bsKey = key;
     m_bsIV = iv;
@@ -234,8 +224,7 @@ int PPKCS8::PBKDF1() {
   QKHash hash;
   BinStr t;
   if (hash.DigestData(m_nHash, concat(m_bsPassword, m_bsSalt), t, m_nIterationCount) != 0) {
-    ZD_REPORT(kCls, "PBKDF1", "hash.DigestData()", 1, hash.getErrorMsg());
-    return 1;
+    return ZD_FAIL(kCls, "PBKDF1", "hash.DigestData()", 1, hash.getErrorMsg());
   }
   // Other tools read the PBES1 RC2 schemes as RFC 8018 does: an 8-octet key
   // of 64 effective bits and the IV after it.
@@ -243,9 +232,8 @@ int PPKCS8::PBKDF1() {
   int ivAt = -1;
   if (m_nScheme >= 3 && m_nScheme <= 6) ivAt = keyLen;
   if (keyLen > t.getLength() || (ivAt >= 0 && ivAt + m_nIVLength > t.getLength())) {
-    ZD_REPORT(kCls, "PBKDF1", "m_nKeyLength", 2,
-              zd::errorMessage("The key length(%d) is longer than the hash(%d).", keyLen, t.getLength()));
-    return 2;
+    return ZD_FAIL(kCls, "PBKDF1", "m_nKeyLength", 2,
+                   zd::errorMessage("The key length(%d) is longer than the hash(%d).", keyLen, t.getLength()));
   }
   m_bsKey.setData(t.data(), keyLen);
   if (ivAt >= 0) {
@@ -254,8 +242,7 @@ int PPKCS8::PBKDF1() {
     // The IV is a digest of what the key left of the derived value.
     BinStr tail(t.data() + keyLen, t.getLength() - keyLen), d;
     if (hash.DigestData(m_nHash, tail, d, 1) != 0 || d.getLength() < m_nIVLength) {
-      ZD_REPORT(kCls, "PBKDF1", "hash.DigestData()", 1, hash.getErrorMsg());
-      return 1;
+      return ZD_FAIL(kCls, "PBKDF1", "hash.DigestData()", 1, hash.getErrorMsg());
     }
     m_bsIV.setData(d.data(), m_nIVLength);
   } else {
@@ -269,8 +256,7 @@ int PPKCS8::PBKDF2Block(int index, BinStr& block) {
                                static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
   QKMac mac;
   if (mac.GenerateMACChain(m_nPrf, m_bsPassword, concat(m_bsSalt, BinStr(be, 4)), m_nIterationCount, block) != 0) {
-    ZD_REPORT(kCls, "PBKDF2Block", "mac.GenerateMACChain()", 1, mac.getErrorMsg());
-    return 1;
+    return ZD_FAIL(kCls, "PBKDF2Block", "mac.GenerateMACChain()", 1, mac.getErrorMsg());
   }
   return 0;
 }
@@ -282,14 +268,12 @@ int PPKCS8::PBKDF2() {
   const bool takeIv = m_bsIV.isEmpty();
   const int n = takeIv ? m_nDerivedLength : keyLen;
   if (keyLen <= 0) {
-    ZD_REPORT(kCls, "PBKDF2", "m_nKeyLength", 2, zd::errorMessage("The key length(%d) is wrong.", keyLen));
-    return 2;
+    return ZD_FAIL(kCls, "PBKDF2", "m_nKeyLength", 2, zd::errorMessage("The key length(%d) is wrong.", keyLen));
   }
   BinStr out, block;
   for (int i = 1; out.getLength() < n; ++i) {
     if (PBKDF2Block(i, block) != 0) {
-      ZD_REPORT(kCls, "PBKDF2", "this", 1, m_bsErrorText);
-      return 1;
+      return ZD_FAIL(kCls, "PBKDF2", "this", 1, m_bsErrorText);
     }
     out += block;
   }
@@ -305,8 +289,7 @@ int PPKCS8::Encrypt(const BinStr& in, BinStr& out) {
   const int r = enc.EncryptData(m_nCipher, kModeCbc, m_bsKey, m_bsIV, in, out, kPkcs5Padding);
   m_bsKey.clear();
   if (r != 0) {
-    ZD_REPORT(kCls, "Encrypt", "encrypt.EncryptData()", 1, enc.getErrorMsg());
-    return 1;
+    return ZD_FAIL(kCls, "Encrypt", "encrypt.EncryptData()", 1, enc.getErrorMsg());
   }
   return 0;
 }
@@ -318,8 +301,7 @@ int PPKCS8::Decrypt(const BinStr& in, BinStr& out) {
   const int r = enc.DecryptData(cipher, kModeCbc, m_bsKey, m_bsIV, in, out, kPkcs5Padding);
   m_bsKey.clear();
   if (r != 0) {
-    ZD_REPORT(kCls, "Decrypt", "encrypt.DecryptData()", 1, enc.getErrorMsg());
-    return 1;
+    return ZD_FAIL(kCls, "Decrypt", "encrypt.DecryptData()", 1, enc.getErrorMsg());
   }
   return 0;
 }
@@ -328,8 +310,7 @@ int PPKCS8::Decrypt(const BinStr& in, BinStr& out) {
 
 int PPKCS8::makeKeyDerivationFunc(RAlgorithmIdentifier& kdf) {
   if (kdf.setAlgorithm(kPbkdf2, true) != 0) {
-    ZD_REPORT(kCls, "makeKeyDerivationFunc", "pKDF", 1, kdf.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, "makeKeyDerivationFunc", "pKDF", 1, kdf.getErrorMessage());
   }
   RPBKDF2_params params;
   params.setSalt(m_bsSalt);
@@ -337,8 +318,7 @@ int PPKCS8::makeKeyDerivationFunc(RAlgorithmIdentifier& kdf) {
   if (m_bsOID == kRc2Cbc) params.setKeyLength(m_nDerivedLength - m_nIVLength);
   const BinStr& der = params.toASN1Object();
   if (params.getStatus() != 0) {
-    ZD_REPORT(kCls, "makeKeyDerivationFunc", "pbkdf2Params", 2, params.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, "makeKeyDerivationFunc", "pbkdf2Params", 2, params.getErrorMessage());
   }
   kdf.setParameters(der);
   return 0;
@@ -346,21 +326,18 @@ int PPKCS8::makeKeyDerivationFunc(RAlgorithmIdentifier& kdf) {
 
 int PPKCS8::makeEncryptionScheme(RAlgorithmIdentifier& scheme) {
   if (scheme.setAlgorithm(m_bsOID, true) != 0) {
-    ZD_REPORT(kCls, "makeEncryptionScheme", "pES", 1, scheme.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, "makeEncryptionScheme", "pES", 1, scheme.getErrorMessage());
   }
   if (m_bsOID == kRc2Cbc) {
     RRC2_CBC_Parameter rc2;
     for (const Rc2Version& v : kRc2Versions)
       if (v.cipher == m_nCipher) rc2.setRC2ParameterVersion(v.version);
     if (rc2.setIV(m_bsIV) != 0) {
-      ZD_REPORT(kCls, "makeEncryptionScheme", "rc2CBCParam", 2, rc2.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, "makeEncryptionScheme", "rc2CBCParam", 2, rc2.getErrorMessage());
     }
     const BinStr& der = rc2.toASN1Object();
     if (rc2.getStatus() != 0) {
-      ZD_REPORT(kCls, "makeEncryptionScheme", "rc2CBCParam", 3, rc2.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, "makeEncryptionScheme", "rc2CBCParam", 3, rc2.getErrorMessage());
     }
     scheme.setParameters(der);
     return 0;
@@ -369,8 +346,7 @@ int PPKCS8::makeEncryptionScheme(RAlgorithmIdentifier& scheme) {
   iv.setValue(m_bsIV);
   const BinStr& der = iv.toASN1Object();
   if (iv.getStatus() != 0) {
-    ZD_REPORT(kCls, "makeEncryptionScheme", "asnOctetString", 5, iv.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, "makeEncryptionScheme", "asnOctetString", 5, iv.getErrorMessage());
   }
   scheme.setParameters(der);
   return 0;
@@ -379,12 +355,10 @@ int PPKCS8::makeEncryptionScheme(RAlgorithmIdentifier& scheme) {
 int PPKCS8::getPKCS8Data(BinStr& encryptedPrivateKeyInfo) {
   const char* method = "getPKCS8Data";
   if (!(m_nFlags & kFlagPassword)) {
-    ZD_REPORT(kCls, method, "Password", 1, "The Password does not setted.");
-    return 1;
+    return ZD_FAIL(kCls, method, "Password", 1, "The Password does not setted.");
   }
   if (!(m_nFlags & kFlagKey)) {
-    ZD_REPORT(kCls, method, "PrivateKeyInfo", 2, "The PrivateKeyInfo or Data does not setted.");
-    return 2;
+    return ZD_FAIL(kCls, method, "PrivateKeyInfo", 2, "The PrivateKeyInfo or Data does not setted.");
   }
   m_ucPKCS12KDF = 0;
   m_ucForcePBKDF1 = 0;
@@ -395,18 +369,15 @@ int PPKCS8::getPKCS8Data(BinStr& encryptedPrivateKeyInfo) {
   m_bsIV.clear();
   if (random.GenerateRandom(QKCrypto::algId_RANDOM(), kSaltLen, m_bsSalt) != 0 ||
       (m_nScheme > 13 && random.GenerateRandom(QKCrypto::algId_RANDOM(), m_nIVLength, m_bsIV) != 0)) {
-    ZD_REPORT(kCls, method, "this", 3, random.getErrorMsg());
-    return 3;
+    return ZD_FAIL(kCls, method, "this", 3, random.getErrorMsg());
   }
   if (PBE_Initialize() != 0) {
-    ZD_REPORT(kCls, method, "this", 3, m_bsErrorText);
-    return 3;
+    return ZD_FAIL(kCls, method, "this", 3, m_bsErrorText);
   }
   if (m_nFixedIV) m_bsIV = kFixedIv;
   BinStr cipherText;
   if (Encrypt(m_bsPrivateKeyInfo, cipherText) != 0) {
-    ZD_REPORT(kCls, method, "this", 4, m_bsErrorText);
-    return 4;
+    return ZD_FAIL(kCls, method, "this", 4, m_bsErrorText);
   }
 
   RAlgorithmIdentifier alg;
@@ -416,47 +387,39 @@ int PPKCS8::getPKCS8Data(BinStr& encryptedPrivateKeyInfo) {
     pbe.setIterationCount(m_nIterationCount);
     const BinStr& der = pbe.toASN1Object();
     if (pbe.getStatus() != 0 || alg.setAlgorithm(m_bsOID, true) != 0) {
-      ZD_REPORT(kCls, method, "pbeParameter", 5, pbe.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, method, "pbeParameter", 5, pbe.getErrorMessage());
     }
     alg.setParameters(der);
   } else {
     RAlgorithmIdentifier kdf, scheme;
     if (makeKeyDerivationFunc(kdf) != 0) {
-      ZD_REPORT(kCls, method, "this", 6, m_bsErrorText);
-      return 6;
+      return ZD_FAIL(kCls, method, "this", 6, m_bsErrorText);
     }
     if (makeEncryptionScheme(scheme) != 0) {
-      ZD_REPORT(kCls, method, "this", 7, m_bsErrorText);
-      return 7;
+      return ZD_FAIL(kCls, method, "this", 7, m_bsErrorText);
     }
     RPBES2_params pbes2;
     if (pbes2.setKeyDerivationFunc(kdf) != 0) {
-      ZD_REPORT(kCls, method, "pbes2Params", 8, pbes2.getErrorMessage());
-      return 8;
+      return ZD_FAIL(kCls, method, "pbes2Params", 8, pbes2.getErrorMessage());
     }
     if (pbes2.setEncryptionScheme(scheme) != 0) {
-      ZD_REPORT(kCls, method, "pbes2Params", 9, pbes2.getErrorMessage());
-      return 9;
+      return ZD_FAIL(kCls, method, "pbes2Params", 9, pbes2.getErrorMessage());
     }
     const BinStr& der = pbes2.toASN1Object();
     if (pbes2.getStatus() != 0 || alg.setAlgorithm(kPbes2, true) != 0) {
-      ZD_REPORT(kCls, method, "pbes2Params", 10, pbes2.getErrorMessage());
-      return 10;
+      return ZD_FAIL(kCls, method, "pbes2Params", 10, pbes2.getErrorMessage());
     }
     alg.setParameters(der);
   }
 
   REncryptedPrivateKeyInfo epki;
   if (epki.setEncryptionAlgorithm(alg) != 0) {
-    ZD_REPORT(kCls, method, "encryptedPrivateKeyInfo", 11, epki.getErrorMessage());
-    return 11;
+    return ZD_FAIL(kCls, method, "encryptedPrivateKeyInfo", 11, epki.getErrorMessage());
   }
   epki.setEncryptedData(cipherText);
   const BinStr& der = epki.toASN1Object();
   if (epki.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "encryptedPrivateKeyInfo", 13, epki.getErrorMessage());
-    return 13;
+    return ZD_FAIL(kCls, method, "encryptedPrivateKeyInfo", 13, epki.getErrorMessage());
   }
   encryptedPrivateKeyInfo = der;
   return 0;
@@ -468,24 +431,20 @@ int PPKCS8::parseKeyDerivationFunc(RAlgorithmIdentifier& kdf) {
   const char* method = "parseKeyDerivationFunc";
   const BinStr oid = kdf.getAlgorithm();
   if (oid != kPbkdf2) {
-    ZD_REPORT(kCls, method, "pKDF", 4,
-              zd::errorMessage("The key derivation function(%s) is not supported.", oid.c_str()));
-    return 4;
+    return ZD_FAIL(kCls, method, "pKDF", 4,
+                   zd::errorMessage("The key derivation function(%s) is not supported.", oid.c_str()));
   }
   const BinStr& der = kdf.getParameters();
   if (kdf.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pKDF", 1, kdf.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "pKDF", 1, kdf.getErrorMessage());
   }
   RPBKDF2_params params;
   if (params.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, method, "pbkdf2Params", 2, params.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, method, "pbkdf2Params", 2, params.getErrorMessage());
   }
   m_bsSalt = params.getSalt();
   if (params.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pbkdf2Params", 3, params.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, method, "pbkdf2Params", 3, params.getErrorMessage());
   }
   m_nIterationCount = params.getIterationCount();
   if (params.getBitMask() & RPBKDF2_params::kKeyLength) m_nKeyLength = params.getKeyLength();
@@ -497,8 +456,7 @@ int PPKCS8::parseKeyDerivationFunc(RAlgorithmIdentifier& kdf) {
   } else if (prf == kHmacSha256) {
     m_nPrf = QKCrypto::algId_HMAC_SHA256();
   } else {
-    ZD_REPORT(kCls, method, "prf", 5, zd::errorMessage("The PRF(%s) is not supported.", prf.c_str()));
-    return 5;
+    return ZD_FAIL(kCls, method, "prf", 5, zd::errorMessage("The PRF(%s) is not supported.", prf.c_str()));
   }
   return 0;
 }
@@ -510,24 +468,20 @@ int PPKCS8::parseEncryptionScheme(RAlgorithmIdentifier& scheme) {
   if (oid == kRc2Cbc) {
     RRC2_CBC_Parameter rc2;
     if (!hasParams) {
-      ZD_REPORT(kCls, method, "pES", 1, "The RC2 parameters are absent.");
-      return 1;
+      return ZD_FAIL(kCls, method, "pES", 1, "The RC2 parameters are absent.");
     }
     if (rc2.fromASN1Object(scheme.getParameters()) != 0) {
-      ZD_REPORT(kCls, method, "rc2CBCParameter", 2, rc2.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "rc2CBCParameter", 2, rc2.getErrorMessage());
     }
     if (rc2.getBitMask() & RRC2_CBC_Parameter::kVersion) m_nKeyInfo = rc2.getRC2ParameterVersion();
     m_bsIV = rc2.getIV();
   } else if (oid == kRc5Cbc) {
-    ZD_REPORT(kCls, method, "rc5CBCParameters", 3, "The RC5 algorithm dose not supported.");
-    return 3;
+    return ZD_FAIL(kCls, method, "rc5CBCParameters", 3, "The RC5 algorithm dose not supported.");
   } else {
     if (hasParams) {
       ASN1OctetString iv;
       if (iv.fromASN1Object(scheme.getParameters()) != 0) {
-        ZD_REPORT(kCls, method, "this", 9, iv.getErrorMessage());
-        return 9;
+        return ZD_FAIL(kCls, method, "this", 9, iv.getErrorMessage());
       }
       m_bsIV = iv.getValue();
     }
@@ -535,8 +489,7 @@ int PPKCS8::parseEncryptionScheme(RAlgorithmIdentifier& scheme) {
   }
   int number = 0;
   if (GetAlgorithm(oid, number) != 0) {
-    ZD_REPORT(kCls, method, "this", 10, m_bsErrorText);
-    return 10;
+    return ZD_FAIL(kCls, method, "this", 10, m_bsErrorText);
   }
   setAlgorithm(number);
   return 0;
@@ -545,20 +498,17 @@ int PPKCS8::parseEncryptionScheme(RAlgorithmIdentifier& scheme) {
 int PPKCS8::checkDecodedLengths() {
   const int keyLen = m_nDerivedLength - m_nIVLength;
   if (m_nIterationCount < 1 || m_nIterationCount > zd::pbe::kMaxIterations) {
-    ZD_REPORT(kCls, "decryptData", "nIterationCount", 14,
-              zd::errorMessage("The iteration count(%d) is out of range.", m_nIterationCount));
-    return 14;
+    return ZD_FAIL(kCls, "decryptData", "nIterationCount", 14,
+                   zd::errorMessage("The iteration count(%d) is out of range.", m_nIterationCount));
   }
   if (m_nScheme > 13) {
     if (m_nKeyLength != 0 && m_nKeyLength != keyLen) {
-      ZD_REPORT(kCls, "decryptData", "m_nKeyLength", 15,
-                zd::errorMessage("The key length(%d) does not fit the algorithm.", m_nKeyLength));
-      return 15;
+      return ZD_FAIL(kCls, "decryptData", "m_nKeyLength", 15,
+                     zd::errorMessage("The key length(%d) does not fit the algorithm.", m_nKeyLength));
     }
     if (!m_bsIV.isEmpty() && m_bsIV.getLength() != m_nIVLength) {
-      ZD_REPORT(kCls, "decryptData", "m_bsIV", 16,
-                zd::errorMessage("The IV length(%d) does not fit the algorithm.", m_bsIV.getLength()));
-      return 16;
+      return ZD_FAIL(kCls, "decryptData", "m_bsIV", 16,
+                     zd::errorMessage("The IV length(%d) does not fit the algorithm.", m_bsIV.getLength()));
     }
   }
   return 0;
@@ -567,20 +517,17 @@ int PPKCS8::checkDecodedLengths() {
 int PPKCS8::decryptData(const BinStr& encryptedPrivateKeyInfo, BinStr& plain) {
   const char* method = "decryptData";
   if (!(m_nFlags & kFlagPassword)) {
-    ZD_REPORT(kCls, method, "Password", 1, "Password is not found.");
-    return 1;
+    return ZD_FAIL(kCls, method, "Password", 1, "Password is not found.");
   }
   REncryptedPrivateKeyInfo epki;
   if (epki.fromASN1Object(encryptedPrivateKeyInfo) != 0) {
-    ZD_REPORT(kCls, method, "encryptedPrivateKeyInfo", kNotEncryptedPrivateKeyInfo, epki.getErrorMessage());
-    return kNotEncryptedPrivateKeyInfo;
+    return ZD_FAIL(kCls, method, "encryptedPrivateKeyInfo", kNotEncryptedPrivateKeyInfo, epki.getErrorMessage());
   }
   const BinStr cipherText = epki.getEncryptedData();
   RAlgorithmIdentifier& alg = epki.getEncryptionAlgorithm();
   const BinStr oid = alg.getAlgorithm();
   if (alg.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pAlgorithmId", 3, alg.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, method, "pAlgorithmId", 3, alg.getErrorMessage());
   }
   // What earlier parameters left must not steer this reading.
   m_nKeyInfo = 0;
@@ -592,51 +539,42 @@ int PPKCS8::decryptData(const BinStr& encryptedPrivateKeyInfo, BinStr& plain) {
   if (oid != kPbes2) {
     int number = 0;
     if (GetAlgorithm(oid, number) != 0) {
-      ZD_REPORT(kCls, method, "this", 8, m_bsErrorText);
-      return 8;
+      return ZD_FAIL(kCls, method, "this", 8, m_bsErrorText);
     }
     setAlgorithm(number);
     RPBEParameter pbe;
     if (pbe.fromASN1Object(alg.getParameters()) != 0) {
-      ZD_REPORT(kCls, method, "pbeParameter", 9, pbe.getErrorMessage());
-      return 9;
+      return ZD_FAIL(kCls, method, "pbeParameter", 9, pbe.getErrorMessage());
     }
     m_nIterationCount = pbe.getIterationCount();
     m_bsSalt = pbe.getSalt();
   } else {
     if (!(alg.getBitMask() & 1)) {
-      ZD_REPORT(kCls, method, "pAlgorithmId", 4, "The PBES2 parameters are absent.");
-      return 4;
+      return ZD_FAIL(kCls, method, "pAlgorithmId", 4, "The PBES2 parameters are absent.");
     }
     RPBES2_params pbes2;
     if (pbes2.fromASN1Object(alg.getParameters()) != 0) {
-      ZD_REPORT(kCls, method, "pbes2Params", 5, pbes2.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, method, "pbes2Params", 5, pbes2.getErrorMessage());
     }
     if (parseKeyDerivationFunc(pbes2.getKeyDerivationFunc()) != 0) {
-      ZD_REPORT(kCls, method, "this", 6, m_bsErrorText);
-      return 6;
+      return ZD_FAIL(kCls, method, "this", 6, m_bsErrorText);
     }
     if (parseEncryptionScheme(pbes2.getEncryptionScheme()) != 0) {
-      ZD_REPORT(kCls, method, "this", 7, m_bsErrorText);
-      return 7;
+      return ZD_FAIL(kCls, method, "this", 7, m_bsErrorText);
     }
   }
   if (const int code = checkDecodedLengths()) return code;
 
   if (PBE_Initialize() != 0) {
-    ZD_REPORT(kCls, method, "this", 10, m_bsErrorText);
-    return 10;
+    return ZD_FAIL(kCls, method, "this", 10, m_bsErrorText);
   }
   if (m_nFixedIV && !m_ucPKCS12KDF) m_bsIV = kFixedIv;
   BinStr out;
   if (Decrypt(cipherText, out) != 0) {
-    ZD_REPORT(kCls, method, "Decrypt", kWrongPassword, m_bsErrorText);
-    return kWrongPassword;
+    return ZD_FAIL(kCls, method, "Decrypt", kWrongPassword, m_bsErrorText);
   }
   if (out.isEmpty()) {
-    ZD_REPORT(kCls, method, "bsDecryptedData", 12, "Decrypted data length zero.");
-    return 12;
+    return ZD_FAIL(kCls, method, "bsDecryptedData", 12, "Decrypted data length zero.");
   }
   plain = out;
   return 0;
@@ -661,8 +599,7 @@ int PPKCS8::getPrivateKeyInfo(const BinStr& encryptedPrivateKeyInfo, BinStr& pri
     m_ucRc2Rfc = 0;
   }
   if (rc != 0) {
-    ZD_REPORT(kCls, method, "this", rc, m_bsErrorText);
-    return rc;
+    return ZD_FAIL(kCls, method, "this", rc, m_bsErrorText);
   }
   RPrivateKeyInfo pki;
   if (pki.fromASN1Object(plain) == 0) {
@@ -678,6 +615,5 @@ int PPKCS8::getPrivateKeyInfo(const BinStr& encryptedPrivateKeyInfo, BinStr& pri
       return 0;
     }
   }
-  ZD_REPORT(kCls, method, "privateKeyInfo", kWrongPassword, pki.getErrorMessage());
-  return kWrongPassword;
+  return ZD_FAIL(kCls, method, "privateKeyInfo", kWrongPassword, pki.getErrorMessage());
 }

@@ -35,22 +35,18 @@ int PSignedAndEnvelopedData::addRecipient(const BinStr& certDER) {
 int PSignedAndEnvelopedData::addSigner(const BinStr& privateKeyInfo, const BinStr& certDER, int hashAlg) {
   const char* method = "addSigner";
   if (!create(m_pCertificates)) {
-    ZD_REPORT(kCls, method, "m_pCertificates", 2, kNoMemory);
-    return 2;
+    return ZD_FAIL(kCls, method, "m_pCertificates", 2, kNoMemory);
   }
   RCertificate cert(certDER);
   if (cert.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "cert", 9, cert.getErrorMessage());
-    return 9;
+    return ZD_FAIL(kCls, method, "cert", 9, cert.getErrorMessage());
   }
   RExtendedCertificateOrCertificate element;
   if (element.setCertificate(cert) != 0) {
-    ZD_REPORT(kCls, method, "extendedCertificateOrCertificate", 10, element.getErrorMessage());
-    return 10;
+    return ZD_FAIL(kCls, method, "extendedCertificateOrCertificate", 10, element.getErrorMessage());
   }
   if (m_pCertificates->addExtendedCertificateOrCertificate(element) != 0) {
-    ZD_REPORT(kCls, method, "m_pCertificates", 11, m_pCertificates->getErrorMessage());
-    return 11;
+    return ZD_FAIL(kCls, method, "m_pCertificates", 11, m_pCertificates->getErrorMessage());
   }
   m_pSigners.push_back({certDER, privateKeyInfo, hashAlg == 0 ? 5 : hashAlg});
   return 0;
@@ -71,53 +67,42 @@ int PSignedAndEnvelopedData::make() {
   m_pDigestAlgorithms.reset();
   if (!create(m_pSignerInfos) || !create(m_pRecipientInfos) || !create(m_pEncryptedContentInfo) ||
       !create(m_pDigestAlgorithms)) {
-    ZD_REPORT(kCls, method, "m_pSignerInfos", 1, kNoMemory);
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pSignerInfos", 1, kNoMemory);
   }
   if (generateSymmetricKey() != 0) {
-    ZD_REPORT(kCls, method, "this", 5, m_bsErrorText);
-    return 5;
+    return ZD_FAIL(kCls, method, "this", 5, m_bsErrorText);
   }
   if (collectRecipientInfo() != 0) {
-    ZD_REPORT(kCls, method, "this", kRecipientFailed, m_bsErrorText);
-    return kRecipientFailed;
+    return ZD_FAIL(kCls, method, "this", kRecipientFailed, m_bsErrorText);
   }
   int rc = collectSignerInfo();
   if (rc != 0) return rc;
   if (makeDigestAlgorithms() != 0) {
-    ZD_REPORT(kCls, method, "this", 6, m_bsErrorText);
-    return 6;
+    return ZD_FAIL(kCls, method, "this", 6, m_bsErrorText);
   }
   if (makeEncryptedContentInfo() != 0) {
-    ZD_REPORT(kCls, method, "this", 7, m_bsErrorText);
-    return 7;
+    return ZD_FAIL(kCls, method, "this", 7, m_bsErrorText);
   }
   RSignedAndEnvelopedData sae;
   sae.setVersion(1);
   if (sae.setRecipientInfos(*m_pRecipientInfos) != 0) {
-    ZD_REPORT(kCls, method, "signedAndEnvelopedData", 8, sae.getErrorMessage());
-    return 8;
+    return ZD_FAIL(kCls, method, "signedAndEnvelopedData", 8, sae.getErrorMessage());
   }
   if (sae.setDigestAlgorithms(*m_pDigestAlgorithms) != 0) {
-    ZD_REPORT(kCls, method, "signedAndEnvelopedData", 9, sae.getErrorMessage());
-    return 9;
+    return ZD_FAIL(kCls, method, "signedAndEnvelopedData", 9, sae.getErrorMessage());
   }
   if (sae.setEncryptContentInfo(*m_pEncryptedContentInfo) != 0) {
-    ZD_REPORT(kCls, method, "signedAndEnvelopedData", 10, sae.getErrorMessage());
-    return 10;
+    return ZD_FAIL(kCls, method, "signedAndEnvelopedData", 10, sae.getErrorMessage());
   }
   if (sae.setCertificates(*m_pCertificates) != 0) {
-    ZD_REPORT(kCls, method, "signedAndEnvelopedData", 11, sae.getErrorMessage());
-    return 11;
+    return ZD_FAIL(kCls, method, "signedAndEnvelopedData", 11, sae.getErrorMessage());
   }
   if (sae.setSignerInfos(*m_pSignerInfos) != 0) {
-    ZD_REPORT(kCls, method, "signedAndEnvelopedData", 13, sae.getErrorMessage());
-    return 13;
+    return ZD_FAIL(kCls, method, "signedAndEnvelopedData", 13, sae.getErrorMessage());
   }
   sae.toASN1Object();
   if (sae.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "signedAndEnvelopedData", 14, sae.getErrorMessage());
-    return 14;
+    return ZD_FAIL(kCls, method, "signedAndEnvelopedData", 14, sae.getErrorMessage());
   }
   m_bsResult = sae.takeResult();
   return 0;
@@ -126,8 +111,7 @@ int PSignedAndEnvelopedData::make() {
 int PSignedAndEnvelopedData::generateSymmetricKey() {
   BinStr err;
   if (drawContentKey(m_nAlg, NeatIv::kRandom, false, m_bsKey, m_bsIV, err) != 0) {
-    ZD_REPORT(kCls, "generateSymmetricKey", "m_nAlg", 1, err);
-    return 1;
+    return ZD_FAIL(kCls, "generateSymmetricKey", "m_nAlg", 1, err);
   }
   return 0;
 }
@@ -135,8 +119,7 @@ int PSignedAndEnvelopedData::generateSymmetricKey() {
 int PSignedAndEnvelopedData::collectRecipientInfo() {
   const char* method = "collectRecipientInfo";
   if (m_pRecipients.empty()) {
-    ZD_REPORT(kCls, method, "m_pRecipients", 1, "Add Recipient!");
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pRecipients", 1, "Add Recipient!");
   }
   // PKCS#1 v1.5, named by issuer and serial, the key's own algorithm
   // identifier: the PKCS#7 form.
@@ -145,24 +128,22 @@ int PSignedAndEnvelopedData::collectRecipientInfo() {
   for (const BinStr& der : m_pRecipients) {
     RCertificate cert(der);
     if (cert.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "cert", 3, cert.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, method, "cert", 3, cert.getErrorMessage());
     }
     BinStr info, err;
     switch (keyTransRecipientInfo(cert.getTBSCertificate(), m_bsKey, how, info, err)) {
       case KtriFault::kNone: break;
-      case KtriFault::kKeyInfo: ZD_REPORT(kCls, method, "subjectPublicKeyInfo", 4, err); return 4;
-      case KtriFault::kEncrypt: ZD_REPORT(kCls, method, "pubKey", 5, err); return 5;
+      case KtriFault::kKeyInfo: return ZD_FAIL(kCls, method, "subjectPublicKeyInfo", 4, err);
+      case KtriFault::kEncrypt: return ZD_FAIL(kCls, method, "pubKey", 5, err);
       case KtriFault::kKeyId:
-      case KtriFault::kRid: ZD_REPORT(kCls, method, "issuerAndSerialNumber", 8, err); return 8;
-      case KtriFault::kAlgorithm: ZD_REPORT(kCls, method, "keyTransRecipientInfo", 9, err); return 9;
-      case KtriFault::kEncode: ZD_REPORT(kCls, method, "recipientInfo", 11, err); return 11;
+      case KtriFault::kRid: return ZD_FAIL(kCls, method, "issuerAndSerialNumber", 8, err);
+      case KtriFault::kAlgorithm: return ZD_FAIL(kCls, method, "keyTransRecipientInfo", 9, err);
+      case KtriFault::kEncode: return ZD_FAIL(kCls, method, "recipientInfo", 11, err);
     }
     RRecipientInfo recipientInfo(info);
     if (recipientInfo.getStatus() != 0 || m_pRecipientInfos->addRecipientInfo(recipientInfo) != 0) {
-      ZD_REPORT(kCls, method, "m_pRecipientInfos", 12,
-                recipientInfo.getStatus() != 0 ? recipientInfo.getErrorMessage() : m_pRecipientInfos->getErrorMessage());
-      return 12;
+      return ZD_FAIL(kCls, method, "m_pRecipientInfos", 12,
+                     recipientInfo.getStatus() != 0 ? recipientInfo.getErrorMessage() : m_pRecipientInfos->getErrorMessage());
     }
   }
   return 0;
@@ -171,8 +152,7 @@ int PSignedAndEnvelopedData::collectRecipientInfo() {
 int PSignedAndEnvelopedData::collectSignerInfo() {
   const char* method = "collectSignerInfo";
   if (m_pSigners.empty()) {
-    ZD_REPORT(kCls, method, "m_pSigners", 1, "Add Signer!");
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pSigners", 1, "Add Signer!");
   }
   for (const Signer& s : m_pSigners) {
     // The signature covers the content itself: there are no authenticated
@@ -181,70 +161,57 @@ int PSignedAndEnvelopedData::collectSignerInfo() {
     BinStr signature;
     int rc = privateKey.genSignature(s.privateKeyInfo, s.hashAlg, m_bsContent, signature, &s.cert, true, 0);
     if (rc != 0) {
-      ZD_REPORT(kCls, method, "priKey", rc, privateKey.getErrorMessage());
-      return rc;
+      return ZD_FAIL(kCls, method, "priKey", rc, privateKey.getErrorMessage());
     }
     QKEncrypt encrypt;
     BinStr encryptedDigest;
     if (encrypt.EncryptData(m_nAlg, m_nMode, m_bsKey, m_bsIV, signature, encryptedDigest, kPkcs5Padding) != 0) {
-      ZD_REPORT(kCls, method, "encrypt", 10, encrypt.getErrorMsg());
-      return 10;
+      return ZD_FAIL(kCls, method, "encrypt", 10, encrypt.getErrorMsg());
     }
     RCertificate cert(s.cert);
     if (cert.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "cert", 11, cert.getErrorMessage());
-      return 11;
+      return ZD_FAIL(kCls, method, "cert", 11, cert.getErrorMessage());
     }
     RIssuerAndSerialNumber isn;
     BinStr err;
     if (issuerAndSerialOf(cert.getTBSCertificate(), isn, err) != 0) {
-      ZD_REPORT(kCls, method, "issuerAndSerialNumber", 13, err);
-      return 13;
+      return ZD_FAIL(kCls, method, "issuerAndSerialNumber", 13, err);
     }
     RSignerIdentifier sid;
     RSignerInfo signerInfo;
     signerInfo.setVersion(1);
     if (sid.setIssuerAndSerialNumber(isn) != 0 || signerInfo.setSid(sid) != 0) {
-      ZD_REPORT(kCls, method, "signerInfo", 14, sid.getStatus() != 0 ? sid.getErrorMessage() : signerInfo.getErrorMessage());
-      return 14;
+      return ZD_FAIL(kCls, method, "signerInfo", 14, sid.getStatus() != 0 ? sid.getErrorMessage() : signerInfo.getErrorMessage());
     }
     PAlgorithmUtil algUtil;
     RAlgorithmIdentifier digestAlg;
     if (algUtil.makeAlgorithmID(s.hashAlg, digestAlg) != 0) {
-      ZD_REPORT(kCls, method, "algUtil", 15, algUtil.getErrorMessage());
-      return 15;
+      return ZD_FAIL(kCls, method, "algUtil", 15, algUtil.getErrorMessage());
     }
     if (signerInfo.setDigestAlgorithm(digestAlg) != 0) {
-      ZD_REPORT(kCls, method, "signerInfo", 16, signerInfo.getErrorMessage());
-      return 16;
+      return ZD_FAIL(kCls, method, "signerInfo", 16, signerInfo.getErrorMessage());
     }
     RPrivateKeyInfo keyInfo;
     if (keyInfo.fromASN1Object(s.privateKeyInfo) != 0) {
-      ZD_REPORT(kCls, method, "priKeyInfo", 17, keyInfo.getErrorMessage());
-      return 17;
+      return ZD_FAIL(kCls, method, "priKeyInfo", 17, keyInfo.getErrorMessage());
     }
     RAlgorithmIdentifier& keyAlg = keyInfo.getPrivateKeyAlgorithm();
     const BinStr keyAlgOid = keyAlg.getAlgorithm();
     if (keyAlg.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "priKeyInfo", 18, keyAlg.getErrorMessage());
-      return 18;
+      return ZD_FAIL(kCls, method, "priKeyInfo", 18, keyAlg.getErrorMessage());
     }
     RAlgorithmIdentifier digestEncAlg;
     if (algUtil.makeDigestEncAlgID(keyAlgOid, s.hashAlg, digestEncAlg) != 0) {
-      ZD_REPORT(kCls, method, "algUtil", 19, algUtil.getErrorMessage());
-      return 19;
+      return ZD_FAIL(kCls, method, "algUtil", 19, algUtil.getErrorMessage());
     }
     if (signerInfo.setSignatureAlgorithm(digestEncAlg) != 0) {
-      ZD_REPORT(kCls, method, "signerInfo", 29, signerInfo.getErrorMessage());
-      return 29;
+      return ZD_FAIL(kCls, method, "signerInfo", 29, signerInfo.getErrorMessage());
     }
     if (signerInfo.setSignature(encryptedDigest) != 0) {
-      ZD_REPORT(kCls, method, "signerInfo", 21, signerInfo.getErrorMessage());
-      return 21;
+      return ZD_FAIL(kCls, method, "signerInfo", 21, signerInfo.getErrorMessage());
     }
     if (m_pSignerInfos->addSignerInfo(signerInfo) != 0) {
-      ZD_REPORT(kCls, method, "m_pSignerInfos", 22, m_pSignerInfos->getErrorMessage());
-      return 22;
+      return ZD_FAIL(kCls, method, "m_pSignerInfos", 22, m_pSignerInfos->getErrorMessage());
     }
   }
   return 0;
@@ -261,12 +228,10 @@ int PSignedAndEnvelopedData::makeDigestAlgorithms() {
     PAlgorithmUtil algUtil;
     RAlgorithmIdentifier digestAlg;
     if (algUtil.makeAlgorithmID(s.hashAlg, digestAlg) != 0) {
-      ZD_REPORT(kCls, method, "algUtil", 5, algUtil.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, method, "algUtil", 5, algUtil.getErrorMessage());
     }
     if (m_pDigestAlgorithms->addDigestAlgorithmIdentifier(digestAlg) != 0) {
-      ZD_REPORT(kCls, method, "m_pDigestAlgorithms", 6, m_pDigestAlgorithms->getErrorMessage());
-      return 6;
+      return ZD_FAIL(kCls, method, "m_pDigestAlgorithms", 6, m_pDigestAlgorithms->getErrorMessage());
     }
   }
   return 0;
@@ -276,28 +241,23 @@ int PSignedAndEnvelopedData::makeEncryptedContentInfo() {
   const char* method = "makeEncryptedContentInfo";
   REncryptedContentInfo& eci = *m_pEncryptedContentInfo;
   if (eci.setContentType(m_bsContentType) != 0) {
-    ZD_REPORT(kCls, method, "m_pEncryptedContentInfo", 1, eci.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pEncryptedContentInfo", 1, eci.getErrorMessage());
   }
   PAlgorithmUtil algUtil;
   RAlgorithmIdentifier contentAlg;
   if (algUtil.makeSymmetricAlgID(m_nAlg, m_nMode, m_bsIV, contentAlg) != 0) {
-    ZD_REPORT(kCls, method, "algUtil", 2, algUtil.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, method, "algUtil", 2, algUtil.getErrorMessage());
   }
   if (eci.setContentEncryptionAlgorithm(contentAlg) != 0) {
-    ZD_REPORT(kCls, method, "m_pEncryptedContentInfo", 3, eci.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, method, "m_pEncryptedContentInfo", 3, eci.getErrorMessage());
   }
   QKEncrypt encrypt;
   BinStr cipherText;
   if (encrypt.EncryptData(m_nAlg, m_nMode, m_bsKey, m_bsIV, m_bsContent, cipherText, kPkcs5Padding) != 0) {
-    ZD_REPORT(kCls, method, "encrypt", 4, encrypt.getErrorMsg());
-    return 4;
+    return ZD_FAIL(kCls, method, "encrypt", 4, encrypt.getErrorMsg());
   }
   if (eci.setEncryptedContent(cipherText) != 0) {
-    ZD_REPORT(kCls, method, "m_pEncryptedContentInfo", 5, "Content encryption failed.");
-    return 5;
+    return ZD_FAIL(kCls, method, "m_pEncryptedContentInfo", 5, "Content encryption failed.");
   }
   return 0;
 }

@@ -25,12 +25,10 @@ int PSignedAndEnvelopedDataProcess::setReceiverInfo(const BinStr& certDER, const
   BinStr err;
   const int rc = identityOf(certDER, m_me, err);
   if (rc == 1) {
-    ZD_REPORT(kCls, method, "cert", kCertUndecodable, err);
-    return kCertUndecodable;
+    return ZD_FAIL(kCls, method, "cert", kCertUndecodable, err);
   }
   if (rc != 0) {
-    ZD_REPORT(kCls, method, "pTBSCert", 3, err);
-    return 3;
+    return ZD_FAIL(kCls, method, "pTBSCert", 3, err);
   }
   m_bsPrivateKey = privateKeyInfo;
   return 0;
@@ -52,35 +50,28 @@ int PSignedAndEnvelopedDataProcess::parseSignedAndEnvelopedData(const BinStr& de
   m_bsContent.clear();
   RSignedAndEnvelopedData sae;
   if (sae.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, method, "signedAndEnvelopedData", kNotSignedAndEnveloped, sae.getErrorMessage());
-    return kNotSignedAndEnveloped;
+    return ZD_FAIL(kCls, method, "signedAndEnvelopedData", kNotSignedAndEnveloped, sae.getErrorMessage());
   }
   if (sae.getVersion() >= 2) {
-    ZD_REPORT(kCls, method, "signedAndEnvelopedData", 2,
-              zd::errorMessage("Does not supported version(%d).", sae.getVersion()));
-    return 2;
+    return ZD_FAIL(kCls, method, "signedAndEnvelopedData", 2,
+                   zd::errorMessage("Does not supported version(%d).", sae.getVersion()));
   }
   int rc = processRecipientInfos(sae.getRecipientInfos());
   if (rc != 0) return rc;
   if (processEncryptedContentInfo(sae.getEncryptedContentInfo()) != 0) {
-    ZD_REPORT(kCls, method, "this", 4, m_bsErrorText);
-    return 4;
+    return ZD_FAIL(kCls, method, "this", 4, m_bsErrorText);
   }
   if (!(sae.getBitMask() & RSignedAndEnvelopedData::kCertificates)) {
-    ZD_REPORT(kCls, method, "certificates", 6, kNoSignerCert);
-    return 6;
+    return ZD_FAIL(kCls, method, "certificates", 6, kNoSignerCert);
   }
   if (processExtendedCertificatesAndCertificates(sae.getCertificates()) != 0) {
-    ZD_REPORT(kCls, method, "this", 5, m_bsErrorText);
-    return 5;
+    return ZD_FAIL(kCls, method, "this", 5, m_bsErrorText);
   }
   if ((sae.getBitMask() & RSignedAndEnvelopedData::kCrls) && processCRLs(sae.getCrls()) != 0) {
-    ZD_REPORT(kCls, method, "this", 7, m_bsErrorText);
-    return 7;
+    return ZD_FAIL(kCls, method, "this", 7, m_bsErrorText);
   }
   if (processSignerInfos(sae.getSignerInfos()) != 0) {
-    ZD_REPORT(kCls, method, "this", 8, m_bsErrorText);
-    return 8;
+    return ZD_FAIL(kCls, method, "this", 8, m_bsErrorText);
   }
   m_bVerified = true;
   return 0;
@@ -94,8 +85,7 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(RRecipientInfos& infos
   for (int i = 0; i < infos.getCount(); ++i) {
     const BinStr der(infos.getRecipientInfo(i));
     if (infos.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "recipientInfos", 1, infos.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, method, "recipientInfos", 1, infos.getErrorMessage());
     }
     unsigned char kind = 0;
     der.getAt(0, &kind);
@@ -103,35 +93,29 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(RRecipientInfos& infos
     if (kind != 0x30) continue;
     RKeyTransRecipientInfo ktri(der);
     if (ktri.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "ktri", 5, ktri.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, method, "ktri", 5, ktri.getErrorMessage());
     }
     if (ktri.getVersion() != 0) {
-      ZD_REPORT(kCls, method, "ktri", 6, zd::errorMessage("Does not support version(%d).", ktri.getVersion()));
-      return 6;
+      return ZD_FAIL(kCls, method, "ktri", 6, zd::errorMessage("Does not support version(%d).", ktri.getVersion()));
     }
     if (ktri.getRid().getBitMask() != RRecipientIdentifier::kIssuerAndSerialNumber) {
-      ZD_REPORT(kCls, method, "rid", 7, "Wrong ReciepientInfo format.");
-      return 7;
+      return ZD_FAIL(kCls, method, "rid", 7, "Wrong ReciepientInfo format.");
     }
     bool match = false;
     BinStr err;
     if (ridMatches(ktri.getRid(), m_me, match, err) != 0) {
-      ZD_REPORT(kCls, method, "rid", 9, err);
-      return 9;
+      return ZD_FAIL(kCls, method, "rid", 9, err);
     }
     if (!match) continue;
     const int rc = decryptContentKey(m_bsPrivateKey, ktri, m_bsCek, err);
     if (rc != 0) {
       const int code = rc <= 3 ? 12 : rc;
-      ZD_REPORT(kCls, method, "priKey", code, err);
-      return code;
+      return ZD_FAIL(kCls, method, "priKey", code, err);
     }
     matched = true;
   }
   if (!matched) {
-    ZD_REPORT(kCls, method, "recipientInfos", 16, "Your information does not exist in RecipientInfos");
-    return 16;
+    return ZD_FAIL(kCls, method, "recipientInfos", 16, "Your information does not exist in RecipientInfos");
   }
   return 0;
 }
@@ -140,8 +124,7 @@ int PSignedAndEnvelopedDataProcess::processEncryptedContentInfo(REncryptedConten
   const char* method = "processEncryptedContentInfo";
   m_bsContentType = eci.getContentType();
   if (eci.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "encryptedContentInfo", 1, eci.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "encryptedContentInfo", 1, eci.getErrorMessage());
   }
   static const AlgCodes kAlgCodes = {1, 2, 3, 3, 3, 4, 6};
   ContentAlgorithm cipher;
@@ -153,14 +136,12 @@ int PSignedAndEnvelopedDataProcess::processEncryptedContentInfo(REncryptedConten
   m_bsIv = std::move(cipher.iv);
   const BinStr& cipherText = eci.getEncryptedContent();
   if (eci.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "encryptedContentInfo", 5, eci.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, method, "encryptedContentInfo", 5, eci.getErrorMessage());
   }
   QKEncrypt decrypt;
   BinStr content;
   if (decrypt.DecryptData(m_nAlg, m_nMode, m_bsCek, m_bsIv, cipherText, content, kPkcs5Padding) != 0) {
-    ZD_REPORT(kCls, method, "decrypt", 6, decrypt.getErrorMsg());
-    return 6;
+    return ZD_FAIL(kCls, method, "decrypt", 6, decrypt.getErrorMsg());
   }
   m_bsContent = std::move(content);
   return 0;
@@ -174,28 +155,23 @@ int PSignedAndEnvelopedDataProcess::processExtendedCertificatesAndCertificates(
   if (certs.getCount() == 0) return 0;
   m_pCerts.reset(new (std::nothrow) ASN1Sequence());
   if (!m_pCerts) {
-    ZD_REPORT(kCls, method, "m_pCerts", 1, "Memory allocation is failed.");
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pCerts", 1, "Memory allocation is failed.");
   }
   for (int i = 0; i < certs.getCount(); ++i) {
     const BinStr der(certs.getExtendedCertificateOrCertificate(i));
     if (certs.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "certificates", 1, certs.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, method, "certificates", 1, certs.getErrorMessage());
     }
     RExtendedCertificateOrCertificate element;
     if (element.fromASN1Object(der) != 0) {
-      ZD_REPORT(kCls, method, "extendedCertificateOrCertificate", 2, element.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "extendedCertificateOrCertificate", 2, element.getErrorMessage());
     }
     if (element.getBitMask() != RExtendedCertificateOrCertificate::kCertificate) {
-      ZD_REPORT(kCls, method, "extendedCertificateOrCertificate", 3, "Does not support ExtendedCertificate.");
-      return 3;
+      return ZD_FAIL(kCls, method, "extendedCertificateOrCertificate", 3, "Does not support ExtendedCertificate.");
     }
     // Kept as received: signatures and identities are read from those bytes.
     if (m_pCerts->addComponent(der) != 0) {
-      ZD_REPORT(kCls, method, "m_pCerts", 5, m_pCerts->getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, method, "m_pCerts", 5, m_pCerts->getErrorMessage());
     }
     m_pIsSigner.push_back(0);
   }
@@ -206,18 +182,15 @@ int PSignedAndEnvelopedDataProcess::processCRLs(RCertificateRevocationLists& crl
   const char* method = "processCRLs";
   m_pCrls.reset(new (std::nothrow) ASN1Sequence());
   if (!m_pCrls) {
-    ZD_REPORT(kCls, method, "m_pCrls", 1, "Memory allocation is faile.");
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pCrls", 1, "Memory allocation is faile.");
   }
   for (int i = 0; i < crls.getCount(); ++i) {
     const BinStr der(crls.getCertificateRevocationList(i));
     if (crls.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "crls", 2, crls.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "crls", 2, crls.getErrorMessage());
     }
     if (m_pCrls->addComponent(der) != 0) {
-      ZD_REPORT(kCls, method, "m_pCrls", 3, m_pCrls->getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, method, "m_pCrls", 3, m_pCrls->getErrorMessage());
     }
   }
   return 0;
@@ -228,46 +201,38 @@ int PSignedAndEnvelopedDataProcess::processSignerInfos(RSignerInfos& signerInfos
   for (int i = 0; i < signerInfos.getCount(); ++i) {
     RSignerInfo signerInfo(BinStr(signerInfos.getSignerInfo(i)));
     if (signerInfos.getStatus() != 0 || signerInfo.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "signerInfo", 2,
-                signerInfos.getStatus() != 0 ? signerInfos.getErrorMessage() : signerInfo.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "signerInfo", 2,
+                     signerInfos.getStatus() != 0 ? signerInfos.getErrorMessage() : signerInfo.getErrorMessage());
     }
     if (signerInfo.getVersion() > 1) {
-      ZD_REPORT(kCls, method, "signerInfo", 3,
-                zd::errorMessage("Does not supported SignerInfo version(%d).", signerInfo.getVersion()));
-      return 3;
+      return ZD_FAIL(kCls, method, "signerInfo", 3,
+                     zd::errorMessage("Does not supported SignerInfo version(%d).", signerInfo.getVersion()));
     }
     RSignerIdentifier& sid = signerInfo.getSid();
     if (sid.getBitMask() != RSignerIdentifier::kIssuerAndSerialNumber) {
-      ZD_REPORT(kCls, method, "sid", 4, "Wrong SignerInfo format.");
-      return 4;
+      return ZD_FAIL(kCls, method, "sid", 4, "Wrong SignerInfo format.");
     }
     PAlgorithmUtil algUtil;
     int hashAlg = 0;
     if (algUtil.parseHashAlgID(signerInfo.getDigestAlgorithm(), hashAlg) != 0) {
-      ZD_REPORT(kCls, method, "algUtil", 7, algUtil.getErrorMessage());
-      return 7;
+      return ZD_FAIL(kCls, method, "algUtil", 7, algUtil.getErrorMessage());
     }
     const BinStr encryptedDigest = signerInfo.getSignature();
     if (signerInfo.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "signerInfo", 9, signerInfo.getErrorMessage());
-      return 9;
+      return ZD_FAIL(kCls, method, "signerInfo", 9, signerInfo.getErrorMessage());
     }
     QKEncrypt decrypt;
     BinStr signature;
     if (decrypt.DecryptData(m_nAlg, m_nMode, m_bsCek, m_bsIv, encryptedDigest, signature, kPkcs5Padding) != 0) {
-      ZD_REPORT(kCls, method, "decrypt", 10, decrypt.getErrorMsg());
-      return 10;
+      return ZD_FAIL(kCls, method, "decrypt", 10, decrypt.getErrorMsg());
     }
     BinStr certDER;
     if (findSignerCertificate(sid.getIssuerAndSerialNumber(), certDER) != 0) {
-      ZD_REPORT(kCls, method, "this", 11, m_bsErrorText);
-      return 11;
+      return ZD_FAIL(kCls, method, "this", 11, m_bsErrorText);
     }
     PPublicKey publicKey;
     if (publicKey.verifySignatureWithCert(certDER, m_bsContent, signature, hashAlg) != 0) {
-      ZD_REPORT(kCls, method, "pubKey", 12, publicKey.getErrorMessage());
-      return 12;
+      return ZD_FAIL(kCls, method, "pubKey", 12, publicKey.getErrorMessage());
     }
   }
   return 0;
@@ -281,8 +246,7 @@ int PSignedAndEnvelopedDataProcess::findSignerCertificate(RIssuerAndSerialNumber
     const BinStr der(m_pCerts->getComponent(i));
     RCertificate cert(der);
     if (cert.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "cert", 2, cert.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "cert", 2, cert.getErrorMessage());
     }
     RTBSCertificate& tbs = cert.getTBSCertificate();
     if (!UDNSettings::SameName(isn.getIssuer(), tbs.getIssuer())) continue;
@@ -291,8 +255,7 @@ int PSignedAndEnvelopedDataProcess::findSignerCertificate(RIssuerAndSerialNumber
     certDER = der;
     return 0;
   }
-  ZD_REPORT(kCls, method, "m_pCerts", 5, kNoSignerCert);
-  return 5;
+  return ZD_FAIL(kCls, method, "m_pCerts", 5, kNoSignerCert);
 }
 
 int PSignedAndEnvelopedDataProcess::getSignerCount() const {
@@ -304,8 +267,7 @@ int PSignedAndEnvelopedDataProcess::getSignerCount() const {
 int PSignedAndEnvelopedDataProcess::getSignerCert(int i, BinStr& out) {
   const char* method = "getSignerCert";
   if (!m_pCerts) {
-    ZD_REPORT(kCls, method, "m_pCerts", 1, "Use parseSignedAndEnvelopedData() at first.");
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pCerts", 1, "Use parseSignedAndEnvelopedData() at first.");
   }
   int seen = 0;
   for (size_t k = 0; k < m_pIsSigner.size(); ++k) {
@@ -313,11 +275,9 @@ int PSignedAndEnvelopedDataProcess::getSignerCert(int i, BinStr& out) {
     if (seen++ != i) continue;
     out = m_pCerts->getComponent(static_cast<int>(k));
     if (m_pCerts->getStatus() != 0) {
-      ZD_REPORT(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
     }
     return 0;
   }
-  ZD_REPORT(kCls, method, "nIndex", 3, zd::errorMessage("nIndex(%d) is exceed the SignerCnt(%d).", i, getSignerCount()));
-  return 3;
+  return ZD_FAIL(kCls, method, "nIndex", 3, zd::errorMessage("nIndex(%d) is exceed the SignerCnt(%d).", i, getSignerCount()));
 }

@@ -96,8 +96,7 @@ int PSignedData::getTBSData(const BinStr& signerCertDER, BinStr& tbs, int hashAl
     if (pkcs7NonData) {
       ASN1Object asnObj;
       if (asnObj.fromASN1Object(m_bsContent) != 0) {
-        ZD_REPORT(kCls, method, "asnObj", 2, asnObj.getErrorMessage());
-        return 2;
+        return ZD_FAIL(kCls, method, "asnObj", 2, asnObj.getErrorMessage());
       }
       contentsOctets = asnObj.getValue();
       input = &contentsOctets;
@@ -105,25 +104,21 @@ int PSignedData::getTBSData(const BinStr& signerCertDER, BinStr& tbs, int hashAl
     m_nHashAlg = hashAlg == 0 ? 5 : hashAlg;
     QKHash hash;
     if (hash.DigestData(m_nHashAlg, *input, digest) != 0) {
-      ZD_REPORT(kCls, method, "hash.DigestData()", 3, hash.getErrorMsg());
-      return 3;
+      return ZD_FAIL(kCls, method, "hash.DigestData()", 3, hash.getErrorMsg());
     }
   }
 
   BinStr attrSet;
   if (makeSignedAttrs(digest, attrSet) != 0) {
-    ZD_REPORT(kCls, method, "this", 4, m_bsErrorText);
-    return 4;
+    return ZD_FAIL(kCls, method, "this", 4, m_bsErrorText);
   }
   if (!attrSet.isEmpty()) {
     m_pAttributes.reset(new (std::nothrow) RAttributes());
     if (!m_pAttributes) {
-      ZD_REPORT(kCls, method, "m_pAttributes", 5, kNoMemory);
-      return 5;
+      return ZD_FAIL(kCls, method, "m_pAttributes", 5, kNoMemory);
     }
     if (m_pAttributes->fromASN1Object(attrSet) != 0) {
-      ZD_REPORT(kCls, method, "m_pAttributes", 6, m_pAttributes->getErrorMessage());
-      return 6;
+      return ZD_FAIL(kCls, method, "m_pAttributes", 6, m_pAttributes->getErrorMessage());
     }
   }
   if (m_ucAttrFlags & kAttrBasic) {
@@ -142,22 +137,18 @@ int PSignedData::makeSignedAttrs(BinStr digest, BinStr& out) {
   if (m_ucAttrFlags & kAttrBasic) {
     RAttribute contentTypeAttr;
     if (contentTypeAttr.setAttrType(kContentTypeAttr) != 0) {
-      ZD_REPORT(kCls, method, "contentTypeAttr", 1, contentTypeAttr.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, method, "contentTypeAttr", 1, contentTypeAttr.getErrorMessage());
     }
     ASN1ObjectIdentifier asnOID;
     if (asnOID.setOID(m_bsContentType) != 0) {
-      ZD_REPORT(kCls, method, "asnOID", 2, asnOID.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "asnOID", 2, asnOID.getErrorMessage());
     }
     const BinStr& oidDer = asnOID.toASN1Object();
     if (asnOID.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "asnOID", 3, asnOID.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, method, "asnOID", 3, asnOID.getErrorMessage());
     }
     if (contentTypeAttr.addAttrValue(oidDer) != 0 || attributes.add(contentTypeAttr) != 0) {
-      ZD_REPORT(kCls, method, "contentTypeAttr", 4, attributes.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, method, "contentTypeAttr", 4, attributes.getErrorMessage());
     }
 
     if (m_ucAttrFlags & kAttrSigningTime) {
@@ -166,40 +157,33 @@ int PSignedData::makeSignedAttrs(BinStr digest, BinStr& out) {
       if (m_tSigningTime == 0) m_tSigningTime = std::time(nullptr);
       RAttribute signingTimeAttr;
       if (signingTimeAttr.setAttrType(kSigningTimeAttr) != 0) {
-        ZD_REPORT(kCls, method, "signingTimeAttr", 5, signingTimeAttr.getErrorMessage());
-        return 5;
+        return ZD_FAIL(kCls, method, "signingTimeAttr", 5, signingTimeAttr.getErrorMessage());
       }
       RTime asnUTCTime;
       asnUTCTime.setUTCTime(m_tSigningTime);
       const BinStr& timeDer = asnUTCTime.toASN1Object();
       if (asnUTCTime.getStatus() != 0) {
-        ZD_REPORT(kCls, method, "asnUTCTime", 6, asnUTCTime.getErrorMessage());
-        return 6;
+        return ZD_FAIL(kCls, method, "asnUTCTime", 6, asnUTCTime.getErrorMessage());
       }
       if (signingTimeAttr.addAttrValue(timeDer) != 0 || attributes.add(signingTimeAttr) != 0) {
-        ZD_REPORT(kCls, method, "signingTimeAttr", 7, attributes.getErrorMessage());
-        return 7;
+        return ZD_FAIL(kCls, method, "signingTimeAttr", 7, attributes.getErrorMessage());
       }
     }
 
     RAttribute messageDigestAttr;
     if (messageDigestAttr.setAttrType(kMessageDigestAttr) != 0) {
-      ZD_REPORT(kCls, method, "messageDigestAttr", 8, messageDigestAttr.getErrorMessage());
-      return 8;
+      return ZD_FAIL(kCls, method, "messageDigestAttr", 8, messageDigestAttr.getErrorMessage());
     }
     ASN1OctetString asnOct;
     if (asnOct.setValue(digest) != 0) {
-      ZD_REPORT(kCls, method, "asnOct", 9, asnOct.getErrorMessage());
-      return 9;
+      return ZD_FAIL(kCls, method, "asnOct", 9, asnOct.getErrorMessage());
     }
     const BinStr& octDer = asnOct.toASN1Object();
     if (asnOct.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "asnOct", 10, asnOct.getErrorMessage());
-      return 10;
+      return ZD_FAIL(kCls, method, "asnOct", 10, asnOct.getErrorMessage());
     }
     if (messageDigestAttr.addAttrValue(octDer) != 0 || attributes.add(messageDigestAttr) != 0) {
-      ZD_REPORT(kCls, method, "messageDigestAttr", 11, attributes.getErrorMessage());
-      return 11;
+      return ZD_FAIL(kCls, method, "messageDigestAttr", 11, attributes.getErrorMessage());
     }
   }
 
@@ -207,28 +191,23 @@ int PSignedData::makeSignedAttrs(BinStr digest, BinStr& out) {
     QKHash hash;
     BinStr certHash;
     if (hash.DigestData(5, m_bsSignerCert, certHash) != 0) {
-      ZD_REPORT(kCls, method, "hash.DigestData", 13, hash.getErrorMsg());
-      return 13;
+      return ZD_FAIL(kCls, method, "hash.DigestData", 13, hash.getErrorMsg());
     }
     RESSCertID essCertID;
     RSigningCertificate signingCert;
     if (essCertID.setCertHash(certHash) != 0 || signingCert.addCerts(essCertID) != 0) {
-      ZD_REPORT(kCls, method, "signingCert", 14, signingCert.getErrorMessage());
-      return 14;
+      return ZD_FAIL(kCls, method, "signingCert", 14, signingCert.getErrorMessage());
     }
     const BinStr& scDer = signingCert.toASN1Object();
     if (signingCert.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "signingCert", 14, signingCert.getErrorMessage());
-      return 14;
+      return ZD_FAIL(kCls, method, "signingCert", 14, signingCert.getErrorMessage());
     }
     RAttribute signingCertAttr;
     if (signingCertAttr.setAttrType(kSigningCertificateAttr) != 0 || signingCertAttr.addAttrValue(scDer) != 0) {
-      ZD_REPORT(kCls, method, "signingCertAttr", 12, signingCertAttr.getErrorMessage());
-      return 12;
+      return ZD_FAIL(kCls, method, "signingCertAttr", 12, signingCertAttr.getErrorMessage());
     }
     if (attributes.add(signingCertAttr) != 0) {
-      ZD_REPORT(kCls, method, "attributes", 15, attributes.getErrorMessage());
-      return 15;
+      return ZD_FAIL(kCls, method, "attributes", 15, attributes.getErrorMessage());
     }
   }
 
@@ -237,13 +216,11 @@ int PSignedData::makeSignedAttrs(BinStr digest, BinStr& out) {
       BinStr held(m_pAttributes->get(i));
       RAttribute attr;
       if (m_pAttributes->getStatus() != 0 || attr.fromASN1Object(held) != 0) {
-        ZD_REPORT(kCls, method, "m_pAttributes", 12, m_pAttributes->getErrorMessage());
-        return 12;
+        return ZD_FAIL(kCls, method, "m_pAttributes", 12, m_pAttributes->getErrorMessage());
       }
       if (isOwnAttribute(attr.getAttrType())) continue;
       if (attributes.add(held) != 0) {
-        ZD_REPORT(kCls, method, "m_pAttributes", 12, attributes.getErrorMessage());
-        return 12;
+        return ZD_FAIL(kCls, method, "m_pAttributes", 12, attributes.getErrorMessage());
       }
     }
   }
@@ -252,13 +229,11 @@ int PSignedData::makeSignedAttrs(BinStr digest, BinStr& out) {
   if (attributes.getCount() == 0) return 0;
   RAttributes attributesByDER;
   if (BER2DER(attributes, attributesByDER) != 0) {
-    ZD_REPORT(kCls, method, "attributes", 13, m_bsErrorText);
-    return 13;
+    return ZD_FAIL(kCls, method, "attributes", 13, m_bsErrorText);
   }
   const BinStr& setDer = attributesByDER.toASN1Object();
   if (attributesByDER.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "attributesByDER", 14, attributesByDER.getErrorMessage());
-    return 14;
+    return ZD_FAIL(kCls, method, "attributesByDER", 14, attributesByDER.getErrorMessage());
   }
   out = setDer;
   return 0;
@@ -271,15 +246,13 @@ int PSignedData::BER2DER(const RAttributes& inAttrs, RAttributes& out) {
   for (int i = 0; i < in.getCount(); ++i) {
     items.emplace_back(in.get(i));
     if (in.getStatus() != 0) {
-      ZD_REPORT(kCls, "BER2DER", "pAttr_BER", 1, in.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, "BER2DER", "pAttr_BER", 1, in.getErrorMessage());
     }
   }
   std::stable_sort(items.begin(), items.end(), derSetLess);
   for (const BinStr& item : items) {
     if (out.add(item) != 0) {
-      ZD_REPORT(kCls, "BER2DER", "pAttr_DER", 2, out.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, "BER2DER", "pAttr_DER", 2, out.getErrorMessage());
     }
   }
   return 0;
@@ -293,17 +266,14 @@ int PSignedData::addSignerCert(const BinStr& certDER, const BinStr& privateKeyIn
   PAlgorithmUtil algUtil;
   BinStr digestOid;
   if (algUtil.code2oid(m_nHashAlg, digestOid, 0) != 0) {
-    ZD_REPORT(kCls, method, "algUtil", 1, algUtil.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "algUtil", 1, algUtil.getErrorMessage());
   }
   if (addAlgToDigestAlgorithmIdentifiers(digestOid) != 0) {
-    ZD_REPORT(kCls, method, "this", 2, m_bsErrorText);
-    return 2;
+    return ZD_FAIL(kCls, method, "this", 2, m_bsErrorText);
   }
   int rc = addSignerInfo(certDER, privateKeyInfoDER);
   if (rc != 0) {
-    ZD_REPORT(kCls, method, "this", rc, m_bsErrorText);
-    return rc;
+    return ZD_FAIL(kCls, method, "this", rc, m_bsErrorText);
   }
   return appendCertificate(method, certDER, 5, 4, 5);
 }
@@ -312,30 +282,25 @@ int PSignedData::addSignerInfo(const BinStr& certDER, const BinStr& privateKeyIn
   const char* method = "addSignerInfo";
   BinStr tbs;
   if (getTBSData(certDER, tbs, hashAlgorithm()) != 0) {
-    ZD_REPORT(kCls, method, "this", 1, m_bsErrorText);
-    return 1;
+    return ZD_FAIL(kCls, method, "this", 1, m_bsErrorText);
   }
   RCertificate cert(certDER);
   if (cert.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "cert", 2, cert.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, method, "cert", 2, cert.getErrorMessage());
   }
   RSubjectPublicKeyInfo& pSubjectPublicKeyInfo = cert.getTBSCertificate().getSubjectPublicKeyInfo();
   const BinStr spki = pSubjectPublicKeyInfo.toASN1Object();
   if (pSubjectPublicKeyInfo.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pSubjectPublicKeyInfo", 3, pSubjectPublicKeyInfo.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, method, "pSubjectPublicKeyInfo", 3, pSubjectPublicKeyInfo.getErrorMessage());
   }
   PPrivateKey privateKey;
   BinStr signature;
   int rc = privateKey.genSignature(privateKeyInfoDER, hashAlgorithm(), tbs, signature, &spki, false, 0);
   if (rc != 0) {
-    ZD_REPORT(kCls, method, "privateKey", rc, privateKey.getErrorMessage());
-    return rc;
+    return ZD_FAIL(kCls, method, "privateKey", rc, privateKey.getErrorMessage());
   }
   if (addSignerInfo(cert.getTBSCertificate(), signature) != 0) {
-    ZD_REPORT(kCls, method, "this", 5, m_bsErrorText);
-    return 5;
+    return ZD_FAIL(kCls, method, "this", 5, m_bsErrorText);
   }
   return 0;
 }
@@ -345,84 +310,69 @@ int PSignedData::addSignerInfo(const RTBSCertificate& tbsCertIn, const BinStr& s
   RTBSCertificate pTBSCert(tbsCertIn);
   RSignerInfo signerInfo;
   if (signerInfo.setVersion(1) != 0) {
-    ZD_REPORT(kCls, method, "signerInfo", 10, signerInfo.getErrorMessage());
-    return 10;
+    return ZD_FAIL(kCls, method, "signerInfo", 10, signerInfo.getErrorMessage());
   }
   RIssuerAndSerialNumber issuerAndSerialNum;
   BinStr err;
   const int isnRc = zd::env::issuerAndSerialOf(pTBSCert, issuerAndSerialNum, err);
   if (isnRc != 0) {
-    ZD_REPORT(kCls, method, isnRc == 3 ? "issuerAndSerialNum" : "pTBSCert", 10 + isnRc, err);
-    return 10 + isnRc;
+    return ZD_FAIL(kCls, method, isnRc == 3 ? "issuerAndSerialNum" : "pTBSCert", 10 + isnRc, err);
   }
   RSignerIdentifier signerId;
   if (signerId.setIssuerAndSerialNumber(issuerAndSerialNum) != 0) {
-    ZD_REPORT(kCls, method, "signerId", 14, signerId.getErrorMessage());
-    return 14;
+    return ZD_FAIL(kCls, method, "signerId", 14, signerId.getErrorMessage());
   }
   if (signerInfo.setSid(signerId) != 0) {
-    ZD_REPORT(kCls, method, "signerInfo", 15, signerInfo.getErrorMessage());
-    return 15;
+    return ZD_FAIL(kCls, method, "signerInfo", 15, signerInfo.getErrorMessage());
   }
 
   PAlgorithmUtil algUtil;
   BinStr digestOid;
   if (algUtil.code2oid(hashAlgorithm(), digestOid, 0) != 0) {
-    ZD_REPORT(kCls, method, "signerInfo", 16, algUtil.getErrorMessage());
-    return 16;
+    return ZD_FAIL(kCls, method, "signerInfo", 16, algUtil.getErrorMessage());
   }
   RAlgorithmIdentifier digestAlg;
   if (algUtil.makeDigestAlgID(digestOid, digestAlg) != 0) {
-    ZD_REPORT(kCls, method, "signerInfo", 17, algUtil.getErrorMessage());
-    return 17;
+    return ZD_FAIL(kCls, method, "signerInfo", 17, algUtil.getErrorMessage());
   }
   if (signerInfo.setDigestAlgorithm(digestAlg) != 0) {
-    ZD_REPORT(kCls, method, "signerInfo", 17, signerInfo.getErrorMessage());
-    return 17;
+    return ZD_FAIL(kCls, method, "signerInfo", 17, signerInfo.getErrorMessage());
   }
   if (m_pAttributes && m_pAttributes->getCount() > 0 && signerInfo.setSignedAttres(*m_pAttributes) != 0) {
-    ZD_REPORT(kCls, method, "signerInfo", 18, signerInfo.getErrorMessage());
-    return 18;
+    return ZD_FAIL(kCls, method, "signerInfo", 18, signerInfo.getErrorMessage());
   }
 
   RAlgorithmIdentifier& pAlgId = pTBSCert.getSubjectPublicKeyInfo().getAlgorithm();
   const BinStr keyAlgOid = pAlgId.getAlgorithm();
   if (pAlgId.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pAlgId", 2, pAlgId.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, method, "pAlgId", 2, pAlgId.getErrorMessage());
   }
   RAlgorithmIdentifier digestEncAlg;
   if (algUtil.makeDigestEncAlgID(keyAlgOid, hashAlgorithm(), digestEncAlg) != 0) {
-    ZD_REPORT(kCls, method, "algUtil", 20, algUtil.getErrorMessage());
-    return 20;
+    return ZD_FAIL(kCls, method, "algUtil", 20, algUtil.getErrorMessage());
   }
   if (signerInfo.setSignatureAlgorithm(digestEncAlg) != 0) {
-    ZD_REPORT(kCls, method, "signerInfo", 21, signerInfo.getErrorMessage());
-    return 21;
+    return ZD_FAIL(kCls, method, "signerInfo", 21, signerInfo.getErrorMessage());
   }
   if (signerInfo.setSignature(signature) != 0) {
-    ZD_REPORT(kCls, method, "signerInfo", 22, signerInfo.getErrorMessage());
-    return 22;
+    return ZD_FAIL(kCls, method, "signerInfo", 22, signerInfo.getErrorMessage());
   }
 
   if (m_pSignedData) {
     RSignerInfos pSignerInfos(m_pSignedData->getSignerInfos());
     if (pSignerInfos.addSignerInfo(signerInfo) != 0 || m_pSignedData->setSignerInfos(pSignerInfos) != 0) {
-      ZD_REPORT(kCls, method, "pSignerInfos", 24, pSignerInfos.getErrorMessage());
-      return 24;
+      return ZD_FAIL(kCls, method, "pSignerInfos", 24, pSignerInfos.getErrorMessage());
     }
     return 0;
   }
   if (!m_pSignerInfos) {
     m_pSignerInfos.reset(new (std::nothrow) RSignerInfos());
     if (!m_pSignerInfos) {
-      ZD_REPORT(kCls, method, "m_pSignerInfos", 23, kNoMemory);
-      return 23;
+      return ZD_FAIL(kCls, method, "m_pSignerInfos", 23, kNoMemory);
     }
   }
   if (m_pSignerInfos->addSignerInfo(signerInfo) != 0) {
-    ZD_REPORT(kCls, method, "pSignerInfos", 24, m_pSignerInfos->getErrorMessage());
-    return 24;
+    return ZD_FAIL(kCls, method, "pSignerInfos", 24, m_pSignerInfos->getErrorMessage());
   }
   return 0;
 }
@@ -437,8 +387,7 @@ int PSignedData::addAlgToDigestAlgorithmIdentifiers(const BinStr& digestOID) {
     if (!m_pDigestAlgID) {
       m_pDigestAlgID.reset(new (std::nothrow) RDigestAlgorithmIdentifiers());
       if (!m_pDigestAlgID) {
-        ZD_REPORT(kCls, method, "m_pDigestAlgID", 1, kNoMemory);
-        return 1;
+        return ZD_FAIL(kCls, method, "m_pDigestAlgID", 1, kNoMemory);
       }
     }
     pDigestAlgs = m_pDigestAlgID.get();
@@ -446,31 +395,26 @@ int PSignedData::addAlgToDigestAlgorithmIdentifiers(const BinStr& digestOID) {
   for (int i = 0; i < pDigestAlgs->getCount(); ++i) {
     BinStr der(pDigestAlgs->getDigestAlgorithmIdentifier(i));
     if (pDigestAlgs->getStatus() != 0) {
-      ZD_REPORT(kCls, method, "pDigestAlgs", 2, pDigestAlgs->getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "pDigestAlgs", 2, pDigestAlgs->getErrorMessage());
     }
     RAlgorithmIdentifier algorithmId;
     if (algorithmId.fromASN1Object(der) != 0) {
-      ZD_REPORT(kCls, method, "algorithmId", 3, algorithmId.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, method, "algorithmId", 3, algorithmId.getErrorMessage());
     }
     const BinStr& oid = algorithmId.getAlgorithm();
     if (algorithmId.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "algorithmId", 4, algorithmId.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, method, "algorithmId", 4, algorithmId.getErrorMessage());
     }
     if (oid == digestOID) return 0;
   }
   PAlgorithmUtil algUtil;
   RAlgorithmIdentifier alg;
   if (algUtil.makeDigestAlgID(digestOID, alg) != 0) {
-    ZD_REPORT(kCls, method, "algUtil", 5, algUtil.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, method, "algUtil", 5, algUtil.getErrorMessage());
   }
   if (pDigestAlgs->addDigestAlgorithmIdentifier(alg) != 0 ||
       (m_pSignedData && m_pSignedData->setDigestAlgorithms(loaded) != 0)) {
-    ZD_REPORT(kCls, method, "pDigestAlgs", 6, pDigestAlgs->getErrorMessage());
-    return 6;
+    return ZD_FAIL(kCls, method, "pDigestAlgs", 6, pDigestAlgs->getErrorMessage());
   }
   return 0;
 }
@@ -488,23 +432,20 @@ int PSignedData::appendCertificate(const char* method, const BinStr& certDER, in
   RCertificateChoices certChoices;
   certChoices.setCertificateDER(certDER);
   if (certDER.isEmpty()) {
-    ZD_REPORT(kCls, method, "certChoices", wrapCode, "The certificate is empty.");
-    return wrapCode;
+    return ZD_FAIL(kCls, method, "certChoices", wrapCode, "The certificate is empty.");
   }
   if (m_pSignedData) {
     RCertificateSet pCertSet;
     if (m_pSignedData->getOptionalFlags() & RSignedData::kCertificates) pCertSet = m_pSignedData->getCertificates();
     if (pCertSet.addCertificateChoices(certChoices) != 0 || m_pSignedData->setCertificates(pCertSet) != 0) {
-      ZD_REPORT(kCls, method, "pCertSet", appendCode, pCertSet.getErrorMessage());
-      return appendCode;
+      return ZD_FAIL(kCls, method, "pCertSet", appendCode, pCertSet.getErrorMessage());
     }
     return 0;
   }
   RCertificateSet* pCertSet = certSet(method, createCode);
   if (!pCertSet) return createCode;
   if (pCertSet->addCertificateChoices(certChoices) != 0) {
-    ZD_REPORT(kCls, method, "pCertSet", appendCode, pCertSet->getErrorMessage());
-    return appendCode;
+    return ZD_FAIL(kCls, method, "pCertSet", appendCode, pCertSet->getErrorMessage());
   }
   return 0;
 }
@@ -513,8 +454,7 @@ int PSignedData::addCaPubs(const BinStr& caPubsDER) {
   const char* method = "addCaPubs";
   RPCaPubs caPubs;
   if (caPubs.fromASN1Object(caPubsDER) != 0) {
-    ZD_REPORT(kCls, method, "caPubs", 1, caPubs.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "caPubs", 1, caPubs.getErrorMessage());
   }
   RCertificateSet loaded;
   RCertificateSet* pCertSet = &loaded;
@@ -533,22 +473,18 @@ int PSignedData::addCaPubs(const BinStr& caPubsDER) {
   for (int i = 0; i < pCertSet->getCount(); ++i) {
     BinStr der(pCertSet->getCertificateChoices(i));
     if (pCertSet->getStatus() != 0) {
-      ZD_REPORT(kCls, method, "pCertSet", 5, pCertSet->getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, method, "pCertSet", 5, pCertSet->getErrorMessage());
     }
     RCertificateChoices certChoices;
     if (certChoices.fromASN1Object(der) != 0) {
-      ZD_REPORT(kCls, method, "certChoices", 6, certChoices.getErrorMessage());
-      return 6;
+      return ZD_FAIL(kCls, method, "certChoices", 6, certChoices.getErrorMessage());
     }
     if (certChoices.getBitMask() != RCertificateChoices::kCertificate) {
-      ZD_REPORT(kCls, method, "certChoices", 7, "Only X.509 certificate format supported.");
-      return 7;
+      return ZD_FAIL(kCls, method, "certChoices", 7, "Only X.509 certificate format supported.");
     }
     BinStr h;
     if (hash.DigestData(5, certChoices.getCertificate(), h) != 0) {
-      ZD_REPORT(kCls, method, "hash", 8, hash.getErrorMsg());
-      return 8;
+      return ZD_FAIL(kCls, method, "hash", 8, hash.getErrorMsg());
     }
     carried.push_back(h);
   }
@@ -556,35 +492,29 @@ int PSignedData::addCaPubs(const BinStr& caPubsDER) {
   for (int i = 0; i < caPubs.getCount(); ++i) {
     BinStr caCert(caPubs.get(i));
     if (caPubs.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "caPubs", 3, caPubs.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, method, "caPubs", 3, caPubs.getErrorMessage());
     }
     BinStr h;
     if (hash.DigestData(5, caCert, h) != 0) {
-      ZD_REPORT(kCls, method, "hash", 4, hash.getErrorMsg());
-      return 4;
+      return ZD_FAIL(kCls, method, "hash", 4, hash.getErrorMsg());
     }
     if (std::find(carried.begin(), carried.end(), h) != carried.end()) continue;
     RCertificate cert(caCert);
     if (cert.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "cert", 9, cert.getErrorMessage());
-      return 9;
+      return ZD_FAIL(kCls, method, "cert", 9, cert.getErrorMessage());
     }
     RCertificateChoices certChoices;
     if (certChoices.setCertificate(cert) != 0) {
-      ZD_REPORT(kCls, method, "certChoices", 10, certChoices.getErrorMessage());
-      return 10;
+      return ZD_FAIL(kCls, method, "certChoices", 10, certChoices.getErrorMessage());
     }
     if (pCertSet->addCertificateChoices(certChoices) != 0) {
-      ZD_REPORT(kCls, method, "pCertSet", 11, pCertSet->getErrorMessage());
-      return 11;
+      return ZD_FAIL(kCls, method, "pCertSet", 11, pCertSet->getErrorMessage());
     }
     carried.push_back(h);
     added = true;
   }
   if (m_pSignedData && added && m_pSignedData->setCertificates(loaded) != 0) {
-    ZD_REPORT(kCls, method, "pCertSet", 11, m_pSignedData->getErrorMessage());
-    return 11;
+    return ZD_FAIL(kCls, method, "pCertSet", 11, m_pSignedData->getErrorMessage());
   }
   return 0;
 }
@@ -596,8 +526,7 @@ int PSignedData::makeSignedData(BinStr& out) {
   if (m_pSignedData) {
     const BinStr& der = m_pSignedData->toASN1Object();
     if (m_pSignedData->getStatus() != 0) {
-      ZD_REPORT(kCls, method, "m_pSignedData", 14, m_pSignedData->getErrorMessage());
-      return 14;
+      return ZD_FAIL(kCls, method, "m_pSignedData", 14, m_pSignedData->getErrorMessage());
     }
     out = der;
   } else {
@@ -605,17 +534,14 @@ int PSignedData::makeSignedData(BinStr& out) {
     const bool pkcs7 = (m_ucOption & kPkcs7) != 0;
     const bool nonData = (m_ucContentFlags & kNonDataContent) != 0;
     if (!pkcs7 && signedData.setVersion(nonData ? 3 : 1) != 0) {
-      ZD_REPORT(kCls, method, "signedData", nonData ? 1 : 2, signedData.getErrorMessage());
-      return nonData ? 1 : 2;
+      return ZD_FAIL(kCls, method, "signedData", nonData ? 1 : 2, signedData.getErrorMessage());
     }
     if (pkcs7 && signedData.setVersion(1) != 0) {
-      ZD_REPORT(kCls, method, "signedData", 4, signedData.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, method, "signedData", 4, signedData.getErrorMessage());
     }
     RDigestAlgorithmIdentifiers none;
     if (signedData.setDigestAlgorithms(m_pDigestAlgID ? *m_pDigestAlgID : none) != 0) {
-      ZD_REPORT(kCls, method, "signedData", 4, signedData.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, method, "signedData", 4, signedData.getErrorMessage());
     }
     const bool embedded = (m_ucOption & kDetached) == 0;
     // For id-data the two forms write the same octets but for an empty
@@ -624,8 +550,7 @@ int PSignedData::makeSignedData(BinStr& out) {
     if (contentInfoForm) {
       RContentInfo contentInfo;
       if (contentInfo.setContentType(m_bsContentType) != 0) {
-        ZD_REPORT(kCls, method, "signedData", 7, contentInfo.getErrorMessage());
-        return 7;
+        return ZD_FAIL(kCls, method, "signedData", 7, contentInfo.getErrorMessage());
       }
       if (embedded && !m_bsContent.isEmpty()) {
         if (nonData) {
@@ -637,34 +562,29 @@ int PSignedData::makeSignedData(BinStr& out) {
         }
       }
       if (signedData.setContentInfo(contentInfo) != 0) {
-        ZD_REPORT(kCls, method, "signedData", 8, signedData.getErrorMessage());
-        return 8;
+        return ZD_FAIL(kCls, method, "signedData", 8, signedData.getErrorMessage());
       }
     } else {
       // Filled in place: a large content is not copied through the setter.
       REncapsulatedContentInfo& encapContInfo = signedData.getEncapContentInfo();
       if (encapContInfo.setContentType(m_bsContentType) != 0) {
-        ZD_REPORT(kCls, method, "encapContInfo", 5, encapContInfo.getErrorMessage());
-        return 5;
+        return ZD_FAIL(kCls, method, "encapContInfo", 5, encapContInfo.getErrorMessage());
       }
       // The record lives only here: it views the content (written once,
       // into the message) instead of holding a copy.
       if (embedded) encapContInfo.takeContent(BinStr::viewOf(m_bsContent, m_bsContent.data(), m_bsContent.getLength()));
     }
     if (m_pCertSet && signedData.setCertificates(*m_pCertSet) != 0) {
-      ZD_REPORT(kCls, method, "signedData", 9, signedData.getErrorMessage());
-      return 9;
+      return ZD_FAIL(kCls, method, "signedData", 9, signedData.getErrorMessage());
     }
     if (m_pSignerInfos && m_pSignerInfos->getCount() > 0 && signedData.setSignerInfos(*m_pSignerInfos) != 0) {
-      ZD_REPORT(kCls, method, "signedData", 12, signedData.getErrorMessage());
-      return 12;
+      return ZD_FAIL(kCls, method, "signedData", 12, signedData.getErrorMessage());
     }
     BinStr err;
     const int rc = encodeContent(signedData, (m_ucOption & kContentInfo) != 0, kSignedDataOid, out, err);
     if (rc != 0) {
       static const int kCodes[] = {0, 13, 15, 16};
-      ZD_REPORT(kCls, method, rc == 1 ? "signedData" : "contentInfo", kCodes[rc], err);
-      return kCodes[rc];
+      return ZD_FAIL(kCls, method, rc == 1 ? "signedData" : "contentInfo", kCodes[rc], err);
     }
     return 0;
   }
@@ -675,14 +595,12 @@ int PSignedData::makeSignedData(BinStr& out) {
 int PSignedData::wrapInContentInfo(const char* method, BinStr& out, int typeCode, int encodeCode) {
   RContentInfo contentInfo;
   if (contentInfo.setContentType(kSignedDataOid) != 0) {
-    ZD_REPORT(kCls, method, "contentInfo", typeCode, contentInfo.getErrorMessage());
-    return typeCode;
+    return ZD_FAIL(kCls, method, "contentInfo", typeCode, contentInfo.getErrorMessage());
   }
   contentInfo.setContent(out);
   const BinStr& der = contentInfo.toASN1Object();
   if (contentInfo.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "contentInfo", encodeCode, contentInfo.getErrorMessage());
-    return encodeCode;
+    return ZD_FAIL(kCls, method, "contentInfo", encodeCode, contentInfo.getErrorMessage());
   }
   out = der;
   return 0;
@@ -708,34 +626,28 @@ int PSignedData::composeSignedData(const BinStr& signature, BinStr& out) {
       copy(m_pComposeCertSet, m_pCertSet);
     }
     if (!copied) {
-      ZD_REPORT(kCls, method, "m_pComposeSignerInfos", 9, kNoMemory);
-      return 9;
+      return ZD_FAIL(kCls, method, "m_pComposeSignerInfos", 9, kNoMemory);
     }
   }
   PAlgorithmUtil algUtil;
   BinStr digestOid;
   if (algUtil.code2oid(hashAlgorithm(), digestOid, 0) != 0) {
-    ZD_REPORT(kCls, method, "algUtil", 1, algUtil.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "algUtil", 1, algUtil.getErrorMessage());
   }
   if (addAlgToDigestAlgorithmIdentifiers(digestOid) != 0) {
-    ZD_REPORT(kCls, method, "this", 2, m_bsErrorText);
-    return 2;
+    return ZD_FAIL(kCls, method, "this", 2, m_bsErrorText);
   }
   RCertificate cert(m_bsSignerCert);
   if (cert.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "cert", 3, cert.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, method, "cert", 3, cert.getErrorMessage());
   }
   if (addSignerInfo(cert.getTBSCertificate(), signature) != 0) {
-    ZD_REPORT(kCls, method, "this", 4, m_bsErrorText);
-    return 4;
+    return ZD_FAIL(kCls, method, "this", 4, m_bsErrorText);
   }
   int rc = appendCertificate(method, m_bsSignerCert, 5, 6, 7);
   if (rc != 0) return rc;
   if (makeSignedData(out) != 0) {
-    ZD_REPORT(kCls, method, "this", 8, m_bsErrorText);
-    return 8;
+    return ZD_FAIL(kCls, method, "this", 8, m_bsErrorText);
   }
   return 0;
 }
@@ -746,8 +658,7 @@ int PSignedData::getPureSigendData(const BinStr& der, BinStr& out) {
   Unwrapped message;
   int rc = unwrapSignedData(der, message);
   if (rc != 0) {
-    ZD_REPORT(kCls, "getPureSigendData", message.var, rc, message.text);
-    return rc;
+    return ZD_FAIL(kCls, "getPureSigendData", message.var, rc, message.text);
   }
   out = signedDataOf(der, message);
   // A message that came wrapped goes out wrapped again.
@@ -760,24 +671,20 @@ int PSignedData::setSignedData(const BinStr& der, const BinStr* content) {
   BinStr inner;
   int rc = getPureSigendData(der, inner);
   if (rc != 0) {
-    ZD_REPORT(kCls, method, "this", rc, m_bsErrorText);
-    return rc;
+    return ZD_FAIL(kCls, method, "this", rc, m_bsErrorText);
   }
   m_pSignedData.reset(new (std::nothrow) RSignedData());
   if (!m_pSignedData) {
-    ZD_REPORT(kCls, method, "m_pSignedData", 1, kNoMemory);
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pSignedData", 1, kNoMemory);
   }
   if (m_pSignedData->fromASN1Object(inner) != 0) {
-    ZD_REPORT(kCls, method, "m_pSignedData", kNotSignedData, m_pSignedData->getErrorMessage());
-    return kNotSignedData;
+    return ZD_FAIL(kCls, method, "m_pSignedData", kNotSignedData, m_pSignedData->getErrorMessage());
   }
   if (m_pSignedData->getBitMask() == RSignedData::kCms) {
     REncapsulatedContentInfo& pContentInfo = m_pSignedData->getEncapContentInfo();
     const BinStr type = pContentInfo.getContentType();
     if (pContentInfo.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "pContentInfo", 5, pContentInfo.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, method, "pContentInfo", 5, pContentInfo.getErrorMessage());
     }
     m_bsContentType = type;
     if (pContentInfo.getBitMask() & REncapsulatedContentInfo::kContent) {
@@ -785,23 +692,20 @@ int PSignedData::setSignedData(const BinStr& der, const BinStr* content) {
     } else if (content != nullptr && !content->isEmpty()) {
       m_bsContent = *content;
     } else {
-      ZD_REPORT(kCls, method, "pContentInfo", 6,
-                "The SignedData does not contain contents. so, Set to be signed content.");
-      return 6;
+      return ZD_FAIL(kCls, method, "pContentInfo", 6,
+                     "The SignedData does not contain contents. so, Set to be signed content.");
     }
     return 0;
   }
   RContentInfo& pContentInfo = m_pSignedData->getContentInfo();
   const BinStr type = pContentInfo.getContentType();
   if (pContentInfo.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pContentInfo", 2, pContentInfo.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, method, "pContentInfo", 2, pContentInfo.getErrorMessage());
   }
   m_bsContentType = type;
   ASN1OctetString octStr;
   if (octStr.fromASN1Object(pContentInfo.getContent()) != 0) {
-    ZD_REPORT(kCls, method, "octStr", 3, octStr.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, method, "octStr", 3, octStr.getErrorMessage());
   }
   m_bsContent = octStr.getValue();
   return 0;

@@ -116,13 +116,11 @@ int PSignedDataProcess::addSignerCert(const BinStr& certDER) {
   if (!m_pAddedCerts) {
     m_pAddedCerts.reset(new (std::nothrow) ASN1Sequence());
     if (!m_pAddedCerts) {
-      ZD_REPORT(kCls, "addSignerCert", "m_pAddedCerts", 1, "Memory allocation is failed.");
-      return 1;
+      return ZD_FAIL(kCls, "addSignerCert", "m_pAddedCerts", 1, "Memory allocation is failed.");
     }
   }
   if (certDER.isEmpty() || m_pAddedCerts->addComponent(certDER) != 0) {
-    ZD_REPORT(kCls, "addSignerCert", "m_pAddedCerts", 2, m_pAddedCerts->getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, "addSignerCert", "m_pAddedCerts", 2, m_pAddedCerts->getErrorMessage());
   }
   m_nAddedCount = m_pAddedCerts->getComponentCount();
   return 0;
@@ -135,38 +133,32 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
   Unwrapped message;
   int rc = unwrapSignedData(der, message);
   if (rc != 0) {
-    ZD_REPORT(kCls, method, message.var, rc, message.text);
-    return rc;
+    return ZD_FAIL(kCls, method, message.var, rc, message.text);
   }
   RSignedData signedData;
   if (signedData.fromASN1Object(signedDataOf(der, message)) != 0) {
-    ZD_REPORT(kCls, method, "signedData", 1, signedData.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "signedData", 1, signedData.getErrorMessage());
   }
   m_ucForm = signedData.getBitMask();
   m_nVersion = signedData.getVersion();
   const uint8_t optional = signedData.getOptionalFlags();
   if (m_ucForm == kPkcs7 && m_nVersion != 1) {
-    ZD_REPORT(kCls, method, "signedData", 1, "Only v1 signedData is supported.");
-    return 1;
+    return ZD_FAIL(kCls, method, "signedData", 1, "Only v1 signedData is supported.");
   }
 
   RDigestAlgorithmIdentifiers& pDigestAlgorithmId = signedData.getDigestAlgorithms();
   const BinStr algsDer = pDigestAlgorithmId.toASN1Object();
   if (pDigestAlgorithmId.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pDigestAlgorithmId", 2, pDigestAlgorithmId.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, method, "pDigestAlgorithmId", 2, pDigestAlgorithmId.getErrorMessage());
   }
   if (!m_pDigestAlgorithmIds) {
     m_pDigestAlgorithmIds.reset(new (std::nothrow) RDigestAlgorithmIdentifiers());
     if (!m_pDigestAlgorithmIds) {
-      ZD_REPORT(kCls, method, "m_pDigestAlgorithmIds", 3, "Memory(m_pDigestAlgorithmIds) allocation is failed.");
-      return 3;
+      return ZD_FAIL(kCls, method, "m_pDigestAlgorithmIds", 3, "Memory(m_pDigestAlgorithmIds) allocation is failed.");
     }
   }
   if (m_pDigestAlgorithmIds->fromASN1Object(algsDer) != 0) {
-    ZD_REPORT(kCls, method, "m_pDigestAlgorithmIds", 4, m_pDigestAlgorithmIds->getErrorMessage());
-    return 4;
+    return ZD_FAIL(kCls, method, "m_pDigestAlgorithmIds", 4, m_pDigestAlgorithmIds->getErrorMessage());
   }
   // The digests the message announces are ones it can be checked with: a
   // name changed in transit is no digest algorithm.
@@ -176,28 +168,24 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
     int hashAlg = 0;
     if (digestAlg.fromASN1Object(m_pDigestAlgorithmIds->view(i).copy()) != 0 ||
         algUtil.parseHashAlgID(digestAlg, hashAlg) != 0) {
-      ZD_REPORT(kCls, method, "m_pDigestAlgorithmIds", 4,
-                digestAlg.getStatus() == 0 ? algUtil.getErrorMessage() : digestAlg.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, method, "m_pDigestAlgorithmIds", 4,
+                     digestAlg.getStatus() == 0 ? algUtil.getErrorMessage() : digestAlg.getErrorMessage());
     }
   }
 
   if (m_ucForm == kPkcs7) {
     if (processContentInfo(signedData.getContentInfo()) != 0) {
-      ZD_REPORT(kCls, method, "this", 6, m_bsErrorText);
-      return 6;
+      return ZD_FAIL(kCls, method, "this", 6, m_bsErrorText);
     }
   } else if (processEncapContentInfo(signedData.getEncapContentInfo()) != 0) {
-    ZD_REPORT(kCls, method, "this", 5, m_bsErrorText);
-    return 5;
+    return ZD_FAIL(kCls, method, "this", 5, m_bsErrorText);
   }
 
   m_pCerts.reset();
   m_nCarriedCount = 0;
   if (optional & RSignedData::kCertificates) {
     if (processCertificateSet(signedData.getCertificates()) != 0) {
-      ZD_REPORT(kCls, method, "this", 7, m_bsErrorText);
-      return 7;
+      return ZD_FAIL(kCls, method, "this", 7, m_bsErrorText);
     }
   } else if (m_nAddedCount == 0) {
     m_bsNotice = kNoSignerCert;
@@ -208,18 +196,15 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
     RCertificateRevocationLists& pCrls = signedData.getCrls();
     m_pCRLs.reset(new (std::nothrow) ASN1Sequence());
     if (!m_pCRLs) {
-      ZD_REPORT(kCls, method, "m_pCRLs", 9, "Memory allocation is failed.");
-      return 9;
+      return ZD_FAIL(kCls, method, "m_pCRLs", 9, "Memory allocation is failed.");
     }
     for (int i = 0; i < pCrls.getCount(); ++i) {
       const BinStr crl(pCrls.getCertificateRevocationList(i));
       if (pCrls.getStatus() != 0) {
-        ZD_REPORT(kCls, method, "pCrls", 10, pCrls.getErrorMessage());
-        return 10;
+        return ZD_FAIL(kCls, method, "pCrls", 10, pCrls.getErrorMessage());
       }
       if (m_pCRLs->addComponent(crl) != 0) {
-        ZD_REPORT(kCls, method, "m_pCRLs", 11, m_pCRLs->getErrorMessage());
-        return 11;
+        return ZD_FAIL(kCls, method, "m_pCRLs", 11, m_pCRLs->getErrorMessage());
       }
     }
   }
@@ -227,8 +212,7 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
   if (!m_pSignerInfos) {
     m_pSignerInfos.reset(new (std::nothrow) RSignerInfos());
     if (!m_pSignerInfos) {
-      ZD_REPORT(kCls, method, "m_pSignerInfos", 12, "The memory allocation is failed.");
-      return 12;
+      return ZD_FAIL(kCls, method, "m_pSignerInfos", 12, "The memory allocation is failed.");
     }
   }
   // The elements are kept as received: signatures are checked over them.
@@ -238,8 +222,7 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
   if (verify) {
     rc = processSignerInfos();
     if (rc != 0) {
-      ZD_REPORT(kCls, method, "this", rc, m_bsErrorText);
-      return rc;
+      return ZD_FAIL(kCls, method, "this", rc, m_bsErrorText);
     }
   }
   return 0;
@@ -249,8 +232,7 @@ int PSignedDataProcess::processContentInfo(RContentInfo& contentInfo) {
   const char* method = "processContentInfo";
   const BinStr type = contentInfo.getContentType();
   if (contentInfo.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "pContentInfo", 1, contentInfo.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, method, "pContentInfo", 1, contentInfo.getErrorMessage());
   }
   m_bsContentType = type;
   if (!(contentInfo.getBitMask() & RContentInfo::kContent)) return 0;
@@ -261,12 +243,10 @@ int PSignedDataProcess::processContentInfo(RContentInfo& contentInfo) {
     unsigned char id = 0;
     const BinStr& content = contentInfo.getContent();
     if (content.getAt(0, &id) != 0 || (id != 0x04 && id != 0x24)) {
-      ZD_REPORT(kCls, method, "octStr", 2, "TagType is not ASN1_TAG_OCTETSTRING");
-      return 2;
+      return ZD_FAIL(kCls, method, "octStr", 2, "TagType is not ASN1_TAG_OCTETSTRING");
     }
     if (octStr.fromASN1Object(content) != 0) {
-      ZD_REPORT(kCls, method, "octStr", 2, octStr.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "octStr", 2, octStr.getErrorMessage());
     }
     m_bsContent = octStr.getValue();
   } else {
@@ -278,8 +258,7 @@ int PSignedDataProcess::processContentInfo(RContentInfo& contentInfo) {
 int PSignedDataProcess::processEncapContentInfo(REncapsulatedContentInfo& encap) {
   const BinStr type = encap.getContentType();
   if (encap.getStatus() != 0) {
-    ZD_REPORT(kCls, "processEncapContentInfo", "pEncapContentInfo", 1, encap.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, "processEncapContentInfo", "pEncapContentInfo", 1, encap.getErrorMessage());
   }
   m_bsContentType = type;
   // The record is the caller's scratch copy: its content is taken, not copied.
@@ -291,64 +270,53 @@ int PSignedDataProcess::processCertificateSet(RCertificateSet& pCertSet) {
   const char* method = "processCertificateSet";
   m_pCerts.reset(new (std::nothrow) ASN1Sequence());
   if (!m_pCerts) {
-    ZD_REPORT(kCls, method, "m_pCerts", 2, "Memory allocation is failed.");
-    return 2;
+    return ZD_FAIL(kCls, method, "m_pCerts", 2, "Memory allocation is failed.");
   }
   for (int i = 0; i < pCertSet.getCount(); ++i) {
     BinStr element(pCertSet.getCertificateChoices(i));
     if (pCertSet.getStatus() != 0) {
-      ZD_REPORT(kCls, "parseCertificateSet", "pCertSet", 2, pCertSet.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, "parseCertificateSet", "pCertSet", 2, pCertSet.getErrorMessage());
     }
     RCertificateChoices certChoices;
     if (certChoices.fromASN1Object(element) != 0) {
-      ZD_REPORT(kCls, method, "certChoices", 1, certChoices.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, method, "certChoices", 1, certChoices.getErrorMessage());
     }
     switch (certChoices.getBitMask()) {
       case RCertificateChoices::kCertificate:
         if (m_pCerts->addComponent(certChoices.getCertificate()) != 0) {
-          ZD_REPORT(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
-          return 2;
+          return ZD_FAIL(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
         }
         break;
       case RCertificateChoices::kExtendedCertificate:
-        ZD_REPORT(kCls, method, "extenedCert", 2, "extenedCert is not supported.");
-        return 2;
+        return ZD_FAIL(kCls, method, "extenedCert", 2, "extenedCert is not supported.");
       case RCertificateChoices::kV1AttrCert: {
         // A user certificate with its certification path under [1].
         element.setAt(0, 0x30);
         ASN1Sequence certs;
         if (certs.fromASN1Object(element) != 0) {
-          ZD_REPORT(kCls, method, "certs", 1, certs.getErrorMessage());
-          return 1;
+          return ZD_FAIL(kCls, method, "certs", 1, certs.getErrorMessage());
         }
         ASN1Sequence path;
         if (certs.getComponentCount() != 2 || path.fromASN1Object(BinStr(certs.getComponent(1))) != 0) {
-          ZD_REPORT(kCls, method, "certs", 2, "The certificate and its path are required.");
-          return 2;
+          return ZD_FAIL(kCls, method, "certs", 2, "The certificate and its path are required.");
         }
         RCertificate pCert(BinStr(certs.getComponent(0)));
         const BinStr userCert = pCert.getStatus() == 0 ? pCert.toASN1Object() : BinStr();
         if (pCert.getStatus() != 0 || userCert.isEmpty()) {
-          ZD_REPORT(kCls, method, "pCert", 3, pCert.getErrorMessage());
-          return 3;
+          return ZD_FAIL(kCls, method, "pCert", 3, pCert.getErrorMessage());
         }
         if (m_pCerts->addComponent(userCert) != 0) {
-          ZD_REPORT(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
-          return 2;
+          return ZD_FAIL(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
         }
         for (int k = 0; k < path.getComponentCount(); ++k) {
           if (m_pCerts->addComponent(BinStr(path.getComponent(k))) != 0) {
-            ZD_REPORT(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
-            return 2;
+            return ZD_FAIL(kCls, method, "m_pCerts", 2, m_pCerts->getErrorMessage());
           }
         }
         break;
       }
       default:
-        ZD_REPORT(kCls, method, "certChoices", 4, "Unkonwn certificate type.");
-        return 4;
+        return ZD_FAIL(kCls, method, "certChoices", 4, "Unkonwn certificate type.");
     }
   }
   // Every certificate read, path certificates included, is a candidate.
@@ -362,8 +330,7 @@ int PSignedDataProcess::digestInput(const char* method, BinStr& input, int code)
   if (m_ucForm == kPkcs7 && m_bsContentType != kIdData) {
     ASN1Object asnObj;
     if (asnObj.fromASN1Object(m_bsContent) != 0) {
-      ZD_REPORT(kCls, method, "asnObj", code, asnObj.getErrorMessage());
-      return code;
+      return ZD_FAIL(kCls, method, "asnObj", code, asnObj.getErrorMessage());
     }
     input = asnObj.getValue();
   } else {
@@ -377,15 +344,13 @@ int PSignedDataProcess::verifyFailed(const char* method, const BinStr& certDER, 
   BinStr dn;
   bool decoded = false;
   if (!subjectText(certDER, dn, decoded)) {
-    ZD_REPORT(kCls, method, "pulicKey", decoded ? renderCode : decodeCode, "The signer's name cannot be read.");
-    return decoded ? renderCode : decodeCode;
+    return ZD_FAIL(kCls, method, "pulicKey", decoded ? renderCode : decodeCode, "The signer's name cannot be read.");
   }
   m_bsNotice = dn;
   m_bsNotice += ksc("가 서명한 서명값 검증 실패. (");
   m_bsNotice += reason;
   m_bsNotice += ")";
-  ZD_REPORT(kCls, method, "pulicKey", kNotVerified, m_bsNotice);
-  return kNotVerified;
+  return ZD_FAIL(kCls, method, "pulicKey", kNotVerified, m_bsNotice);
 }
 
 void PSignedDataProcess::setDigestNotice(const BinStr& certDER) {
@@ -398,17 +363,14 @@ void PSignedDataProcess::setDigestNotice(const BinStr& certDER) {
 
 int PSignedDataProcess::readSignerInfo(const char* method, int i, RSignerInfo& out) {
   if (!m_pSignerInfos) {
-    ZD_REPORT(kCls, method, "m_pSignerInfos", 1, kFirstParse);
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pSignerInfos", 1, kFirstParse);
   }
   const BinStr der(m_pSignerInfos->getSignerInfo(i));
   if (m_pSignerInfos->getStatus() != 0) {
-    ZD_REPORT(kCls, method, "m_pSignerInfos", 2, m_pSignerInfos->getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, method, "m_pSignerInfos", 2, m_pSignerInfos->getErrorMessage());
   }
   if (out.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, method, "signerInfo", 3, out.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, method, "signerInfo", 3, out.getErrorMessage());
   }
   return 0;
 }
@@ -416,44 +378,37 @@ int PSignedDataProcess::readSignerInfo(const char* method, int i, RSignerInfo& o
 int PSignedDataProcess::processSignerInfos() {
   const char* method = "processSignerInfos";
   if (!m_pSignerInfos) {
-    ZD_REPORT(kCls, method, "m_pSignerInfos", 1, kFirstParse);
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pSignerInfos", 1, kFirstParse);
   }
   m_pIsSigner.assign(static_cast<size_t>(candidateCount()) + 1, 0);
   const int count = m_pSignerInfos->getCount();
   if (count == 0) {
     m_bsNotice = kNotSigned;
-    ZD_REPORT(kCls, method, "m_pSignerInfos", kNotVerified, kNotSigned);
-    return kNotVerified;
+    return ZD_FAIL(kCls, method, "m_pSignerInfos", kNotVerified, kNotSigned);
   }
 
   int verified = 0;
   for (int s = 0; s < count; ++s) {
     const BinStr siDer(m_pSignerInfos->getSignerInfo(s));
     if (m_pSignerInfos->getStatus() != 0) {
-      ZD_REPORT(kCls, method, "m_pSignerInfos", 4, m_pSignerInfos->getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, method, "m_pSignerInfos", 4, m_pSignerInfos->getErrorMessage());
     }
     RSignerInfo signerInfo;
     if (signerInfo.fromASN1Object(siDer) != 0) {
-      ZD_REPORT(kCls, method, "signerInfo", 5, signerInfo.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, method, "signerInfo", 5, signerInfo.getErrorMessage());
     }
     if (m_ucForm == kPkcs7 && signerInfo.getVersion() != 1) {
-      ZD_REPORT(kCls, method, "this", 6, "Only v1 signerInfo supported.");
-      return 6;
+      return ZD_FAIL(kCls, method, "this", 6, "Only v1 signerInfo supported.");
     }
     int index = -1;
     BinStr certDER;
     if (haveValidSignerIdentifier(signerInfo.getSid(), index, certDER) != 0) {
-      ZD_REPORT(kCls, method, "this", 6, m_bsErrorText);
-      return 6;
+      return ZD_FAIL(kCls, method, "this", 6, m_bsErrorText);
     }
     PAlgorithmUtil algUtil;
     int hashAlg = 0;
     if (algUtil.parseHashAlgID(signerInfo.getDigestAlgorithm(), hashAlg) != 0) {
-      ZD_REPORT(kCls, method, "algUtil", 7, algUtil.getErrorMessage());
-      return 7;
+      return ZD_FAIL(kCls, method, "algUtil", 7, algUtil.getErrorMessage());
     }
     const BinStr signature = signerInfo.getSignature();
 
@@ -464,8 +419,7 @@ int PSignedDataProcess::processSignerInfos() {
       if (!digestGiven && pkcs7NonData && digestInput(method, contentsOctets, 8) != 0) return 8;
       const BinStr& input = pkcs7NonData ? contentsOctets : m_bsContent;
       if (signerInfo.getSignatureAlgorithm().getAlgorithm() == kRsaPss) {
-        ZD_REPORT(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
-        return 10;
+        return ZD_FAIL(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
       }
       PPublicKey pulicKey;
       if (!(signerInfo.getBitMask() & RSignerInfo::kSignedAttrs)) {
@@ -480,8 +434,7 @@ int PSignedDataProcess::processSignerInfos() {
         RAttributes& pSignedAttrs = signerInfo.getSignedAttrs();
         const BinStr signedSet = pSignedAttrs.getSetEncoding();
         if (pSignedAttrs.getStatus() != 0 || signedSet.isEmpty()) {
-          ZD_REPORT(kCls, method, "pSignedAttrs", 12, pSignedAttrs.getErrorMessage());
-          return 12;
+          return ZD_FAIL(kCls, method, "pSignedAttrs", 12, pSignedAttrs.getErrorMessage());
         }
         if (pulicKey.verifySignatureWithCert(certDER, signedSet, signature, hashAlg) != 0)
           return verifyFailed(method, certDER, pulicKey.getErrorMessage().c_str(), 13, 14);
@@ -491,33 +444,28 @@ int PSignedDataProcess::processSignerInfos() {
         } else {
           QKHash hash;
           if (hash.DigestData(hashAlg, input, contentDigest) != 0) {
-            ZD_REPORT(kCls, method, "hash.DigestData()", 16, hash.getErrorMsg());
-            return 16;
+            return ZD_FAIL(kCls, method, "hash.DigestData()", 16, hash.getErrorMsg());
           }
         }
         bool sawDigest = false;
         for (int a = 0; a < pSignedAttrs.getCount(); ++a) {
           BinStr type, value, err;
           if (int step = readAttribute(pSignedAttrs, a, type, value, err)) {
-            ZD_REPORT(kCls, method, "attribute", 16 + step, err);
-            return 16 + step;
+            return ZD_FAIL(kCls, method, "attribute", 16 + step, err);
           }
           if (type == kContentTypeAttr) {
             ASN1ObjectIdentifier asnOid;
             if (asnOid.fromASN1Object(value) != 0) {
-              ZD_REPORT(kCls, method, "asnOid", 20, asnOid.getErrorMessage());
-              return 20;
+              return ZD_FAIL(kCls, method, "asnOid", 20, asnOid.getErrorMessage());
             }
             if (asnOid.getOID(' ') != m_bsContentType) {
-              ZD_REPORT(kCls, method, "asnOid", 21,
-                        "SignedAttrs.ContentType are different from ContentInfo.ContentType.");
-              return 21;
+              return ZD_FAIL(kCls, method, "asnOid", 21,
+                             "SignedAttrs.ContentType are different from ContentInfo.ContentType.");
             }
           } else if (type == kMessageDigestAttr) {
             ASN1OctetString asnOctet;
             if (asnOctet.fromASN1Object(value) != 0) {
-              ZD_REPORT(kCls, method, "asnOctet", 22, asnOctet.getErrorMessage());
-              return 22;
+              return ZD_FAIL(kCls, method, "asnOctet", 22, asnOctet.getErrorMessage());
             }
             // The notice says it; the trail gains no line of its own.
             if (asnOctet.getValue() != contentDigest) {
@@ -528,23 +476,19 @@ int PSignedDataProcess::processSignerInfos() {
           } else if (type == kSigningCertificateAttr) {
             RSigningCertificate signingCert;
             if (signingCert.fromASN1Object(value) != 0) {
-              ZD_REPORT(kCls, method, "attribute", 27, signingCert.getErrorMessage());
-              return 27;
+              return ZD_FAIL(kCls, method, "attribute", 27, signingCert.getErrorMessage());
             }
             RESSCertID essCertID;
             if (essCertID.fromASN1Object(BinStr(signingCert.getCerts(0))) != 0) {
-              ZD_REPORT(kCls, method, "essCertID", 28, essCertID.getErrorMessage());
-              return 28;
+              return ZD_FAIL(kCls, method, "essCertID", 28, essCertID.getErrorMessage());
             }
             QKHash hash;
             BinStr certHash;
             if (hash.DigestData(kSHA1, certDER, certHash) != 0) {
-              ZD_REPORT(kCls, method, "hash.DigestData", 30, hash.getErrorMsg());
-              return 30;
+              return ZD_FAIL(kCls, method, "hash.DigestData", 30, hash.getErrorMsg());
             }
             if (essCertID.getCertHash() != certHash) {
-              ZD_REPORT(kCls, method, "Compare", 31, "Invalid CertHash value.");
-              return 31;
+              return ZD_FAIL(kCls, method, "Compare", 31, "Invalid CertHash value.");
             }
           }
         }
@@ -562,36 +506,30 @@ int PSignedDataProcess::processSignerInfos() {
       for (int a = 0; a < pUnsignedAttrs.getCount(); ++a) {
         const BinStr der(pUnsignedAttrs.get(a));
         if (pUnsignedAttrs.getStatus() != 0) {
-          ZD_REPORT(kCls, method, "pUnsignedAttrs", 32, pUnsignedAttrs.getErrorMessage());
-          return 32;
+          return ZD_FAIL(kCls, method, "pUnsignedAttrs", 32, pUnsignedAttrs.getErrorMessage());
         }
         RAttribute attribute;
         if (attribute.fromASN1Object(der) != 0) {
-          ZD_REPORT(kCls, method, "attribute", 33, attribute.getErrorMessage());
-          return 33;
+          return ZD_FAIL(kCls, method, "attribute", 33, attribute.getErrorMessage());
         }
         const BinStr type = attribute.getAttrType();
         if (attribute.getStatus() != 0) {
-          ZD_REPORT(kCls, method, "attribute", 34, attribute.getErrorMessage());
-          return 34;
+          return ZD_FAIL(kCls, method, "attribute", 34, attribute.getErrorMessage());
         }
         if (type != kCounterSignatureAttr) continue;
         const BinStr value = attribute.getAttrValue(0);
         if (attribute.getStatus() != 0) {
-          ZD_REPORT(kCls, method, "attribute", 35, attribute.getErrorMessage());
-          return 35;
+          return ZD_FAIL(kCls, method, "attribute", 35, attribute.getErrorMessage());
         }
         if (processCounterSignature(value, signature) != 0) {
-          ZD_REPORT(kCls, method, "this", 36, m_bsErrorText);
-          return 36;
+          return ZD_FAIL(kCls, method, "this", 36, m_bsErrorText);
         }
       }
     }
   }
   // Nothing verified is no success, whatever the reason the notice gives.
   if (verified == 0) {
-    ZD_REPORT(kCls, method, "m_pIsSigner", kNotVerified, m_bsNotice);
-    return kNotVerified;
+    return ZD_FAIL(kCls, method, "m_pIsSigner", kNotVerified, m_bsNotice);
   }
   return 0;
 }
@@ -605,15 +543,13 @@ int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& i
   if (choice == RSignerIdentifier::kSubjectKeyIdentifier) {
     wantedKeyId = sid.getSubjectKeyIdentifier();
     if (sid.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "pSignerId", 4, sid.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, method, "pSignerId", 4, sid.getErrorMessage());
     }
   } else {
     RIssuerAndSerialNumber& pIssuerAndSerialNum = sid.getIssuerAndSerialNumber();
     wantedSerial = pIssuerAndSerialNum.getSerialNumber(true);
     if (pIssuerAndSerialNum.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "pIssuerAndSerialNum", 9, pIssuerAndSerialNum.getErrorMessage());
-      return 9;
+      return ZD_FAIL(kCls, method, "pIssuerAndSerialNum", 9, pIssuerAndSerialNum.getErrorMessage());
     }
     wantedIssuer = pIssuerAndSerialNum.getIssuer();
   }
@@ -623,21 +559,18 @@ int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& i
     ASN1Sequence& list = carried ? *m_pCerts : *m_pAddedCerts;
     const BinStr der(list.getComponent(carried ? i : i - m_nCarriedCount));
     if (list.getStatus() != 0) {
-      ZD_REPORT(kCls, method, carried ? "m_pCerts" : "m_pAddedCerts", carried ? 1 : 2, list.getErrorMessage());
-      return carried ? 1 : 2;
+      return ZD_FAIL(kCls, method, carried ? "m_pCerts" : "m_pAddedCerts", carried ? 1 : 2, list.getErrorMessage());
     }
     RCertificate cert(der);
     if (cert.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "cert", 3, cert.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, method, "cert", 3, cert.getErrorMessage());
     }
     bool match = false;
     if (choice == RSignerIdentifier::kSubjectKeyIdentifier) {
       BinStr keyId, err;
       int rc = keyIdentifier(cert, keyId, err);
       if (rc != 0) {
-        ZD_REPORT(kCls, method, rc <= 4 ? "extension" : "pPubKeyInfo", rc, err);
-        return rc;
+        return ZD_FAIL(kCls, method, rc <= 4 ? "extension" : "pPubKeyInfo", rc, err);
       }
       match = !wantedKeyId.isEmpty() && keyId == wantedKeyId;
     } else {
@@ -646,8 +579,7 @@ int PSignedDataProcess::haveValidSignerIdentifier(RSignerIdentifier& sid, int& i
       if (UDNSettings::SameName(wantedIssuer, pTBSCert.getIssuer())) {
         const BinStr serial = pTBSCert.getSerialNumber(true);
         if (pTBSCert.getStatus() != 0) {
-          ZD_REPORT(kCls, method, "pTBSCert", 10, pTBSCert.getErrorMessage());
-          return 10;
+          return ZD_FAIL(kCls, method, "pTBSCert", 10, pTBSCert.getErrorMessage());
         }
         match = serial == wantedSerial;
       }
@@ -669,32 +601,27 @@ int PSignedDataProcess::processCounterSignature(const BinStr& counterSignatureIn
   for (;;) {
     RSignerInfo cs;
     if (cs.fromASN1Object(counterSignature) != 0) {
-      ZD_REPORT(kCls, method, "counterSignature", 1, cs.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, method, "counterSignature", 1, cs.getErrorMessage());
     }
     int index = -1;
     BinStr certDER;
     if (haveValidSignerIdentifier(cs.getSid(), index, certDER) != 0) {
-      ZD_REPORT(kCls, method, "this", 2, m_bsErrorText);
-      return 2;
+      return ZD_FAIL(kCls, method, "this", 2, m_bsErrorText);
     }
     const BinStr signature = cs.getSignature();
     PAlgorithmUtil algUtil;
     int hashAlg = 0;
     if (algUtil.parseHashAlgID(cs.getDigestAlgorithm(), hashAlg) != 0) {
-      ZD_REPORT(kCls, method, "algUtil", 3, algUtil.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, method, "algUtil", 3, algUtil.getErrorMessage());
     }
     if (index >= 0) {
       if (cs.getSignatureAlgorithm().getAlgorithm() == kRsaPss) {
-        ZD_REPORT(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
-        return 10;
+        return ZD_FAIL(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
       }
       PPublicKey pulicKey;
       if (!(cs.getBitMask() & RSignerInfo::kSignedAttrs)) {
         if (pulicKey.verifySignatureWithCert(certDER, parentSignature, signature, hashAlg) != 0) {
-          ZD_REPORT(kCls, method, "pulicKey", 4, pulicKey.getErrorMessage());
-          return 4;
+          return ZD_FAIL(kCls, method, "pulicKey", 4, pulicKey.getErrorMessage());
         }
         m_pIsSigner[static_cast<size_t>(index)] = 1;
         return 0;
@@ -702,46 +629,38 @@ int PSignedDataProcess::processCounterSignature(const BinStr& counterSignatureIn
       RAttributes& pSignedAttrs = cs.getSignedAttrs();
       const BinStr signedSet = pSignedAttrs.getSetEncoding();
       if (pSignedAttrs.getStatus() != 0 || signedSet.isEmpty()) {
-        ZD_REPORT(kCls, method, "pSignedAttrs", 5, pSignedAttrs.getErrorMessage());
-        return 5;
+        return ZD_FAIL(kCls, method, "pSignedAttrs", 5, pSignedAttrs.getErrorMessage());
       }
       if (pulicKey.verifySignatureWithCert(certDER, signedSet, signature, hashAlg) != 0) {
-        ZD_REPORT(kCls, method, "pulicKey", 6, pulicKey.getErrorMessage());
-        return 6;
+        return ZD_FAIL(kCls, method, "pulicKey", 6, pulicKey.getErrorMessage());
       }
       bool sawDigest = false;
       for (int a = 0; a < pSignedAttrs.getCount(); ++a) {
         BinStr type, value, err;
         if (int step = readAttribute(pSignedAttrs, a, type, value, err)) {
-          ZD_REPORT(kCls, method, "attribute", 6 + step, err);
-          return 6 + step;
+          return ZD_FAIL(kCls, method, "attribute", 6 + step, err);
         }
         if (type == kContentTypeAttr) {
-          ZD_REPORT(kCls, method, "asnOid", 10,
-                    "CounterSignature.SignedAttrs filed MUST NOT contatin a content-type attribute.");
-          return 10;
+          return ZD_FAIL(kCls, method, "asnOid", 10,
+                         "CounterSignature.SignedAttrs filed MUST NOT contatin a content-type attribute.");
         }
         if (type != kMessageDigestAttr) continue;
         ASN1OctetString asnOctet;
         if (asnOctet.fromASN1Object(value) != 0) {
-          ZD_REPORT(kCls, method, "asnOctet", 11, asnOctet.getErrorMessage());
-          return 11;
+          return ZD_FAIL(kCls, method, "asnOctet", 11, asnOctet.getErrorMessage());
         }
         QKHash hash;
         BinStr digest;
         if (hash.DigestData(hashAlg, parentSignature, digest) != 0) {
-          ZD_REPORT(kCls, method, "hash.DigestData()", 12, hash.getErrorMsg());
-          return 12;
+          return ZD_FAIL(kCls, method, "hash.DigestData()", 12, hash.getErrorMsg());
         }
         if (asnOctet.getValue() != digest) {
-          ZD_REPORT(kCls, method, "Signed Attribute", 13, "Content Hash value is not same.");
-          return 13;
+          return ZD_FAIL(kCls, method, "Signed Attribute", 13, "Content Hash value is not same.");
         }
         sawDigest = true;
       }
       if (!sawDigest) {
-        ZD_REPORT(kCls, method, "Signed Attribute", 13, "Content Hash value is not same.");
-        return 13;
+        return ZD_FAIL(kCls, method, "Signed Attribute", 13, "Content Hash value is not same.");
       }
       m_pIsSigner[static_cast<size_t>(index)] = 1;
     } else {
@@ -754,14 +673,12 @@ int PSignedDataProcess::processCounterSignature(const BinStr& counterSignatureIn
       for (int a = 0; a < pUnsignedAttrs.getCount() && next.isEmpty(); ++a) {
         RAttribute attribute;
         if (attribute.fromASN1Object(BinStr(pUnsignedAttrs.get(a))) != 0) {
-          ZD_REPORT(kCls, method, "attribute", 14, attribute.getErrorMessage());
-          return 14;
+          return ZD_FAIL(kCls, method, "attribute", 14, attribute.getErrorMessage());
         }
         if (attribute.getAttrType() != kCounterSignatureAttr) continue;
         next = attribute.getAttrValue(0);
         if (attribute.getStatus() != 0 || next.isEmpty()) {
-          ZD_REPORT(kCls, method, "attribute", 15, attribute.getErrorMessage());
-          return 15;
+          return ZD_FAIL(kCls, method, "attribute", 15, attribute.getErrorMessage());
         }
       }
     }
@@ -821,8 +738,7 @@ int PSignedDataProcess::getSignerAttribute(bool signedAttrs, int i, int j, int* 
   }
   BinStr t, v, err;
   if (int step = readAttribute(pAttrs, j, t, v, err)) {
-    ZD_REPORT(kCls, method, step == 1 ? "pAttrs" : "attr", 3 + step, err);
-    return 3 + step;
+    return ZD_FAIL(kCls, method, step == 1 ? "pAttrs" : "attr", 3 + step, err);
   }
   type = t;
   value = v;
@@ -835,19 +751,16 @@ int PSignedDataProcess::getSigningTime(int i, time_t& t) {
   int n = 0;
   BinStr type, value;
   if (getSignerAttribute(true, i, 0, &n, type, value) != 0) {
-    ZD_REPORT(kCls, method, "index", 1, m_bsErrorText);
-    return 1;
+    return ZD_FAIL(kCls, method, "index", 1, m_bsErrorText);
   }
   for (int a = 0; a < n; ++a) {
     if (getSignerAttribute(true, i, a, nullptr, type, value) != 0) {
-      ZD_REPORT(kCls, method, "index", 2, m_bsErrorText);
-      return 2;
+      return ZD_FAIL(kCls, method, "index", 2, m_bsErrorText);
     }
     if (type != kSigningTimeAttr) continue;
     RTime time;
     if (time.fromASN1Object(value) != 0) {
-      ZD_REPORT(kCls, method, "time", 3, time.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, method, "time", 3, time.getErrorMessage());
     }
     t = static_cast<time_t>(time.getTime());
   }
@@ -861,8 +774,7 @@ int PSignedDataProcess::getSignerInfo_DigestAlg(int i, BinStr& oid) {
   RAlgorithmIdentifier& pDigestAlg = signerInfo.getDigestAlgorithm();
   const BinStr text = pDigestAlg.getAlgorithm();
   if (pDigestAlg.getStatus() != 0) {
-    ZD_REPORT(kCls, "getSignerInfo_DigestAlg", "pDigestAlg", 4, pDigestAlg.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kCls, "getSignerInfo_DigestAlg", "pDigestAlg", 4, pDigestAlg.getErrorMessage());
   }
   oid = text;
   return 0;
@@ -888,35 +800,29 @@ int PSignedDataProcess::getSignerAttributeAt(int i, int j, BinStr& type, BinStr&
 int PSignedDataProcess::getCaPubs(BinStr& out) {
   const char* method = "getCaPubs";
   if (m_pIsSigner.empty()) {
-    ZD_REPORT(kCls, method, "m_pIsSigner", 1, "You must processSignerInfos.");
-    return 1;
+    return ZD_FAIL(kCls, method, "m_pIsSigner", 1, "You must processSignerInfos.");
   }
   RPCaPubs caPubs;
   for (int i = 0; i < m_nCarriedCount; ++i) {
     if (m_pIsSigner[static_cast<size_t>(i)] == 1) continue;
     const BinStr der(m_pCerts->getComponent(i));
     if (m_pCerts->getStatus() != 0) {
-      ZD_REPORT(kCls, method, "m_pCerts", 1, m_pCerts->getErrorMessage());
-      return 1;
+      return ZD_FAIL(kCls, method, "m_pCerts", 1, m_pCerts->getErrorMessage());
     }
     RCertificate cert(der);
     if (cert.getStatus() != 0) {
-      ZD_REPORT(kCls, method, "cert", 2, cert.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, method, "cert", 2, cert.getErrorMessage());
     }
     if (caPubs.add(der) != 0) {
-      ZD_REPORT(kCls, method, "caPubs", 3, caPubs.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, method, "caPubs", 3, caPubs.getErrorMessage());
     }
   }
   if (caPubs.getCount() == 0) {
-    ZD_REPORT(kCls, method, "caPubs", 5, "The CaPubs does not exist.");
-    return 5;
+    return ZD_FAIL(kCls, method, "caPubs", 5, "The CaPubs does not exist.");
   }
   const BinStr& der = caPubs.toASN1Object();
   if (caPubs.getStatus() != 0) {
-    ZD_REPORT(kCls, method, "caPubs", 4, caPubs.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kCls, method, "caPubs", 4, caPubs.getErrorMessage());
   }
   out = der;
   return 0;

@@ -31,8 +31,7 @@ int RMessageImprint::setHashAlgorithm(const RAlgorithmIdentifier& alg) {
 
 int RMessageImprint::setHashedMessage(const BinStr& digest) {
   if (m_hashedMessage.setValue(digest) != 0) {
-    ZD_REPORT(kImprint, "setHashedMessage", "m_hashedMessage", 1, m_hashedMessage.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kImprint, "setHashedMessage", "m_hashedMessage", 1, m_hashedMessage.getErrorMessage());
   }
   return 0;
 }
@@ -70,8 +69,7 @@ const zd::rec::RecordLayout& RTimeStampReq::layout() {
 
 int RTimeStampReq::setVersion(int version) {
   if (m_version.setInteger(version) != 0) {
-    ZD_REPORT(kReq, "setVersion", "m_version", 1, m_version.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kReq, "setVersion", "m_version", 1, m_version.getErrorMessage());
   }
   return 0;
 }
@@ -87,8 +85,7 @@ int RTimeStampReq::setReqPolicy(const ASN1ObjectIdentifier& policy) {
 int RTimeStampReq::setNonce(const BinStr& nonce) {
   ASN1Integer value;
   if (nonce.isEmpty() || value.setBigInteger(nonce, 0) != 0) {
-    ZD_REPORT(kReq, "setNonce", "m_nonce", 1, nonce.isEmpty() ? "The nonce is empty." : value.getErrorMessage().c_str());
-    return 1;
+    return ZD_FAIL(kReq, "setNonce", "m_nonce", 1, nonce.isEmpty() ? "The nonce is empty." : value.getErrorMessage().c_str());
   }
   m_nonce = value;
   m_ucBitMask |= kNonce;
@@ -97,8 +94,7 @@ int RTimeStampReq::setNonce(const BinStr& nonce) {
 
 int RTimeStampReq::setCertReq(bool certReq) {
   if (m_certReq.setBoolean(certReq) != 0) {
-    ZD_REPORT(kReq, "setCertReq", "m_certReq", 1, m_certReq.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kReq, "setCertReq", "m_certReq", 1, m_certReq.getErrorMessage());
   }
   m_ucBitMask |= kCertReq;
   return 0;
@@ -160,8 +156,7 @@ int RPKIStatusInfo::fromASN1Object(const BinStr& der) {
   if (rc != 0) return rc;
   const int n = m_status.getValue().getLength();
   if (n < 1 || n > 4) {
-    ZD_REPORT(kStatusInfo, "fromASN1Object", "m_status", 10, "The status value is empty or too long.");
-    return 10;
+    return ZD_FAIL(kStatusInfo, "fromASN1Object", "m_status", 10, "The status value is empty or too long.");
   }
   return 0;
 }
@@ -226,8 +221,7 @@ BinStr& RTSTInfo::getPolicy() { return ZD_MEMBER_RESULT(kTSTInfo, "getPolicy", m
 int RTSTInfo::getSerialNumber(BinStr& out) {
   BinStr value;
   if (m_serialNumber.getBigInteger(value, false) != 0) {
-    ZD_REPORT(kTSTInfo, "getSerialNumber", "m_serialNumber", 1, "serial number is not negative");
-    return 1;
+    return ZD_FAIL(kTSTInfo, "getSerialNumber", "m_serialNumber", 1, "serial number is not negative");
   }
   out = value;
   return 0;

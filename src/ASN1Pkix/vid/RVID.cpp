@@ -68,16 +68,14 @@ const zd::rec::RecordLayout& RHashContent::layout() {
 int RHashContent::setIdn(const BinStr& idn) {
   // The member's own text would quote the refused character: none is given.
   if (m_idn.setValue(idn) != 0) {
-    ZD_REPORT("RHashContent", "setIdn", "m_idn", 1, "");
-    return 1;
+    return ZD_FAIL("RHashContent", "setIdn", "m_idn", 1, "");
   }
   return 0;
 }
 
 int RHashContent::setRandomNum(const BinStr& random) {
   if (m_randomNum.setBitString(random, 0) != 0) {
-    ZD_REPORT("RHashContent", "setRandomNum", "m_randomNum", 1, m_randomNum.getErrorMessage());
-    return 1;
+    return ZD_FAIL("RHashContent", "setRandomNum", "m_randomNum", 1, m_randomNum.getErrorMessage());
   }
   return 0;
 }

@@ -46,8 +46,7 @@ int PGenKeyPair::GetEccOID(int nAlgo, BinStr& curveOid) {
 
 int PGenKeyPair::makePublicKeyInfoWithGeneratedKey(int nAlgo, const BinStr& publicKey, BinStr& spkiDer) {
   if (PublicKeyInfo(nAlgo, publicKey, spkiDer) != 0) {
-    ZD_REPORT(kClass, "makePublicKeyInfoWithGeneratedKey", "this", 1, BinStr(m_bsErrorText));
-    return 1;
+    return ZD_FAIL(kClass, "makePublicKeyInfoWithGeneratedKey", "this", 1, BinStr(m_bsErrorText));
   }
   return 0;
 }
@@ -55,8 +54,7 @@ int PGenKeyPair::makePublicKeyInfoWithGeneratedKey(int nAlgo, const BinStr& publ
 int PGenKeyPair::PublicKeyInfo(int nAlgo, const BinStr& publicKey, BinStr& spkiDer) {
   const char* method = "PublicKeyInfo";
   auto fail = [&](const char* var, int code, const BinStr& inner) {
-    ZD_REPORT(kClass, method, var, code, inner);
-    return code;
+    return ZD_FAIL(kClass, method, var, code, inner);
   };
   BinStr oidText;
   if (GetOIDbyAlgorithm(nAlgo, oidText) != 0)

@@ -66,8 +66,7 @@ void appendU16(BinStr& out, int n) {
 int WCertUtil::parseWTLSCertificate(const BinStr& cert) {
   const char* method = "parseWTLSCertificate";
   auto fail = [&](const char* var, int code, const BinStr& text) {
-    ZD_REPORT(kClass, method, var, code, text);
-    return code;
+    return ZD_FAIL(kClass, method, var, code, text);
   };
   auto truncated = [&]() { return fail("m_nIndex != m_nCertLen", 26, "Input Data error."); };
 
@@ -176,8 +175,7 @@ int WCertUtil::parseWTLSCertificate(const BinStr& cert) {
 int WCertUtil::getPublicKeyInfo(BinStr& out, bool raw) {
   const char* method = "getPublicKeyInfo";
   auto fail = [&](const char* var, int code, const BinStr& text) {
-    ZD_REPORT(kClass, method, var, code, text);
-    return code;
+    return ZD_FAIL(kClass, method, var, code, text);
   };
   if (m_ePublicType == kRsa) {
     if (raw) {

@@ -125,33 +125,28 @@ int PCertUtil::parseCertificate(const BinStr& der) {
   if (!m_pCert) {
     m_pCert = new (std::nothrow) RCertificate();
     if (!m_pCert) {
-      ZD_REPORT("PCertUtil", kMethod, "m_pCert", 1, "The memory allocation is failed.");
-      return 1;
+      return ZD_FAIL("PCertUtil", kMethod, "m_pCert", 1, "The memory allocation is failed.");
     }
   }
   reset();
 
   ASN1Sequence asnSeq;
   if (asnSeq.fromASN1Object(der) != 0) {
-    ZD_REPORT("PCertUtil", kMethod, "asnSeq", 1, asnSeq.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PCertUtil", kMethod, "asnSeq", 1, asnSeq.getErrorMessage());
   }
   asnSeq.getComponent(0);
   if (asnSeq.getStatus() != 0) {
-    ZD_REPORT("PCertUtil", kMethod, "asnSeq", 2, asnSeq.getErrorMessage());
-    return 2;
+    return ZD_FAIL("PCertUtil", kMethod, "asnSeq", 2, asnSeq.getErrorMessage());
   }
   if (m_pCert->fromASN1Object(der) != 0) {
-    ZD_REPORT("PCertUtil", kMethod, "m_pCert", kBadCertificate, m_pCert->getErrorMessage());
-    return kBadCertificate;
+    return ZD_FAIL("PCertUtil", kMethod, "m_pCert", kBadCertificate, m_pCert->getErrorMessage());
   }
 
   m_pTBSCert = &m_pCert->getTBSCertificate();
   m_nVersion = m_pTBSCert->getVersion();
   m_bsSerialNumber = m_pTBSCert->getSerialNumber(true);
   if (m_pTBSCert->getStatus() != 0) {
-    ZD_REPORT("PCertUtil", kMethod, "m_pTBSCert", 4, m_pTBSCert->getErrorMessage());
-    return 4;
+    return ZD_FAIL("PCertUtil", kMethod, "m_pTBSCert", 4, m_pTBSCert->getErrorMessage());
   }
   m_pIssuer = &m_pTBSCert->getIssuer();
   m_pValidity = &m_pTBSCert->getValidity();
@@ -161,15 +156,13 @@ int PCertUtil::parseCertificate(const BinStr& der) {
   if (m_pTBSCert->getBitMask() & RTBSCertificate::kIssuerUniqueID) {
     m_pTBSCert->getIssuerUniqueID();
     if (m_pTBSCert->getStatus() != 0) {
-      ZD_REPORT("PCertUtil", kMethod, "m_pTBSCert", 5, m_pTBSCert->getErrorMessage());
-      return 5;
+      return ZD_FAIL("PCertUtil", kMethod, "m_pTBSCert", 5, m_pTBSCert->getErrorMessage());
     }
   }
   if (m_pTBSCert->getBitMask() & RTBSCertificate::kSubjectUniqueID) {
     m_pTBSCert->getSubjectUniqueID();
     if (m_pTBSCert->getStatus() != 0) {
-      ZD_REPORT("PCertUtil", kMethod, "m_pTBSCert", 6, m_pTBSCert->getErrorMessage());
-      return 6;
+      return ZD_FAIL("PCertUtil", kMethod, "m_pTBSCert", 6, m_pTBSCert->getErrorMessage());
     }
   }
 
@@ -179,13 +172,11 @@ int PCertUtil::parseCertificate(const BinStr& der) {
   for (int p = 0; p < m_nExtCount; ++p) {
     BinStr extDer(m_pExtensions->get(p));
     if (m_pExtensions->getStatus() != 0) {
-      ZD_REPORT("PCertUtil", kMethod, "m_pExtensions", 7, m_pExtensions->getErrorMessage());
-      return 7;
+      return ZD_FAIL("PCertUtil", kMethod, "m_pExtensions", 7, m_pExtensions->getErrorMessage());
     }
     RExtension extension;
     if (extension.fromASN1Object(extDer) != 0) {
-      ZD_REPORT("PCertUtil", kMethod, "extension", 8, extension.getErrorMessage());
-      return 8;
+      return ZD_FAIL("PCertUtil", kMethod, "extension", 8, extension.getErrorMessage());
     }
     const BinStr& oid = extension.getExtensionID();
     bool known = false;
@@ -198,8 +189,7 @@ int PCertUtil::parseCertificate(const BinStr& der) {
     }
     if (known) continue;
     if (m_nExtReserveCount >= kReserveSlots) {
-      ZD_REPORT("PCertUtil", kMethod, "extension", 9, "The m_nExtReserve array size is 10.");
-      return 9;
+      return ZD_FAIL("PCertUtil", kMethod, "extension", 9, "The m_nExtReserve array size is 10.");
     }
     m_nExtReserve[m_nExtReserveCount++] = p;
   }
@@ -268,12 +258,10 @@ BinStr& PCertUtil::getSubject() {
 int PCertUtil::getDN(const BinStr& der, BinStr& text) {
   RRDNSequence rdnSeq(der);
   if (rdnSeq.getStatus() != 0) {
-    ZD_REPORT("PCertUtil", "getDN", "rdnSeq", 1, rdnSeq.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PCertUtil", "getDN", "rdnSeq", 1, rdnSeq.getErrorMessage());
   }
   if (UDNSettings::RDN2Str(rdnSeq, text) != 0) {
-    ZD_REPORT("PCertUtil", "getDN", "UDNSettings::RDN2Str", 2, "Make DN String failed.");
-    return 2;
+    return ZD_FAIL("PCertUtil", "getDN", "UDNSettings::RDN2Str", 2, "Make DN String failed.");
   }
   return 0;
 }
@@ -378,8 +366,7 @@ int PCertUtil::readBasicConstraints(const char* method, RBasicConstraints& basic
                               value))
     return rc;
   if (basicConstraints.fromASN1Object(value) != 0) {
-    ZD_REPORT("PCertUtil", method, "basicConstraints", 2, basicConstraints.getErrorMessage());
-    return 2;
+    return ZD_FAIL("PCertUtil", method, "basicConstraints", 2, basicConstraints.getErrorMessage());
   }
   return 0;
 }
@@ -436,8 +423,7 @@ int PCertUtil::getcertPolicyCNT(int* count) {
     return rc;
   RCertificatePolicies certificatePolicies;
   if (certificatePolicies.fromASN1Object(value) != 0) {
-    ZD_REPORT("PCertUtil", kMethod, "certificatePolicies", 2, certificatePolicies.getErrorMessage());
-    return 2;
+    return ZD_FAIL("PCertUtil", kMethod, "certificatePolicies", 2, certificatePolicies.getErrorMessage());
   }
   if (count) *count = certificatePolicies.getCount();
   return 0;
@@ -483,8 +469,7 @@ int PCertUtil::getBasicConstraints_pathLenConstraint(int* length) {
   RBasicConstraints basicConstraints;
   if (int rc = readBasicConstraints(kMethod, basicConstraints)) return rc;
   if (!(basicConstraints.getBitMask() & RBasicConstraints::kPathLen)) {
-    ZD_REPORT("PCertUtil", kMethod, "basicConstraints", kAbsent, "pathLenConstraint dose not exist.");
-    return kAbsent;
+    return ZD_FAIL("PCertUtil", kMethod, "basicConstraints", kAbsent, "pathLenConstraint dose not exist.");
   }
   if (length) *length = basicConstraints.getPathLenConstraint();
   return 0;

@@ -22,8 +22,7 @@ int PCertUtil2::readField(RTBSCertificate& tbs, Field field, const char* method)
   auto take = [&](RObject& from, const BinStr& value, const char* var) {
     if (from.getStatus() != 0) {
       m_bsResult.clear();
-      ZD_REPORT("PCertUtil2", method, var, 2, from.getErrorMessage());
-      return 2;
+      return ZD_FAIL("PCertUtil2", method, var, 2, from.getErrorMessage());
     }
     m_bsResult = value;
     return 0;
@@ -32,8 +31,7 @@ int PCertUtil2::readField(RTBSCertificate& tbs, Field field, const char* method)
     BinStr dn;
     if (UDNSettings::RDN2Str(name, dn) != 0) {
       m_bsResult.clear();
-      ZD_REPORT("PCertUtil2", method, "UDNSettings::RDN2Str()", 2, "Wrong RDNSequence form.");
-      return 2;
+      return ZD_FAIL("PCertUtil2", method, "UDNSettings::RDN2Str()", 2, "Wrong RDNSequence form.");
     }
     m_bsResult = dn;
     return 0;
@@ -127,8 +125,7 @@ int PCertUtil2::getValidityNotAfter_value(const BinStr& certDer, time_t& notAfte
   m_nStatus = 0;
   RCertificate cert;
   if (cert.fromASN1Object(certDer) != 0) {
-    ZD_REPORT("PCertUtil2", "getValidityNotAfter_value", "cert", kBadCertificate, cert.getErrorMessage());
-    return kBadCertificate;
+    return ZD_FAIL("PCertUtil2", "getValidityNotAfter_value", "cert", kBadCertificate, cert.getErrorMessage());
   }
   notAfter = static_cast<time_t>(cert.getTBSCertificate().getValidity().getNotAfter());
   return 0;
@@ -138,24 +135,20 @@ int PCertUtil2::setCertificate(const BinStr& certDer) {
   static const char* kMethod = "setCertificate";
   RCertificate cert;
   if (cert.fromASN1Object(certDer) != 0) {
-    ZD_REPORT("PCertUtil2", kMethod, "cert", 1, cert.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PCertUtil2", kMethod, "cert", 1, cert.getErrorMessage());
   }
   RTBSCertificate& pTBSCert = cert.getTBSCertificate();
   m_bsResult = pTBSCert.toASN1Object();
   if (pTBSCert.getStatus() != 0) {
-    ZD_REPORT("PCertUtil2", kMethod, "pTBSCert", 2, pTBSCert.getErrorMessage());
-    return 2;
+    return ZD_FAIL("PCertUtil2", kMethod, "pTBSCert", 2, pTBSCert.getErrorMessage());
   }
   delete m_pTBSCert;
   m_pTBSCert = new (std::nothrow) RTBSCertificate();
   if (!m_pTBSCert) {
-    ZD_REPORT("PCertUtil2", kMethod, "m_tbsCert", 3, "Memory allocation is failed.");
-    return 3;
+    return ZD_FAIL("PCertUtil2", kMethod, "m_tbsCert", 3, "Memory allocation is failed.");
   }
   if (m_pTBSCert->fromASN1Object(m_bsResult) != 0) {
-    ZD_REPORT("PCertUtil2", kMethod, "m_tbsCert", 4, m_pTBSCert->getErrorMessage());
-    return 4;
+    return ZD_FAIL("PCertUtil2", kMethod, "m_tbsCert", 4, m_pTBSCert->getErrorMessage());
   }
   return 0;
 }

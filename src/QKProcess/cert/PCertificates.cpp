@@ -15,8 +15,7 @@ bool PCertificates::ensureList(const char* method) {
 int PCertificates::addCert(const BinStr& certDer) {
   if (!ensureList("addCert")) return 1;
   if (m_pCerts->addComponent(certDer, -1) != 0) {
-    ZD_REPORT("PCertificates", "addCert", "m_pCerts", 2, m_pCerts->getErrorMessage());
-    return 2;
+    return ZD_FAIL("PCertificates", "addCert", "m_pCerts", 2, m_pCerts->getErrorMessage());
   }
   return 0;
 }
@@ -24,8 +23,7 @@ int PCertificates::addCert(const BinStr& certDer) {
 int PCertificates::setCerts(const BinStr& certsDer) {
   if (!ensureList("setCerts")) return 1;
   if (m_pCerts->fromASN1Object(certsDer) != 0) {
-    ZD_REPORT("PCertificates", "setCerts", "m_pCerts", 2, m_pCerts->getErrorMessage());
-    return 2;
+    return ZD_FAIL("PCertificates", "setCerts", "m_pCerts", 2, m_pCerts->getErrorMessage());
   }
   return 0;
 }
@@ -34,13 +32,11 @@ int PCertificates::getCount() const { return m_pCerts ? m_pCerts->getComponentCo
 
 int PCertificates::getCert(int i, BinStr& out) {
   if (!m_pCerts) {
-    ZD_REPORT("PCertificates", "getCert", "m_pCerts", 1, "At first, set Certificates");
-    return 1;
+    return ZD_FAIL("PCertificates", "getCert", "m_pCerts", 1, "At first, set Certificates");
   }
   if (i < 0 || i >= m_pCerts->getComponentCount()) {
-    ZD_REPORT("PCertificates", "getCert", "m_pCerts", 2,
-              zd::errorMessage("The cert count is %d.", m_pCerts->getComponentCount()));
-    return 2;
+    return ZD_FAIL("PCertificates", "getCert", "m_pCerts", 2,
+                   zd::errorMessage("The cert count is %d.", m_pCerts->getComponentCount()));
   }
   out = m_pCerts->getComponent(i);
   return 0;
@@ -48,13 +44,11 @@ int PCertificates::getCert(int i, BinStr& out) {
 
 int PCertificates::getCerts(BinStr& out) {
   if (!m_pCerts) {
-    ZD_REPORT("PCertificates", "getCerts", "m_pCerts", 1, "At first, add Cert");
-    return 1;
+    return ZD_FAIL("PCertificates", "getCerts", "m_pCerts", 1, "At first, add Cert");
   }
   const BinStr& der = m_pCerts->toASN1Object();
   if (m_pCerts->getStatus() != 0) {
-    ZD_REPORT("PCertificates", "getCerts", "m_pCerts", 2, m_pCerts->getErrorMessage());
-    return 2;
+    return ZD_FAIL("PCertificates", "getCerts", "m_pCerts", 2, m_pCerts->getErrorMessage());
   }
   out = der;
   return 0;

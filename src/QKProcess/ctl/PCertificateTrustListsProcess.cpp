@@ -15,13 +15,11 @@ int PCertificateTrustListsProcess::addSignerCert(const BinStr& certDER) {
   if (!m_pSignerCerts) {
     m_pSignerCerts.reset(new (std::nothrow) ASN1Sequence());
     if (!m_pSignerCerts) {
-      ZD_REPORT(kCls, "addSignerCert", "m_pSignerCerts", 1, "The memory allocation is failed.");
-      return 1;
+      return ZD_FAIL(kCls, "addSignerCert", "m_pSignerCerts", 1, "The memory allocation is failed.");
     }
   }
   if (m_pSignerCerts->addComponent(certDER, -1) != 0) {
-    ZD_REPORT(kCls, "addSignerCert", "m_pSignerCerts", 2, m_pSignerCerts->getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, "addSignerCert", "m_pSignerCerts", 2, m_pSignerCerts->getErrorMessage());
   }
   return 0;
 }
@@ -34,19 +32,16 @@ int PCertificateTrustListsProcess::copyList(List& from, std::unique_ptr<List>& t
                                             const char* toVar, int code) {
   BinStr der = from.toASN1Object();
   if (from.getStatus() != 0) {
-    ZD_REPORT(kCls, "parseCTL", fromVar, code, from.getErrorMessage());
-    return code;
+    return ZD_FAIL(kCls, "parseCTL", fromVar, code, from.getErrorMessage());
   }
   if (!to) {
     to.reset(new (std::nothrow) List());
     if (!to) {
-      ZD_REPORT(kCls, "parseCTL", toVar, code + 1, "The memory allocation failed.");
-      return code + 1;
+      return ZD_FAIL(kCls, "parseCTL", toVar, code + 1, "The memory allocation failed.");
     }
   }
   if (to->fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, "parseCTL", toVar, code + 2, to->getErrorMessage());
-    return code + 2;
+    return ZD_FAIL(kCls, "parseCTL", toVar, code + 2, to->getErrorMessage());
   }
   return 0;
 }
@@ -56,46 +51,38 @@ int PCertificateTrustListsProcess::parseCTL(const BinStr& der) {
   // 1. A ContentInfo of type signedData.
   RContentInfo contentInfo;
   if (contentInfo.fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, kMethod, "contentInfo", kNotSignedCtl, contentInfo.getErrorMessage());
-    return kNotSignedCtl;
+    return ZD_FAIL(kCls, kMethod, "contentInfo", kNotSignedCtl, contentInfo.getErrorMessage());
   }
   BinStr type = contentInfo.getContentType();
   if (contentInfo.getStatus() != 0) {
-    ZD_REPORT(kCls, kMethod, "contentInfo", 2, contentInfo.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, kMethod, "contentInfo", 2, contentInfo.getErrorMessage());
   }
   if (type != kSignedData) {
-    ZD_REPORT(kCls, kMethod, "contentInfo", kNotSignedCtl, "ContentType is not SignedData.");
-    return kNotSignedCtl;
+    return ZD_FAIL(kCls, kMethod, "contentInfo", kNotSignedCtl, "ContentType is not SignedData.");
   }
   // 2. The SignedData, verified.
   PSignedDataProcess sd;
   const int candidates = m_pSignerCerts ? m_pSignerCerts->getComponentCount() : 0;
   for (int i = 0; i < candidates; ++i) {
     if (sd.addSignerCert(m_pSignerCerts->getComponent(i)) != 0) {
-      ZD_REPORT(kCls, kMethod, "signedData", 4, sd.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, kMethod, "signedData", 4, sd.getErrorMessage());
     }
   }
   int rc = sd.parseSignedData(contentInfo.getContent(), true);
   if (rc == PSignedDataProcess::kNotSignedData) {
-    ZD_REPORT(kCls, kMethod, "signedData", kNotSignedCtl, sd.getErrorMessage());
-    return kNotSignedCtl;
+    return ZD_FAIL(kCls, kMethod, "signedData", kNotSignedCtl, sd.getErrorMessage());
   }
   if (rc != 0) {
-    ZD_REPORT(kCls, kMethod, "signedData", 4, sd.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kCls, kMethod, "signedData", 4, sd.getErrorMessage());
   }
   // 3. Its content is a trust list.
   m_bsNotice = sd.getNotice();
   BinStr contentType;
   if (sd.getContentType(contentType) != 0) {
-    ZD_REPORT(kCls, kMethod, "signedData", 5, sd.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, kMethod, "signedData", 5, sd.getErrorMessage());
   }
   if (contentType != kTrustList) {
-    ZD_REPORT(kCls, kMethod, "signedData", 6, "ContentType is not Certificate Trust Lists.");
-    return 6;
+    return ZD_FAIL(kCls, kMethod, "signedData", 6, "ContentType is not Certificate Trust Lists.");
   }
   BinStr ctlDer;
   sd.getContent(ctlDer);
@@ -103,8 +90,7 @@ int PCertificateTrustListsProcess::parseCTL(const BinStr& der) {
   if (sd.getSignerCount() > 0) {
     m_bsSignerCert = sd.getSignerCert(0);
     if (sd.getStatus() != 0) {
-      ZD_REPORT(kCls, kMethod, "signedData", 8, sd.getErrorMessage());
-      return 8;
+      return ZD_FAIL(kCls, kMethod, "signedData", 8, sd.getErrorMessage());
     }
     // A list that carries only its signer's certificate has no CA
     // certificates: that is no failure.
@@ -113,13 +99,11 @@ int PCertificateTrustListsProcess::parseCTL(const BinStr& der) {
   // 5. The list itself, version 1 only.
   RCertificateTrustList ctl;
   if (ctl.fromASN1Object(ctlDer) != 0) {
-    ZD_REPORT(kCls, kMethod, "ctl", 10, ctl.getErrorMessage());
-    return 10;
+    return ZD_FAIL(kCls, kMethod, "ctl", 10, ctl.getErrorMessage());
   }
   m_nVersion = ctl.getVersion();
   if (m_nVersion != 1) {
-    ZD_REPORT(kCls, kMethod, "ctl", 11, "Only support version 1 CTL.");
-    return 11;
+    return ZD_FAIL(kCls, kMethod, "ctl", 11, "Only support version 1 CTL.");
   }
   // 6. Subject usage.
   int step = copyList(ctl.getSubjectUsage(), m_pSubjectUsage, "subjectUsage", "m_pSubjectUsage", 12);
@@ -131,8 +115,7 @@ int PCertificateTrustListsProcess::parseCTL(const BinStr& der) {
   m_tNextUpdate = static_cast<time_t>(ctl.getNextUpdate().getTime());
   m_bsSubjectAlgorithm = ctl.getSubjectAlgorithm().getAlgorithm();
   if (ctl.getSubjectAlgorithm().getStatus() != 0) {
-    ZD_REPORT(kCls, kMethod, "subjectAlgorithm", 15, ctl.getSubjectAlgorithm().getErrorMessage());
-    return 15;
+    return ZD_FAIL(kCls, kMethod, "subjectAlgorithm", 15, ctl.getSubjectAlgorithm().getErrorMessage());
   }
   // 8. The trusted subjects.
   if (ctl.getBitMask() & RCertificateTrustList::kTrustedSubjects) {

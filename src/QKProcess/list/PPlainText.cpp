@@ -21,8 +21,7 @@ bool PPlainText::ensureList(const char* method) {
 int PPlainText::add(const BinStr& item) {
   if (!ensureList("add")) return 1;
   if (m_pText->add(item) != 0) {
-    ZD_REPORT(kCls, "add", "m_pText", 1, m_pText->getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, "add", "m_pText", 1, m_pText->getErrorMessage());
   }
   return 0;
 }
@@ -81,8 +80,7 @@ BinStr& PPlainText::toASN1Object() {
 int PPlainText::fromASN1Object(const BinStr& der) {
   if (!ensureList("fromASN1Object")) return 1;
   if (m_pText->fromASN1Object(der) != 0) {
-    ZD_REPORT(kCls, "fromASN1Object", "m_pText", 2, m_pText->getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, "fromASN1Object", "m_pText", 2, m_pText->getErrorMessage());
   }
   return 0;
 }

@@ -54,23 +54,19 @@ int POCSPReq::setRequestorCert(const BinStr& certDer) {
   PCertUtil2 certUtil;
   const BinStr subject = certUtil.getSubject(certDer);
   if (certUtil.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "certUtil", 1, certUtil.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, m, "certUtil", 1, certUtil.getErrorMessage());
   }
   RRDNSequence rdnSequence;
   if (rdnSequence.fromASN1Object(subject) != 0) {
-    ZD_REPORT(kCls, m, "rdnSequence", 2, rdnSequence.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, m, "rdnSequence", 2, rdnSequence.getErrorMessage());
   }
   RGeneralName generalName;
   if (generalName.setDirectoryName(rdnSequence) != 0) {
-    ZD_REPORT(kCls, m, "generalName", 3, generalName.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, m, "generalName", 3, generalName.getErrorMessage());
   }
   if (!ensureTBSRequest(m, 4)) return 4;
   if (m_pTBSReq->setRequestorName(generalName) != 0) {
-    ZD_REPORT(kCls, m, "m_pTBSReq", 5, m_pTBSReq->getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, m, "m_pTBSReq", 5, m_pTBSReq->getErrorMessage());
   }
   return 0;
 }
@@ -81,54 +77,44 @@ int POCSPReq::addTargetCertByCert(const BinStr& issuerCert, const BinStr& target
   if (hashAlg == 0) {
     BinStr text;
     text.format("szHashAlgOID(%s) is not suported hash algorithm.", hashOid);
-    ZD_REPORT(kCls, m, "nHashAlg", 1, text);
-    return 1;
+    return ZD_FAIL(kCls, m, "nHashAlg", 1, text);
   }
   PCertUtil2 certUtil;
   if (certUtil.setCertificate(issuerCert) != 0) {
-    ZD_REPORT(kCls, m, "certUtil", 2, certUtil.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, m, "certUtil", 2, certUtil.getErrorMessage());
   }
   const BinStr issuerName = certUtil.getSubject();
   if (certUtil.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "certUtil", 3, certUtil.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, m, "certUtil", 3, certUtil.getErrorMessage());
   }
   QKHash hash;
   BinStr nameHash;
   if (hash.DigestData(hashAlg, issuerName, nameHash, 1) != 0) {
-    ZD_REPORT(kCls, m, "hash", 4, hash.getErrorMsg());
-    return 4;
+    return ZD_FAIL(kCls, m, "hash", 4, hash.getErrorMsg());
   }
   const BinStr keyBits = certUtil.getSubjectPublicKey();
   if (certUtil.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "certUtil", 5, certUtil.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, m, "certUtil", 5, certUtil.getErrorMessage());
   }
   BinStr keyHash;
   if (hash.DigestData(hashAlg, keyBits, keyHash, 1) != 0) {
-    ZD_REPORT(kCls, m, "hash", 6, hash.getErrorMsg());
-    return 6;
+    return ZD_FAIL(kCls, m, "hash", 6, hash.getErrorMsg());
   }
   if (certUtil.setCertificate(targetCert) != 0) {
-    ZD_REPORT(kCls, m, "certUtil", 7, certUtil.getErrorMessage());
-    return 7;
+    return ZD_FAIL(kCls, m, "certUtil", 7, certUtil.getErrorMessage());
   }
   // The serial's octets as the certificate carries them (sign octet
   // included), which is what the responder compares.
   BinStr serial = certUtil.getSerialNo();
   if (certUtil.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "certUtil", 8, certUtil.getErrorMessage());
-    return 8;
+    return ZD_FAIL(kCls, m, "certUtil", 8, certUtil.getErrorMessage());
   }
   BinStr locator;
   if (makeServiceLocator(certUtil, issuerName, locator) != 0) {
-    ZD_REPORT(kCls, m, "this", 9, m_bsErrorText);
-    return 9;
+    return ZD_FAIL(kCls, m, "this", 9, m_bsErrorText);
   }
   if (addTargetCertBySN(nameHash, keyHash, serial, &locator, hashOid) != 0) {
-    ZD_REPORT(kCls, m, "this", 10, m_bsErrorText);
-    return 10;
+    return ZD_FAIL(kCls, m, "this", 10, m_bsErrorText);
   }
   return 0;
 }
@@ -137,45 +123,37 @@ int POCSPReq::addTargetCertByCert(const BinStr& targetCert) {
   const char* m = "addTargetCertByCert";
   PCertUtil2 certUtil;
   if (certUtil.setCertificate(targetCert) != 0) {
-    ZD_REPORT(kCls, m, "certUtil", 1, certUtil.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, m, "certUtil", 1, certUtil.getErrorMessage());
   }
   const BinStr issuerName = certUtil.getIssuer();
   if (certUtil.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "certUtil", 2, certUtil.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, m, "certUtil", 2, certUtil.getErrorMessage());
   }
   QKHash hash;
   BinStr nameHash;
   if (hash.DigestData(kSha1Alg, issuerName, nameHash, 1) != 0) {
-    ZD_REPORT(kCls, m, "hash", 3, hash.getErrorMsg());
-    return 3;
+    return ZD_FAIL(kCls, m, "hash", 3, hash.getErrorMsg());
   }
   const BinStr aki = certUtil.getExtensionValue(kAkiOid);
   if (certUtil.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "certUtil", 4, certUtil.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kCls, m, "certUtil", 4, certUtil.getErrorMessage());
   }
   PAuthKeyIdentUtil authKeyUtil;
   BinStr text;
   if (authKeyUtil.parseAuthorityKeyIdentifer(aki, text) != 0) {
-    ZD_REPORT(kCls, m, "authKeyUtil", 5, authKeyUtil.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, m, "authKeyUtil", 5, authKeyUtil.getErrorMessage());
   }
   const BinStr keyId = authKeyUtil.getKeyIdentifier();
   if (keyId.getLength() != 20) {
-    ZD_REPORT(kCls, m, "bsKeyId", 6, "Issuer Key Id's length is not 20.");
-    return 6;
+    return ZD_FAIL(kCls, m, "bsKeyId", 6, "Issuer Key Id's length is not 20.");
   }
   const BinStr serial = certUtil.getSerialNo();
   BinStr locator;
   if (makeServiceLocator(certUtil, issuerName, locator) != 0) {
-    ZD_REPORT(kCls, m, "this", 7, m_bsErrorText);
-    return 7;
+    return ZD_FAIL(kCls, m, "this", 7, m_bsErrorText);
   }
   if (addTargetCertBySN(nameHash, keyId, serial, &locator, kSha1) != 0) {
-    ZD_REPORT(kCls, m, "this", 8, m_bsErrorText);
-    return 8;
+    return ZD_FAIL(kCls, m, "this", 8, m_bsErrorText);
   }
   return 0;
 }
@@ -186,28 +164,23 @@ int POCSPReq::makeServiceLocator(PCertUtil2& certUtil, const BinStr& issuerName,
   const BinStr aia = certUtil.getExtensionValue(kAiaOid);
   if (certUtil.getStatus() == 4096) return 0;
   if (certUtil.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "pTargetCert", 1, certUtil.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, m, "pTargetCert", 1, certUtil.getErrorMessage());
   }
   RRDNSequence rdnSeq;
   if (rdnSeq.fromASN1Object(issuerName) != 0) {
-    ZD_REPORT(kCls, m, "rdnSeq", 2, rdnSeq.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, m, "rdnSeq", 2, rdnSeq.getErrorMessage());
   }
   RServiceLocator serviceLocator;
   if (serviceLocator.setIssuer(rdnSeq) != 0) {
-    ZD_REPORT(kCls, m, "serviceLocator", 3, serviceLocator.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, m, "serviceLocator", 3, serviceLocator.getErrorMessage());
   }
   RAuthorityInfoAccessSyntax access(aia);
   if (serviceLocator.setLocator(access) != 0) {
-    ZD_REPORT(kCls, m, "serviceLocator", 4, serviceLocator.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kCls, m, "serviceLocator", 4, serviceLocator.getErrorMessage());
   }
   const BinStr& der = serviceLocator.toASN1Object();
   if (serviceLocator.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "serviceLocator", 5, serviceLocator.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, m, "serviceLocator", 5, serviceLocator.getErrorMessage());
   }
   out = der;
   return 0;
@@ -221,57 +194,47 @@ int POCSPReq::addTargetCertBySN(const BinStr& issuerNameHash, const BinStr& issu
     if (hashFromOid(hashOid) == 0) {
       BinStr text;
       text.format("szHashAlgOID(%s) is not suported hash algorithm.", hashOid);
-      ZD_REPORT(kCls, m, "nHashAlg", 2, text);
-      return 2;
+      return ZD_FAIL(kCls, m, "nHashAlg", 2, text);
     }
     if (algId.setAlgorithm(hashOid, true) != 0) {
-      ZD_REPORT(kCls, m, "algId", 3, algId.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, m, "algId", 3, algId.getErrorMessage());
     }
   } else if (algId.setAlgorithm(kSha1, true) != 0) {
-    ZD_REPORT(kCls, m, "algId", 1, algId.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, m, "algId", 1, algId.getErrorMessage());
   }
   // A NULL parameters field, as the widespread responders and clients
   // write it, so a CertID built here equals theirs octet for octet.
   algId.setParameters(BinStr(reinterpret_cast<const unsigned char*>("\x05\x00"), 2));
   ROCSPCertID certId;
   if (certId.setHashAlgorithm(algId) != 0) {
-    ZD_REPORT(kCls, m, "certId", 1, certId.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, m, "certId", 1, certId.getErrorMessage());
   }
   certId.setIssuerNameHash(issuerNameHash);
   certId.setIssuerKeyHash(issuerKeyHash);
   if (certId.setSerialNumber(serial) != 0) {
-    ZD_REPORT(kCls, m, "certId", 2, certId.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, m, "certId", 2, certId.getErrorMessage());
   }
   RRequest request;
   if (request.setReqCert(certId) != 0) {
-    ZD_REPORT(kCls, m, "request", 3, request.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, m, "request", 3, request.getErrorMessage());
   }
   if (serviceLocator != nullptr && !serviceLocator->isEmpty()) {
     RExtension ext;
     if (ext.setExtensionID(kServiceLocatorOid) != 0) {
-      ZD_REPORT(kCls, m, "ext", 4, ext.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, m, "ext", 4, ext.getErrorMessage());
     }
     ext.setExtensionValue(*serviceLocator);
     RExtensions exts;
     if (exts.add(ext) != 0) {
-      ZD_REPORT(kCls, m, "exts", 5, exts.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kCls, m, "exts", 5, exts.getErrorMessage());
     }
     if (request.setSingleRequestExtensions(exts) != 0) {
-      ZD_REPORT(kCls, m, "exts", 6, request.getErrorMessage());
-      return 6;
+      return ZD_FAIL(kCls, m, "exts", 6, request.getErrorMessage());
     }
   }
   if (!ensureTBSRequest(m, 7)) return 7;
   if (m_pTBSReq->addRequestList(request) != 0) {
-    ZD_REPORT(kCls, m, "m_pTBSReq", 8, m_pTBSReq->getErrorMessage());
-    return 8;
+    return ZD_FAIL(kCls, m, "m_pTBSReq", 8, m_pTBSReq->getErrorMessage());
   }
   return 0;
 }
@@ -283,17 +246,14 @@ int POCSPReq::setNonce(const BinStr& nonce) {
   extension.setExtensionValue(nonce);
   const BinStr& der = extension.toASN1Object();
   if (extension.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "extension", 1, extension.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kCls, m, "extension", 1, extension.getErrorMessage());
   }
   if (m_pExtensions == nullptr) m_pExtensions = new (std::nothrow) RExtensions;
   if (m_pExtensions == nullptr) {
-    ZD_REPORT(kCls, m, "m_pExtensions", 2, "The memory allocation is failed.");
-    return 2;
+    return ZD_FAIL(kCls, m, "m_pExtensions", 2, "The memory allocation is failed.");
   }
   if (m_pExtensions->add(der) != 0) {
-    ZD_REPORT(kCls, m, "m_pExtensions", 3, m_pExtensions->getErrorMessage());
-    return 3;
+    return ZD_FAIL(kCls, m, "m_pExtensions", 3, m_pExtensions->getErrorMessage());
   }
   return 0;
 }
@@ -302,12 +262,10 @@ int POCSPReq::addAcceptableResponseType(const char* oidText) {
   const char* m = "addAcceptableResponseType";
   if (m_pAcceptableRes == nullptr) m_pAcceptableRes = new (std::nothrow) RAcceptableResponses;
   if (m_pAcceptableRes == nullptr) {
-    ZD_REPORT(kCls, m, "m_pAcceptableRes", 1, "The memory allocation is failed.");
-    return 1;
+    return ZD_FAIL(kCls, m, "m_pAcceptableRes", 1, "The memory allocation is failed.");
   }
   if (m_pAcceptableRes->add(oidText) != 0) {
-    ZD_REPORT(kCls, m, "m_pAcceptableRes", 2, m_pAcceptableRes->getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, m, "m_pAcceptableRes", 2, m_pAcceptableRes->getErrorMessage());
   }
   return 0;
 }
@@ -315,54 +273,45 @@ int POCSPReq::addAcceptableResponseType(const char* oidText) {
 int POCSPReq::makeOcspReq(BinStr& out, bool tbsOnly) {
   const char* m = "makeOcspReq";
   if (m_pTBSReq == nullptr) {
-    ZD_REPORT(kCls, m, "m_pTBSReq", 1, "The tbsReq does not setted.");
-    return 1;
+    return ZD_FAIL(kCls, m, "m_pTBSReq", 1, "The tbsReq does not setted.");
   }
   if (m_pAcceptableRes != nullptr) {
     RExtension extension;
     if (extension.setExtensionID(kAcceptableOid) != 0) {
-      ZD_REPORT(kCls, m, "extension", 2, extension.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kCls, m, "extension", 2, extension.getErrorMessage());
     }
     const BinStr& types = m_pAcceptableRes->toASN1Object();
     if (m_pAcceptableRes->getStatus() != 0) {
-      ZD_REPORT(kCls, m, "m_pAcceptableRes", 3, m_pAcceptableRes->getErrorMessage());
-      return 3;
+      return ZD_FAIL(kCls, m, "m_pAcceptableRes", 3, m_pAcceptableRes->getErrorMessage());
     }
     extension.setExtensionValue(types);
     const BinStr& der = extension.toASN1Object();
     if (extension.getStatus() != 0) {
-      ZD_REPORT(kCls, m, "extension", 4, extension.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kCls, m, "extension", 4, extension.getErrorMessage());
     }
     if (m_pExtensions == nullptr) m_pExtensions = new (std::nothrow) RExtensions;
     if (m_pExtensions == nullptr || m_pExtensions->add(der) != 0) {
-      ZD_REPORT(kCls, m, "m_pExtensions", 2, "The memory allocation is failed.");
-      return 2;
+      return ZD_FAIL(kCls, m, "m_pExtensions", 2, "The memory allocation is failed.");
     }
   }
   if (m_pExtensions != nullptr && m_pTBSReq->setRequestExtensions(*m_pExtensions) != 0) {
-    ZD_REPORT(kCls, m, "m_pTBSReq", 5, m_pTBSReq->getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, m, "m_pTBSReq", 5, m_pTBSReq->getErrorMessage());
   }
   if (tbsOnly) {
     const BinStr& der = m_pTBSReq->toASN1Object();
     if (m_pTBSReq->getStatus() != 0) {
-      ZD_REPORT(kCls, m, "m_pTBSReq", 6, m_pTBSReq->getErrorMessage());
-      return 6;
+      return ZD_FAIL(kCls, m, "m_pTBSReq", 6, m_pTBSReq->getErrorMessage());
     }
     out = der;
     return 0;
   }
   ROCSPRequest ocspRequest;
   if (ocspRequest.setTBSRequest(*m_pTBSReq) != 0) {
-    ZD_REPORT(kCls, m, "ocspRequest", 7, ocspRequest.getErrorMessage());
-    return 7;
+    return ZD_FAIL(kCls, m, "ocspRequest", 7, ocspRequest.getErrorMessage());
   }
   const BinStr& der = ocspRequest.toASN1Object();
   if (ocspRequest.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "ocspRequest", 8, ocspRequest.getErrorMessage());
-    return 8;
+    return ZD_FAIL(kCls, m, "ocspRequest", 8, ocspRequest.getErrorMessage());
   }
   out = der;
   return 0;
@@ -373,62 +322,52 @@ int POCSPReq::makeSigOcspReq(const BinStr& privateKeyInfo, const BinStr& signerC
   const char* m = "makeSigOcspReq";
   BinStr tbs;
   if (makeOcspReq(tbs, true) != 0) {
-    ZD_REPORT(kCls, m, "bsTBSReq", 1, m_bsErrorText);
-    return 1;
+    return ZD_FAIL(kCls, m, "bsTBSReq", 1, m_bsErrorText);
   }
   ROCSPRequest ocspRequest;
   if (ocspRequest.setTBSRequest(tbs) != 0) {
-    ZD_REPORT(kCls, m, "ocspRequest", 2, ocspRequest.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kCls, m, "ocspRequest", 2, ocspRequest.getErrorMessage());
   }
   RPrivateKeyInfo keyInfo;
   if (keyInfo.fromASN1Object(privateKeyInfo) != 0) {
-    ZD_REPORT(kCls, m, "privateKeyInfo", kKeyUndecodable, keyInfo.getErrorMessage());
-    return kKeyUndecodable;
+    return ZD_FAIL(kCls, m, "privateKeyInfo", kKeyUndecodable, keyInfo.getErrorMessage());
   }
   RAlgorithmIdentifier& keyAlg = keyInfo.getPrivateKeyAlgorithm();
   const BinStr keyOid = keyAlg.getAlgorithm();
   if (keyAlg.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "pSigAlg", 4, keyAlg.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kCls, m, "pSigAlg", 4, keyAlg.getErrorMessage());
   }
   int hash = hashAlg;
   if (hash == 0) hash = keyOid == BinStr(kKcdsaKeyOid) ? kHas160 : kSha1Alg;
   PAlgorithmUtil algUtil;
   RAlgorithmIdentifier sigAlg;
   if (algUtil.makeSignAlgID(keyOid, hash, sigAlg) != 0) {
-    ZD_REPORT(kCls, m, "algUtil", 5, algUtil.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kCls, m, "algUtil", 5, algUtil.getErrorMessage());
   }
   RSignature signature;
   if (signature.setSignatureAlgorithm(sigAlg) != 0) {
-    ZD_REPORT(kCls, m, "signature", 6, signature.getErrorMessage());
-    return 6;
+    return ZD_FAIL(kCls, m, "signature", 6, signature.getErrorMessage());
   }
   PPrivateKey privateKeySig;
   BinStr sig;
   if (privateKeySig.genSignature(privateKeyInfo, hash, tbs, sig, &signerCert, true, 0) != 0) {
-    ZD_REPORT(kCls, m, "privateKeySig", 7, privateKeySig.getErrorMessage());
-    return 7;
+    return ZD_FAIL(kCls, m, "privateKeySig", 7, privateKeySig.getErrorMessage());
   }
   signature.setSignature(sig);
   signature.addCert(signerCert);
   if (!caCerts.isEmpty()) {
     RPCaPubs caPubs;
     if (caPubs.fromASN1Object(caCerts) != 0) {
-      ZD_REPORT(kCls, m, "caPubs", 8, caPubs.getErrorMessage());
-      return 8;
+      return ZD_FAIL(kCls, m, "caPubs", 8, caPubs.getErrorMessage());
     }
     for (int i = 0; i < caPubs.getCount(); ++i) signature.addCert(caPubs.get(i));
   }
   if (ocspRequest.setSignature(signature) != 0) {
-    ZD_REPORT(kCls, m, "ocspRequest", 9, ocspRequest.getErrorMessage());
-    return 9;
+    return ZD_FAIL(kCls, m, "ocspRequest", 9, ocspRequest.getErrorMessage());
   }
   const BinStr& der = ocspRequest.toASN1Object();
   if (ocspRequest.getStatus() != 0) {
-    ZD_REPORT(kCls, m, "ocspRequest", 10, ocspRequest.getErrorMessage());
-    return 10;
+    return ZD_FAIL(kCls, m, "ocspRequest", 10, ocspRequest.getErrorMessage());
   }
   out = der;
   return 0;

@@ -46,8 +46,7 @@ POCSPResProcess::~POCSPResProcess() {
 }
 
 int POCSPResProcess::fail(int code, const char* var, const char* inner) {
-  ZD_REPORT(kCls, "parseOcspResponse", var, code, inner);
-  return code;
+  return ZD_FAIL(kCls, "parseOcspResponse", var, code, inner);
 }
 
 int POCSPResProcess::findResponderCert() {

@@ -12,8 +12,7 @@ constexpr const char* kMethod = "parseAuthorityKeyIdentifer";
 int PAuthKeyIdentUtil::parseAuthorityKeyIdentifer(const BinStr& extnValue, BinStr& text) {
   RAuthorityKeyIdentifier authorityKeyIdentifier;
   if (authorityKeyIdentifier.fromASN1Object(extnValue) != 0) {
-    ZD_REPORT(kClass, kMethod, "authorityKeyIdentifier", 1, authorityKeyIdentifier.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, kMethod, "authorityKeyIdentifier", 1, authorityKeyIdentifier.getErrorMessage());
   }
   text.clear();
   const uint8_t present = authorityKeyIdentifier.getBitMask();
@@ -29,13 +28,11 @@ int PAuthKeyIdentUtil::parseAuthorityKeyIdentifer(const BinStr& extnValue, BinSt
     for (int i = 0; i < pGeneralNames.getCount(); ++i) {
       BinStr der(pGeneralNames.get(i));
       if (pGeneralNames.getStatus() > 0) {
-        ZD_REPORT(kClass, kMethod, "pGeneralNames", 2, pGeneralNames.getErrorMessage());
-        return 2;
+        return ZD_FAIL(kClass, kMethod, "pGeneralNames", 2, pGeneralNames.getErrorMessage());
       }
       RGeneralName generalName;
       if (generalName.fromASN1Object(der) != 0) {
-        ZD_REPORT(kClass, kMethod, "generalName", 3, generalName.getErrorMessage());
-        return 3;
+        return ZD_FAIL(kClass, kMethod, "generalName", 3, generalName.getErrorMessage());
       }
       // An X.400 address or an EDI party name is passed over.
       const unsigned char choice = generalName.getBitMask();
@@ -43,8 +40,7 @@ int PAuthKeyIdentUtil::parseAuthorityKeyIdentifer(const BinStr& extnValue, BinSt
       PGeneralNameUtil generalNameUtil;
       BinStr label;
       if (generalNameUtil.parseGeneralName(der, nullptr, label, m_bsNameValue) != 0) {
-        ZD_REPORT(kClass, kMethod, "generalName", 4, generalNameUtil.getErrorMessage());
-        return 4;
+        return ZD_FAIL(kClass, kMethod, "generalName", 4, generalNameUtil.getErrorMessage());
       }
       text += label;
       text += zd::display::shownValue(choice, m_bsNameValue);
@@ -54,8 +50,7 @@ int PAuthKeyIdentUtil::parseAuthorityKeyIdentifer(const BinStr& extnValue, BinSt
   if (present & RAuthorityKeyIdentifier::kSerial) {
     BinStr serial(authorityKeyIdentifier.getAuthorityCertSerialNumberByteString());
     if (authorityKeyIdentifier.getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, "authorityKeyIdentifier", 1, authorityKeyIdentifier.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kClass, kMethod, "authorityKeyIdentifier", 1, authorityKeyIdentifier.getErrorMessage());
     }
     m_bsSerialNumber = serial;
     text += text.isEmpty() ? "Certificate SerialNumber=" : "\r\nCertificate SerialNumber=";

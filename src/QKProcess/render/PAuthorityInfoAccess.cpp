@@ -12,8 +12,7 @@ constexpr const char* kMethod = "parseAuthorityInfoAccess";
 int PAuthorityInfoAccess::parseAuthorityInfoAccess(const BinStr& extnValue, BinStr& text) {
   RAuthorityInfoAccessSyntax aiaSyntax(extnValue);
   if (aiaSyntax.getStatus() > 0) {
-    ZD_REPORT(kClass, kMethod, "aiaSyntax", 1, aiaSyntax.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, kMethod, "aiaSyntax", 1, aiaSyntax.getErrorMessage());
   }
   if (aiaSyntax.getCount() == 0) {
     text = zd::display::ksc("AuthorityInfoAccess :없음");
@@ -26,13 +25,11 @@ int PAuthorityInfoAccess::parseAuthorityInfoAccess(const BinStr& extnValue, BinS
     text += header;
     RAccessDescription accessDesc;
     if (accessDesc.fromASN1Object(BinStr(aiaSyntax.get(i - 1))) != 0) {
-      ZD_REPORT(kClass, kMethod, "accessDesc", 2, accessDesc.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kClass, kMethod, "accessDesc", 2, accessDesc.getErrorMessage());
     }
     BinStr method(accessDesc.getsetAccessMethod());
     if (accessDesc.getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, "accessDesc", 3, accessDesc.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kClass, kMethod, "accessDesc", 3, accessDesc.getErrorMessage());
     }
     text += "\r\n\tAccess Method = ";
     if (method == "1 3 6 1 5 5 7 48 1") {
@@ -49,8 +46,7 @@ int PAuthorityInfoAccess::parseAuthorityInfoAccess(const BinStr& extnValue, BinS
     BinStr label, value;
     if (generalNameUtil.parseGeneralName(BinStr(accessDesc.getAccessLocation().toASN1Object()), &choice, label,
                                          value) != 0) {
-      ZD_REPORT(kClass, kMethod, "generalNameUtil", 4, generalNameUtil.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kClass, kMethod, "generalNameUtil", 4, generalNameUtil.getErrorMessage());
     }
     text += "\r\n\tAlternative Name:\r\n\t\tURL=";
     text += zd::display::shownValue(choice, value);

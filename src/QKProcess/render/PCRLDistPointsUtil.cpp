@@ -19,21 +19,18 @@ int PCRLDistPointsUtil::parseCRLDistributionPoint(const BinStr& extnValue, BinSt
   m_nDistPointCount = 0;
   RCRLDistPointsSyntax crlDistributionPointsSyntax(extnValue);
   if (crlDistributionPointsSyntax.getStatus() > 0) {
-    ZD_REPORT(kClass, kMethod, "crlDistributionPointsSyntax", 1, crlDistributionPointsSyntax.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, kMethod, "crlDistributionPointsSyntax", 1, crlDistributionPointsSyntax.getErrorMessage());
   }
   text.clear();
   const int count = crlDistributionPointsSyntax.getCount();
   for (int n = 1; n <= count; ++n) {
     BinStr der(crlDistributionPointsSyntax.get(n - 1));
     if (crlDistributionPointsSyntax.getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, "crlDistributionPointsSyntax", 2, crlDistributionPointsSyntax.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kClass, kMethod, "crlDistributionPointsSyntax", 2, crlDistributionPointsSyntax.getErrorMessage());
     }
     BinStr work;
     if (makeDistributionPointMessage(n, der, work) != 0) {
-      ZD_REPORT(kClass, kMethod, "tihs", 3, BinStr(m_bsErrorText));
-      return 3;
+      return ZD_FAIL(kClass, kMethod, "tihs", 3, BinStr(m_bsErrorText));
     }
     text += work;
     if (n < count) text += "\r\n";
@@ -53,8 +50,7 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int n, const BinStr& der, B
   };
   RDistributionPoint distributionPoint;
   if (distributionPoint.fromASN1Object(der) != 0) {
-    ZD_REPORT(kClass, kMethod, "distributionPoint", 1, distributionPoint.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, kMethod, "distributionPoint", 1, distributionPoint.getErrorMessage());
   }
   text.format("[%d] CRL Distribution Point\r\n", n);
   // The names of a list: the first with its label, the others on lines of
@@ -64,14 +60,12 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int n, const BinStr& der, B
     for (int i = 0; i < list.getCount(); ++i) {
       BinStr nameDer(list.get(i));
       if (list.getStatus() > 0) {
-        ZD_REPORT(kClass, kMethod, "pGeneralNames", 2, list.getErrorMessage());
-        return 2;
+        return ZD_FAIL(kClass, kMethod, "pGeneralNames", 2, list.getErrorMessage());
       }
       unsigned char choice = 0;
       BinStr label, value;
       if (generalNameUtil.parseGeneralName(nameDer, &choice, label, value) != 0) {
-        ZD_REPORT(kClass, kMethod, "generalNameUtil", 3, generalNameUtil.getErrorMessage());
-        return 3;
+        return ZD_FAIL(kClass, kMethod, "generalNameUtil", 3, generalNameUtil.getErrorMessage());
       }
       if (store && m_nDistPointCount < kMaxLocations) m_bsDistPoint[m_nDistPointCount++] = value;
       if (i == 0) {
@@ -99,8 +93,7 @@ int PCRLDistPointsUtil::makeDistributionPointMessage(int n, const BinStr& der, B
     BinStr bits;
     unsigned int unused = 0;
     if (distributionPoint.getReasons(bits, &unused) != 0) {
-      ZD_REPORT(kClass, kMethod, "distributionPoint", 4, distributionPoint.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kClass, kMethod, "distributionPoint", 4, distributionPoint.getErrorMessage());
     }
     const uint16_t flags = static_cast<uint16_t>((bits.getLength() > 0 ? bits.data()[0] << 8 : 0) |
                                                  (bits.getLength() > 1 ? bits.data()[1] : 0));

@@ -14,8 +14,7 @@ int PGeneralNameUtil::parseGeneralName(const BinStr& der, unsigned char* choice,
   static const char* kMethod = "parseGeneralName";
   RGeneralName generalName;
   if (generalName.fromASN1Object(der) != 0) {
-    ZD_REPORT(kClass, kMethod, "generalName", 1, generalName.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, kMethod, "generalName", 1, generalName.getErrorMessage());
   }
   const unsigned char c = generalName.getBitMask();
   if (choice) *choice = c;
@@ -35,8 +34,7 @@ int PGeneralNameUtil::parseGeneralName(const BinStr& der, unsigned char* choice,
     case RGeneralName::kX400Address:
       label = "X400 Address=";
       if (parseX400Address(generalName.getRawValue(), value) != 0) {
-        ZD_REPORT(kClass, kMethod, "this", 2, BinStr(m_bsErrorText));
-        return 2;
+        return ZD_FAIL(kClass, kMethod, "this", 2, BinStr(m_bsErrorText));
       }
       break;
     case RGeneralName::kDirectoryName:
@@ -46,8 +44,7 @@ int PGeneralNameUtil::parseGeneralName(const BinStr& der, unsigned char* choice,
     case RGeneralName::kEdiPartyName:
       label = "EDIParty Name=";
       if (parseEDIPartyName(generalName.getRawValue(), value) != 0) {
-        ZD_REPORT(kClass, kMethod, "this", 3, BinStr(m_bsErrorText));
-        return 3;
+        return ZD_FAIL(kClass, kMethod, "this", 3, BinStr(m_bsErrorText));
       }
       break;
     case RGeneralName::kUri:
@@ -63,12 +60,10 @@ int PGeneralNameUtil::parseGeneralName(const BinStr& der, unsigned char* choice,
       value = generalName.getRegisteredID();
       break;
     default:
-      ZD_REPORT(kClass, kMethod, "generalName", 4, zd::errorMessage("GeneralName Choice(%d) is UNKNOWN", c));
-      return 4;
+      return ZD_FAIL(kClass, kMethod, "generalName", 4, zd::errorMessage("GeneralName Choice(%d) is UNKNOWN", c));
   }
   if (generalName.getStatus() > 0) {
-    ZD_REPORT(kClass, kMethod, "generalName", 5, generalName.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kClass, kMethod, "generalName", 5, generalName.getErrorMessage());
   }
   return 0;
 }
@@ -80,18 +75,15 @@ int PGeneralNameUtil::parseX400Address(const BinStr& der, BinStr& text) {
   if (!seq.isEmpty() && seq.data()[0] == 0xA3) seq.setAt(0, 0x30);
   RORAddress orAddress;
   if (orAddress.fromASN1Object(seq) != 0) {
-    ZD_REPORT(kClass, kMethod, "orAddress", 1, orAddress.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, kMethod, "orAddress", 1, orAddress.getErrorMessage());
   }
   if (parseBuiltInStandardAttributes(orAddress.getBuiltInStandardAttributes(), text) != 0) {
-    ZD_REPORT(kClass, kMethod, "this", 2, BinStr(m_bsErrorText));
-    return 2;
+    return ZD_FAIL(kClass, kMethod, "this", 2, BinStr(m_bsErrorText));
   }
   if (orAddress.getBitMask() & RORAddress::kDomainDefined) {
     BinStr block;
     if (parseBuiltInDomainDefinedAttributes(orAddress.getBuiltInDomainDefinedAttributes(), block) != 0) {
-      ZD_REPORT(kClass, kMethod, "this", 3, BinStr(m_bsErrorText));
-      return 3;
+      return ZD_FAIL(kClass, kMethod, "this", 3, BinStr(m_bsErrorText));
     }
     text += "\r\n";
     text += block;
@@ -99,8 +91,7 @@ int PGeneralNameUtil::parseX400Address(const BinStr& der, BinStr& text) {
   if (orAddress.getBitMask() & RORAddress::kExtensionAttributes) {
     BinStr block;
     if (parseExtensionAttributes(orAddress.getExtensionAttributes(), block) != 0) {
-      ZD_REPORT(kClass, kMethod, "this", 4, BinStr(m_bsErrorText));
-      return 4;
+      return ZD_FAIL(kClass, kMethod, "this", 4, BinStr(m_bsErrorText));
     }
     text += "\r\n";
     text += block;
@@ -118,8 +109,7 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
     work += label;
     appendSafe(work, value);
     if (from.getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, var, code, from.getErrorMessage());
-      return code;
+      return ZD_FAIL(kClass, kMethod, var, code, from.getErrorMessage());
     }
     return 0;
   };
@@ -138,8 +128,7 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
         return line(label, field, v, first + 1, var);
       }
       default:
-        ZD_REPORT(kClass, kMethod, "ucBitMask", first + 2, zd::errorMessage(unknownFmt, field.getBitMask()));
-        return first + 2;
+        return ZD_FAIL(kClass, kMethod, "ucBitMask", first + 2, zd::errorMessage(unknownFmt, field.getBitMask()));
     }
   };
   if (bits & RBuiltInStandardAttributes::kCountryName) {
@@ -218,28 +207,24 @@ int PGeneralNameUtil::parseBuiltInDomainDefinedAttributes(RBuiltInDomainDefinedA
   for (int i = 0; i < attrs.getCount(); ++i) {
     BinStr der(attrs.getExtAttr(i));
     if (attrs.getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, "pBuiltInDomainDefinedAttrs", 1, attrs.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kClass, kMethod, "pBuiltInDomainDefinedAttrs", 1, attrs.getErrorMessage());
     }
     RBuiltInDomainDefinedAttribute attr;
     if (attr.fromASN1Object(der) != 0) {
-      ZD_REPORT(kClass, kMethod, "builtInDomainDefinedAttr", 2, attr.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kClass, kMethod, "builtInDomainDefinedAttr", 2, attr.getErrorMessage());
     }
     BinStr label;
     label.format("\r\n\t\tType[%d]=", i);
     work += label;
     appendSafe(work, attr.getType());
     if (attr.getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, "builtInDomainDefinedAttr", 3, attr.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kClass, kMethod, "builtInDomainDefinedAttr", 3, attr.getErrorMessage());
     }
     label.format("\r\n\t\tValue[%d]=", i);
     work += label;
     appendSafe(work, attr.getValue());
     if (attr.getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, "builtInDomainDefinedAttr", 4, attr.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kClass, kMethod, "builtInDomainDefinedAttr", 4, attr.getErrorMessage());
     }
   }
   text = work;
@@ -252,35 +237,30 @@ int PGeneralNameUtil::parseExtensionAttributes(RExtensionAttributes& attrs, BinS
   for (int i = 0; i < attrs.getCount(); ++i) {
     BinStr der(attrs.getExtAttr(i));
     if (attrs.getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, "pExtAttrs", 1, attrs.getErrorMessage());
-      return 1;
+      return ZD_FAIL(kClass, kMethod, "pExtAttrs", 1, attrs.getErrorMessage());
     }
     RExtensionAttribute extAttr;
     if (extAttr.fromASN1Object(der) != 0) {
-      ZD_REPORT(kClass, kMethod, "extAttr", 2, extAttr.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kClass, kMethod, "extAttr", 2, extAttr.getErrorMessage());
     }
     BinStr label;
     label.format("\r\n\t\tType[%d]=", i);
     work += label;
     BinStr type;
     if (extAttr.getExtensionAttributeType(type) != 0) {
-      ZD_REPORT(kClass, kMethod, "extAttr", 3, extAttr.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kClass, kMethod, "extAttr", 3, extAttr.getErrorMessage());
     }
     work += type.toHex();
     label.format("\r\n\t\tValue[%d]=", i);
     work += label;
     BinStr wrapper(extAttr.getValue());
     if (extAttr.getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, "extAttr", 4, extAttr.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kClass, kMethod, "extAttr", 4, extAttr.getErrorMessage());
     }
     if (!wrapper.isEmpty()) wrapper.setAt(0, 0x30);
     ASN1Object asnObj;
     if (asnObj.fromASN1Object(wrapper) != 0) {
-      ZD_REPORT(kClass, kMethod, "asnObj", 5, asnObj.getErrorMessage());
-      return 5;
+      return ZD_FAIL(kClass, kMethod, "asnObj", 5, asnObj.getErrorMessage());
     }
     work += asnObj.getValue().toHex();
   }
@@ -319,19 +299,16 @@ int PGeneralNameUtil::parseEDIPartyName(const BinStr& der, BinStr& text) {
   static const char* kMethod = "parseEDIPartyName";
   REDIPartyName ediPartyName;
   if (ediPartyName.fromASN1Object(der) != 0) {
-    ZD_REPORT(kClass, kMethod, "ediPartyName", 1, ediPartyName.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, kMethod, "ediPartyName", 1, ediPartyName.getErrorMessage());
   }
   BinStr work;
   auto part = [&](RDirectoryString& s, int code) {
     switch (appendDirectoryString(s, work)) {
       case 0: return 0;
       case 2:
-        ZD_REPORT(kClass, kMethod, "UUniCode::Unicode2KSC", 2, "UUniCode::Unicode2KSC is failed.");
-        return 2;
+        return ZD_FAIL(kClass, kMethod, "UUniCode::Unicode2KSC", 2, "UUniCode::Unicode2KSC is failed.");
       default:
-        ZD_REPORT(kClass, kMethod, "pDirString", code, "Unknown type chosen.");
-        return code;
+        return ZD_FAIL(kClass, kMethod, "pDirString", code, "Unknown type chosen.");
     }
   };
   if (ediPartyName.getBitMask() & REDIPartyName::kNameAssigner) {

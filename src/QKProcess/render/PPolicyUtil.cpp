@@ -43,19 +43,16 @@ int PPolicyUtil::parseCertificatePolicies(const BinStr& extnValue) {
   static const char* kMethod = "parseCertificatePolicies";
   RCertificatePolicies certificatePolicies;
   if (certificatePolicies.fromASN1Object(extnValue) != 0) {
-    ZD_REPORT("PPolicyUtil", kMethod, "certificatePolicies", 1, certificatePolicies.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PPolicyUtil", kMethod, "certificatePolicies", 1, certificatePolicies.getErrorMessage());
   }
   m_bsMessage.clear();
   for (int i = 0; i < certificatePolicies.getCount(); ++i) {
     BinStr der(certificatePolicies.getPolicyInformation(i));
     if (certificatePolicies.getStatus() > 0) {
-      ZD_REPORT("PPolicyUtil", kMethod, "certificatePolicies", 2, certificatePolicies.getErrorMessage());
-      return 2;
+      return ZD_FAIL("PPolicyUtil", kMethod, "certificatePolicies", 2, certificatePolicies.getErrorMessage());
     }
     if (makePolicyInformationMessage(der) != 0) {
-      ZD_REPORT("PPolicyUtil", kMethod, "this", 3, BinStr(m_bsErrorText));
-      return 3;
+      return ZD_FAIL("PPolicyUtil", kMethod, "this", 3, BinStr(m_bsErrorText));
     }
   }
   return 0;
@@ -65,30 +62,25 @@ int PPolicyUtil::makePolicyInformationMessage(const BinStr& der) {
   static const char* kMethod = "makePolicyInformationMessage";
   RPolicyInformation policyInfo;
   if (policyInfo.fromASN1Object(der) != 0) {
-    ZD_REPORT("PPolicyUtil", kMethod, "policyInfo", 1, policyInfo.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PPolicyUtil", kMethod, "policyInfo", 1, policyInfo.getErrorMessage());
   }
   BinStr oid(policyInfo.getPolicyIdentifier());
   if (policyInfo.getStatus() > 0) {
-    ZD_REPORT("PPolicyUtil", kMethod, "policyInfo", 2, policyInfo.getErrorMessage());
-    return 2;
+    return ZD_FAIL("PPolicyUtil", kMethod, "policyInfo", 2, policyInfo.getErrorMessage());
   }
   ASN1ObjectIdentifier asnObject;
   if (asnObject.setOID(oid) != 0) {
-    ZD_REPORT("PPolicyUtil", kMethod, "asnObject", 3, asnObject.getErrorMessage());
-    return 3;
+    return ZD_FAIL("PPolicyUtil", kMethod, "asnObject", 3, asnObject.getErrorMessage());
   }
   if (!m_pSEQ) {
     m_pSEQ = new (std::nothrow) ASN1Sequence();
     if (!m_pSEQ) {
-      ZD_REPORT("PPolicyUtil", kMethod, "m_pSEQ", 4, "The memory allocation is failed.");
-      return 4;
+      return ZD_FAIL("PPolicyUtil", kMethod, "m_pSEQ", 4, "The memory allocation is failed.");
     }
   }
   const BinStr& oidDer = asnObject.toASN1Object();
   if (asnObject.getStatus() > 0 || m_pSEQ->addComponent(oidDer, -1) != 0) {
-    ZD_REPORT("PPolicyUtil", kMethod, "asnObject", 5, asnObject.getErrorMessage());
-    return 5;
+    return ZD_FAIL("PPolicyUtil", kMethod, "asnObject", 5, asnObject.getErrorMessage());
   }
   BinStr header;
   header.format("[%d] Certificate Policy : \r\n\tPolicyIdentifier=%s\r\n", m_pSEQ->getComponentCount(), oid.c_str());
@@ -97,9 +89,8 @@ int PPolicyUtil::makePolicyInformationMessage(const BinStr& der) {
     for (int j = 1; j <= policyInfo.getPolicyQualifierCount(); ++j) {
       BinStr qualifier(policyInfo.getPolicyQualifierInfo(j - 1));
       if (policyInfo.getStatus() > 0 || makePolicyQualifierInfoMessage(qualifier, j) != 0) {
-        ZD_REPORT("PPolicyUtil", kMethod, "this", 6,
-                  policyInfo.getStatus() > 0 ? policyInfo.getErrorMessage() : BinStr(m_bsErrorText));
-        return 6;
+        return ZD_FAIL("PPolicyUtil", kMethod, "this", 6,
+                       policyInfo.getStatus() > 0 ? policyInfo.getErrorMessage() : BinStr(m_bsErrorText));
       }
     }
   }
@@ -112,49 +103,42 @@ int PPolicyUtil::displayText(RDisplayText& text, BinStr& out, const int (&codes)
     case RDisplayText::kIA5String:
       converted = text.getIA5String();
       if (text.getStatus() > 0) {
-        ZD_REPORT("PPolicyUtil", kQualifierMethod, "pDisplayText", codes[0], text.getErrorMessage());
-        return codes[0];
+        return ZD_FAIL("PPolicyUtil", kQualifierMethod, "pDisplayText", codes[0], text.getErrorMessage());
       }
       break;
     case RDisplayText::kVisibleString:
       converted = text.getVisibleString();
       if (text.getStatus() > 0) {
-        ZD_REPORT("PPolicyUtil", kQualifierMethod, "pDisplayText", codes[1], text.getErrorMessage());
-        return codes[1];
+        return ZD_FAIL("PPolicyUtil", kQualifierMethod, "pDisplayText", codes[1], text.getErrorMessage());
       }
       break;
     case RDisplayText::kBMPString: {
       BinStr be(text.getBMPString());
       if (text.getStatus() > 0) {
-        ZD_REPORT("PPolicyUtil", kQualifierMethod, "pDisplayText", codes[2], text.getErrorMessage());
-        return codes[2];
+        return ZD_FAIL("PPolicyUtil", kQualifierMethod, "pDisplayText", codes[2], text.getErrorMessage());
       }
       // An odd last octet has no partner: it is converted as one "?".
       const int even = be.getLength() & ~1;
       if (SwapUtf16ByteOrder(BinStr(be.data(), even), m_bsResult) != 0) m_bsResult.clear();
       if (even < be.getLength()) m_bsResult += static_cast<char>(be.data()[even]);
       if (Ucs2ToKsc(m_bsResult, converted) != 0) {
-        ZD_REPORT("PPolicyUtil", kQualifierMethod, "UUnicode::Unicode2KSC", codes[4], "Unicode Decoding failed.");
-        return codes[4];
+        return ZD_FAIL("PPolicyUtil", kQualifierMethod, "UUnicode::Unicode2KSC", codes[4], "Unicode Decoding failed.");
       }
       break;
     }
     case RDisplayText::kUTF8String: {
       BinStr utf8(text.getUTF8String());
       if (text.getStatus() > 0) {
-        ZD_REPORT("PPolicyUtil", kQualifierMethod, "pDisplayText", codes[3], text.getErrorMessage());
-        return codes[3];
+        return ZD_FAIL("PPolicyUtil", kQualifierMethod, "pDisplayText", codes[3], text.getErrorMessage());
       }
       if (Utf8ToKsc(utf8, converted) != 0) {
-        ZD_REPORT("PPolicyUtil", kQualifierMethod, "UUTF8String::UTF8ToKSC()", codes[5],
-                  "Make KSC by UTF8String is failed.");
-        return codes[5];
+        return ZD_FAIL("PPolicyUtil", kQualifierMethod, "UUTF8String::UTF8ToKSC()", codes[5],
+                       "Make KSC by UTF8String is failed.");
       }
       break;
     }
     default:
-      ZD_REPORT("PPolicyUtil", kQualifierMethod, "pDisplayText", codes[0], text.getErrorMessage());
-      return codes[0];
+      return ZD_FAIL("PPolicyUtil", kQualifierMethod, "pDisplayText", codes[0], text.getErrorMessage());
   }
   out = zd::display::safe(converted);
   return 0;
@@ -163,13 +147,11 @@ int PPolicyUtil::displayText(RDisplayText& text, BinStr& out, const int (&codes)
 int PPolicyUtil::makePolicyQualifierInfoMessage(const BinStr& der, int j) {
   RPolicyQualifierInfo ploicyQualifierInfo;
   if (ploicyQualifierInfo.fromASN1Object(der) != 0) {
-    ZD_REPORT("PPolicyUtil", kQualifierMethod, "ploicyQualifierInfo", 1, ploicyQualifierInfo.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PPolicyUtil", kQualifierMethod, "ploicyQualifierInfo", 1, ploicyQualifierInfo.getErrorMessage());
   }
   BinStr id(ploicyQualifierInfo.getPolicyQualifierId());
   if (ploicyQualifierInfo.getStatus() > 0) {
-    ZD_REPORT("PPolicyUtil", kQualifierMethod, "ploicyQualifierInfo", 2, ploicyQualifierInfo.getErrorMessage());
-    return 2;
+    return ZD_FAIL("PPolicyUtil", kQualifierMethod, "ploicyQualifierInfo", 2, ploicyQualifierInfo.getErrorMessage());
   }
   const bool cps = id == "1 3 6 1 5 5 7 2 1";
   const bool notice = id == "1 3 6 1 5 5 7 2 2";
@@ -181,8 +163,7 @@ int PPolicyUtil::makePolicyQualifierInfoMessage(const BinStr& der, int j) {
   if (cps) {
     ASN1IA5String asnCPS(qualifier);
     if (asnCPS.getStatus() > 0) {
-      ZD_REPORT("PPolicyUtil", kQualifierMethod, "asnCPS", 3, asnCPS.getErrorMessage());
-      return 3;
+      return ZD_FAIL("PPolicyUtil", kQualifierMethod, "asnCPS", 3, asnCPS.getErrorMessage());
     }
     m_bsCPS = zd::display::safe(asnCPS.getValue());
     m_bsMessage += "\t\tQualifier:\r\n\t\t\t";
@@ -191,8 +172,7 @@ int PPolicyUtil::makePolicyQualifierInfoMessage(const BinStr& der, int j) {
   } else if (notice) {
     RUserNotice userNotice;
     if (userNotice.fromASN1Object(qualifier) != 0) {
-      ZD_REPORT("PPolicyUtil", kQualifierMethod, "userNotice", 4, userNotice.getErrorMessage());
-      return 4;
+      return ZD_FAIL("PPolicyUtil", kQualifierMethod, "userNotice", 4, userNotice.getErrorMessage());
     }
     m_bsMessage += "\t\tQualifier:\r\n";
     if (userNotice.getBitMask() & RUserNotice::kNoticeRef) {
@@ -204,8 +184,7 @@ int PPolicyUtil::makePolicyQualifierInfoMessage(const BinStr& der, int j) {
       for (int i = 0; i < pNoticeRef.getNoticeNumberCount(); ++i) {
         int number = 0;
         if (pNoticeRef.getNoticeNumber(i, number) != 0) {
-          ZD_REPORT("PPolicyUtil", kQualifierMethod, "pNoticeRef", 10, pNoticeRef.getErrorMessage());
-          return 10;
+          return ZD_FAIL("PPolicyUtil", kQualifierMethod, "pNoticeRef", 10, pNoticeRef.getErrorMessage());
         }
         BinStr n;
         n.format(i ? ", %d" : "%d", number);
@@ -236,16 +215,14 @@ int PExtKeyUsageUtil::parseExtKeyUsage(const BinStr& extnValue, BinStr& text) {
   };
   RExtKeyUsageSyntax extKeyUsage(extnValue);
   if (extKeyUsage.getStatus() != 0) {
-    ZD_REPORT("PExtKeyUsageUtil", "parseExtKeyUsage", "extKeyUsage", 1, extKeyUsage.getErrorMessage());
-    return 1;
+    return ZD_FAIL("PExtKeyUsageUtil", "parseExtKeyUsage", "extKeyUsage", 1, extKeyUsage.getErrorMessage());
   }
   BinStr work;
   for (int i = 0; i < extKeyUsage.getCount(); ++i) {
     BinStr oid(extKeyUsage.get(i));
     if (extKeyUsage.getStatus() > 0) {
       text = work;
-      ZD_REPORT("PExtKeyUsageUtil", "parseExtKeyUsage", "extKeyUsage", 2, extKeyUsage.getErrorMessage());
-      return 2;
+      return ZD_FAIL("PExtKeyUsageUtil", "parseExtKeyUsage", "extKeyUsage", 2, extKeyUsage.getErrorMessage());
     }
     const char* name = nullptr;
     for (const auto& p : kPurposes)

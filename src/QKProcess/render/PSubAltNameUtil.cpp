@@ -23,22 +23,19 @@ const char* hashName(const BinStr& oid) {
 int PSubAltNameUtil::parseSubjectAlternativeName(const BinStr& extnValue, BinStr& text) {
   RGeneralNames generalNames;
   if (generalNames.fromASN1Object(extnValue) != 0) {
-    ZD_REPORT(kClass, kMethod, "generalNames", 1, generalNames.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kClass, kMethod, "generalNames", 1, generalNames.getErrorMessage());
   }
   text.clear();
   for (int i = 0; i < generalNames.getCount(); ++i) {
     BinStr der(generalNames.get(i));
     if (generalNames.getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, "generalNames", 2, generalNames.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kClass, kMethod, "generalNames", 2, generalNames.getErrorMessage());
     }
     PGeneralNameUtil generalNameUtil;
     unsigned char choice = 0;
     BinStr label, value;
     if (generalNameUtil.parseGeneralName(der, &choice, label, value) != 0) {
-      ZD_REPORT(kClass, kMethod, "generalNameUtil", 3, generalNameUtil.getErrorMessage());
-      return 3;
+      return ZD_FAIL(kClass, kMethod, "generalNameUtil", 3, generalNameUtil.getErrorMessage());
     }
     if (choice == RGeneralName::kOtherName) {
       if (int rc = appendOtherName(value, text)) return rc;
@@ -64,17 +61,15 @@ int PSubAltNameUtil::appendOtherName(const BinStr& alternative, BinStr& text) {
   if (!seq.isEmpty()) seq.setAt(0, 0x30);
   RAnotherName anotherName;
   if (anotherName.fromASN1Object(seq) != 0) {
-    ZD_REPORT(kClass, kMethod, "anotherName", 4, anotherName.getErrorMessage());
-    return 4;
+    return ZD_FAIL(kClass, kMethod, "anotherName", 4, anotherName.getErrorMessage());
   }
   BinStr typeId(anotherName.getTypeId());
   BinStr wrapper(anotherName.getValue());
   if (!wrapper.isEmpty()) wrapper.setAt(0, 0x30);
   ASN1Object asnObj;
   if (anotherName.getStatus() > 0 || asnObj.fromASN1Object(wrapper) != 0) {
-    ZD_REPORT(kClass, kMethod, "asnObj", 5,
-              anotherName.getStatus() > 0 ? anotherName.getErrorMessage() : asnObj.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kClass, kMethod, "asnObj", 5,
+                   anotherName.getStatus() > 0 ? anotherName.getErrorMessage() : asnObj.getErrorMessage());
   }
   const BinStr inner(asnObj.getValue());
 
@@ -93,13 +88,11 @@ int PSubAltNameUtil::appendOtherName(const BinStr& alternative, BinStr& text) {
     text += "\r\n          VID:\r\n";
     RVID vid;
     if (vid.fromASN1Object(vidDer) != 0) {
-      ZD_REPORT(kClass, kMethod, "vid", 6, vid.getErrorMessage());
-      return 6;
+      return ZD_FAIL(kClass, kMethod, "vid", 6, vid.getErrorMessage());
     }
     BinStr hashOid(vid.getHashAlg().getAlgorithm());
     if (vid.getHashAlg().getStatus() > 0) {
-      ZD_REPORT(kClass, kMethod, "vid", 7, vid.getErrorMessage());
-      return 7;
+      return ZD_FAIL(kClass, kMethod, "vid", 7, vid.getErrorMessage());
     }
     text += zd::display::ksc("             해쉬 알고리즘=");
     const char* name = hashName(hashOid);

@@ -80,20 +80,17 @@ int WSignedContent::setPrivateKey(const BinStr& privateKeyInfo) {
   const char* m = "setPrivateKey";
   PPrivateKeyUtil util;
   if (util.parsePriKeyInfo(privateKeyInfo) != 0) {
-    ZD_REPORT(kWriter, m, "priKeyUtil", kKeyUndecodable, util.getErrorMessage());
-    return kKeyUndecodable;
+    return ZD_FAIL(kWriter, m, "priKeyUtil", kKeyUndecodable, util.getErrorMessage());
   }
   BinStr oid, params;
   if (util.getPrivateKeyAlgorithm(oid, params) != 0) {
-    ZD_REPORT(kWriter, m, "priKeyUtil", kKeyUndecodable, util.getErrorMessage());
-    return kKeyUndecodable;
+    return ZD_FAIL(kWriter, m, "priKeyUtil", kKeyUndecodable, util.getErrorMessage());
   }
   uint8_t alg = kAnonymous;
   if (oid == kRsaOid) alg = kRsa;
   if (oid == kEcOid) alg = kEc;
   if (alg == kAnonymous) {
-    ZD_REPORT(kWriter, m, "bsAlgOid", kUnknownSignatureAlgorithm, "Unknown Signature Algorithm.");
-    return kUnknownSignatureAlgorithm;
+    return ZD_FAIL(kWriter, m, "bsAlgOid", kUnknownSignatureAlgorithm, "Unknown Signature Algorithm.");
   }
   m_bsPrivateKey = privateKeyInfo;
   m_ucSignatureAlgorithm = alg;
@@ -107,8 +104,7 @@ void WSignedContent::setSignerCertificate(const BinStr& certDer) {
 
 int WSignedContent::setContentType(int type) {
   if (type != kText && type != kData) {
-    ZD_REPORT(kWriter, "setContentType", "nType", 2, "Unknown content type.");
-    return 2;
+    return ZD_FAIL(kWriter, "setContentType", "nType", 2, "Unknown content type.");
   }
   m_ucContentType = static_cast<uint8_t>(type);
   return 0;
@@ -120,13 +116,11 @@ int WSignedContent::setAttributeGmtUtcTime(time_t t) {
   if (t == 0) t = std::time(nullptr);
   RTime time;
   if (!ASN1UTCTime::fitsUTCTime(t) || time.setUTCTime(t) != 0) {
-    ZD_REPORT(kWriter, m, "rTime", 1, "The time cannot be written as UTCTime.");
-    return 1;
+    return ZD_FAIL(kWriter, m, "rTime", 1, "The time cannot be written as UTCTime.");
   }
   const BinStr text = time.getUTCTime();
   if (time.getStatus() != 0 || text.getLength() != 13) {
-    ZD_REPORT(kWriter, m, "rTime", 2, time.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kWriter, m, "rTime", 2, time.getErrorMessage());
   }
   m_bsSigningTime = text;
   return 0;
@@ -139,34 +133,28 @@ int WSignedContent::makeSignature(BinStr& out) {
   QKHash hash;
   BinStr digest;
   if (hash.DigestData(kSha1, m_bsContent, digest) != 0) {
-    ZD_REPORT(kWriter, m, "hash", 1, hash.getErrorMsg());
-    return 1;
+    return ZD_FAIL(kWriter, m, "hash", 1, hash.getErrorMsg());
   }
   const BinStr tbs = zd::wap::signedAttributes(true, false, m_bsSigningTime, digest);
   PPrivateKeyUtil util;
   if (util.parsePriKeyInfo(m_bsPrivateKey) != 0) {
-    ZD_REPORT(kWriter, m, "priKeyUtil", 2, util.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kWriter, m, "priKeyUtil", 2, util.getErrorMessage());
   }
   BinStr oid, params;
   if (util.getPrivateKeyAlgorithm(oid, params) != 0) {
-    ZD_REPORT(kWriter, m, "priKeyUtil", 3, util.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kWriter, m, "priKeyUtil", 3, util.getErrorMessage());
   }
   PPrivateKey key;
   BinStr signature;
   if (oid == kRsaOid) {
     if (key.genSignature(m_bsPrivateKey, kSha1, tbs, signature, nullptr, false, 0) != 0) {
-      ZD_REPORT(kWriter, m, "priKey", 4, key.getErrorMessage());
-      return 4;
+      return ZD_FAIL(kWriter, m, "priKey", 4, key.getErrorMessage());
     }
   } else if (key.genWTLSSignature(m_bsPrivateKey, kSha1, tbs, signature) != 0) {
-    ZD_REPORT(kWriter, m, "priKey", 5, key.getErrorMessage());
-    return 5;
+    return ZD_FAIL(kWriter, m, "priKey", 5, key.getErrorMessage());
   }
   if (!zd::wap::putU16Block(out, signature)) {
-    ZD_REPORT(kWriter, m, "bsSignature", 6, "The signature is longer than 65535 bytes.");
-    return 6;
+    return ZD_FAIL(kWriter, m, "bsSignature", 6, "The signature is longer than 65535 bytes.");
   }
   return 0;
 }
@@ -226,24 +214,20 @@ int WSignedContentProcess::parseSignature(zd::ByteReader& in) {
   const BinStr shortText = zd::display::ksc("Signed Content 길이 오류");
   uint8_t alg = 0;
   if (!in.readByte(alg)) {
-    ZD_REPORT(kReader, m, "ucDataSignatureAlgorithm", 1, shortText);
-    return 1;
+    return ZD_FAIL(kReader, m, "ucDataSignatureAlgorithm", 1, shortText);
   }
   if (alg > 2) {
-    ZD_REPORT(kReader, m, "ucDataSignatureAlgorithm", 2, zd::display::ksc("DataSignatureAlgorithm 오류"));
-    return 2;
+    return ZD_FAIL(kReader, m, "ucDataSignatureAlgorithm", 2, zd::display::ksc("DataSignatureAlgorithm 오류"));
   }
   m_ucSignatureAlgorithm = alg;
   if (alg == 0) return 0;
   uint16_t n = 0;
   if (!zd::wap::readU16(in, n)) {
-    ZD_REPORT(kReader, m, "usSignatureLen", 3, shortText);
-    return 3;
+    return ZD_FAIL(kReader, m, "usSignatureLen", 3, shortText);
   }
   zd::ByteReader value;
   if (!in.split(n, value)) {
-    ZD_REPORT(kReader, m, "m_bsSignature", 4, shortText);
-    return 4;
+    return ZD_FAIL(kReader, m, "m_bsSignature", 4, shortText);
   }
   m_bsSignature = value.copy();
   return 0;
@@ -253,18 +237,15 @@ int WSignedContentProcess::parseSignerInfos(zd::ByteReader& in) {
   const char* m = "parseSignerInfos";
   uint16_t n = 0;
   if (!zd::wap::readU16(in, n)) {
-    ZD_REPORT(kReader, m, "usSignerInfoLen", 1, kLengthError);
-    return 1;
+    return ZD_FAIL(kReader, m, "usSignerInfoLen", 1, kLengthError);
   }
   zd::ByteReader block;
   if (!in.split(n, block)) {
-    ZD_REPORT(kReader, m, "signerInfos", 2, kLengthError);
-    return 2;
+    return ZD_FAIL(kReader, m, "signerInfos", 2, kLengthError);
   }
   uint8_t type = 0;
   if (!block.readByte(type)) {
-    ZD_REPORT(kReader, m, "signerInfos", 3, kLengthError);
-    return 3;
+    return ZD_FAIL(kReader, m, "signerInfos", 3, kLengthError);
   }
   m_nSignerInfoType = type;
   switch (type) {
@@ -273,8 +254,7 @@ int WSignedContentProcess::parseSignerInfos(zd::ByteReader& in) {
       return 0;
     case kShaKeyHash:
       if (block.remaining() != 20) {
-        ZD_REPORT(kReader, m, "keyHash", 4, kLengthError);
-        return 4;
+        return ZD_FAIL(kReader, m, "keyHash", 4, kLengthError);
       }
       m_bsSignerInfo = block.copy();
       return 0;
@@ -286,8 +266,7 @@ int WSignedContentProcess::parseSignerInfos(zd::ByteReader& in) {
       uint16_t len = 0;
       zd::ByteReader value;
       if (!zd::wap::readU16(block, len) || !block.split(len, value)) {
-        ZD_REPORT(kReader, m, "certificate", 5, kLengthError);
-        return 5;
+        return ZD_FAIL(kReader, m, "certificate", 5, kLengthError);
       }
       m_bsSignerInfo = value.copy();
       return 0;
@@ -296,16 +275,14 @@ int WSignedContentProcess::parseSignerInfos(zd::ByteReader& in) {
       uint8_t len = 0;
       zd::ByteReader value;
       if (!block.readByte(len) || !block.split(len, value)) {
-        ZD_REPORT(kReader, m, "certificateUrl", 6, kLengthError);
-        return 6;
+        return ZD_FAIL(kReader, m, "certificateUrl", 6, kLengthError);
       }
       m_bsSignerInfo = value.copy();
       return 0;
     }
     default:
-      ZD_REPORT(kReader, m, "ucSignerInfoType", 7,
-                zd::errorMessage("SignerInfoType(%d) is unknown signer info type.", static_cast<int>(type)));
-      return 7;
+      return ZD_FAIL(kReader, m, "ucSignerInfoType", 7,
+                     zd::errorMessage("SignerInfoType(%d) is unknown signer info type.", static_cast<int>(type)));
   }
 }
 
@@ -313,34 +290,28 @@ int WSignedContentProcess::parseContentInfo(zd::ByteReader& in) {
   const char* m = "parseContentInfo";
   uint8_t type = 0, present = 0;
   if (!in.readByte(type)) {
-    ZD_REPORT(kReader, m, "ucContentType", 1, kLengthError);
-    return 1;
+    return ZD_FAIL(kReader, m, "ucContentType", 1, kLengthError);
   }
   m_nContentType = type;
   if (!zd::wap::readU16(in, m_usContentEncoding)) {
-    ZD_REPORT(kReader, m, "usContentEncoding", 2, kLengthError);
-    return 2;
+    return ZD_FAIL(kReader, m, "usContentEncoding", 2, kLengthError);
   }
   if (!in.readByte(present)) {
-    ZD_REPORT(kReader, m, "ucContentPresent", 3, kLengthError);
-    return 3;
+    return ZD_FAIL(kReader, m, "ucContentPresent", 3, kLengthError);
   }
   if (present > 1) {
-    ZD_REPORT(kReader, m, "ucContentPresent", 4,
-              zd::errorMessage("ucContentPresent(%c) is unknown data type.", static_cast<char>(present)));
-    return 4;
+    return ZD_FAIL(kReader, m, "ucContentPresent", 4,
+                   zd::errorMessage("ucContentPresent(%c) is unknown data type.", static_cast<char>(present)));
   }
   m_bsContent.clear();
   if (present == 0) return 0;
   uint16_t n = 0;
   if (!zd::wap::readU16(in, n)) {
-    ZD_REPORT(kReader, m, "usContentLen", 5, kLengthError);
-    return 5;
+    return ZD_FAIL(kReader, m, "usContentLen", 5, kLengthError);
   }
   zd::ByteReader value;
   if (!in.split(n, value)) {
-    ZD_REPORT(kReader, m, "m_bsContent", 6, kLengthError);
-    return 6;
+    return ZD_FAIL(kReader, m, "m_bsContent", 6, kLengthError);
   }
   m_bsContent = value.copy();
   return 0;
@@ -350,27 +321,23 @@ int WSignedContentProcess::parseAttributes(zd::ByteReader& in) {
   const char* m = "parseAttributes";
   uint8_t n = 0;
   if (!in.readByte(n)) {
-    ZD_REPORT(kReader, m, "ucAttributeLen", 1, kLengthError);
-    return 1;
+    return ZD_FAIL(kReader, m, "ucAttributeLen", 1, kLengthError);
   }
   zd::ByteReader block;
   uint8_t type = 0;
   if (!in.split(n, block) || !block.readByte(type)) {
-    ZD_REPORT(kReader, m, "attributes", 2, kLengthError);
-    return 2;
+    return ZD_FAIL(kReader, m, "attributes", 2, kLengthError);
   }
   size_t size = 0;
   if (type == kTimeAttribute) size = 12;
   if (type == kNonceAttribute) size = 8;
   if (size == 0) {
-    ZD_REPORT(kReader, m, "m_attributeType", 3,
-              zd::errorMessage("m_attributeType(%d) is unknown type.", static_cast<int>(type)));
-    return 3;
+    return ZD_FAIL(kReader, m, "m_attributeType", 3,
+                   zd::errorMessage("m_attributeType(%d) is unknown type.", static_cast<int>(type)));
   }
   zd::ByteReader value;
   if (!block.split(size, value)) {
-    ZD_REPORT(kReader, m, "attributes", 2, kLengthError);
-    return 2;
+    return ZD_FAIL(kReader, m, "attributes", 2, kLengthError);
   }
   m_nAttributeType = type;
   m_bsAttribute = value.copy();
@@ -407,8 +374,7 @@ int WSignedContentProcess::tbs(bool current, BinStr& out, const char* method) {
   QKHash hash;
   BinStr digest;
   if (hash.DigestData(kSha1, m_bsContent, digest) != 0) {
-    ZD_REPORT(kReader, method, "hash", 1, hash.getErrorMsg());
-    return 1;
+    return ZD_FAIL(kReader, method, "hash", 1, hash.getErrorMsg());
   }
   const bool nonce = m_bsAttribute.getLength() == 8;
   BinStr value(m_bsAttribute);
@@ -427,20 +393,17 @@ int WSignedContentProcess::verifySignatureWithCert(const BinStr& certDer, const 
   PCertUtil2 certUtil;
   const BinStr oid = certUtil.getPublicKeyAlgorithm(certDer);
   if (certUtil.getStatus() != 0) {
-    ZD_REPORT(kReader, m, "certUtil", 1, certUtil.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kReader, m, "certUtil", 1, certUtil.getErrorMessage());
   }
   PPublicKey key;
   if (oid == kRsaOid) {
     if (key.verifySignatureWithCert(certDer, tbsBytes, signature, kSha1) != 0) {
-      ZD_REPORT(kReader, m, "pubKey", 2, key.getErrorMessage());
-      return 2;
+      return ZD_FAIL(kReader, m, "pubKey", 2, key.getErrorMessage());
     }
     return 0;
   }
   if (key.verifyWTLSSignatureWithCert(certDer, tbsBytes, signature, kSha1) != 0) {
-    ZD_REPORT(kReader, m, "pubKey", 3, key.getErrorMessage());
-    return 3;
+    return ZD_FAIL(kReader, m, "pubKey", 3, key.getErrorMessage());
   }
   return 0;
 }

@@ -66,13 +66,11 @@ int WWapEnvelopedData::makeEncryptedKeyInfo(BinStr& out) {
   const char* m = "makeEncryptedKeyInfo";
   PCertUtil2 certUtil;
   if (certUtil.setCertificate(m_bsRecipientCert) != 0) {
-    ZD_REPORT(kWriter, m, "certUtil", 1, certUtil.getErrorMessage());
-    return 1;
+    return ZD_FAIL(kWriter, m, "certUtil", 1, certUtil.getErrorMessage());
   }
   const BinStr oid = certUtil.getPublicKeyAlgorithm();
   if (certUtil.getStatus() != 0) {
-    ZD_REPORT(kWriter, m, "certUtil", 2, certUtil.getErrorMessage());
-    return 2;
+    return ZD_FAIL(kWriter, m, "certUtil", 2, certUtil.getErrorMessage());
   }
   int km = 0;
   if (oid == kRsaOid) {
@@ -80,46 +78,37 @@ int WWapEnvelopedData::makeEncryptedKeyInfo(BinStr& out) {
   } else if (oid == kEcOid) {
     km = kKeyAgreement;
   } else if (oid == kDhOid) {
-    ZD_REPORT(kWriter, m, "bsPubKeyAlg", 3, "DHAlgorithm does not support.");
-    return 3;
+    return ZD_FAIL(kWriter, m, "bsPubKeyAlg", 3, "DHAlgorithm does not support.");
   } else {
-    ZD_REPORT(kWriter, m, "bsPubKeyAlg", 4, zd::errorMessage("km_algorithm (%s) is unknown algorithm.", oid.c_str()));
-    return 4;
+    return ZD_FAIL(kWriter, m, "bsPubKeyAlg", 4, zd::errorMessage("km_algorithm (%s) is unknown algorithm.", oid.c_str()));
   }
   BinStr rid;
   if (m_nRidType == kKeyIdentifier) {
     rid = zd::wap::subjectKeyIdentifier(certUtil);
     if (rid.isEmpty()) {
-      ZD_REPORT(kWriter, m, "certUtil", 5, "The certificate has no subjectKeyIdentifier.");
-      return 5;
+      return ZD_FAIL(kWriter, m, "certUtil", 5, "The certificate has no subjectKeyIdentifier.");
     }
   } else if (m_nRidType == kIssuerSerial) {
-    ZD_REPORT(kWriter, m, "m_nRidType", 6, "ridType.issuerSerNo does not support.");
-    return 6;
+    return ZD_FAIL(kWriter, m, "m_nRidType", 6, "ridType.issuerSerNo does not support.");
   } else {
-    ZD_REPORT(kWriter, m, "m_nRidType", 7, zd::errorMessage("ritType (%d) unknown type.", m_nRidType));
-    return 7;
+    return ZD_FAIL(kWriter, m, "m_nRidType", 7, zd::errorMessage("ritType (%d) unknown type.", m_nRidType));
   }
   if (rid.getLength() > 20) {
-    ZD_REPORT(kWriter, m, "rid", 8, "rid value's length is more than 20.");
-    return 8;
+    return ZD_FAIL(kWriter, m, "rid", 8, "rid value's length is more than 20.");
   }
   out += static_cast<char>(km);
   out += static_cast<char>(m_nRidType);
   zd::wap::putU8Block(out, rid);
   if (km != kRsaTransport) {
-    ZD_REPORT(kWriter, m, "pubKey", 10, kNoKeyAgreement);
-    return 10;
+    return ZD_FAIL(kWriter, m, "pubKey", 10, kNoKeyAgreement);
   }
   PPublicKey key;
   BinStr encryptedKey;
   if (key.encryptWithCert(m_bsRecipientCert, m_bsKey, encryptedKey, 0) != 0) {
-    ZD_REPORT(kWriter, m, "pubKey", 9, key.getErrorMessage());
-    return 9;
+    return ZD_FAIL(kWriter, m, "pubKey", 9, key.getErrorMessage());
   }
   if (!zd::wap::putU8Block(out, encryptedKey)) {
-    ZD_REPORT(kWriter, m, "encryptedKey", 13, "EncryptedKey value's length is more than 255.");
-    return 13;
+    return ZD_FAIL(kWriter, m, "encryptedKey", 13, "EncryptedKey value's length is more than 255.");
   }
   return 0;
 }
@@ -178,18 +167,15 @@ int WWapEnvelopedDataProcess::ownIdentifier(BinStr& id) {
   }
   WCertUtil wtls;
   if (wtls.parseWTLSCertificate(m_bsOwnCert) != 0) {
-    ZD_REPORT(kReader, m, "wtlsCert", 8, wtls.getErrorMessage());
-    return 8;
+    return ZD_FAIL(kReader, m, "wtlsCert", 8, wtls.getErrorMessage());
   }
   BinStr raw;
   if (wtls.getPublicKeyInfo(raw, true) != 0 || raw.isEmpty()) {
-    ZD_REPORT(kReader, m, "wtlsCert", 9, wtls.getErrorMessage());
-    return 9;
+    return ZD_FAIL(kReader, m, "wtlsCert", 9, wtls.getErrorMessage());
   }
   QKHash hash;
   if (hash.DigestData(kSha1, raw, id) != 0) {
-    ZD_REPORT(kReader, m, "hash", 10, hash.getErrorMsg());
-    return 10;
+    return ZD_FAIL(kReader, m, "hash", 10, hash.getErrorMsg());
   }
   return 0;
 }
