@@ -83,10 +83,15 @@ void* operator new(size_t n, const std::nothrow_t&) noexcept {
   return __real_malloc(n ? n : 1);
 }
 void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+namespace {
+// Out of line: inlined into a caller, GCC pairs this free with the
+// caller's operator new and warns of a mismatch that is none here.
+__attribute__((noinline)) void release(void* p) noexcept { std::free(p); }
+}  // namespace
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, size_t) noexcept { release(p); }
+void operator delete[](void* p, size_t) noexcept { release(p); }
 
 namespace {
 
