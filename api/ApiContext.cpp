@@ -9,6 +9,7 @@
 
 #include "base/DateTime.h"
 #include "base/ErrorTrail.h"
+#include "base/Format.h"
 #include "base/KscConv.h"
 #include "src/ASN1Pkix/crl/CrlMemo.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
@@ -87,7 +88,7 @@ int failf(TAVO_CTX* ctx, int code, const char* funcName, const char* utf8Format,
   BinStr fmt = ksc(utf8Format);
   va_list ap;
   va_start(ap, utf8Format);
-  BinStr message = zd::errorMessageV(fmt.c_str(), ap);
+  BinStr message = zd::formatV(fmt.c_str(), ap);
   va_end(ap);
   SetApiError(ctx, code, kPlain, funcName, message.c_str(), nullptr, 0, nullptr);
   return code;

@@ -5,6 +5,7 @@
 
 #include "api/ApiContext.h"
 #include "base/DateTime.h"
+#include "base/Format.h"
 #include "platform/platform.h"
 #include "src/ASN1Pkix/RRSAPublicKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
@@ -318,7 +319,7 @@ ZD_EXPORT int TAVO_CERT_GetPubKeyLen(TAVO_CTX* ctx, int nBufLen, char* pszLen) {
     // the text names the key's own size.
     const int modulusBits = rsaModulusBits(bits);
     if (std::strcmp(keySizeClass(alg), "2048 Bits") == 0 && modulusBits > 2048) {
-      v.text = zd::errorMessage("%d Bits", modulusBits);
+      v.text = zd::format("%d Bits", modulusBits);
     }
     return v;
   });

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Format.h"
+
 namespace zd {
 
 namespace {
@@ -41,22 +43,10 @@ void writeErrorReport(BinStr& text, const char* srcPath, int line, const char* c
   text = out;
 }
 
-BinStr errorMessageV(const char* fmt, va_list ap) {
-  if (fmt == nullptr || fmt[0] == 0) return BinStr();
-  char area[BinStr::kFormatMax];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  int n = std::vsnprintf(area, sizeof area, fmt, ap);
-#pragma GCC diagnostic pop
-  if (n < 0) n = 0;
-  if (n > BinStr::kFormatMax - 1) n = BinStr::kFormatMax - 1;
-  return BinStr(area, n);
-}
-
 BinStr errorMessage(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  BinStr text = errorMessageV(fmt, ap);
+  BinStr text = formatV(fmt, ap);
   va_end(ap);
   return text;
 }

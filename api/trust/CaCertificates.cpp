@@ -10,6 +10,7 @@
 #include "src/QKProcess/cert/PCertUtil2.h"
 #include "src/QKProcess/list/PPlainText.h"
 #include "base/DateTime.h"
+#include "base/Format.h"
 #include "src/QKCrypto/QKHash.h"
 #include "src/QKProcess/ctl/PCertificateTrustListsProcess.h"
 
@@ -76,7 +77,7 @@ int FetchCTL(TAVO_CTX* ctx, const BinStr& dnText, bool bNoCache, BinStr& ctlOut,
     if (UDNSettings::CompareDNString(BinStr(dn), dnText) > 0) continue;
     if (conf.getStringWhole(section, "URL", url, sizeof url, "") == 0) return missing("URL");
     if (conf.getStringWhole(section, "CTL", ctl, sizeof ctl, "") == 0) return missing("CTL");
-    address = zd::errorMessage("%s/%s", url, ctl);
+    address = zd::format("%s/%s", url, ctl);
   }
   if (address.isEmpty()) return failf(ctx, 2011, kVerify, "발급자 \"%s\"에 대한 LDAP 주소가 없습니다.", dnText.c_str());
   BinStr host, dn;

@@ -20,8 +20,9 @@
 #include "api/ApiContext.h"
 #include "api/cms/Signer.h"
 #include "api/conf/ProfileFile.h"
-#include "api/net/SocketClient.h"
+#include "api/net/HttpExchange.h"
 #include "api/verify/Validation.h"
+#include "base/Format.h"
 #include "platform/platform.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/ext/RNameConstraints.h"
@@ -368,12 +369,15 @@ int tsaTimeOut(TAVO_CTX* ctx, const char* fn, int* seconds) {
   return 0;
 }
 
-int exchangeFailure(TAVO_CTX* ctx, const char* fn, int rc, SocketClient& s) {
-  if (rc == 256) {
-    return failf(ctx, 1008, fn, "%s의 응답메시지 수신 실패(%s)", ksc("TSA 서버").c_str(), s.getErrorMessage().c_str());
-  }
-  return failf(ctx, 1603, fn, "TimeStamp 응답 메시지를 받는데 실패하였습니다. %s", s.getErrorMessage().c_str());
-}
+const HttpFailures kTsaFailures = {
+    "TSA 서버",
+    1601,
+    "TSA 서버(IP : %s, Port : %d)에 접속하는데 실패하였습니다. %s",
+    1602,
+    "TimeStamp 요청 메시지를 전송하는데 실패하였습니다. %s",
+    1603,
+    "TimeStamp 응답 메시지를 받는데 실패하였습니다. %s",
+};
 
 }  // namespace
 
@@ -458,31 +462,22 @@ ZD_EXPORT int TAVO_TSP_SendAndRecv(TAVO_CTX* ctx, const char* pszIP, int nPort, 
   // connection, never truncated to another port.
   if (nPort < 0 || nPort > 65535) return badArg(ctx, fn, "TSA 서버의 Port를 지정하세요.");
 
-  BinStr body = fromBin(pReqMsg).toHex();
-  BinStr http("POST /TSAReq HTTP/1.0\r\nContent-Type: application/timestamp-query\r\nUser-Agent: TSAClient/1.0\r\n");
-  http += zd::errorMessage("Host: %s\r\n", pszIP);
-  http += zd::errorMessage("Content-Length: %d\r\nConnection: Close\r\nPragma: no-cache\r\n\r\n", body.getLength());
-  http += body;
-
+  const BinStr body = fromBin(pReqMsg).toHex();
   int seconds = 0;
   int rc = tsaTimeOut(ctx, fn, &seconds);
   if (rc != 0) return rc;
-  SocketClient s;
-  s.setTimeout(seconds);
-  if (s.connect(pszIP, static_cast<unsigned short>(nPort)) != 0) {
-    return failf(ctx, 1601, fn, "TSA 서버(IP : %s, Port : %d)에 접속하는데 실패하였습니다. %s", pszIP, nPort,
-                 s.getErrorMessage().c_str());
-  }
-  if (s.send(http) != 0) {
-    return failf(ctx, 1602, fn, "TimeStamp 요청 메시지를 전송하는데 실패하였습니다. %s", s.getErrorMessage().c_str());
-  }
-  int length = 0;
-  rc = s.readHeader(&length, "\r\n");
-  if (rc != 0) return exchangeFailure(ctx, fn, rc, s);
+  const HttpRequest request = {"/TSAReq",
+                               "\r\n",
+                               {{"Content-Type", "application/timestamp-query"},
+                                {"User-Agent", "TSAClient/1.0"},
+                                {"Host", pszIP},
+                                {"Content-Length", zd::format("%d", body.getLength())},
+                                {"Connection", "Close"},
+                                {"Pragma", "no-cache"}},
+                               body};
   BinStr text;
-  rc = s.recvBody(length, text);
-  if (rc != 0) return exchangeFailure(ctx, fn, rc, s);
-  s.close();
+  rc = HttpExchange(ctx, fn, pszIP, nPort, seconds, request, kTsaFailures, text);
+  if (rc != 0) return rc;
   BinStr response = text.fromHex();
   // An odd or non-hexadecimal body is no response: nothing of it is kept.
   if (text.getStatus() != 0 || (text.getLength() & 1) || response.isEmpty()) {

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "api/net/ServiceUrl.h"
-#include "api/net/SocketClient.h"
+#include "api/net/HttpExchange.h"
+#include "base/Format.h"
 #include "api/verify/Revocation.h"
 #include "src/QKCrypto/QKRandom.h"
 #include "src/QKProcess/ocsp/POCSPReq.h"
@@ -71,14 +72,15 @@ int MakeOcspRequest(TAVO_CTX* ctx, const BinStr& cert, const BinStr& issuer, int
 
 namespace {
 
-// A failure of the exchange: 1008 for a server that did not answer in time.
-int exchangeFailure(TAVO_CTX* ctx, int rc, int code, const char* utf8Format, SocketClient& s) {
-  if (rc == 256) {
-    return failf(ctx, 1008, nullptr, "%s의 응답메시지 수신 실패(%s)", zd::api::ksc("OCSP 서버").c_str(),
-                 s.getErrorMessage().c_str());
-  }
-  return failf(ctx, code, nullptr, utf8Format, s.getErrorMessage().c_str());
-}
+const HttpFailures kOcspFailures = {
+    "OCSP 서버",
+    1216,
+    "OCSP 서버(IP : %s, Port : %d)에 접속하는데 실패하였습니다. (%s)",
+    1217,
+    "OCSP 요청 메시지 전송을 실패하였습니다. (%s)",
+    1218,
+    "OCSP 응답 메시지를 받는데 실패하였습니다. (%s)",
+};
 
 }  // namespace
 
@@ -87,24 +89,15 @@ int SendOcspRequest(TAVO_CTX* ctx, const char* funcName, const BinStr& url, cons
   int port = 0;
   int rc = ParseServiceURL(ctx, funcName, url.c_str(), kServiceHttp, host, port, path);
   if (rc != 0) return rc;
-  BinStr http("POST ");
-  if (path.isEmpty() || path.data()[0] != '/') http += "/";
-  http += path;
-  http += " HTTP/1.0\r\nContent-Type: application/ocsp-request\r\n";
-  http += zd::errorMessage("Content-Length: %d\r\n\r\n", request.getLength());
-  http += request;
-  SocketClient s;
-  if (s.connect(host.c_str(), static_cast<unsigned short>(port)) != 0) {
-    return failf(ctx, 1216, nullptr, "OCSP 서버(IP : %s, Port : %d)에 접속하는데 실패하였습니다. (%s)", host.c_str(), port,
-                 s.getErrorMessage().c_str());
-  }
-  if (s.send(http) != 0) return failf(ctx, 1217, nullptr, "OCSP 요청 메시지 전송을 실패하였습니다. (%s)", s.getErrorMessage().c_str());
-  int length = 0;
-  rc = s.readHeader(&length, "\r\n");
-  if (rc == 0) rc = s.recvBody(length, responseOut);
-  if (rc != 0) return exchangeFailure(ctx, rc, 1218, "OCSP 응답 메시지를 받는데 실패하였습니다. (%s)", s);
-  s.close();
-  return 0;
+  BinStr target;
+  if (path.isEmpty() || path.data()[0] != '/') target = "/";
+  target += path;
+  const HttpRequest http = {target.c_str(),
+                            "\r\n",
+                            {{"Content-Type", "application/ocsp-request"},
+                             {"Content-Length", zd::format("%d", request.getLength())}},
+                            request};
+  return HttpExchange(ctx, nullptr, host.c_str(), port, 0, http, kOcspFailures, responseOut);
 }
 
 int ProcessOcspResponse(TAVO_CTX* ctx, const BinStr& response, const BinStr& nonce, BinStr& revTimeOut, int* reasonOut,

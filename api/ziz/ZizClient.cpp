@@ -7,11 +7,12 @@
 #include "api/conf/ProfileFile.h"
 #include "api/ldap/LdapClient.h"
 #include "api/net/ServiceUrl.h"
-#include "api/net/SocketClient.h"
+#include "api/net/HttpExchange.h"
 #include "api/trust/Cache.h"
 #include "api/verify/Validation.h"
 #include "base/Base64.h"
 #include "base/DateTime.h"
+#include "base/Format.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/QKCrypto/QKHash.h"
 #include "src/QKCrypto/QKRandom.h"
@@ -21,6 +22,16 @@
 using namespace zd::api;
 
 namespace {
+
+const HttpFailures kZizFailures = {
+    "통합검증서버",
+    2100,
+    "통합검증서버(IP : %s, Port : %d)에 접속하는데 실패하였습니다. (%s)",
+    2101,
+    "통합검증서버에 요청 메시지 전송을 실패하였습니다. (%s)",
+    2102,
+    "통합검증서버에서 응답 메시지를 받는데 실패하였습니다. (%s)",
+};
 
 constexpr char kCertFn[] = "TAVO_CERT_VerifyByZIZ";
 constexpr char kVidFn[] = "TAVO_VID_VerifyByZIZ";
@@ -287,31 +298,18 @@ int zizMakeRequest(TAVO_CTX* ctx, const char* fn, const BinStr& personInfo, cons
 
 int zizSendRecv(TAVO_CTX* ctx, const char* fn, const char* host, int port, const BinStr& request,
                 BinStr& responseOut) {
-  BinStr http = zd::errorMessage(
-      "POST /ZIZReq HTTP/1.0\nContent-Type: application/ZIZ-query\nUser-Agent: ZIRIvudaz/1.0\nHost: %s\n"
-      "Port: %d\nContent-Length: %d\nConnection: Close\nPragma: no-cache\n\n",
-      host, port, request.getLength());
-  http += request;
-  SocketClient s;
-  s.setTimeout(ctx->nZizTimeOut);
-  if (port < 1 || port > 65535 || s.connect(host, static_cast<unsigned short>(port)) != 0) {
-    return failf(ctx, 2100, fn, "통합검증서버(IP : %s, Port : %d)에 접속하는데 실패하였습니다. (%s)", host, port,
-                 s.getErrorMessage().c_str());
-  }
-  if (s.send(http) != 0) {
-    return failf(ctx, 2101, fn, "통합검증서버에 요청 메시지 전송을 실패하였습니다. (%s)", s.getErrorMessage().c_str());
-  }
-  int length = 0;
-  int rc = s.readHeader(&length, "\n");
-  if (rc == 0) rc = s.recvBody(length, responseOut);
-  if (rc == 256) {
-    return failf(ctx, 1008, fn, "%s의 응답메시지 수신 실패(%s)", ksc("통합검증서버").c_str(), s.getErrorMessage().c_str());
-  }
-  if (rc != 0) {
-    return failf(ctx, 2102, fn, "통합검증서버에서 응답 메시지를 받는데 실패하였습니다. (%s)", s.getErrorMessage().c_str());
-  }
-  s.close();
-  return 0;
+  // The validation server reads and writes bare line feeds.
+  const HttpRequest http = {"/ZIZReq",
+                            "\n",
+                            {{"Content-Type", "application/ZIZ-query"},
+                             {"User-Agent", "ZIRIvudaz/1.0"},
+                             {"Host", host},
+                             {"Port", zd::format("%d", port)},
+                             {"Content-Length", zd::format("%d", request.getLength())},
+                             {"Connection", "Close"},
+                             {"Pragma", "no-cache"}},
+                            request};
+  return HttpExchange(ctx, fn, host, port, ctx->nZizTimeOut, http, kZizFailures, responseOut);
 }
 
 int zizProcessResponse(TAVO_CTX* ctx, const char* fn, const BinStr& nonce, const char* svrCertUrl,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/ErrorTrail.h"
 #include "src/ASN1Pkix/RKCDSAParameters.h"
 #include "src/ASN1Pkix/RecpkParameters.h"
 
@@ -110,6 +111,41 @@ int readNamedCurve(const BinStr& parameters, BinStr& curveOid, BinStr& err) {
   }
   curveOid = oid;
   return 0;
+}
+
+int classifyKey(const char* oid, const BinStr& parameters, const KeyRefusals& refusals, KeyClass& key) {
+  auto refuse = [&key](const char* var, const KeyRefusals::Refusal& r) {
+    key.var = var;
+    key.text = r.text;
+    return r.code;
+  };
+  if (sameOid(oid, kRsaOid)) {
+    key.family = KeyFamily::kRsa;
+    return 0;
+  }
+  if (isKcdsaOid(oid)) {
+    key.family = KeyFamily::kKcdsa;
+    if (!readKcdsaDomain(parameters, key.pqgDer, key.pBytes, key.text)) {
+      key.var = "kcdsaParameters";
+      return refusals.kcdsaParameters;
+    }
+    return 0;
+  }
+  if (isEcFamilyOid(oid)) {
+    key.family = KeyFamily::kEc;
+    if (int rc = readNamedCurve(parameters, key.curveOid, key.text)) {
+      key.var = "ecpkParameters";
+      return refusals.ecParameters + rc;
+    }
+    if (key.curveOid.isEmpty()) return refuse("bsNamedCurve", refusals.noCurve);
+    if (!sameOid(oid, kEcOid)) return refuse(refusals.algorithmVar, refusals.ecKcdsa);
+    return 0;
+  }
+  if (sameOid(oid, kDsaOid)) return refuse(refusals.algorithmVar, refusals.dsa);
+  if (sameOid(oid, kDhOid)) return refuse(refusals.algorithmVar, refusals.dh);
+  key.var = refusals.algorithmVar;
+  key.text = zd::errorMessage("%s(%s) is unknwon algorithm.", refusals.unknownName, oid);
+  return refusals.unknown;
 }
 
 }  // namespace zd::keys

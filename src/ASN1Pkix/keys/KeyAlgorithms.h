@@ -63,4 +63,36 @@ bool readKcdsaDomain(const BinStr& parameters, BinStr& pqgDer, int& pBytes, BinS
 // decode, 2 when they name no curve (err := the record's text).
 int readNamedCurve(const BinStr& parameters, BinStr& curveOid, BinStr& err);
 
+// The families a key can be used in; every other algorithm is refused.
+enum class KeyFamily { kRsa, kKcdsa, kEc };
+
+// The codes and texts one side (private or public key) answers with where
+// a key's algorithm or parameters stop it: the steps are the same on both
+// sides, the numbers and words are each side's own.
+struct KeyRefusals {
+  struct Refusal {
+    int code;
+    const char* text;
+  };
+  const char* algorithmVar;  // names the algorithm in the trail
+  const char* unknownName;   // "<unknownName>(<oid>) is unknwon algorithm."
+  int kcdsaParameters;       // KCDSA parameters that do not decode (their text)
+  int ecParameters;          // plus readNamedCurve's 1 or 2 (their text)
+  Refusal noCurve, ecKcdsa, dsa, dh;
+  int unknown;
+};
+
+// A key's algorithm read as far as both sides read it alike.
+struct KeyClass {
+  KeyFamily family = KeyFamily::kRsa;
+  BinStr pqgDer;  // KCDSA: p, q and g
+  int pBytes = 0;
+  BinStr curveOid;  // EC: the named curve
+  // when refused: the trail's variable and text
+  const char* var = nullptr;
+  BinStr text;
+};
+// 0, or the refusal's code with key.var and key.text set.
+int classifyKey(const char* oid, const BinStr& parameters, const KeyRefusals& refusals, KeyClass& key);
+
 }  // namespace zd::keys

@@ -27,6 +27,18 @@ const int kPrivateKeyMode = 1;
 const int kPkcs5Padding = 2;
 const char* const kRandomNumberOid = "1 2 410 200004 10 1 1 3";
 
+const KeyRefusals kRefusals = {
+    "pPriKeyAlg",
+    "*pPriKeyAlg",
+    8,
+    34,
+    {37, "bsNamedCurve value error."},
+    {43, "The ECKCDSA algorithm is not supported."},
+    {26, "The DSA is not supported."},
+    {34, "The DH is not supported."},
+    50,
+};
+
 // The provider number of an RSA key of modBytes octets for the option and
 // hash; 0 with code and text set when refused.
 int rsaAlgorithm(int modBytes, int option, int hashAlg, int& code, BinStr& text) {
@@ -115,10 +127,14 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
   const char* oid = oidText.c_str();
   const BinStr& params = algId.getParameters();
   const BinStr& privateKey = info.getPrivateKey();
+  KeyClass key;
+  if (int rc = classifyKey(oid, params, kRefusals, key)) {
+    return ZD_FAIL(kClass, method, key.var, rc, key.text);
+  }
   int code = 0;
   BinStr text;
 
-  if (sameOid(oid, kRsaOid)) {
+  if (key.family == KeyFamily::kRsa) {
     RRSAPrivateKey rsa;
     if (rsa.fromASN1Object(privateKey) != 0) {
       return ZD_FAIL(kClass, method, "rsaPrivateKey", 1, rsa.getErrorMessage());
@@ -136,13 +152,8 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
     return 0;
   }
 
-  if (isKcdsaOid(oid)) {
-    BinStr pqg, err;
-    int pBytes = 0;
-    if (!readKcdsaDomain(params, pqg, pBytes, err)) {
-      return ZD_FAIL(kClass, method, "kcdsaParameters", 8, err);
-    }
-    const int number = kcdsaAlgorithm(pBytes, hashAlg, code, text);
+  if (key.family == KeyFamily::kKcdsa) {
+    const int number = kcdsaAlgorithm(key.pBytes, hashAlg, code, text);
     if (number == 0) {
       return ZD_FAIL(kClass, method, "nHashAlg", code, text);
     }
@@ -174,7 +185,7 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
     if (blob.setKey(privateKey, y) != 0) {
       return ZD_FAIL(kClass, method, "dsaPrivateKey", 14, blob.getErrorMessage());
     }
-    if (blob.setParam(pqg) != 0) {
+    if (blob.setParam(key.pqgDer) != 0) {
       return ZD_FAIL(kClass, method, "dsaPrivateKey", 16, blob.getErrorMessage());
     }
     const BinStr& der = blob.toASN1Object();
@@ -186,52 +197,32 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
     return 0;
   }
 
-  if (isEcFamilyOid(oid)) {
-    BinStr curveOid, err;
-    if (int rc = readNamedCurve(params, curveOid, err)) {
-      return ZD_FAIL(kClass, method, "ecpkParameters", 34 + rc, err);
-    }
-    if (curveOid.isEmpty()) {
-      return ZD_FAIL(kClass, method, "bsNamedCurve", 37, "bsNamedCurve value error.");
-    }
-    if (!sameOid(oid, kEcOid)) {
-      return ZD_FAIL(kClass, method, "pPriKeyAlg", 43, "The ECKCDSA algorithm is not supported.");
-    }
-    // SHA-1 on the three small curves, SHA-256 on the three larger: what
-    // the provider signs with.
-    const Curve* c = curveByOid(curveOid.c_str());
-    const int number = c ? curveNumber(*c, hashAlg) : 0;
-    if (number == 0) {
-      return ZD_FAIL(kClass, method, "bsNamedCurve", 39,
-                     zd::errorMessage("The ECC curve \"%s\" is not supported.", curveOid.c_str()));
-    }
-    RECPrivateKey ec;
-    if (ec.fromASN1Object(privateKey) != 0) {
-      return ZD_FAIL(kClass, method, "ecPrivateKey", 44, ec.getErrorMessage());
-    }
-    BinStr value = ec.getPrivateKey();
-    if (ec.getStatus() != 0) {
-      return ZD_FAIL(kClass, method, "ecPrivateKey", 45, ec.getErrorMessage());
-    }
-    ASN1OctetString blob;
-    blob.setValue(value);
-    value.wipe();
-    const BinStr& der = blob.toASN1Object();
-    if (blob.getStatus() != 0) {
-      return ZD_FAIL(kClass, method, "ecPrivateKey", 46, blob.getErrorMessage());
-    }
-    keyBlob = der;
-    alg = number;
-    return 0;
+  // An EC key on a named curve: SHA-1 on the three small curves, SHA-256 on
+  // the three larger: what the provider signs with.
+  const Curve* c = curveByOid(key.curveOid.c_str());
+  const int number = c ? curveNumber(*c, hashAlg) : 0;
+  if (number == 0) {
+    return ZD_FAIL(kClass, method, "bsNamedCurve", 39,
+                   zd::errorMessage("The ECC curve \"%s\" is not supported.", key.curveOid.c_str()));
   }
-
-  if (sameOid(oid, kDsaOid)) {
-    return ZD_FAIL(kClass, method, "pPriKeyAlg", 26, "The DSA is not supported.");
+  RECPrivateKey ec;
+  if (ec.fromASN1Object(privateKey) != 0) {
+    return ZD_FAIL(kClass, method, "ecPrivateKey", 44, ec.getErrorMessage());
   }
-  if (sameOid(oid, kDhOid)) {
-    return ZD_FAIL(kClass, method, "pPriKeyAlg", 34, "The DH is not supported.");
+  BinStr value = ec.getPrivateKey();
+  if (ec.getStatus() != 0) {
+    return ZD_FAIL(kClass, method, "ecPrivateKey", 45, ec.getErrorMessage());
   }
-  return ZD_FAIL(kClass, method, "pPriKeyAlg", 50, zd::errorMessage("*pPriKeyAlg(%s) is unknwon algorithm.", oid));
+  ASN1OctetString blob;
+  blob.setValue(value);
+  value.wipe();
+  const BinStr& der = blob.toASN1Object();
+  if (blob.getStatus() != 0) {
+    return ZD_FAIL(kClass, method, "ecPrivateKey", 46, blob.getErrorMessage());
+  }
+  keyBlob = der;
+  alg = number;
+  return 0;
 }
 
 int PPrivateKey::genSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature,

@@ -22,14 +22,29 @@ const char* const kClass = "PPublicKey";
 const int kPublicKeyMode = 2;
 const int kPkcs5Padding = 2;
 
+const KeyRefusals kRefusals = {
+    "bsPublicKeyAlgorithm",
+    "bsPublicKeyAlgorithm",
+    5,
+    31,
+    {34, "bsNamedCurve length error."},
+    {40, "The ECKCDSA algorithm does not supported."},
+    {23, "DSA is not supported"},
+    {31, "DH is not supported"},
+    46,
+};
+
 }  // namespace
 
 int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const BinStr& subjectPublicKey,
                                       const BinStr& parametersDer, BinStr& keyBlob, int hashAlg) {
   const char* method = "GetPublicKeyAlgorithm";
-  const char* oid = keyAlgOid.c_str();
+  KeyClass key;
+  if (int rc = classifyKey(keyAlgOid.c_str(), parametersDer, kRefusals, key)) {
+    return ZD_FAIL(kClass, method, key.var, rc, key.text);
+  }
 
-  if (sameOid(oid, kRsaOid)) {
+  if (key.family == KeyFamily::kRsa) {
     RRSAPublicKey rsa;
     if (rsa.fromASN1Object(subjectPublicKey) != 0) {
       return ZD_FAIL(kClass, method, "rsaPublicKey", 1, rsa.getErrorMessage());
@@ -54,12 +69,8 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
     return 0;
   }
 
-  if (isKcdsaOid(oid)) {
-    BinStr pqg, err;
-    int pBytes = 0;
-    if (!readKcdsaDomain(parametersDer, pqg, pBytes, err)) {
-      return ZD_FAIL(kClass, method, "kcdsaParameters", 5, err);
-    }
+  if (key.family == KeyFamily::kKcdsa) {
+    const int pBytes = key.pBytes;
     const KcdsaNumbers* k = kcdsaNumbers(pBytes);
     // A p of 64 octets has no provider number: refused like a hash the
     // size does not take.
@@ -74,7 +85,7 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
                      zd::errorMessage("The hash(%d)withKCDSA is not supported.", hashAlg));
     }
     RDSAPublicKey blob;
-    if (blob.setParam(pqg) != 0) {
+    if (blob.setParam(key.pqgDer) != 0) {
       return ZD_FAIL(kClass, method, "dsaPublicKey", 12, blob.getErrorMessage());
     }
     if (blob.setKey(subjectPublicKey) != 0) {
@@ -89,54 +100,34 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
     return 0;
   }
 
-  if (isEcFamilyOid(oid)) {
-    BinStr curveOid, err;
-    if (int rc = readNamedCurve(parametersDer, curveOid, err)) {
-      return ZD_FAIL(kClass, method, "ecpkParameters", 31 + rc, err);
-    }
-    if (curveOid.isEmpty()) {
-      return ZD_FAIL(kClass, method, "bsNamedCurve", 34, "bsNamedCurve length error.");
-    }
-    if (!sameOid(oid, kEcOid)) {
-      return ZD_FAIL(kClass, method, "bsPublicKeyAlgorithm", 40, "The ECKCDSA algorithm does not supported.");
-    }
-    if (hashAlg != kNoHash && hashAlg != kSHA1 && hashAlg != kSHA256) {
-      return ZD_FAIL(kClass, method, "nHashAlgo", 35, "The ECDSA algorithm only support SHA1 algorithm.");
-    }
-    const Curve* c = curveByOid(curveOid.c_str());
-    if (!c) {
-      return ZD_FAIL(kClass, method, "bsNamedCurve", 36,
-                     zd::errorMessage("bsNamedCurve(%s) does not supported named curve.", curveOid.c_str()));
-    }
-    // The three small curves verify with SHA-1, the three larger with
-    // SHA-256 only: that is what the provider has.
-    const int number = curveNumber(*c, hashAlg);
-    if (number == 0) {
-      return ZD_FAIL(kClass, method, "nHashAlgo", 35,
-                     c->sha1 ? "The ECDSA algorithm only support SHA1 algorithm."
-                        : "The ECDSA algorithm only support SHA256 algorithm on this curve.");
-    }
-    ASN1BitString point;
-    if (point.setBitString(subjectPublicKey, 0) != 0) {
-      return ZD_FAIL(kClass, method, "ecPublicKey", 41, point.getErrorMessage());
-    }
-    const BinStr& der = point.toASN1Object();
-    if (point.getStatus() != 0) {
-      return ZD_FAIL(kClass, method, "ecPublicKey", 42, point.getErrorMessage());
-    }
-    keyBlob = der;
-    alg = number;
-    return 0;
+  // An EC key on a named curve.
+  if (hashAlg != kNoHash && hashAlg != kSHA1 && hashAlg != kSHA256) {
+    return ZD_FAIL(kClass, method, "nHashAlgo", 35, "The ECDSA algorithm only support SHA1 algorithm.");
   }
-
-  if (sameOid(oid, kDsaOid)) {
-    return ZD_FAIL(kClass, method, "bsPublicKeyAlgorithm", 23, "DSA is not supported");
+  const Curve* c = curveByOid(key.curveOid.c_str());
+  if (!c) {
+    return ZD_FAIL(kClass, method, "bsNamedCurve", 36,
+                   zd::errorMessage("bsNamedCurve(%s) does not supported named curve.", key.curveOid.c_str()));
   }
-  if (sameOid(oid, kDhOid)) {
-    return ZD_FAIL(kClass, method, "bsPublicKeyAlgorithm", 31, "DH is not supported");
+  // The three small curves verify with SHA-1, the three larger with
+  // SHA-256 only: that is what the provider has.
+  const int number = curveNumber(*c, hashAlg);
+  if (number == 0) {
+    return ZD_FAIL(kClass, method, "nHashAlgo", 35,
+                   c->sha1 ? "The ECDSA algorithm only support SHA1 algorithm."
+                           : "The ECDSA algorithm only support SHA256 algorithm on this curve.");
   }
-  return ZD_FAIL(kClass, method, "bsPublicKeyAlgorithm", 46,
-                 zd::errorMessage("bsPublicKeyAlgorithm(%s) is unknwon algorithm.", oid));
+  ASN1BitString point;
+  if (point.setBitString(subjectPublicKey, 0) != 0) {
+    return ZD_FAIL(kClass, method, "ecPublicKey", 41, point.getErrorMessage());
+  }
+  const BinStr& der = point.toASN1Object();
+  if (point.getStatus() != 0) {
+    return ZD_FAIL(kClass, method, "ecPublicKey", 42, point.getErrorMessage());
+  }
+  keyBlob = der;
+  alg = number;
+  return 0;
 }
 
 int PPublicKey::GetPublicKeyAlgorithm(const BinStr& subjectPublicKeyInfo, int& alg, BinStr& keyBlob,

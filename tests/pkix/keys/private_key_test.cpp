@@ -228,7 +228,11 @@ TEST(PPrivateKey, OtherKeyAlgorithms) {
   } cases[] = {{"300b06072a8648ce38040105 00", 26},
                {"300b06072a8648ce3e020105 00", 34},
                {"30050603 2a0304", 50},
-               {"3013060a 2a831a8c9a4401640201 06052b81040008", 43}};
+               {"3013060a 2a831a8c9a4401640201 06052b81040008", 43},
+               // parameters the family cannot read: KCDSA, EC not decoded, EC naming no curve
+               {"300c0608 2a831a8c9a440101 0500", 8},
+               {"300c0607 2a8648ce3d0201 0101ff", 35},
+               {"300b0607 2a8648ce3d0201 0500", 36}};
   for (auto& c : cases) {
     const BinStr pki = binHex(std::string("3080 020100") + c.alg + "0403020101 0000");
     PPrivateKey pri;
