@@ -11,10 +11,12 @@
 #include "base/ErrorTrail.h"
 #include "base/Format.h"
 #include "base/KscConv.h"
+#include "platform/file.h"
 #include "src/ASN1Pkix/crl/CrlMemo.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
+#include "src/ASN1Pkix/keys/PCryptUtil.h"
 #include "src/QKProcess/cert/PCertUtil.h"
 
 namespace zd::api {
@@ -282,6 +284,29 @@ int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinS
   const unsigned first = bits.getLength() > 0 ? bits.data()[0] : 0;
   if (usage == 1 && !(first & 0x80)) return zd::api::fail(ctx, 1510, funcName, "서명용 인증서가 아닙니다.");
   if (usage == 2 && !(first & 0x28)) return zd::api::fail(ctx, 1511, funcName, "암호화용 인증서가 아닙니다.");
+  return 0;
+}
+
+int apiCheckKeyPair(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, const BinStr& priKey) {
+  PCryptUtil pair;
+  const int rc = pair.keyFitsCertificate(cert, priKey);
+  if (rc == PCryptUtil::kNoCertificate) return zd::api::fail(ctx, 1245, funcName, "인증서가 아닙니다.");
+  if (rc != PCryptUtil::kStranger) return 0;
+  return zd::api::failLib(ctx, 1814, funcName, "키쌍이 맞는지 확인하세요.", pair.getErrorMessage().c_str());
+}
+
+int apiDistinctOutputs(TAVO_CTX* ctx, const char* funcName, std::initializer_list<const char*> inputs,
+                       std::initializer_list<const char*> outputs) {
+  const char* const kSameFile = "\"%s\" 위치의 파일이 다른 입력 또는 출력 파일과 같습니다.";
+  for (auto out = outputs.begin(); out != outputs.end(); ++out) {
+    if (!*out) continue;
+    for (const char* in : inputs) {
+      if (zd::sameFile(*out, in)) return zd::api::failf(ctx, 1006, funcName, kSameFile, *out);
+    }
+    for (auto other = outputs.begin(); other != out; ++other) {
+      if (zd::sameFile(*out, *other)) return zd::api::failf(ctx, 1006, funcName, kSameFile, *out);
+    }
+  }
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 
 #include "api/zadadod_ed.h"
 #include "base/BinStr.h"
@@ -84,6 +85,18 @@ int apiGetSignHashAlg(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, i
 // digitalSignature) or 2 (encryption: keyEncipherment or keyAgreement); a
 // certificate without keyUsage allows both.  0, 1200, 1245, 1510 or 1511.
 int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinStr& cert);
+// Whether the private key belongs to the signer's certificate, before a
+// signature nobody could verify is made (a comparison where the key
+// carries its public part).  0; 1245 cert is no certificate; 1814 a
+// stranger's key, stored with the class trail.  A key that does not decode
+// passes, for the signing step to report in its own terms.
+int apiCheckKeyPair(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, const BinStr& priKey);
+// The outputs of a file export, refused (1006, the text naming the output)
+// where one names the same file as an input or another output: checked
+// before anything is written, since the later write would take the place
+// of the earlier file.  Null entries are passed over.
+int apiDistinctOutputs(TAVO_CTX* ctx, const char* funcName, std::initializer_list<const char*> inputs,
+                       std::initializer_list<const char*> outputs);
 // The context's path-building memo, made on first use; null without memory
 // (building then keeps nothing).
 PathMemo* apiPathMemo(TAVO_CTX* ctx);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "api/ApiContext.h"
+#include "base/KscConv.h"
 #include "platform/platform.h"
 #include "src/ASN1/PObject.h"
 #include "src/ASN1Pkix/crl/CrlMemo.h"
@@ -15,6 +16,11 @@ using namespace zd::api;
 namespace {
 
 constexpr char kVersion[] = "V1.5.0.0";
+
+constexpr bool sameText(const char* a, const char* b) { return *a == *b && (*a == 0 || sameText(a + 1, b + 1)); }
+// One version: the text callers read is the project's, whose number
+// pkg-config and the soname carry.
+static_assert(sameText(kVersion, "V" ZD_PROJECT_VERSION ".0"), "the version text and the project's version differ");
 constexpr char kModuleName[] = "zadadod_ed";
 
 char* heapCopy(const char* s, size_t n) {
@@ -102,8 +108,11 @@ ZD_EXPORT int TAVO_API_GetErrInfo(TAVO_CTX* ctx, int nBufLen, char* pszErrInfo) 
     std::memcpy(pszErrInfo, ctx->pszErrMsg, len + 1);
     return 0;
   }
+  // Cut between characters: half a two-byte code makes the whole text
+  // unreadable to a converter.
+  const int keep = KscCutLength(reinterpret_cast<const uint8_t*>(ctx->pszErrMsg), static_cast<int>(len), nBufLen - 1);
   std::memset(pszErrInfo, 0, static_cast<size_t>(nBufLen));
-  std::memcpy(pszErrInfo, ctx->pszErrMsg, static_cast<size_t>(nBufLen) - 1);
+  std::memcpy(pszErrInfo, ctx->pszErrMsg, static_cast<size_t>(keep));
   return 1004;
 }
 

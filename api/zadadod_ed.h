@@ -1,4 +1,5 @@
-/* zadadod_ed: the C interface of the PKI client library.
+/* zadadod_ed: the C interface of the PKI client library (version 1.5.0,
+ * the text "V1.5.0.0" of TAVO_API_GetVersion).
  *
  * Contexts.  Every function works on an API context made by TAVO_API_Init
  * and released by TAVO_API_Finish (the three TAVO_BINSTR_ functions take
@@ -11,29 +12,76 @@
  *
  * Threads.  One context must not be used by two threads at once; separate
  * contexts are independent and may be used in parallel.  The library starts
- * no thread and keeps no global state beyond its random pool (locked),
- * the local time-zone offset and the number of users of each PKCS#11
- * module (locked; see the hardware tokens).
+ * no thread and keeps no global state beyond its random pool (locked) and
+ * the number of users of each PKCS#11 module (locked; see the hardware
+ * tokens).
  *
  * Texts.  Texts the library returns (error texts, names, field renderings)
- * are CP949 (Korean) with CR LF line ends inside multi-line texts.  Text
- * results go into caller buffers given as (size, pointer): a result of L
- * characters needs L + 1 bytes; a smaller buffer gets nothing and the code
- * 1004, whose text names the size needed.
+ * are CP949 (Korean), not UTF-8, with CR LF line ends inside multi-line
+ * texts; TAVO_API_GetErrInfo shows the few lines of iconv that give UTF-8.
+ * Text results go into caller buffers given as (size, pointer): a result of
+ * L bytes needs L + 1; a smaller buffer gets nothing and the code 1004,
+ * whose text names the size needed, unless the function says it cuts the
+ * text to the buffer (TAVO_API_GetErrInfo, TAVO_UTIL_GetProfileString).
+ *
+ * Names.  Distinguished names are written as the directory writes them:
+ * the last RDN of the encoding first, attribute types in lower case (c, o,
+ * ou, cn, l, s, e, street, sn, serialNumber, title, givenName, dc, ...),
+ * "," between the RDNs and no blank:
+ *   cn=Hong Gildong,ou=Unit,o=Claims,c=KR
+ * (openssl shows the same name as "C=KR, O=Claims, OU=Unit, CN=Hong
+ * Gildong").  Every name this header shows is in that form.
+ *
+ * Algorithms.  The getters name algorithms by these texts (an algorithm of
+ * no row gives its OID as arcs separated by blanks, "1 2 840 113549 1 1 12
+ * : Unknown AlgorithmIdentifier", and 0):
+ *   signature (TAVO_CERT_GetSignatureAlgorithm)
+ *     md5/sha1/sha256 With RSAEncryption  "sha256 With RSAEncryption", ...
+ *     md2/md4 With RSAEncryption, RSA With HAS160, DSA with Sha1,
+ *     ECDSA with SHA1, ECDSA with SHA256, KCDSA With HAS160, KCDSA With
+ *     SHA1, KCDSA1 With HAS160, KCDSA1 With SHA1, KCDSA1 With SHA256
+ *     (sha384/sha512 With RSAEncryption, RSASSA-PSS and ECDSA with SHA-384
+ *     or SHA-512 have no row)
+ *   public key (TAVO_CERT_GetPubKeyAlg)
+ *     rsaEncryption, ecPublicKey, dsa, dhpublicnumber, kcdsa, kcdsa1 (any
+ *     other: "<OID> : UnKnown Subject Algorithm")
+ * What the library verifies and computes at all: RSA keys of 1024 bits and
+ * of 2048 to 4096 bits (whole octets) with PKCS#1 v1.5 signatures over MD5,
+ * SHA-1, SHA-256 or HAS-160 (and RSAES-OAEP encryption), and 512-bit RSA
+ * keys with MD5 or SHA-1 and without OAEP; KCDSA with p of 1024 or 2048
+ * bits; ECDSA over sect163k1, c2pnb163v1 and secp160r1 with SHA-1 and over
+ * sect233k1, sect233r1 and secp224r1 with SHA-256.  Not SHA-384 or SHA-512, not RSASSA-PSS certificates, not the
+ * curves P-256, P-384 or P-521: a certificate or a CA signed so does not
+ * validate (1233 for a CA of the path, 1224 for the root, whose trail names
+ * the signature algorithm or the curve), which rules out the chains of many
+ * public CAs.
  *
  * Buffers.  Binary arguments and results travel in TAVO_BINSTR records.
  * The library fills an output record through TAVO_BINSTR_SetData, releasing
  * what it held before; the caller releases it with TAVO_BINSTR_Delete.
- * Input records are only read.  An empty result cannot be stored: an output
- * that would be empty gives the export's own code instead, unless the
- * export's block says that the record is then left empty.
+ * Input records are only read; one that holds a DER value must hold that
+ * value alone (octets after it are refused with the export's code for a
+ * malformed input).  An empty result cannot be stored: an output that would
+ * be empty gives the export's own code instead, unless the export's block
+ * says that the record is then left empty.
+ *
+ * Files.  The exports that write files (the _File functions and the
+ * TAVO_STORAGE_ writers) create new files with mode 0600, write them under
+ * a temporary name beside the target and rename them into place only when
+ * the call succeeded: a failed call leaves no output file behind (an
+ * existing target keeps its contents), and input files are only read.
+ * Two outputs that name the same file, or an output that names an input,
+ * are refused before anything is written.  A settings file written by
+ * TAVO_UTIL_ keeps its mode.
  *
  * Times.  time_t values are seconds since 1970-01-01 00:00:00 UTC (64-bit:
  * times after 2038 are kept).  Time texts given to the library are
  * "YYYY-MM-DD hh:mm:ss" or YYYYMMDDhhmmss, read as local time, or
- * YYYYMMDDhhmmssZ, read as UTC; anything else gives 1242.  Times the library
- * writes as text are local time, "%Y-%m-%d %H:%M:%S" or YYYYMMDDhhmmss as
- * each function says.
+ * YYYYMMDDhhmmssZ, read as UTC; TAVO_API_Str2Time says what is checked.
+ * Times the library writes as text are local time, "%Y-%m-%d %H:%M:%S" or
+ * YYYYMMDDhhmmss as each function says.  Local time is that of the
+ * process's time zone (TZ) at the instant converted, daylight saving
+ * included.
  *
  * The settings file.  Validation, the directory client, time-stamping and
  * the validation server read an INI file ("[SECTION]" lines, "KEY = value"
@@ -56,21 +104,49 @@
  *   [TSA]    TSA_TIME_OUT   seconds a time-stamp exchange may wait (600)
  *   [ZIZ]    IP, PORT, SVR_KM_CERT_URL, TIME_OUT (600): the validation
  *            server, its certificates' directory address, its wait
- * Values read once are kept in the context for its life.  An OCSP exchange
- * waits at most 600 seconds in all for its answer (connection, head and
- * body); a responder that answers slowly or never holds TAVO_CERT_Verify
- * that long, so give TAVO_CERT_Verify an OCSP URL only for a responder that
- * answers, or choose CRL checking (TAVO_CERT_SetVerifyEnv).
+ * A file holding only the line "[VALIDATOIN_OPTION]" serves a validation
+ * that takes its CA certificates from TAVO_API_SetCaPubs and its CRLs from
+ * the cache.  Values read once are kept in the context for its life.  An
+ * OCSP exchange waits at most 600 seconds in all for its answer
+ * (connection, head and body); a responder that answers slowly or never
+ * holds TAVO_CERT_Verify that long, so give TAVO_CERT_Verify an OCSP URL
+ * only for a responder that answers, or choose CRL checking
+ * (TAVO_CERT_SetVerifyEnv).
  *
- * The work directory given to TAVO_API_Init is the root of the cache
- * directory ("cache/CRL", "cache/ARL", "cache/CTL", "cache/CaPubs", ...) in
- * which validation keeps the lists and CA certificates it fetched. */
+ * The cache directory.  The work directory W given to TAVO_API_Init holds
+ * W/cache, where validation keeps what it fetched from the directory:
+ * W/cache/CRL and W/cache/ARL (CRLs and ARLs), W/cache/CaPubs (CA
+ * certificates), W/cache/CTL (trust lists), W/cache/ZIZ.  A CRL is found
+ * by the distribution point of the certificate being checked: the first
+ * point that is an ldap:// URL (or a directory name) gives the name, the
+ * DN of the URL as written ("ldap://host/cn=CA,o=Org,c=KR?certificate
+ * RevocationList" gives "cn=CA,o=Org,c=KR"), and the file is
+ * W/cache/CRL/<that name>.crl, the CRL's DER (W/cache/ARL/... for a CA's
+ * ARL); in the name, characters other than letters, digits and
+ * " .,=+-_@()" are written %XX.  So an application that already holds a
+ * CRL puts its DER there and validation reads it, no directory needed.  A
+ * CRL fetched from the directory is written to the same file; a cached CRL
+ * that fails any check (its signature, its issuer, its times) is fetched
+ * again and replaced.  With the cache off (TAVO_CERT_SetVerifyEnv) the CRL,
+ * ARL, CA and trust-list files are neither read nor written (the
+ * validation server's certificates under W/cache/ZIZ are kept whatever). */
 #ifndef ZADADOD_ED_H
 #define ZADADOD_ED_H
 
-#include <stdbool.h>
 #include <stdint.h>
 #include <time.h>
+
+/* The one boolean argument (bSign of TAVO_TSP_MakeReqMsg) is C's bool, one
+ * byte.  C89 has no bool: there it is an unsigned char, which is passed the
+ * same way; give it 0 or 1. */
+#if defined(__cplusplus)
+#define TAVO_BOOL bool
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L
+#include <stdbool.h>
+#define TAVO_BOOL bool
+#else
+#define TAVO_BOOL unsigned char
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -126,17 +202,32 @@ TAVO_API int TAVO_API_Init(TAVO_CTX** ppCtx, const char* pszWorkDir);
  * module are not ended here: end them with TAVO_HSM_CloseSession and
  * TAVO_STORAGE_Unload first.  Always 0. */
 TAVO_API int TAVO_API_Finish(TAVO_CTX** ppCtx);
-/* The text of the last failure of ctx (CP949), into pszErrInfo of nBufLen
- * bytes.  1005 when the last call succeeded (no text); 1004 when the text
- * does not fit: then the first nBufLen - 1 bytes of it are written, ended by
- * a zero.  Neither clears nor sets the stored error, so it may be asked
- * again. */
+/* The text of the last failure of ctx, into pszErrInfo of nBufLen bytes.
+ * 1005 when the last call succeeded (no text); 1004 when the text does not
+ * fit: then as much of it as fits in nBufLen - 1 bytes is written, cut
+ * between two characters (never inside a two-byte one), and ended by a
+ * zero.  Neither clears nor sets the stored error, so it may be asked
+ * again.  The text is CP949, which a UTF-8 terminal shows as noise; iconv
+ * gives UTF-8:
+ *   #include <iconv.h>
+ *   char utf8[3 * sizeof err], *in = err, *out = utf8;
+ *   size_t inLeft = strlen(err), outLeft = sizeof utf8 - 1;
+ *   iconv_t cd = iconv_open("UTF-8", "CP949");
+ *   if (cd != (iconv_t)-1 && iconv(cd, &in, &inLeft, &out, &outLeft) != (size_t)-1) *out = '\0';
+ *   else strcpy(utf8, err);  (shown as it is rather than not at all)
+ *   if (cd != (iconv_t)-1) iconv_close(cd);
+ * (err: the buffer this function filled.) */
 TAVO_API int TAVO_API_GetErrInfo(TAVO_CTX* ctx, int nBufLen, char* pszErrInfo);
-/* The library's version text, "V1.5.0.0". */
+/* The library's version text, "V1.5.0.0": version 1.5.0, the number
+ * pkg-config gives and the soname libzadadod_ed.so.1 carries. */
 TAVO_API int TAVO_API_GetVersion(TAVO_CTX* ctx, int nBufLen, char* pszVersion);
 /* Two CR LF-ended lines naming the module and its version. */
 TAVO_API int TAVO_API_GetInfo(TAVO_CTX* ctx, int nBufLen, char* pszAPIInfo);
-/* Merges nOption into the context's option word (default 0x22) by group:
+/* Merges nOption into the context's option word by group.  The default
+ * word 0x22 means: RSAES-OAEP key transport and RSA encryption (0x2; 0x1
+ * chooses PKCS#1 v1.5), padded symmetric encryption (0x20; 0x10 none), CMS
+ * output bare (no bit of 0x100/0x200; 0x200 a ContentInfo), no CA
+ * certificates in a SignedData (0x400 adds them).  Merging:
  * a group (0x1/0x2, 0x10/0x20, 0x100/0x200) is replaced only when nOption
  * carries one of its bits, and within a group the lower bit wins; 0x400 is
  * added to the CMS group after it (0x100 or 0x200 in nOption clears it
@@ -159,7 +250,15 @@ TAVO_API int TAVO_API_SetCaPubs(TAVO_CTX* ctx, TAVO_BINSTR* pCaPubs);
  * them from the cache or the directory again.  Always 0. */
 TAVO_API int TAVO_API_FreeCaPubs(TAVO_CTX* ctx);
 /* Converts a time text (see Times above) into *pTime.  Null or empty text,
- * or a null pTime: 1006; a text of another form: 1242. */
+ * or a null pTime: 1006.  What is checked: a text with "-" or ":" is six
+ * numbers (year, month, day, hour, minute, second) separated by "-", ":"
+ * or blanks, at most 19 characters ("2026-1-2 3:4:5" is read); a text
+ * without them is exactly 14 digits, or 14 digits and "Z" or "z".  Fields
+ * are not checked against their ranges: a value beyond its range carries
+ * into the next field ("2026-02-30 00:00:00" is 2026-03-02 00:00:00,
+ * "2026-01-01 25:61:61" is 2026-01-02 02:02:01).  1242: another form
+ * ("2026/01/02 ...", 13 digits, a letter), or a time before 1970.  An
+ * application that needs a valid calendar date checks it itself. */
 TAVO_API int TAVO_API_Str2Time(TAVO_CTX* ctx, const char* pszTime, time_t* pTime);
 /* Chooses the hash of the signatures the context makes (TAVO_HASH_ numbers
  * below).  Until it is set, a signature uses the hash of the signer
@@ -192,15 +291,19 @@ TAVO_API int TAVO_BASE64_Decode(TAVO_CTX* ctx, TAVO_BINSTR* pEncData, TAVO_BINST
  * Every getter returns 1201 before a TAVO_CERT_Load, 1200 when the loaded
  * bytes are not a readable certificate, 1202 for an extension the
  * certificate does not carry, and 1004 for a text that does not fit.
- * Texts are CP949; distinguished names are written as "C=KR, O=..., CN=...". */
+ * Texts are CP949; names and algorithms are written as the top of this
+ * header shows ("cn=Hong Gildong,o=Claims,c=KR", "sha256 With
+ * RSAEncryption"). */
 
 /* Loads the DER certificate pCert into the context, replacing any loaded
  * one.  1245: the bytes are not a certificate; 1200: a certificate that
- * does not decode (the getters then answer 1200 until the next load). */
+ * does not decode, one that repeats an extension among them (the getters
+ * then answer 1200 until the next load). */
 TAVO_API int TAVO_CERT_Load(TAVO_CTX* ctx, TAVO_BINSTR* pCert);
 /* Forgets the loaded certificate.  Always 0. */
 TAVO_API int TAVO_CERT_Unload(TAVO_CTX* ctx);
-/* The value of the subject's first RDN as shown (for most Korean
+/* The value of the subject's first RDN as shown, the last of the encoding
+ * ("Hong Gildong" for cn=Hong Gildong,o=Claims,c=KR; for most Korean
  * certificates the holder's name and identifier). */
 TAVO_API int TAVO_CERT_GetUID(TAVO_CTX* ctx, int nBufLen, char* pszUID);
 /* *pVersion: 1, 2 or 3. */
@@ -209,12 +312,14 @@ TAVO_API int TAVO_CERT_GetVersion(TAVO_CTX* ctx, int* pVersion);
 TAVO_API int TAVO_CERT_GetSerialNum2(TAVO_CTX* ctx, TAVO_BINSTR* pSerialNum);
 /* The serial number as lower-case hexadecimal, without one leading 00. */
 TAVO_API int TAVO_CERT_GetSerialNum(TAVO_CTX* ctx, int nBufLen, char* pszSerialNum);
-/* The display name of the certificate's signature algorithm
- * ("sha256WithRSAEncryption", ...). */
+/* The display name of the certificate's signature algorithm, a text of the
+ * table at the top ("sha256 With RSAEncryption"; one of no row, such as
+ * sha384WithRSAEncryption, "1 2 840 113549 1 1 12 : Unknown
+ * AlgorithmIdentifier", with 0). */
 TAVO_API int TAVO_CERT_GetSignatureAlgorithm(TAVO_CTX* ctx, int nBufLen, char* pszSignAlg);
-/* The issuer's distinguished name as text. */
+/* The issuer's distinguished name as text ("cn=Claims CA,o=Claims,c=KR"). */
 TAVO_API int TAVO_CERT_GetIssuerName(TAVO_CTX* ctx, int nBufLen, char* pszIssuerName);
-/* The subject's distinguished name as text. */
+/* The subject's distinguished name as text ("cn=Hong Gildong,o=Claims,c=KR"). */
 TAVO_API int TAVO_CERT_GetSubjectName(TAVO_CTX* ctx, int nBufLen, char* pszSubjectName);
 /* notBefore as a time_t (null pTime: 1006). */
 TAVO_API int TAVO_CERT_GetNotBefore(TAVO_CTX* ctx, time_t* pTime);
@@ -222,11 +327,19 @@ TAVO_API int TAVO_CERT_GetNotBefore(TAVO_CTX* ctx, time_t* pTime);
 TAVO_API int TAVO_CERT_GetNotAfter(TAVO_CTX* ctx, time_t* pTime);
 /* "notBefore ~ notAfter", each as local "%Y-%m-%d %H:%M:%S". */
 TAVO_API int TAVO_CERT_GetValidity(TAVO_CTX* ctx, int nBufLen, char* pszValidity);
-/* The display name of the subject's public-key algorithm. */
+/* The display name of the subject's public-key algorithm, a text of the
+ * table at the top ("rsaEncryption", "ecPublicKey", ...). */
 TAVO_API int TAVO_CERT_GetPubKeyAlg(TAVO_CTX* ctx, int nBufLen, char* pszAlg);
-/* The key's size class: "1024 Bits", "2048 Bits", "3072 Bits",
- * "4096 Bits" (the key's own size), "WTLS 3", "WTLS 5", "WTLS 7" or
- * "UNKNOWN". */
+/* The key's size class, for the keys the library computes with:
+ *   RSA, 1024-bit modulus                        "1024 Bits"
+ *   RSA, 2048 bits                               "2048 Bits"
+ *   RSA, more than 2048 up to 4096 bits          its own size, "3072 Bits"
+ *   RSA, 512 bits                                "UNKNOWN"
+ *   KCDSA, p of 1024 or 2048 bits                "1024 Bits", "2048 Bits"
+ *   EC on sect163k1, c2pnb163v1, secp160r1       "WTLS 3", "WTLS 5", "WTLS 7"
+ * Every other key gives 1200 (the trail names the reason): RSA of another
+ * size (1536, 2040 bits), EC on any other curve (P-256, P-384, P-521,
+ * secp224r1, ...), RSASSA-PSS and other algorithms. */
 TAVO_API int TAVO_CERT_GetPubKeyLen(TAVO_CTX* ctx, int nBufLen, char* pszLen);
 /* pszAlg: a caller array of 50 bytes that receives the public-key
  * algorithm's name (cut to 49 characters); pPubKeyInfo: the DER
@@ -263,7 +376,8 @@ TAVO_API int TAVO_CERT_GetAIA(TAVO_CTX* ctx, int nBufLen, char* pszAIA);
  * On entry *pRemainDays is the warning threshold in days (0 or more); on
  * return the days left, rounded up.  1203: already expired (*pRemainDays
  * untouched); 1248: fewer days left than the threshold, with a text that
- * names the expiry date; 1245/1200: not a readable certificate. */
+ * names the expiry date (*pRemainDays holds the days left then too);
+ * 1245/1200: not a readable certificate. */
 TAVO_API int TAVO_CERT_GetRemainDays(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int* pRemainDays);
 /* Certificate lists are the DER of a SEQUENCE OF Certificate (the form of
  * TAVO_API_SetCaPubs).  TAVO_CERT_AddCert appends the certificate pCert to
@@ -338,6 +452,9 @@ TAVO_API int TAVO_CERT_AddTrustedCert(TAVO_CTX* ctx, TAVO_BINSTR* pTrustedCert);
  *   validation time.
  * bUseCache: 1 reads and writes the cache directory; 0 bypasses it.
  * pszVerifyTime: the time at which to judge, a time text (1242 otherwise).
+ *   Once set it stays for the context's life (a null or empty text keeps
+ *   it): to judge at the current time again, finish the context and make
+ *   a new one.
  * pszOCSPURL: the OCSP responder to use when the certificate names none;
  *   prefixed by "[UseThisURLFirst]" it is used before the certificate's
  *   own. */
@@ -352,15 +469,38 @@ TAVO_API int TAVO_CERT_SetVerifyEnv(TAVO_CTX* ctx, int nValidationRange, int nRe
  * bSignOcspRequest: low byte 1 signs the OCSP request with pMyCert and its
  *   decrypted PrivateKeyInfo pMyPriKey (both required then; otherwise
  *   neither is read and both may be null).
+ * What the kinds check beyond the path: 1 a keyUsage (when present) with
+ *   digitalSignature, 2 one with keyEncipherment or keyAgreement; 3 and 4
+ *   read the extended key usage only when the certificate carries one,
+ *   which must then hold id-kp-OCSPSigning (3) or id-kp-timeStamping (4);
+ *   a certificate without it passes.  An extended key usage other than
+ *   serverAuth, clientAuth, codeSigning, emailProtection, timeStamping and
+ *   OCSPSigning, or one whose keyUsage lacks the bits it needs, fails
+ *   (1235) for every kind.
+ * What this validation refuses that RFC 5280 and openssl accept: a
+ *   certificate whose notAfter is later than its issuer's (1234), so a PKI
+ *   made with the same validity span at every level fails once the lower
+ *   certificates were issued after the CA; give each CA a longer span than
+ *   what it issues.  The trust anchor must be a self-signed root, one of
+ *   the trusted roots, whose own extensions are not read; path building
+ *   takes the first candidate issuer it finds and does not try another
+ *   chain; and signatures are verified only with the algorithms at the top
+ *   of this header.
  * Returns 0 when the path is valid and no revocation was found.  Common
  * codes: 1224 the path could not be built (a CA certificate or the root is
- * missing from the CA certificates), 1225 no trusted roots, 1232 the root
+ * missing from the CA certificates, or a root whose signature the library
+ * cannot check: the text says why), 1225 no trusted roots, 1232 the root
  * is not trusted, 1233-1238 the path fails (1234 validity, 1235 key usage,
  * 1236 basic constraints, 1237 name constraints, 1238 policies), 1214 on
  * hold, 1215 revoked (the text gives the date and reason), 1222 the OCSP
  * responder does not serve the certificate, 1226 the settings file cannot
- * be read, 1239 no OCSP responder known.  The OCSP responder's certificate
- * is validated too, and its failure is reported in place of the rest.
+ * be read, 1239 no OCSP responder known.  Where the directory would be
+ * asked and the settings file names no entry for the issuer, 2011 comes
+ * first: so without TAVO_API_SetCaPubs (and nothing in the cache), and for
+ * a path whose root is none of the trusted roots (the trust lists of the
+ * directory are asked), the code is 2011, not 1224 or 1232.  The OCSP
+ * responder's certificate is validated too, and its failure is reported in
+ * place of the rest.
  * When a failure could come from stale cached data the validation is run
  * once more without the cache, and that run's result stands. */
 TAVO_API int TAVO_CERT_Verify(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int nCertType, const char* pszInitialPolicies,
@@ -412,9 +552,10 @@ TAVO_API int TAVO_OCSP_GetCertStatus(TAVO_CTX* ctx, ...);
  * TAVO_CMS_Get functions read the records of the last message processed
  * successfully (1506 before any), so a failed processing leaves the
  * earlier records readable.  Common codes: 1510 the certificate does not
- * allow digital signatures, 1500 the message does not verify or cannot be
- * read (the text names the signer), 1501 the message cannot be built, 1512
- * a ContentInfo of another type. */
+ * allow digital signatures, 1814 pPriKey is not the certificate's key
+ * (refused before anything is signed), 1500 the message does not verify
+ * or cannot be read (the text names the signer), 1501 the message cannot
+ * be built, 1512 a ContentInfo of another type. */
 
 /* Signs pTBSData into a new SignedData with the content embedded. */
 TAVO_API int TAVO_CMS_MakeSignedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pTBSData,
@@ -425,8 +566,10 @@ TAVO_API int TAVO_CMS_MakeSignedDataWithAddSigner(TAVO_CTX* ctx, TAVO_BINSTR* pC
                                                   TAVO_BINSTR* pSignedDataIn, const char* pszSignTime,
                                                   TAVO_BINSTR* pSignedDataOut);
 /* Verifies every signer of pSignedData.  pData: the content of a detached
- * message, or an empty record that receives the embedded content (a record
- * with content is left as it is).  pSignerCert receives the first signer's
+ * message, or an empty record that receives the embedded content.  For a
+ * message with embedded content a pData that holds bytes is neither read
+ * nor compared nor written: the message verifies over its own content and
+ * pData keeps what it held.  pSignerCert receives the first signer's
  * certificate; pszSignTime (may be null) its signing time.  Content and
  * records are given out only when the message verified; 1506: the message
  * has no signer whose certificate it carries. */
@@ -477,10 +620,12 @@ TAVO_API int TAVO_CMS_GetTimeStampToken(TAVO_CTX* ctx, int nIndex, TAVO_BINSTR* 
  * hold.  nSymAlg: 16 DES, 32 triple DES, 48 SEED, 64 NEAT (always with the
  * IV of 16 zero octets), 80 ARIA, each in CBC mode; any other value gives
  * 1800.  Recipient and signer certificates are X.509 DER; pPriKey is the
- * decrypted PKCS#8 PrivateKeyInfo DER of the matching certificate.  Option
- * bits: 0x2 RSAES-OAEP key transport (EnvelopedData only; PKCS#1 v1.5
- * otherwise), 0x200 the made EnvelopedData or SignedAndEnvelopedData comes
- * wrapped in a ContentInfo.  Input buffers must hold at least one octet
+ * decrypted PKCS#8 PrivateKeyInfo DER of the matching certificate.  The key
+ * transport of an EnvelopedData is read from the option word, whose default
+ * 0x22 holds 0x2: RSAES-OAEP (SHA-1, MGF1) unless TAVO_API_SetOption(ctx,
+ * 0x1) chose PKCS#1 v1.5; a SignedAndEnvelopedData always uses PKCS#1 v1.5.
+ * Option bit 0x200 wraps the made EnvelopedData or SignedAndEnvelopedData
+ * in a ContentInfo (bare by default).  Opening reads either transport.  Input buffers must hold at least one octet
  * (1006 otherwise, with a text naming the parameter); output buffers are
  * caller records that receive a new allocation (1006 when null), written only
  * on success.  Every export that succeeds leaves the symmetric algorithm,
@@ -513,8 +658,13 @@ TAVO_API int TAVO_CMS_ProcessEnvelopedData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TA
 /* PKCS#7 SignedAndEnvelopedData of pData: signed with the key of pCert
  * (keyUsage must allow digitalSignature: 1510) with the context's hash or
  * the one of pCert's own signature, and encrypted for pRecCert (1511 as
- * above).  1509 the signer is refused, 1508 the recipient, 1305 pPriKey
- * does not decode, 1505 the message could not be made. */
+ * above).  As PKCS#7 section 12 has it, the signer's digest is encrypted
+ * under the content key before it is signed, and no authenticated
+ * attributes are written; opening expects the same.  OpenSSL leaves the
+ * digest unencrypted, so the two do not read each other's messages of
+ * this type.  1509 the signer is refused, 1508 the recipient, 1305 pPriKey
+ * does not decode, 1814 pPriKey is not the key of pCert, 1505 the message
+ * could not be made. */
 TAVO_API int TAVO_CMS_MakeSignedAndEnvData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
                                            TAVO_BINSTR* pRecCert, TAVO_BINSTR* pData, int nSymAlg,
                                            TAVO_BINSTR* pSignedAndEnvlopedData);
@@ -525,8 +675,8 @@ TAVO_API int TAVO_CMS_MakeSignedAndEnvData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TA
  * when every signature verified, the first signer's certificate to
  * pSignerCert.  1245 pCert does not decode, 1514 not a
  * SignedAndEnvelopedData, 1814 the content key does not decrypt, 1305
- * pPriKey does not decode, 1504 a malformed message or a signature that does
- * not verify, 1506 no signer. */
+ * pPriKey does not decode, 1504 a malformed message, one not addressed to
+ * pCert, or a signature that does not verify, 1506 no signer. */
 TAVO_API int TAVO_CMS_ProcessSignedAndEnvData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey,
                                               TAVO_BINSTR* pSignedAndEnvlopedData, TAVO_BINSTR* pData,
                                               TAVO_BINSTR* pSignerCert);
@@ -559,7 +709,11 @@ TAVO_API int TAVO_CMS_ProcessEncryptedData(TAVO_CTX* ctx, TAVO_BINSTR* pKey, TAV
  * Codes of the file steps: 1402 a file cannot be opened for reading, 1403 a
  * write fails (a full disk), 1416 its size cannot be had, 1418 a short read,
  * 1419 an output cannot be created (no such directory, no right to write
- * there), 1420 a size or length beyond what the message can hold. */
+ * there), 1420 a size or length beyond what the message can hold.  An
+ * output that names the same file as an input or as the other output (by
+ * the file itself where it exists, by the place its path names otherwise)
+ * is refused with 1006 before anything is read or written.  Signing
+ * exports give 1814 for a key that is not the certificate's. */
 
 /* Signs the file pszTBSDataFilePath and writes a SignedData that carries the
  * file's content to pszSignedDataFilePath.
@@ -728,9 +882,11 @@ TAVO_API int TAVO_CRYPT_Decrypt(TAVO_CTX* ctx, TAVO_BINSTR* pCipherText, TAVO_BI
  * second written (replaced whole when it exists).  The output is the
  * buffer functions' result byte for byte; it takes its place only when
  * the whole input went through, so on failure no output file is left and
- * an existing one stays as it was.  1402: a file cannot be opened or read;
- * 1403: the output cannot be written; 1816: an NES session key (left by an
- * enveloped message) cannot serve files; 1805, 1806, 1807 as above. */
+ * an existing one stays as it was.  1006: the output names the input
+ * file; 1402: the input cannot be opened or read; 1403: the output cannot
+ * be written (a folder, no right to write there); 1816: an NES session
+ * key (left by an enveloped message) cannot serve files; 1805, 1806, 1807
+ * as above. */
 TAVO_API int TAVO_CRYPT_Encrypt_File(TAVO_CTX* ctx, const char* pszPlainTextFile, const char* pszCipherTextFile);
 /* The reverse of TAVO_CRYPT_Encrypt_File: pszCipherTextFile is read,
  * pszPlainTextFile written (a wrong key or a cut file: 1807, no output). */
@@ -740,6 +896,7 @@ TAVO_API int TAVO_CRYPT_Decrypt_File(TAVO_CTX* ctx, const char* pszCipherTextFil
  * signature structure) or ECDSA (an ECDSA-Sig-Value), chosen by the key.
  * pCert (may be null) is the signer's certificate for TAVO_CRYPT_Sign and
  * its DER SubjectPublicKeyInfo for TAVO_CRYPT_Sign2; only KCDSA needs it.
+ * A certificate given must be one (1245) and pPriKey its key (1814).
  * 1808: a KCDSA key without it; 1305: pPriKey is no plain PrivateKeyInfo;
  * 1809: signing failed (also a hash the key's algorithm does not offer). */
 TAVO_API int TAVO_CRYPT_Sign(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, int nHashAlg,
@@ -760,7 +917,8 @@ TAVO_API int TAVO_CRYPT_Verify2(TAVO_CTX* ctx, TAVO_BINSTR* pCert, int nHashAlg,
 /* Signs the file pszDataFilePath, read in chunks, and writes the signature
  * (as TAVO_CRYPT_Sign makes it) as the whole file pszSignatureFilePath,
  * replaced only once complete.  pCert (may be null): the certificate.
- * 1245: pCert is no certificate; 1402: the data file cannot be read; 1418:
+ * 1245: pCert is no certificate; 1814: pPriKey is not its key; 1006: the
+ * signature path names the data file; 1402: the data file cannot be read; 1418:
  * a read failed; 1403: the signature file cannot be written; 1305, 1809 as
  * above. */
 TAVO_API int TAVO_CRYPT_Sign_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, int nHashAlg,
@@ -814,9 +972,10 @@ TAVO_API int TAVO_CRYPT_VerifyMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSec
  * (pKmCert, pKmPriKey); a pair is left out by passing both its pointers
  * null.  Keys are shrouded, certificates encrypted, the whole under an
  * HMAC-SHA1 integrity MAC (the PKCS#12 algorithms other tools call
- * "legacy").  1006: no password, half a pair, no pair at all, an empty
- * certificate or key; 1300: a key does not decode; 2200: the PFX cannot be
- * built. */
+ * "legacy": openssl pkcs12 reads them with -legacy).  1006: no password,
+ * half a pair, no pair at all, an empty certificate or key; 1245: a
+ * certificate that is none (X.509, or WTLS by its first octet 01); 1300:
+ * a key does not decode; 2200: the PFX cannot be built. */
 TAVO_API int TAVO_PFX_Export(TAVO_CTX* ctx, const char* pszPassword, TAVO_BINSTR* pSignCert,
                              TAVO_BINSTR* pSignPriKey, TAVO_BINSTR* pKmCert, TAVO_BINSTR* pKmPriKey,
                              TAVO_BINSTR* pPFX);
@@ -825,6 +984,11 @@ TAVO_API int TAVO_PFX_Export(TAVO_CTX* ctx, const char* pszPassword, TAVO_BINSTR
  * allows key encipherment or key agreement fills pKmCert and pKmPriKey; a
  * later pair of the same kind replaces an earlier one, and the outputs of
  * an absent kind are left untouched.  The four pointers must not be null.
+ * Other certificates of the file (its CA certificates) are not returned.
+ * The schemes read: an HMAC-SHA1 MAC and bags under the PKCS#12 PBE
+ * schemes with SHA-1 (what openssl pkcs12 -export -legacy writes); the
+ * default of OpenSSL 3 (AES-256 bags, an HMAC-SHA256 MAC) gives 2201:
+ * export with -legacy.
  * 1301: the password is wrong (the MAC or a decryption fails); 2201: the
  * PFX cannot be read, holds no pair or more than two, or a certificate
  * fits neither kind.  On failure no output is written. */
@@ -848,9 +1012,14 @@ TAVO_API int TAVO_PUBKEY_GetKeyInfo(TAVO_CTX* ctx, TAVO_BINSTR* pPubKey, char* p
  * another number; 1305: not a PrivateKeyInfo; 1302: encryption failed. */
 TAVO_API int TAVO_PRIKEY_Encrypt(TAVO_CTX* ctx, int nSymAlg, const char* pszPassword, TAVO_BINSTR* pPriKey,
                                  TAVO_BINSTR* pEncPriKey);
-/* Decrypts an EncryptedPrivateKeyInfo (also PBES1 and PBES2 files of other
- * tools).  1306: not an EncryptedPrivateKeyInfo; 1301: wrong password;
- * 1304: it cannot be decrypted otherwise. */
+/* Decrypts an EncryptedPrivateKeyInfo.  The schemes read: PBES1 (MD5 or
+ * SHA-1 with DES or RC2), the PKCS#12 PBE schemes with SHA-1 and triple
+ * DES, PBES2 with PBKDF2 (HMAC-SHA1 or HMAC-SHA256) and DES, triple DES,
+ * RC2, SEED, ARIA or NEAT in CBC mode, and the national SEED and NEAT
+ * schemes.  Not AES: openssl pkcs8's default (PBES2 with AES-256-CBC)
+ * gives 1304; write such keys with openssl pkcs8 -v2 des3.  1306: not an
+ * EncryptedPrivateKeyInfo; 1301: wrong password; 1304: it cannot be
+ * decrypted otherwise (a scheme it does not read among them). */
 TAVO_API int TAVO_PRIKEY_Decrypt(TAVO_CTX* ctx, const char* pszPassword, TAVO_BINSTR* pEncPriKey,
                                  TAVO_BINSTR* pPriKey);
 /* Re-encrypts an EncryptedPrivateKeyInfo under a new password with the
@@ -888,10 +1057,11 @@ TAVO_API int TAVO_PEM_Decode(TAVO_CTX* ctx, TAVO_BINSTR* pEncData, TAVO_BINSTR* 
 
 /* ---- settings files (UTIL) ----
  * Values of any INI-style file ("[section]" lines, "key = value" lines)
- * named by pszPath, which must exist and be shorter than 256 characters
- * (else 1226).  pszPath, pszSection and pszEntry must not be null or empty
- * (1006).  Writing replaces the file whole through a new file beside it,
- * so a failed write (1403) leaves it as it was. */
+ * named by pszPath, which must be an existing file (not a folder) and
+ * shorter than 256 characters (else 1226).  pszPath, pszSection and
+ * pszEntry must not be null or empty (1006).  Writing replaces the file
+ * whole through a new file beside it, so a failed write (1403) leaves it as
+ * it was. */
 
 /* *pOut: the leading decimal number of the value, 0 when absent. */
 TAVO_API int TAVO_UTIL_GetProfileInt(TAVO_CTX* ctx, const char* pszPath, const char* pszSection,
@@ -919,7 +1089,11 @@ TAVO_API int TAVO_UTIL_SetProfileString(TAVO_CTX* ctx, const char* pszPath, cons
  * timeStamping extended key usage and chains to a root added with
  * TAVO_CERT_AddTrustedCert (the token's other certificates and those of
  * TAVO_API_SetCaPubs complete the path), valid at the verification time of
- * TAVO_CERT_SetVerifyEnv (now by default).  The context keeps the last
+ * TAVO_CERT_SetVerifyEnv (now by default).  The path is validated as by
+ * TAVO_CERT_Verify, with its refusals: a TSA certificate (or a CA) whose
+ * notAfter is later than its issuer's fails (1606), which RFC 5280 and
+ * openssl ts accept; give each CA a longer validity than what it issues.
+ * The context keeps the last
  * authority it found trusted, with the span of time in which its path is
  * valid: later tokens of that authority, under the same CA certificates and
  * roots, are not validated again within that span.
@@ -932,7 +1106,8 @@ TAVO_API int TAVO_UTIL_SetProfileString(TAVO_CTX* ctx, const char* pszPath, cons
  *   nHashAlg   in: the imprint's hash number (1..4).
  *   pszPolicy  in: the requested policy as OID text of blank-separated
  *              arcs ("1 2 3 4 1"); null or empty: none.
- *   bSign      in: true signs the request: the output is then a SignedData
+ *   bSign      in: true (1) signs the request (a C89 program passes an
+ *              unsigned char, 0 or 1): the output is then a SignedData
  *              (in a ContentInfo with option bit 0x200) whose content is
  *              the request, with signing time, the ESS signing-certificate
  *              attribute and the context's signing hash.
@@ -942,13 +1117,18 @@ TAVO_API int TAVO_UTIL_SetProfileString(TAVO_CTX* ctx, const char* pszPath, cons
  *   pReqMsg    out: the DER to send.
  * Returns 0, 1006 (an argument), 1803 (hash number), 1600 (the request or
  * its signature cannot be built), 1305 (pPriKey is no decrypted key), 1200,
- * 1510 (the certificate may not sign), 1811, 1815. */
-TAVO_API int TAVO_TSP_MakeReqMsg(TAVO_CTX* ctx, TAVO_BINSTR* pMsg, int nHashAlg, const char* pszPolicy, bool bSign,
+ * 1510 (the certificate may not sign), 1814 (pPriKey is not pCert's key),
+ * 1811, 1815. */
+TAVO_API int TAVO_TSP_MakeReqMsg(TAVO_CTX* ctx, TAVO_BINSTR* pMsg, int nHashAlg, const char* pszPolicy, TAVO_BOOL bSign,
                                  TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pReqMsg);
 
 /* Posts a request to a time-stamp authority ("POST /TSAReq HTTP/1.0", the
  * DER as lower-case hexadecimal text) and returns its answer, whose
- * hexadecimal body is decoded.  Each wait lasts at most TSA_TIME_OUT
+ * hexadecimal body is decoded.  That is the exchange of the authorities
+ * this library serves; an authority that speaks only RFC 3161's HTTP form
+ * (DER bodies of type application/timestamp-query) does not answer it:
+ * send the request of TAVO_TSP_MakeReqMsg by other means and give the
+ * answer to TAVO_TSP_VerifyResMsg.  Each wait lasts at most TSA_TIME_OUT
  * seconds of section [TSA] of the context's settings file (600 without
  * one); answers above 16 MiB are refused.
  *   pszIP    in: host name or IPv4 address of the authority.
@@ -995,11 +1175,14 @@ TAVO_API int TAVO_TSP_VerifyToken2(TAVO_CTX* ctx, TAVO_BINSTR* pToken, TAVO_BINS
 /* TAVO_TSP_VerifyToken2 without pTSACert. */
 TAVO_API int TAVO_TSP_VerifyToken(TAVO_CTX* ctx, TAVO_BINSTR* pToken, TAVO_BINSTR* pDoc);
 
-/* A token's fields as texts, each into a caller buffer of nBufLen bytes
- * (none may be null).  The token's signature is verified; its signer is
- * not judged here (TAVO_TSP_VerifyToken2 does).
- *   pszCN, pszDN  the signer's subject DN text and the value of its first
- *                 item.
+/* A token's fields as texts into eight caller buffers, EACH OF WHICH MUST
+ * HOLD nBufLen BYTES: every buffer is zeroed over nBufLen bytes before it
+ * is filled, so an array smaller than nBufLen is overrun.  None may be
+ * null.  The token's signature is verified; its signer is not judged here
+ * (TAVO_TSP_VerifyToken2 does).
+ *   pszCN         the value of the first item of the signer's subject name
+ *                 as shown ("Claims TSA" for cn=Claims TSA,o=Claims,c=KR).
+ *   pszDN         the signer's subject name as text.
  *   pszPolicy, pszHashAlg  OID texts of blank-separated arcs.
  *   pszHashValue, pszSerialNum, pszNonce  lower-case hexadecimal (the
  *                 serial and nonce without a sign octet; empty nonce text
@@ -1008,7 +1191,7 @@ TAVO_API int TAVO_TSP_VerifyToken(TAVO_CTX* ctx, TAVO_BINSTR* pToken, TAVO_BINST
  *                 has one, by "." and its fraction up to microseconds
  *                 without trailing zeros (".5").
  * Every text must fit with its terminating zero, else 1004 and no buffer
- * is written; each buffer is zeroed over nBufLen bytes before it is filled.
+ * is written.
  * Returns 0, 1006, 1004, 1609, 1606, 1506, 1200. */
 TAVO_API int TAVO_TSP_GetTokenInfo(TAVO_CTX* ctx, TAVO_BINSTR* pToken, int nBufLen, char* pszCN, char* pszDN,
                                    char* pszPolicy, char* pszHashAlg, char* pszHashValue, char* pszSerialNum,
@@ -1084,7 +1267,8 @@ TAVO_API int TAVO_STORAGE_WriteCert(TAVO_CTX* ctx, int nMediaType, const char* p
  * be written (the key item stays written when the random then fails). */
 TAVO_API int TAVO_STORAGE_WritePriKey(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, const char* pszPassword,
                                       int nDataType, int nSymAlg, TAVO_BINSTR* pPriKey);
-/* Deletes a certificate.  1411 it cannot be deleted (a missing file too). */
+/* Deletes a certificate.  1411 it cannot be deleted (a missing file too,
+ * and on medium 1 anything but a regular file: a folder or a link stays). */
 TAVO_API int TAVO_STORAGE_DeleteCert(TAVO_CTX* ctx, int nMediaType, const char* pszInfo, int nDataType);
 /* Deletes a private key once pszPassword (required, else 1006) opens it;
  * on a module with data type 16 also its random.  1401 it cannot be read;
@@ -1135,7 +1319,9 @@ typedef struct TAVO_HSM_TOKENINFO {
  * context is closed) and lists the slots with a token.  pSlotList: a caller
  * array of 5 slot ids (output); *pnSlotCnt: their number.  1414 no slot;
  * 8001 the list fails, or more than 5 slots; 8002 the module does not
- * initialise. */
+ * initialise; 1406 no module loaded.  A refused list leaves no session
+ * object.  The calls that work in a session (Login and the certificate
+ * and key calls) give 8021 until TAVO_HSM_OpenSession opened one. */
 TAVO_API int TAVO_HSM_GetSlotList(TAVO_CTX* ctx, unsigned long* pSlotList, int* pnSlotCnt);
 /* The token of slot nSlotID into *pTokenInfo.  8027 before GetSlotList;
  * 8028 the token refuses. */
@@ -1172,8 +1358,10 @@ TAVO_API int TAVO_HSM_ReadRandomForVID(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID, TAVO_
  * decrypted private key pPriKey (PKCS#8 PrivateKeyInfo, RSA or KCDSA), as
  * public key, private key (private, sensitive, never extractable; it
  * enters the token wrapped under a triple-DES key of the session), the
- * certificate and the key's VID random if it has one.  1006 either
- * missing; 1303 the key does not belong to the certificate; 1200 a bad
+ * certificate and the key's VID random if it has one.  A token that does
+ * not keep the private key sensitive and unextractable is asked to set
+ * both afterwards; one that refuses gets the pair taken back (8017).  1006
+ * either missing; 1303 the key does not belong to the certificate; 1200 a bad
  * certificate or one for neither signing nor encryption; 8020 the key id
  * is on the token already; 1821 another key algorithm; 8017, 8018 the
  * token refuses the key or an object.  A failed write leaves nothing of
@@ -1276,8 +1464,9 @@ TAVO_API int TAVO_SIGEA_MakeChallenge(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge);
  * server), signed with pPriKey, the decrypted PKCS#8 PrivateKeyInfo of the
  * DER signing certificate pCert (RSA PKCS#1 v1.5, KCDSA or ECDSA as the key
  * is), into pResponse.  1510: pCert does not allow digital signatures
- * (1245/1200: not a readable certificate); 1305: pPriKey is not a decrypted
- * private key; 1809: the signature cannot be made. */
+ * (1245/1200: not a readable certificate); 1814: pPriKey is not pCert's
+ * key; 1305: pPriKey is not a decrypted private key; 1809: the signature
+ * cannot be made. */
 TAVO_API int TAVO_SIGEA_MakeResponse(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge, TAVO_BINSTR* pCert,
                                      TAVO_BINSTR* pPriKey, TAVO_BINSTR* pResponse);
 /* Checks the client's response pResponse against pChallenge, the challenge
@@ -1309,8 +1498,9 @@ TAVO_API int TAVO_SIGEA_VerifyResponse(TAVO_CTX* ctx, TAVO_BINSTR* pResponse, TA
  *                   local time, "YYYY-MM-DD hh:mm:ss" (any separators) or
  *                   YYYYMMDDhhmmss; it is carried in UTC, years 1950-2049.
  *   pSignedContent  out: the message.
- * Returns 0, 1006, 1510 (the certificate may not sign), 1200, 1305 (no
- * decrypted key), 1816 (a key neither RSA nor EC), 1300, 1242 (time text),
+ * Returns 0, 1006, 1510 (the certificate may not sign), 1814 (pPriKey is
+ * not pCert's key), 1200, 1305 (no decrypted key), 1816 (a key neither RSA
+ * nor EC), 1300, 1242 (time text),
  * 1520 (the message cannot be built). */
 TAVO_API int TAVO_WCMS_MakeSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pTBSData,
                                          const char* pszSignTime, TAVO_BINSTR* pSignedContent);
@@ -1335,9 +1525,12 @@ TAVO_API int TAVO_WCMS_ProcessSignedContent2(TAVO_CTX* ctx, TAVO_BINSTR* pSigned
 /* Encrypts pTBEData for one recipient into a WAP EnvelopedData; the content
  * key and IV become the context's session key (cipher, CBC).
  *   pRecCert           in: the recipient's X.509 certificate: an RSA key
- *                      of at most 2040 bits (the encrypted key must fit
- *                      255 bytes), a subjectKeyIdentifier of at most 20
- *                      bytes, a keyUsage (if any) with keyEncipherment or
+ *                      of 1024 bits (the format holds an encrypted key of
+ *                      at most 255 bytes: a key of 2048 bits or more gives
+ *                      1522, and so does one of a size the library does
+ *                      not compute with, 1536 or 2040), a
+ *                      subjectKeyIdentifier of at most 20 bytes, a
+ *                      keyUsage (if any) with keyEncipherment or
  *                      keyAgreement.
  *   pTBEData           in: the content; its ciphertext must stay below
  *                      65535 bytes.

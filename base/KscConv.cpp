@@ -93,6 +93,17 @@ int Ucs2ToKsc(const BinStr& ucs2le, BinStr& cp949) {
   return rc == 0 ? 0 : 3;
 }
 
+int KscCutLength(const uint8_t* in, int len, int limit) {
+  if (limit > len) limit = len;
+  int i = 0;
+  while (i < limit) {
+    const int w = in[i] < 0x80 ? 1 : 2;
+    if (i + w > limit) break;
+    i += w;
+  }
+  return i;
+}
+
 int SwapUcs2Bytes(uint8_t* buf, int len) {
   if (!buf || len < 1) return 0;
   if (len % 2) return 1;

@@ -25,6 +25,11 @@ int Ucs2ToKsc(const BinStr& ucs2le, BinStr& cp949);
 // two-byte code).
 int Ucs2ToKscBuffer(const uint8_t* in, int len, uint8_t* out, int* outLen);
 
+// The length of the longest prefix of the CP949 text in[0..len) that holds
+// at most limit bytes and ends between two characters: a byte of 0x80 or
+// above leads a two-byte code, so a cut never separates it from its trail.
+int KscCutLength(const uint8_t* in, int len, int limit);
+
 // Exchanges the bytes of every 16-bit unit in place.  1 when len is odd
 // (nothing changed); len below 1 does nothing.
 int SwapUcs2Bytes(uint8_t* buf, int len);

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 namespace zd {
 
 File::~File() { close(); }
@@ -116,10 +119,72 @@ bool renameOver(const char* from, const char* to) { return ::rename(from, to) ==
 
 void removeFile(const char* path) { ::unlink(path); }
 
+bool removeRegularFile(const char* path) {
+  struct stat st;
+  // unlink never takes a directory, and lstat sees a link as itself.
+  return path && ::lstat(path, &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path) == 0;
+}
+
 int regularFileMode(const char* path) {
   struct stat st;
   if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return static_cast<int>(st.st_mode & 07777);
+}
+
+namespace {
+
+// The absolute place a path that does not exist yet names: the deepest
+// directory of it that exists by its real path, the rest resolved by
+// name.  Empty when the current directory cannot be had.
+std::string placeOf(const char* path) {
+  std::string full(path);
+  if (full[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return std::string();
+    full = std::string(cwd) + "/" + full;
+    std::free(cwd);
+  }
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (from <= full.size()) {
+    size_t to = full.find('/', from);
+    if (to == std::string::npos) to = full.size();
+    const std::string part = full.substr(from, to - from);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    from = to + 1;
+  }
+  // The longest prefix that exists, by its real path.
+  for (size_t keep = parts.size(); keep-- > 0;) {
+    std::string prefix;
+    for (size_t i = 0; i < keep; ++i) prefix += "/" + parts[i];
+    if (prefix.empty()) prefix = "/";
+    char* real = ::realpath(prefix.c_str(), nullptr);
+    if (!real) continue;
+    std::string place(real);
+    std::free(real);
+    for (size_t i = keep; i < parts.size(); ++i) place += (place == "/" ? "" : "/") + parts[i];
+    return place;
+  }
+  std::string place;
+  for (const std::string& part : parts) place += "/" + part;
+  return place;
+}
+
+}  // namespace
+
+bool sameFile(const char* a, const char* b) {
+  if (!a || !*a || !b || !*b) return false;
+  struct stat sa, sb;
+  const bool hasA = ::stat(a, &sa) == 0;
+  const bool hasB = ::stat(b, &sb) == 0;
+  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (hasA || hasB) return false;
+  const std::string pa = placeOf(a);
+  return !pa.empty() && pa == placeOf(b);
 }
 
 bool makeDirectory(const char* path) { return ::mkdir(path, 0777) == 0 || errno == EEXIST; }

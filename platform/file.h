@@ -55,8 +55,16 @@ bool writableOrAbsent(const char* path);
 // Atomically puts `from` in the place of `to`.
 bool renameOver(const char* from, const char* to);
 void removeFile(const char* path);
+// Removes the path only when it is a regular file (not a directory, a link
+// or a device); false otherwise or when the removal fails.
+bool removeRegularFile(const char* path);
 // Permission bits of an existing regular file, or -1.
 int regularFileMode(const char* path);
+// Whether two paths name one file: by device and inode where both exist;
+// where neither does, by the place they name once written (the real path
+// of the nearest existing directory, then the rest with "." and ".."
+// resolved).  False when either is empty, or only one exists.
+bool sameFile(const char* a, const char* b);
 // Creates one directory; an existing one is no failure to the caller, who
 // simply goes on.
 bool makeDirectory(const char* path);

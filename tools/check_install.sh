@@ -16,4 +16,13 @@ extra=()
 syms=$(nm -D "$prefix/lib/libzadadod_ed.so")
 if [[ $syms == *__asan_init* ]]; then extra=(-fsanitize=address,undefined); fi
 cc -std=c99 -Wall -Wextra -Werror "${extra[@]}" -o "$prefix/example" "$prog" $(pkg-config --cflags --libs zadadod_ed)
-LD_LIBRARY_PATH="$prefix/lib" ASAN_OPTIONS=detect_leaks=0 "$prefix/example"
+out=$(LD_LIBRARY_PATH="$prefix/lib" ASAN_OPTIONS=detect_leaks=0 "$prefix/example")
+printf '%s\n' "$out"
+# One version: pkg-config's, the soname's major number and the text
+# TAVO_API_GetVersion gives (the example prints it) agree.
+ver=$(pkg-config --modversion zadadod_ed)
+soname=$(objdump -p "$prefix/lib/libzadadod_ed.so" | awk '$1 == "SONAME" {print $2}')
+if [[ $soname != "libzadadod_ed.so.${ver%%.*}" ]] || ! grep -qx "version V$ver.0" <<<"$out"; then
+  echo "versions differ: pkg-config $ver, soname $soname, library: $(grep '^version' <<<"$out")" >&2
+  exit 1
+fi

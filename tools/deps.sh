@@ -6,8 +6,9 @@ pkgs=(cmake ninja-build g++ libgtest-dev openssl ca-certificates python3 python3
   default-jdk-headless)
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(clang libclang-rt-14-dev libc-bin libssl-dev tzdata slapd ldap-utils)
-  # hardware tokens: SoftHSM2 and OpenSC's pkcs11-tool
-  pkgs+=(softhsm2 opensc)
+  # hardware tokens: SoftHSM2, openCryptoki's software token (its slot
+  # daemon pkcsslotd and pkcsconf) and OpenSC's pkcs11-tool
+  pkgs+=(softhsm2 opencryptoki opensc)
   # the Java binding's tests: JUnit 4
   pkgs+=(junit4 libhamcrest-java)
 fi

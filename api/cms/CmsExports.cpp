@@ -42,6 +42,7 @@ int signOneStep(TAVO_CTX* ctx, const Road& road, const TAVO_BINSTR* pCert, const
   const char* fn = road.fn;
   const BinStr cert = fromBin(pCert);
   int rc = apiCheckCertUsage(ctx, fn, 1, cert);
+  if (rc == 0) rc = apiCheckKeyPair(ctx, fn, cert, viewBin(pPriKey));
   if (rc != 0) return rc;
   PSignedData sd;
   sd.setOption(kPkcs7Form);

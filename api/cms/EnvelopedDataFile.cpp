@@ -186,10 +186,12 @@ int apiMakeEnvelopedDataFile(TAVO_CTX* ctx, const char* fn, bool embedded, const
   if (!pszEnvelopedDataFilePath || !*pszEnvelopedDataFilePath) {
     return badArg(ctx, fn, "암호화된 데이터를 저장할 파일 위치(pszEnvelopedDataFilePath)를 지정해 주세요.");
   }
+  int rc = apiDistinctOutputs(ctx, fn, {pszTBEDataFilePath}, {pszEnvelopedDataFilePath, pszEncryptedContentFilePath});
+  if (rc != 0) return rc;
   const int alg = apiSymmetricAlgorithm(nSymAlg);
   if (alg == 0) return fail(ctx, 1800, fn, "지원되지 않는 대칭키 알고리즘입니다.");
   const BinStr cert = fromBin(pCert);
-  int rc = apiCheckCertUsage(ctx, fn, 2, cert);
+  rc = apiCheckCertUsage(ctx, fn, 2, cert);
   if (rc != 0) return rc;
   PEnvelopedData ed;
   ed.setSymmetricAlgorithm(alg, kCbc);
@@ -352,9 +354,10 @@ int apiProcessEnvelopedDataFile(TAVO_CTX* ctx, const char* fn, bool embedded, co
     return badArg(ctx, fn, "암호 메시지 파일 위치(pszEnvelopedDataFilePath)를 지정해 주세요.");
   }
   if (!pszDataFilePath || !*pszDataFilePath) return badArg(ctx, fn, "원본 메시지 파일 위치(pszDataFilePath)를 지정해 주세요.");
+  int rc = apiDistinctOutputs(ctx, fn, {pszEnvelopedDataFilePath, pszEncryptedContentFilePath}, {pszDataFilePath});
+  if (rc != 0) return rc;
   BinStr der;
   uint64_t offset = 0, length = 0;
-  int rc = 0;
   if (embedded) {
     rc = apiReadEnvelopedDataFile(ctx, fn, pszEnvelopedDataFilePath, der, offset, length);
     if (rc != 0) return rc;

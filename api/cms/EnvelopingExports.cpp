@@ -185,6 +185,7 @@ ZD_EXPORT int TAVO_CMS_MakeSignedAndEnvData(TAVO_CTX* ctx, TAVO_BINSTR* pCert, T
   const BinStr cert = fromBin(pCert);
   const BinStr recCert = fromBin(pRecCert);
   int rc = apiCheckCertUsage(ctx, fn, 1, cert);
+  if (rc == 0) rc = apiCheckKeyPair(ctx, fn, cert, viewBin(pPriKey));
   if (rc != 0) return rc;
   rc = apiCheckCertUsage(ctx, fn, 2, recCert);
   if (rc != 0) return rc;

@@ -134,8 +134,12 @@ int apiMakeSignedDataFile(TAVO_CTX* ctx, const char* fn, bool embedded, const TA
   if (!pszSignedDataFilePath || !*pszSignedDataFilePath) {
     return badArg(ctx, fn, "생성된 서명 메시지가 저장될 파일 경로(pszSignedDataFilePath)를 지정해 주세요.");
   }
+  int rc = apiDistinctOutputs(ctx, fn, {pszTBSDataFilePath}, {pszSignedDataFilePath});
+  if (rc != 0) return rc;
   const BinStr cert = fromBin(pCert);
-  int rc = apiCheckCertUsage(ctx, fn, 1, cert);
+  rc = apiCheckCertUsage(ctx, fn, 1, cert);
+  // Before the content is read: a stranger's key costs no pass over it.
+  if (rc == 0) rc = apiCheckKeyPair(ctx, fn, cert, viewBin(pPriKey));
   if (rc != 0) return rc;
   PSignedData sd;
   sd.setOption(PSignedData::kPkcs7);
@@ -326,6 +330,9 @@ int apiProcessSignedDataFile(TAVO_CTX* ctx, const char* fn, bool embedded, const
   uint64_t contentSize = 0;
   int rc = 0;
   if (embedded) {
+    // The content file is written here; detached, both files are read.
+    rc = apiDistinctOutputs(ctx, fn, {pszSignedDataFilePath}, {pszDataFile});
+    if (rc != 0) return rc;
     rc = apiSplitSignedDataFile(ctx, fn, pszSignedDataFilePath, pszDataFile, content, contentSize, der);
     if (rc != 0) return rc;
   } else if (readWholeFile(pszSignedDataFilePath, der) != 0) {

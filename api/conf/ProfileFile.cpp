@@ -97,7 +97,9 @@ int ProfileFile::setPath(const char* p) {
   std::memcpy(path, p, n + 1);
   std::memcpy(tempPath, p, dirLen);
   std::memcpy(tempPath + dirLen, kTempName, sizeof kTempName);
-  return fileExists(path) ? 0 : 1;
+  // A directory of that name is no settings file: reading it would find
+  // no value and answer as if the file held none.
+  return fileExists(path) && zd::regularFileMode(path) >= 0 ? 0 : 1;
 }
 
 int ProfileFile::readLine(const char* section, const char* key, char* out, int outSize) {

@@ -10,7 +10,8 @@ class ProfileFile {
   ProfileFile();
   virtual ~ProfileFile();
 
-  // 0; 1 the file does not exist (the path is kept, so it can be created);
+  // 0; 1 no file there, or something else than a file (the path is kept,
+  // so a missing file can be created);
   // 2 the path has 256 characters or more; 3 the directory part with the
   // temporary name would not fit 256 characters.
   int setPath(const char* path);

@@ -64,6 +64,7 @@ const char* const kSignFailed = "서명값을 생성하는데 실패하였습니
 const char* const kVerifyFailed = "서명값을 검증하는데 실패하였습니다.";
 const char* const kNotPlainKey = "복호화된 개인키가 아닙니다.";
 const char* const kReadFailed = "\"%s\" 위치의 파일을 읽는데 실패하였습니다.";
+const char* const kWriteFailed = "\"%s\" 위치에 파일을 저장하는데 실패하였습니다.";
 const char* const kUnknownKeyType = "지원되지 않는 키 종류 입니다.";
 const char* const kCertText = "인증서(pCert)를 지정해 주세요.";
 const char* const kPriKeyText = "서명에 사용할 개인키(pPriKey)를 지정해 주세요.";
@@ -125,7 +126,7 @@ int cryptFile(TAVO_CTX* ctx, const char* fn, bool decrypting, const char* inPath
   zd::File in = zd::openForRead(inPath);
   if (!in.isOpen()) return failf(ctx, 1402, fn, kReadFailed, inPath);
   ReplacingFile out;
-  if (out.open(outPath) != 0) return failf(ctx, 1402, fn, kReadFailed, outPath);
+  if (out.open(outPath) != 0) return failf(ctx, 1403, fn, kWriteFailed, outPath);
   // 8192 bytes of data and a terminating zero; plaintext passes through it.
   zd::WipedBuffer buf(kChunk + 1);
   if (!buf.ok()) return fail(ctx, 1003, fn, "memory alloc fail");
@@ -142,7 +143,7 @@ int cryptFile(TAVO_CTX* ctx, const char* fn, bool decrypting, const char* inPath
     const int rc = decrypting ? cipher.DecryptData_Update(chunk, &result) : cipher.EncryptData_Update(chunk, &result);
     if (rc != 0) return failLib(ctx, failCode, fn, failText, cipher.getErrorMsg().c_str());
     if (!out.write(result.data(), static_cast<size_t>(result.getLength()))) {
-      return failf(ctx, 1403, fn, "\"%s\" 위치에 파일을 저장하는데 실패하였습니다.", outPath);
+      return failf(ctx, 1403, fn, kWriteFailed, outPath);
     }
     if (got < kChunk) break;
   }
@@ -150,7 +151,7 @@ int cryptFile(TAVO_CTX* ctx, const char* fn, bool decrypting, const char* inPath
                             : cipher.EncryptData_Final(&result, padding(ctx));
   if (rc != 0) return failLib(ctx, failCode, fn, failText, cipher.getErrorMsg().c_str());
   if (!out.write(result.data(), static_cast<size_t>(result.getLength())) || out.commit() != 0) {
-    return failf(ctx, 1403, fn, "\"%s\" 위치에 파일을 저장하는데 실패하였습니다.", outPath);
+    return failf(ctx, 1403, fn, kWriteFailed, outPath);
   }
   return 0;
 }
@@ -168,6 +169,9 @@ int signCore(TAVO_CTX* ctx, bool isCert, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKe
   int hash = 0;
   if (int rc = hashAlg(ctx, fn, nHashAlg, &hash)) return rc;
   const BinStr publicPart = fromBin(pCert);
+  if (isCert && !isEmpty(pCert)) {
+    if (int rc = apiCheckKeyPair(ctx, fn, publicPart, viewBin(pPriKey))) return rc;
+  }
   PPrivateKey key;
   BinStr signature;
   const int rc = key.genSignature(fromBin(pPriKey), hash, fromBin(pTBSData), signature,
@@ -373,6 +377,7 @@ ZD_EXPORT int TAVO_CRYPT_Encrypt_File(TAVO_CTX* ctx, const char* pszPlainTextFil
   TAVO_ENTER(ctx);
   if (isBlank(pszPlainTextFile)) return badArg(ctx, fn, "파일경로(pszPlainTextFile)를 지정해 주세요.");
   if (isBlank(pszCipherTextFile)) return badArg(ctx, fn, "파일경로(pszCipherTextFile)를 지정해 주세요.");
+  if (int rc = apiDistinctOutputs(ctx, fn, {pszPlainTextFile}, {pszCipherTextFile})) return rc;
   return cryptFile(ctx, fn, false, pszPlainTextFile, pszCipherTextFile);
 }
 
@@ -381,6 +386,7 @@ ZD_EXPORT int TAVO_CRYPT_Decrypt_File(TAVO_CTX* ctx, const char* pszCipherTextFi
   TAVO_ENTER(ctx);
   if (isBlank(pszPlainTextFile)) return badArg(ctx, fn, "파일경로(pszPlainTextFile)를 지정해 주세요.");
   if (isBlank(pszCipherTextFile)) return badArg(ctx, fn, "파일경로(pszCipherTextFile)를 지정해 주세요.");
+  if (int rc = apiDistinctOutputs(ctx, fn, {pszCipherTextFile}, {pszPlainTextFile})) return rc;
   return cryptFile(ctx, fn, true, pszCipherTextFile, pszPlainTextFile);
 }
 
@@ -413,9 +419,13 @@ ZD_EXPORT int TAVO_CRYPT_Sign_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINST
   if (isBlank(pszSignatureFilePath)) {
     return badArg(ctx, fn, "서명 데이터를 저장할 경로 (pszSignatureFilePath)를 지정해 주세요.");
   }
+  if (int rc = apiDistinctOutputs(ctx, fn, {pszDataFilePath}, {pszSignatureFilePath})) return rc;
   int hash = 0;
   if (int rc = hashAlg(ctx, fn, nHashAlg, &hash)) return rc;
   const BinStr cert = fromBin(pCert);
+  if (!isEmpty(pCert)) {
+    if (int rc = apiCheckKeyPair(ctx, fn, cert, viewBin(pPriKey))) return rc;
+  }
   PPrivateKey key;
   int alg = 0;
   BinStr blob, oid;
@@ -432,7 +442,7 @@ ZD_EXPORT int TAVO_CRYPT_Sign_File(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINST
   BinStr signature;
   if (sign.SignData_Final(signature) != 0) return failLib(ctx, 1809, fn, kSignFailed, sign.getErrorMsg().c_str());
   if (writeWholeFile(pszSignatureFilePath, signature) != 0) {
-    return failf(ctx, 1403, fn, "\"%s\" 위치에 파일을 저장하는데 실패하였습니다.", pszSignatureFilePath);
+    return failf(ctx, 1403, fn, kWriteFailed, pszSignatureFilePath);
   }
   return 0;
 }

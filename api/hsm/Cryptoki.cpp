@@ -599,7 +599,49 @@ int Cryptoki::writePrivateKey(int kind, const BinStr& subject, const BinStr& pri
   rv = unwrap(hSession, &cbc, wrapKey, wrapped.data(), wrappedLen, tmpl, sizeof tmpl / sizeof tmpl[0], &key);
   destroyTemporary(wrapKey);
   if (rv != CKR_OK) return reportCkr(8017, "C_UnwrapKey", "개인키를 저장하는데 실패하였습니다.", rv);
+  return keepKeyOnToken(key);
+}
+
+int Cryptoki::keyStaysOnToken(CK_OBJECT_HANDLE key, bool* stays) {
+  C_GetAttributeValue_t get = nullptr;
+  int rc = function("C_GetAttributeValue", &get);
+  if (rc != 0) return rc;
+  CK_BBOOL sensitive = CK_FALSE, extractable = CK_TRUE;
+  CK_ATTRIBUTE read[] = {attr(CKA_SENSITIVE, &sensitive, 1), attr(CKA_EXTRACTABLE, &extractable, 1)};
+  const CK_RV rv = get(hSession, key, read, 2);
+  *stays = rv == CKR_OK && read[0].ulValueLen == 1 && read[1].ulValueLen == 1 && sensitive == CK_TRUE &&
+           extractable == CK_FALSE;
   return 0;
+}
+
+int Cryptoki::keepKeyOnToken(CK_OBJECT_HANDLE key) {
+  // A token may create the key without the template's protection (sensitive,
+  // not extractable), and its value could then be read out.  What it did
+  // not keep is asked for once more; a token that refuses keeps no key.
+  bool stays = false;
+  int rc = keyStaysOnToken(key, &stays);
+  if (rc != 0 || stays) {
+    if (rc != 0) destroyTemporary(key);
+    return rc;
+  }
+  C_SetAttributeValue_t set = nullptr;
+  rc = function("C_SetAttributeValue", &set);
+  if (rc != 0) {
+    destroyTemporary(key);
+    return rc;
+  }
+  CK_ATTRIBUTE protect[] = {flag(CKA_SENSITIVE, true), flag(CKA_EXTRACTABLE, false)};
+  const CK_RV rv = set(hSession, key, protect, 2);
+  if (rv != CKR_OK) {
+    destroyTemporary(key);
+    return reportCkr(8017, "C_SetAttributeValue", "개인키를 추출할 수 없게 저장하지 못하였습니다.", rv);
+  }
+  rc = keyStaysOnToken(key, &stays);
+  if (rc == 0 && stays) return 0;
+  destroyTemporary(key);
+  if (rc != 0) return rc;
+  // Accepted, yet still not kept.
+  return reportCkr(8017, "C_GetAttributeValue", "개인키를 추출할 수 없게 저장하지 못하였습니다.", rv);
 }
 
 int Cryptoki::writeCertificate(int kind, const BinStr& subject, const BinStr& cert) {

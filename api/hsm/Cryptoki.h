@@ -45,6 +45,8 @@ class Cryptoki {
   int login(const char* pin);
   int logout();
   bool isLoggedIn() const { return bLoggedIn != 0; }
+  // Whether openSession gave a session (the module's handles are never 0).
+  bool hasSession() const { return hSession != 0; }
   int closeSession();
   int changePIN(const char* oldPin, const char* newPin);
 
@@ -106,6 +108,11 @@ class Cryptoki {
   int replaceOlder(int type, const BinStr& key);
   BinStr randomLabel(const BinStr& id) const;
   void destroyTemporary(pkcs11::CK_OBJECT_HANDLE key);
+  // *stays: the private key reads back sensitive and not extractable.
+  int keyStaysOnToken(pkcs11::CK_OBJECT_HANDLE key, bool* stays);
+  // After the key is written: what the token did not keep of its
+  // protection is set; a token that refuses has the key destroyed (8017).
+  int keepKeyOnToken(pkcs11::CK_OBJECT_HANDLE key);
 
   int nTokenKind = 0;
   pkcs11::CK_SESSION_HANDLE hSession = 0;

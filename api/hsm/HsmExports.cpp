@@ -27,6 +27,14 @@ Cryptoki* session(TAVO_CTX* ctx) {
 
 int noSession(TAVO_CTX* ctx, const char* fn, int code = 8021) { return fail(ctx, code, fn, "세션이 닫혀있습니다."); }
 
+// The session object of an export that works in a session: one that only
+// listed the slots has none open yet, and a handle of 0 would reach the
+// module as if it were one.
+Cryptoki* openedSession(TAVO_CTX* ctx) {
+  Cryptoki* c = session(ctx);
+  return c && c->hasSession() ? c : nullptr;
+}
+
 int notLoggedIn(TAVO_CTX* ctx, const char* fn) { return fail(ctx, 8024, fn, "로그인 되어있지 않습니다."); }
 
 // The object's failure, stored with its own text.
@@ -45,6 +53,7 @@ int loggedInSession(TAVO_CTX* ctx, const char* fn, Cryptoki** out) {
   *out = session(ctx);
   if (!*out) return noSession(ctx, fn);
   if (!(*out)->isLoggedIn()) return notLoggedIn(ctx, fn);
+  if (!(*out)->hasSession()) return noSession(ctx, fn);
   return 0;
 }
 
@@ -59,8 +68,16 @@ ZD_EXPORT int TAVO_HSM_GetSlotList(TAVO_CTX* ctx, unsigned long* pSlotList, int*
   ctx->pCryptoki = nullptr;
   auto* c = new (std::nothrow) Cryptoki(ctx->hDynLib);
   if (!c) return failf(ctx, 1003, fn, "메모리를(%s) 할당하는데 실패하였습니다.", "pCtx->pCryptoki");
+  const int rc = c->getSlotList(pSlotList, pnSlotCnt);
+  if (rc != 0) {
+    // A refused list leaves no session object behind: the next calls
+    // answer as before any list, not with a module never initialised.
+    sessionFailure(ctx, fn, rc, *c);
+    delete c;
+    return rc;
+  }
   ctx->pCryptoki = c;
-  return result(ctx, fn, c->getSlotList(pSlotList, pnSlotCnt), *c);
+  return 0;
 }
 
 ZD_EXPORT int TAVO_HSM_GetTokenInfo(TAVO_CTX* ctx, unsigned long nSlotID, TAVO_HSM_TOKENINFO* pTokenInfo) {
@@ -89,7 +106,7 @@ ZD_EXPORT int TAVO_HSM_Login(TAVO_CTX* ctx, const char* pszUserPIN) {
   const char* fn = "TAVO_HSM_Login";
   TAVO_ENTER(ctx);
   if (!pszUserPIN || !*pszUserPIN) return badArg(ctx, fn, "Input user's PIN (pszUserPIN).");
-  Cryptoki* c = session(ctx);
+  Cryptoki* c = openedSession(ctx);
   if (!c) return noSession(ctx, fn);
   return result(ctx, fn, c->login(pszUserPIN), *c);
 }
@@ -129,7 +146,7 @@ ZD_EXPORT int TAVO_HSM_GetCertCnt(TAVO_CTX* ctx, int* pnCertCnt) {
   const char* fn = "TAVO_HSM_GetCertCnt";
   TAVO_ENTER(ctx);
   if (!pnCertCnt) return nullPointer(ctx, fn, "pnCertCnt");
-  Cryptoki* c = session(ctx);
+  Cryptoki* c = openedSession(ctx);
   if (!c) return noSession(ctx, fn);
   return result(ctx, fn, c->getCertCount(pnCertCnt), *c);
 }
@@ -141,7 +158,7 @@ ZD_EXPORT int TAVO_HSM_GetCertInfo(TAVO_CTX* ctx, int nIndex, int* pnCertKind, T
   if (!pnCertKind) return nullPointer(ctx, fn, "pnCertKind");
   if (!pCertDN) return nullPointer(ctx, fn, "pCertDN");
   if (!pKeyID) return nullPointer(ctx, fn, "pKeyID");
-  Cryptoki* c = session(ctx);
+  Cryptoki* c = openedSession(ctx);
   if (!c) return noSession(ctx, fn);
   int kind = 0;
   BinStr dn, id;
@@ -162,7 +179,7 @@ ZD_EXPORT int TAVO_HSM_ReadCert(TAVO_CTX* ctx, TAVO_BINSTR* pKeyID, TAVO_BINSTR*
   TAVO_ENTER(ctx);
   if (isEmpty(pKeyID)) return badArg(ctx, fn, "Input Certificate ID (pKeyID).");
   if (!pCert) return badArg(ctx, fn, "pointer of pCert is NULL.");
-  Cryptoki* c = session(ctx);
+  Cryptoki* c = openedSession(ctx);
   if (!c) return noSession(ctx, fn);
   BinStr cert;
   const int rc = c->readCert(fromBin(pKeyID), cert);

@@ -7,6 +7,7 @@
 
 #include "api/ApiContext.h"
 #include "platform/platform.h"
+#include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RKCDSAParameters.h"
 #include "src/ASN1Pkix/RPrivateKeyInfo.h"
 #include "src/ASN1Pkix/RRSAPrivateKey.h"
@@ -16,6 +17,7 @@
 #include "src/ASN1Pkix/keys/PCryptUtil.h"
 #include "src/ASN1Pkix/pkcs12/PPKCS12.h"
 #include "src/ASN1Pkix/pkcs8/PPKCS8.h"
+#include "src/ASN1Pkix/wtls/WCertUtil.h"
 
 using namespace zd::api;
 
@@ -52,6 +54,16 @@ struct Pair {
 int addPair(TAVO_CTX* ctx, const char* fn, PPKCS12& pfx, const Pair& p, const char* certText, const char* keyText) {
   if (isEmpty(p.cert)) return badArg(ctx, fn, certText);
   if (isEmpty(p.key)) return badArg(ctx, fn, keyText);
+  // The container holds what it is given as certificate: it must be one
+  // (X.509, or WTLS by its first octet), or the file carries no pair.
+  const BinStr cert = viewBin(p.cert);
+  if (cert.data()[0] == 0x01) {
+    WCertUtil wtls;
+    if (wtls.parseWTLSCertificate(cert) != 0) return failLib(ctx, 1245, fn, "인증서가 아닙니다.", wtls.getErrorMessage().c_str());
+  } else {
+    RCertificate x509;
+    if (x509.fromASN1Object(cert) != 0) return failLib(ctx, 1245, fn, "인증서가 아닙니다.", x509.getErrorMessage().c_str());
+  }
   if (pfx.setKeyAndCert(fromBin(p.key), fromBin(p.cert)) != 0) {
     return failLib(ctx, 1300, fn, "잘못된 개인키 입니다.", pfx.getErrorMessage().c_str());
   }

@@ -81,6 +81,7 @@ ZD_EXPORT int TAVO_SIGEA_MakeResponse(TAVO_CTX* ctx, TAVO_BINSTR* pChallenge, TA
   if (!pResponse) return nullPointer(ctx, fn, "pResponse");
   const BinStr cert = fromBin(pCert);
   int rc = apiCheckCertUsage(ctx, fn, 1, cert);
+  if (rc == 0) rc = apiCheckKeyPair(ctx, fn, cert, viewBin(pPriKey));
   if (rc != 0) return rc;
   BinStr rb;
   rc = readChallenge(ctx, fn, fromBin(pChallenge), rb);

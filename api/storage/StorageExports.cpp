@@ -380,7 +380,9 @@ ZD_EXPORT int TAVO_STORAGE_DeleteCert(TAVO_CTX* ctx, int nMediaType, const char*
   int rc = checkInfo(ctx, fn, nMediaType, pszInfo);
   if (rc != 0) return rc;
   if (nMediaType == kFile) {
-    if (std::remove(pszInfo) != 0) return failf(ctx, 1411, fn, "\"%s\" 위치의 파일을 삭제하는데 실패하였습니다.", pszInfo);
+    // Only a file the storage could have written goes: a directory or a
+    // link there is not ours to take.
+    if (!zd::removeRegularFile(pszInfo)) return failf(ctx, 1411, fn, "\"%s\" 위치의 파일을 삭제하는데 실패하였습니다.", pszInfo);
     return 0;
   }
   if (nMediaType != kModuleMedium) return unknownMedium(ctx, fn);
@@ -408,7 +410,9 @@ ZD_EXPORT int TAVO_STORAGE_DeletePriKey(TAVO_CTX* ctx, int nMediaType, const cha
   rc = decryptKey(ctx, fn, stored, pszPassword, plain, false);
   if (rc != 0) return rc;
   if (nMediaType == kFile) {
-    if (std::remove(pszInfo) != 0) return failf(ctx, 1411, fn, "\"%s\" 위치의 파일을 삭제하는데 실패하였습니다.", pszInfo);
+    // Only a file the storage could have written goes: a directory or a
+    // link there is not ours to take.
+    if (!zd::removeRegularFile(pszInfo)) return failf(ctx, 1411, fn, "\"%s\" 위치의 파일을 삭제하는데 실패하였습니다.", pszInfo);
     return 0;
   }
   DeleteFn del = nullptr;

@@ -429,6 +429,7 @@ ZD_EXPORT int TAVO_TSP_MakeReqMsg(TAVO_CTX* ctx, TAVO_BINSTR* pMsg, int nHashAlg
   if (bSign) {
     const BinStr cert = fromBin(pCert);
     int rc = apiCheckCertUsage(ctx, fn, 1, cert);
+    if (rc == 0) rc = apiCheckKeyPair(ctx, fn, cert, viewBin(pPriKey));
     if (rc != 0) return rc;
     PSignedData sd;
     sd.setOption(PSignedData::kPkcs7);

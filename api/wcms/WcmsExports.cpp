@@ -104,6 +104,7 @@ ZD_EXPORT int TAVO_WCMS_MakeSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAV
   if (!pSignedContent) return nullPointer(ctx, fn, "pSignedContent");
   const BinStr cert = fromBin(pCert);
   int rc = apiCheckCertUsage(ctx, fn, 1, cert);
+  if (rc == 0) rc = apiCheckKeyPair(ctx, fn, cert, viewBin(pPriKey));
   if (rc != 0) return rc;
   WSignedContent sc;
   rc = sc.setPrivateKey(fromBin(pPriKey));

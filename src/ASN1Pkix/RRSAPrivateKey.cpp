@@ -55,11 +55,17 @@ const BinStr& RRSAPrivateKey::toASN1Object(bool omitVersion) {
   return out;
 }
 
-BinStr& RRSAPrivateKey::getModulus() {
+BinStr& RRSAPrivateKey::magnitude(ASN1Integer& value, const char* method, const char* var, const char* negative) {
   m_nStatus = 0;
-  if (m_modulus.getBigInteger(m_bsResult, false) < 0) {
-    ZD_REPORT(kClass, "getModulus", "m_modulus", 1, "Modulus is negative.");
+  if (value.getBigInteger(m_bsResult, false) < 0) {
+    ZD_REPORT(kClass, method, var, 1, negative);
     m_nStatus = 1;
   }
   return m_bsResult;
 }
+
+BinStr& RRSAPrivateKey::getPublicExponent() {
+  return magnitude(m_publicExponent, "getPublicExponent", "m_publicExponent", "The public exponent is negative.");
+}
+
+BinStr& RRSAPrivateKey::getModulus() { return magnitude(m_modulus, "getModulus", "m_modulus", "Modulus is negative."); }

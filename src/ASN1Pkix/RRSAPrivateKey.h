@@ -15,6 +15,8 @@ class RRSAPrivateKey : public RObject {
 
   // Status 1 with "Modulus is negative." for a negative modulus.
   BinStr& getModulus();
+  // Status 1 for a negative exponent.
+  BinStr& getPublicExponent();
 
   // omitVersion: write the eight key INTEGERs only.
   const BinStr& toASN1Object(bool omitVersion = false);
@@ -22,6 +24,8 @@ class RRSAPrivateKey : public RObject {
 
  private:
   static const zd::rec::RecordLayout& layout();
+  // The INTEGER's unsigned octets; status 1 with the text when negative.
+  BinStr& magnitude(ASN1Integer& value, const char* method, const char* var, const char* negative);
   ASN1Integer m_version;
   ASN1Integer m_modulus;
   ASN1Integer m_publicExponent;

@@ -84,6 +84,27 @@ TEST(ApiContext, ErrorTextFormatsAndBuffers) {
   EXPECT_EQ(TAVO_API_GetErrInfo(c.p, sizeof buf, buf), 1005);
 }
 
+// A text cut to a short buffer ends between two characters: every cut is
+// the CP949 form of a whole-character prefix of the UTF-8 text, the longest
+// that fits.
+TEST(ApiContext, ErrorTextCutBetweenCharacters) {
+  Ctx c;
+  EXPECT_EQ(TAVO_API_SetHashAlgo(c.p, 5), 1803);
+  const std::string utf8 = "[TAVO_API_SetHashAlgo] 지원되지 않는 HASH 알고리즘입니다.";
+  std::vector<std::string> prefixes;  // the CP949 text of each whole-character prefix
+  for (size_t i = 0; i <= utf8.size(); ++i)
+    if (i == utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) prefixes.push_back(cp949(utf8.substr(0, i)));
+  const std::string whole = prefixes.back();
+  for (int n = 1; n <= static_cast<int>(whole.size()); ++n) {
+    std::string best;
+    for (const std::string& p : prefixes)
+      if (static_cast<int>(p.size()) <= n - 1) best = p;
+    std::vector<char> buf(static_cast<size_t>(n), 'x');
+    EXPECT_EQ(TAVO_API_GetErrInfo(c.p, n, buf.data()), 1004) << n;
+    EXPECT_EQ(std::string(buf.data()), best) << n;
+  }
+}
+
 TEST(ApiContext, TextResultsFitExactlyOrNotAtAll) {
   Ctx c;
   char buf[32];

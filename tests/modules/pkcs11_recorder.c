@@ -2,8 +2,11 @@
  * the cases SoftHSM2 cannot show: it unwraps under CKM_DES3_CBC (its
  * "encryption" leaves the bytes as they are), answers with any number of
  * slots, and has KCDSA keys.  Objects live in memory.  Switches from the
- * environment: ZD_TEST_P11_SLOTS (number of slots, 1 when unset) and
- * ZD_TEST_P11_KCDSA (private keys are of the vendor KCDSA type).  What it
+ * environment: ZD_TEST_P11_SLOTS (number of slots, 1 when unset),
+ * ZD_TEST_P11_KCDSA (private keys are of the vendor KCDSA type),
+ * ZD_TEST_P11_LAX (an unwrapped key is kept neither sensitive nor
+ * unextractable, whatever its template asks) and ZD_TEST_P11_FIXED
+ * (C_SetAttributeValue refuses: CKR_ATTRIBUTE_READ_ONLY).  What it
  * saw is read back by zdtest_p11_record(name).  Declarations as the Linux
  * form of the standard has them. */
 #include <stdlib.h>
@@ -19,6 +22,7 @@ enum { kMax = 32, kValue = 4096 };
 typedef struct {
   int used;
   ul handle, cls, keyType;
+  unsigned char sensitive, extractable;
   unsigned char id[64], label[128], value[kValue];
   ul idLen, labelLen, valueLen;
 } Object;
@@ -29,6 +33,7 @@ static ul tempKey = 0;
 static int tempAlive = 0;
 static ul plainLen = 0, wrappedLen = 0, signMech = 0, signLen = 0;
 static int sensitive = -1, extractable = -1, isPrivate = -1;
+static ul setCalls = 0;
 static ul findClass = 0;
 static int findDone = 0;
 
@@ -133,6 +138,8 @@ EXPORT ul C_GetAttributeValue(ul s, ul h, Attr* t, ul n) {
       case 0x3: src = o->label; len = o->labelLen; break;
       case 0x11: src = o->value; len = o->valueLen; break;
       case 0x100: src = &keyType; len = sizeof keyType; break;
+      case 0x103: src = &o->sensitive; len = 1; break;
+      case 0x162: src = &o->extractable; len = 1; break;
       default: return 0x12;
     }
     if (t[i].len < len) return 0x150;
@@ -141,7 +148,17 @@ EXPORT ul C_GetAttributeValue(ul s, ul h, Attr* t, ul n) {
   }
   return 0;
 }
-EXPORT ul C_SetAttributeValue(ul s, ul h, Attr* t, ul n) { (void)s; (void)t; (void)n; return byHandle(h) ? 0 : 0x82; }
+EXPORT ul C_SetAttributeValue(ul s, ul h, Attr* t, ul n) {
+  (void)s;
+  Object* o = byHandle(h);
+  if (!o) return 0x82;
+  ++setCalls;
+  if (getenv("ZD_TEST_P11_FIXED")) return 0x10;
+  const int sens = flagOf(t, n, 0x103), extr = flagOf(t, n, 0x162);
+  if (sens >= 0) o->sensitive = (unsigned char)sens;
+  if (extr >= 0) o->extractable = (unsigned char)extr;
+  return 0;
+}
 
 EXPORT ul C_CreateObject(ul s, Attr* t, ul n, ul* h) {
   (void)s;
@@ -188,6 +205,9 @@ EXPORT ul C_UnwrapKey(ul s, Mech* m, ul key, const unsigned char* wrapped, ul n,
   isPrivate = flagOf(t, count, 0x2);
   Object* o = add(t, count);
   if (!o) return 0x31;
+  const int lax = getenv("ZD_TEST_P11_LAX") != 0;
+  o->sensitive = (unsigned char)(lax ? 0 : sensitive == 1);
+  o->extractable = (unsigned char)(lax ? 1 : extractable != 0);
   *h = o->handle;
   return 0;
 }
@@ -211,6 +231,13 @@ EXPORT long zdtest_p11_record(const char* what) {
   if (!strcmp(what, "tempAlive")) return tempAlive;
   if (!strcmp(what, "signMech")) return (long)signMech;
   if (!strcmp(what, "signLen")) return (long)signLen;
+  if (!strcmp(what, "setCalls")) return (long)setCalls;
+  if (!strcmp(what, "keyKept")) {
+    for (int i = 0; i < kMax; ++i) {
+      if (objects[i].used && objects[i].cls == 3) return objects[i].sensitive == 1 && objects[i].extractable == 0;
+    }
+    return -1;
+  }
   if (!strcmp(what, "objects")) {
     long n = 0;
     for (int i = 0; i < kMax; ++i) n += objects[i].used;

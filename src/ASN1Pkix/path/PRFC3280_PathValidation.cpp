@@ -4,9 +4,10 @@
 // composeCertPath codes: 1 the bundle does not decode, 2 the end-entity
 // certificate does not, 3 the examination budget (10 x bundle + 1) is spent
 // (a loop of cross-certificates), 4 a bundle certificate does not decode,
-// 5 the issuer test failed, 7 no self-signed root was reached, 8 no memory.
-// (6, a taken certificate that does not decode, cannot arise: every
-// certificate taken was decoded to be examined.)
+// 5 the issuer test failed, 6 a self-issued certificate whose own signature
+// cannot be checked and that names no other key (an unknown signature
+// algorithm, no authorityKeyIdentifier or its own key's), 7 no self-signed
+// root was reached, 8 no memory.
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
 
 #include <algorithm>
@@ -385,12 +386,13 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       if (selfIssued[k] < 0) selfIssued[k] = isSelfIssued(&memo, candidate) ? 1 : 0;
       // A root's self-signature depends on its bytes alone: checked once
       // per root the memo has seen.
+      int selfRc = 0;
+      BinStr selfWhy;
       if (selfIssued[k] == 1) {
         const BinStr& rootDer = path.back();
-        BinStr why;
         if (memo.rootVerified(rootDer) ||
-            verifySignedBy(&memo, candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object(), candidate,
-                           rootDer, why) == 0) {
+            (selfRc = verifySignedBy(&memo, candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object(),
+                                     candidate, rootDer, selfWhy)) == 0) {
           memo.keepVerifiedRoot(rootDer);
           root = true;
           break;
@@ -398,6 +400,29 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       }
       subject = &candidate;
       readSubjectAki(k);
+      // A self-issued certificate whose own signature cannot be checked ends
+      // the search when nothing else could sign it: with a signature
+      // algorithm the library does not know no issuer could verify it
+      // either, and one that names no other key than its own (no
+      // authorityKeyIdentifier, or its own subjectKeyIdentifier) is a root.
+      // Its signature's failure is the reason to give, not the identifier it
+      // lacks or a loop through itself.  A self-issued CA naming another key
+      // (a key rollover) goes on to its issuer.
+      if (selfRc != 0) {
+        bool namesItself = selfRc == 4 || !aki || aki->keyId.isEmpty();
+        if (!namesItself) {
+          std::shared_ptr<PathSubjectKey>& own = subjectKeys[k];
+          if (!own) {
+            std::shared_ptr<PathSubjectKey> read(new (std::nothrow) PathSubjectKey);
+            if (read && !extensions[k]) extensions[k] = readExtensions(candidate);
+            if (read && extensions[k] && readSubjectKey(*extensions[k], *read) == 0) own = read;
+          }
+          namesItself = own && own->present && own->value == aki->keyId;
+        }
+        if (namesItself) {
+          return ZD_FAIL(kCls, "composeCertPath", "root", 6, selfWhy);
+        }
+      }
       keyId = aki ? aki->keyId : BinStr();
       findCandidates();
       k = 0;

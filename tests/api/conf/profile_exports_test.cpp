@@ -90,6 +90,18 @@ TEST(ProfileExports, ReadAndWriteTheLayouts) {
   EXPECT_FALSE(zdtest::fileExists(missing));
   EXPECT_EQ(TAVO_UTIL_GetProfileInt(c.p, missing.c_str(), "A", "B", &n), 1226);
   EXPECT_EQ(TAVO_UTIL_GetProfileInt(c.p, (std::string(300, 'a') + ".ini").c_str(), "A", "B", &n), 1226);
+  // Nor is a folder of that name a settings file: no value read from it,
+  // none written beside it.
+  const std::string folder = zdtest::scratchDir() + "/folder.ini";
+  zdtest::run("mkdir -p " + zdtest::shellQuote(folder));
+  n = 42;
+  EXPECT_TRUE(failedWith(c, TAVO_UTIL_GetProfileInt(c.p, folder.c_str(), "A", "B", &n), 1226,
+                         "TAVO_UTIL_GetProfileInt", "환경파일을 읽는데 실패하였습니다."));
+  EXPECT_EQ(n, 42);
+  char buf[8];
+  EXPECT_EQ(TAVO_UTIL_GetProfileString(c.p, folder.c_str(), "A", "B", sizeof buf, buf), 1226);
+  EXPECT_EQ(TAVO_UTIL_SetProfileInt(c.p, folder.c_str(), "A", "B", 1), 1226);
+  EXPECT_EQ(zdtest::run("test -d " + zdtest::shellQuote(folder)), 0);
 }
 
 TEST(ProfileExports, FailedWriteLeavesTheFile) {

@@ -22,6 +22,7 @@
 #include "pkix/keys/key_material.h"
 #include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
+#include "tests/api/cms/file_streams.h"
 
 namespace {
 
@@ -219,12 +220,11 @@ TEST(CryptExports, WrongKeyOrCutCiphertextLeavesNoOutput) {
     EXPECT_EQ(TAVO_CRYPT_Decrypt_File(ctx->p, name->c_str(), target.c_str()), 1807);
     EXPECT_EQ(zdtest::readFile(target), zdtest::bytes("old"));
   }
-  // A file encrypted onto itself is replaced by its ciphertext, not cut
-  // before it is read.
+  // A file is not encrypted onto itself: refused before anything is
+  // written, the file as it was.
   const std::string same = file("same.bin", data);
-  ASSERT_EQ(TAVO_CRYPT_Encrypt_File(c.p, same.c_str(), same.c_str()), 0) << c.err();
-  EXPECT_EQ(zdtest::readFile(same), cipher);
-  ASSERT_EQ(TAVO_CRYPT_Decrypt_File(c.p, same.c_str(), same.c_str()), 0) << c.err();
+  EXPECT_EQ(TAVO_CRYPT_Encrypt_File(c.p, same.c_str(), same.c_str()), 1006);
+  EXPECT_EQ(TAVO_CRYPT_Decrypt_File(c.p, same.c_str(), same.c_str()), 1006);
   EXPECT_EQ(zdtest::readFile(same), data);
   // An empty ciphertext file with padding is no plaintext.
   const std::string empty = file("empty_ct.bin", {}), target = path("empty_pt.bin");
@@ -233,7 +233,53 @@ TEST(CryptExports, WrongKeyOrCutCiphertextLeavesNoOutput) {
   // Unreadable input, output in a directory that cannot be made.
   EXPECT_TRUE(failedWith(c, TAVO_CRYPT_Encrypt_File(c.p, path("missing").c_str(), target.c_str()), 1402,
                          "TAVO_CRYPT_Encrypt_File", "\"" + path("missing") + "\" 위치의 파일을 읽는데 실패하였습니다."));
-  EXPECT_EQ(TAVO_CRYPT_Encrypt_File(c.p, full.c_str(), (full + "/sub/x").c_str()), 1402);
+  EXPECT_EQ(TAVO_CRYPT_Encrypt_File(c.p, full.c_str(), (full + "/sub/x").c_str()), 1403);
+}
+
+// An output that cannot be written is named as the output (1403), not as
+// a file that cannot be read: a folder, a path below a file, a folder that
+// may not be written (in a child without the override of file permissions,
+// so that it holds also for root).  The folder stays as it was.
+TEST(CryptExports, OutputThatCannotBeWrittenIs1403) {
+  const Bytes key = pattern(16, 21), iv = pattern(16, 22), data = pattern(300, 23);
+  Bytes cipher;
+  {
+    Ctx c;
+    ASSERT_EQ(setKey(c, 48, key, iv), 0);
+    Bin in(data), enc;
+    ASSERT_EQ(TAVO_CRYPT_Encrypt(c.p, in.p(), enc.p()), 0);
+    cipher = enc.bytes();
+  }
+  const std::string plainFile = file("w_plain.bin", data), cipherFile = file("w_cipher.bin", cipher);
+  const std::string folder = path("w_folder"), readOnly = path("w_ro");
+  zdtest::run("mkdir -p " + shellQuote(folder) + " " + shellQuote(readOnly) + " && touch " +
+              shellQuote(folder + "/inside") + " && chmod 555 " + shellQuote(readOnly));
+  const struct {
+    const char* what;
+    std::string out;
+    void (*restrict)();
+  } kOutputs[] = {
+      {"a folder", folder, nullptr},
+      {"below a file", plainFile + "/x", nullptr},
+      {"in a folder that may not be written", readOnly + "/x", cmstest::readOnlyFolder},
+  };
+  for (const auto& o : kOutputs) {
+    for (bool decrypting : {false, true}) {
+      SCOPED_TRACE(std::string(o.what) + (decrypting ? " decrypting" : " encrypting"));
+      const char* fn = decrypting ? "TAVO_CRYPT_Decrypt_File" : "TAVO_CRYPT_Encrypt_File";
+      const std::string in = decrypting ? cipherFile : plainFile;
+      const cmstest::Outcome got = cmstest::runCall(o.restrict, [&](TAVO_CTX* ctx) {
+        Bin k(key), v(iv);
+        if (TAVO_CRYPT_SetKeyAndIV(ctx, 48, k.p(), v.p()) != 0) return -1;
+        return decrypting ? TAVO_CRYPT_Decrypt_File(ctx, in.c_str(), o.out.c_str())
+                          : TAVO_CRYPT_Encrypt_File(ctx, in.c_str(), o.out.c_str());
+      });
+      EXPECT_TRUE(cmstest::failedAs(got, 1403, fn, "\"" + o.out + "\" 위치에 파일을 저장하는데 실패하였습니다."))
+          << got.rc << " " << got.text;
+    }
+  }
+  EXPECT_EQ(zdtest::run("test -d " + shellQuote(folder) + " && test -f " + shellQuote(folder + "/inside")), 0);
+  EXPECT_EQ(zdtest::run("ls -A " + shellQuote(readOnly) + " | grep -q ."), 1);
 }
 
 TEST(CryptExports, SessionKeyLifecycle) {

@@ -346,30 +346,54 @@ TEST(HsmFrame, WithoutContextSessionOrModule) {
   EXPECT_EQ(TAVO_HSM_GetSlotList(ctx.p, nullptr, &n), 1006);
   EXPECT_EQ(TAVO_HSM_GetCertInfo(ctx.p, 0, &n, nullptr, out.p()), 1006);
 
-  // No module: the session object exists but every call needs the module
-  // (those that need a login cannot have one).
+  // No module: the refused slot list leaves no session object, so every
+  // call answers as before it.
   EXPECT_EQ(TAVO_HSM_GetSlotList(ctx.p, slots, &n), 1406);
   EXPECT_EQ(ctx.err(), cp949("[TAVO_HSM_GetSlotList] 우선 동적 라이브러리를 로드하세요."));
-  EXPECT_EQ(TAVO_HSM_GetTokenInfo(ctx.p, 0, &info), 1406);
-  EXPECT_EQ(TAVO_HSM_OpenSession(ctx.p, 0, 0), 1406);
-  EXPECT_EQ(TAVO_HSM_Login(ctx.p, "1"), 1406);
-  EXPECT_EQ(TAVO_HSM_Logout(ctx.p), 1406);
-  EXPECT_EQ(TAVO_HSM_GetCertCnt(ctx.p, &n), 1406);
-  EXPECT_EQ(TAVO_HSM_GetCertInfo(ctx.p, 0, &n, dn.p(), out.p()), 1406);
-  EXPECT_EQ(TAVO_HSM_ReadCert(ctx.p, id.p(), out.p()), 1406);
-  EXPECT_EQ(TAVO_HSM_ChangePIN(ctx.p, "1", "2"), 8024);
-  EXPECT_EQ(ctx.err(), cp949("[TAVO_HSM_ChangePIN] 로그인 되어있지 않습니다."));
-  EXPECT_EQ(TAVO_HSM_ReadRandomForVID(ctx.p, id.p(), out.p()), 8024);
-  EXPECT_EQ(TAVO_HSM_WriteCertAndPriKey(ctx.p, data.p(), data.p()), 8024);
-  EXPECT_EQ(TAVO_HSM_DeleteCertAndPriKey(ctx.p, id.p()), 8024);
-  EXPECT_EQ(TAVO_HSM_SignData(ctx.p, id.p(), data.p(), out.p()), 8024);
-  EXPECT_EQ(TAVO_HSM_CloseSession(ctx.p), 1406);
+  EXPECT_EQ(TAVO_HSM_GetTokenInfo(ctx.p, 0, &info), 8027);
+  EXPECT_EQ(TAVO_HSM_OpenSession(ctx.p, 0, 0), 8027);
+  EXPECT_EQ(TAVO_HSM_Login(ctx.p, "1"), 8021);
+  EXPECT_EQ(TAVO_HSM_Logout(ctx.p), 0);
+  EXPECT_EQ(TAVO_HSM_GetCertCnt(ctx.p, &n), 8021);
+  EXPECT_EQ(TAVO_HSM_GetCertInfo(ctx.p, 0, &n, dn.p(), out.p()), 8021);
+  EXPECT_EQ(TAVO_HSM_ReadCert(ctx.p, id.p(), out.p()), 8021);
+  EXPECT_EQ(TAVO_HSM_ChangePIN(ctx.p, "1", "2"), 8021);
+  EXPECT_EQ(TAVO_HSM_ReadRandomForVID(ctx.p, id.p(), out.p()), 8021);
+  EXPECT_EQ(TAVO_HSM_WriteCertAndPriKey(ctx.p, data.p(), data.p()), 8021);
+  EXPECT_EQ(TAVO_HSM_DeleteCertAndPriKey(ctx.p, id.p()), 8021);
+  EXPECT_EQ(TAVO_HSM_SignData(ctx.p, id.p(), data.p(), out.p()), 8021);
+  EXPECT_EQ(TAVO_HSM_CloseSession(ctx.p), 0);
   // A module without the token's functions.
   ASSERT_EQ(TAVO_STORAGE_Load(ctx.p, "libz.so.1"), 0);
   EXPECT_EQ(TAVO_HSM_GetSlotList(ctx.p, slots, &n), 1410);
   EXPECT_NE(ctx.err().find(cp949("함수 C_GetSlotList()의 포인터 획득 실패")), std::string::npos) << ctx.err();
   EXPECT_EQ(TAVO_STORAGE_Unload(ctx.p), 0);
-  EXPECT_EQ(TAVO_HSM_Login(ctx.p, "1"), 8021);  // the unload ended the session object
+  EXPECT_EQ(TAVO_HSM_Login(ctx.p, "1"), 8021);
+}
+
+// A slot list refused for want of a module, then the module: the calls
+// answer that no session is open, and a slot list without OpenSession
+// sends the module no session handle.
+TEST_F(HsmToken, NoSessionBeforeOpenSession) {
+  Ctx ctx;
+  unsigned long slots[5];
+  int n = 0;
+  ASSERT_EQ(TAVO_HSM_GetSlotList(ctx.p, slots, &n), 1406);
+  ASSERT_EQ(TAVO_STORAGE_Load(ctx.p, hsmtest::kModule), 0) << ctx.err();
+  EXPECT_EQ(TAVO_HSM_GetCertCnt(ctx.p, &n), 8021) << ctx.err();
+  EXPECT_EQ(TAVO_HSM_Login(ctx.p, hsmtest::kPin), 8021) << ctx.err();
+  ASSERT_EQ(TAVO_HSM_GetSlotList(ctx.p, slots, &n), 0) << ctx.err();
+  Bin id(kKeyId), out, dn;
+  int kind = 0;
+  EXPECT_EQ(TAVO_HSM_GetCertCnt(ctx.p, &n), 8021) << ctx.err();
+  EXPECT_EQ(ctx.err(), cp949("[TAVO_HSM_GetCertCnt] 세션이 닫혀있습니다."));
+  EXPECT_EQ(TAVO_HSM_GetCertInfo(ctx.p, 0, &kind, dn.p(), out.p()), 8021);
+  EXPECT_EQ(TAVO_HSM_ReadCert(ctx.p, id.p(), out.p()), 8021);
+  EXPECT_EQ(TAVO_HSM_Login(ctx.p, hsmtest::kPin), 8021) << ctx.err();
+  ASSERT_EQ(TAVO_HSM_OpenSession(ctx.p, slots[0], 0), 0) << ctx.err();
+  EXPECT_EQ(TAVO_HSM_GetCertCnt(ctx.p, &n), 0) << ctx.err();
+  EXPECT_EQ(TAVO_HSM_CloseSession(ctx.p), 0) << ctx.err();
+  EXPECT_EQ(TAVO_STORAGE_Unload(ctx.p), 0);
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ class Recorder : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(TAVO_HSM_CloseSession(ctx.p), 0) << ctx.err();
     EXPECT_EQ(TAVO_STORAGE_Unload(ctx.p), 0);
+    unsetenv("ZD_TEST_P11_LAX");
+    unsetenv("ZD_TEST_P11_FIXED");
     unsetenv("ZD_TEST_P11_KCDSA");
     unsetenv("ZD_TEST_P11_SLOTS");
   }
@@ -114,6 +116,44 @@ TEST_F(Recorder, WholePairWriteWithItsTemplateAndPadding) {
   Bin cert(fx.signer1.cert), key(fx.signer1.pkcs8);
   ASSERT_EQ(TAVO_HSM_WriteCertAndPriKey(ctx.p, cert.p(), key.p()), 0) << ctx.err();
   EXPECT_EQ(record("objects"), 3);
+}
+
+// A token that keeps the private key neither sensitive nor unextractable,
+// whatever the template asked: the write sets both afterwards, and where
+// the token refuses that too, nothing of the pair stays and the caller
+// hears why.
+TEST_F(Recorder, KeyLeftExtractableIsProtectedOrTakenBack) {
+  open();
+  const auto& fx = cmstest::fixture();
+  struct Case {
+    bool lax, fixed;
+    int rc;
+    long objects, setCalls;
+  };
+  for (const Case& c : {Case{false, false, 0, 3, 0}, Case{true, false, 0, 3, 1}, Case{true, true, 8017, 0, 1}}) {
+    SCOPED_TRACE(std::to_string(c.lax) + std::to_string(c.fixed));
+    if (c.lax) setenv("ZD_TEST_P11_LAX", "1", 1);
+    if (c.fixed) setenv("ZD_TEST_P11_FIXED", "1", 1);
+    const long setsBefore = record("setCalls");
+    Bin cert(fx.signer1.cert), key(fx.signer1.pkcs8);
+    EXPECT_EQ(TAVO_HSM_WriteCertAndPriKey(ctx.p, cert.p(), key.p()), c.rc) << ctx.err();
+    unsetenv("ZD_TEST_P11_LAX");
+    unsetenv("ZD_TEST_P11_FIXED");
+    EXPECT_EQ(record("objects"), c.objects);
+    EXPECT_EQ(record("setCalls") - setsBefore, c.setCalls);
+    EXPECT_EQ(record("tempAlive"), 0);
+    if (c.rc != 0) {
+      EXPECT_EQ(ctx.err(), zdtest::cp949("[TAVO_HSM_WriteCertAndPriKey] fnc=C_SetAttributeValue, err=개인키를 추출할 수 "
+                                         "없게 저장하지 못하였습니다.") +
+                               " (CKR_ATTRIBUTE_READ_ONLY[0x10])");
+      continue;
+    }
+    EXPECT_EQ(record("keyKept"), 1);
+    int kind = 0;
+    Bin dn, id;
+    ASSERT_EQ(TAVO_HSM_GetCertInfo(ctx.p, 0, &kind, dn.p(), id.p()), 0) << ctx.err();
+    ASSERT_EQ(TAVO_HSM_DeleteCertAndPriKey(ctx.p, id.p()), 0) << ctx.err();
+  }
 }
 
 // KCDSA keys sign by the vendor mechanisms over the data itself; SHA-1 has

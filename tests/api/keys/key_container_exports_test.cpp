@@ -207,6 +207,7 @@ TEST(KeyContainerExports, PfxPairRules) {
   EXPECT_TRUE(none.empty());
   // Export: the pair rules in their order.
   Bin sc(f.signer1.cert), sk(f.signer1.pkcs8), empty, out, bad(zdtest::bytes("no key"));
+  Bin notCert(zdtest::cat({zdtest::hex("30 82 7f ff 02 01 00"), zdtest::bytes("no certificate")}));
   const char* ex = "TAVO_PFX_Export";
   const char* im = "TAVO_PFX_Import";
   const struct {
@@ -235,6 +236,11 @@ TEST(KeyContainerExports, PfxPairRules) {
        "암호용 개인키가 비어있습니다."},
       {ex, [&] { return TAVO_PFX_Export(c.p, "pw", sc.p(), bad.p(), nullptr, nullptr, out.p()); }, 1300,
        "잘못된 개인키 입니다."},
+      // What the file would carry as certificate must be one.
+      {ex, [&] { return TAVO_PFX_Export(c.p, "pw", notCert.p(), sk.p(), nullptr, nullptr, out.p()); }, 1245,
+       "인증서가 아닙니다."},
+      {ex, [&] { return TAVO_PFX_Export(c.p, "pw", sc.p(), sk.p(), notCert.p(), sk.p(), out.p()); }, 1245,
+       "인증서가 아닙니다."},
       {im, [&] { return TAVO_PFX_Import(c.p, nullptr, sc.p(), out.p(), out.p(), out.p(), out.p()); }, 1006,
        "비밀번호를 지정해 주세요."},
       {im, [&] { return TAVO_PFX_Import(c.p, "pw", empty.p(), out.p(), out.p(), out.p(), out.p()); }, 1006,

@@ -265,10 +265,19 @@ TEST(Sigea, RefusalsWithTheirCodes) {
   Bytes good;
   ASSERT_EQ(respond(challenge, f.signer1.cert, f.signer1.pkcs8, &good), 0) << c.err();
 
-  // signer2's key under signer1's certificate: the server's check fails.
+  // signer2's key under signer1's certificate: refused before signing.
+  // Put together afterwards (signer2's response carrying signer1's
+  // certificate), the server's check fails.
+  EXPECT_TRUE(failedWith(c, respond(challenge, f.signer1.cert, f.signer2.pkcs8, nullptr), 1814,
+                         "TAVO_SIGEA_MakeResponse", "키쌍이 맞는지 확인하세요.", true));
+  Bytes bySigner2;
+  ASSERT_EQ(respond(challenge, f.signer2.cert, f.signer2.pkcs8, &bySigner2), 0) << c.err();
+  std::vector<Bytes> swapped = components(bySigner2);
+  ASSERT_EQ(swapped.size(), 5u);
+  swapped[4] = f.signer1.cert;
   Bytes forged;
-  ASSERT_EQ(respond(challenge, f.signer1.cert, f.signer2.pkcs8, &forged), 0) << c.err();
-  EXPECT_EQ(verify(c, forged, challenge), 1810);
+  for (const Bytes& part : swapped) forged = cat({forged, part});
+  EXPECT_EQ(verify(c, tlv(0x30, forged), challenge), 1810);
   // No digital signature in the key usage.
   EXPECT_TRUE(failedWith(c, respond(challenge, f.noSign.cert, f.noSign.pkcs8, nullptr), 1510,
                          "TAVO_SIGEA_MakeResponse", "서명용 인증서가 아닙니다.", false));

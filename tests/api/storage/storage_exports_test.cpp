@@ -14,6 +14,7 @@
 #include "api/zadadod_ed.h"
 #include "common/binstr.h"
 #include "src/ASN1Pkix/keys/PPrivateKey.h"
+#include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 #include "tests/api/cms/cms_fixture.h"
 
@@ -161,6 +162,22 @@ TEST(StorageFiles, PasswordsAndDeletion) {
   EXPECT_FALSE(zdtest::fileExists(certPath));
   EXPECT_EQ(TAVO_STORAGE_DeleteCert(ctx.p, 1, certPath.c_str(), 0), 1411);
   EXPECT_NE(ctx.err().find(certPath), std::string::npos);
+
+  // Only files the storage could have written go: a folder, empty or not,
+  // and a link (to a file that stays) are refused and stay.
+  const std::string emptyDir = dir + "/empty", fullDir = dir + "/full", link = dir + "/link";
+  const std::string kept = dir + "/kept.der";
+  zdtest::writeFile(kept, fx.signer1.cert);
+  zdtest::run("mkdir -p " + zdtest::shellQuote(emptyDir) + " " + zdtest::shellQuote(fullDir) + " && touch " +
+              zdtest::shellQuote(fullDir + "/x") + " && ln -sf " + zdtest::shellQuote(kept) + " " +
+              zdtest::shellQuote(link));
+  for (const std::string& p : {emptyDir, fullDir, link}) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(apitest::failedWith(ctx, TAVO_STORAGE_DeleteCert(ctx.p, 1, p.c_str(), 0), 1411,
+                                    "TAVO_STORAGE_DeleteCert", "\"" + p + "\" 위치의 파일을 삭제하는데 실패하였습니다."));
+    EXPECT_TRUE(zdtest::fileExists(p));
+  }
+  EXPECT_EQ(zdtest::run("test -L " + zdtest::shellQuote(link) + " && test -f " + zdtest::shellQuote(kept)), 0);
 }
 
 TEST(StorageFiles, MissingEmptyAndUnwritableGiveTheirCodesAndNoFile) {

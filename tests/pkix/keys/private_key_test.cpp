@@ -363,4 +363,39 @@ TEST(PCryptUtilOpenssl, KeyPairCheck) {
   EXPECT_EQ(check.verifySignatureWithCert(bin(opensslKey("rsa:1024").cert), binHex("3000")), 1);
 }
 
+// The check before signing: the public part a key carries against the
+// certificate, and a trial signature where it carries none (an EC key
+// written without its point).
+TEST(PCryptUtilOpenssl, KeyFitsCertificate) {
+  const KeyMaterial& ec = opensslKey("ec:secp224r1");
+  const std::string noPoint = zdtest::scratchDir() + "/ec-no-point.der";
+  zdtest::openssl("ec -in " + ec.keyPem + " -no_public 2>/dev/null | openssl pkcs8 -topk8 -nocrypt -outform DER -out " +
+                  noPoint);
+  const Bytes ecBare = zdtest::readFile(noPoint);
+  ASSERT_FALSE(ecBare.empty());
+  ASSERT_LT(ecBare.size(), ec.pkcs8.size());
+  struct Row {
+    const char* what;
+    Bytes cert, key;
+    int want;
+  };
+  const Row rows[] = {
+      {"rsa, its own", opensslKey("rsa:2048").cert, opensslKey("rsa:2048").pkcs8, PCryptUtil::kFits},
+      {"rsa, three primes", opensslKey("rsa:2048:3").cert, opensslKey("rsa:2048:3").pkcs8, PCryptUtil::kFits},
+      {"rsa, another's", opensslKey("rsa:1024").cert, opensslKey("rsa:2048").pkcs8, PCryptUtil::kStranger},
+      {"ec with its point", ec.cert, ec.pkcs8, PCryptUtil::kFits},
+      {"ec, another curve", opensslKey("ec:secp160r1").cert, ec.pkcs8, PCryptUtil::kStranger},
+      {"ec without point", ec.cert, ecBare, PCryptUtil::kFits},
+      {"ec without point, another's", opensslKey("ec:sect233k1").cert, ecBare, PCryptUtil::kStranger},
+      {"rsa key, ec certificate", ec.cert, opensslKey("rsa:2048").pkcs8, PCryptUtil::kStranger},
+      {"ec key, rsa certificate", opensslKey("rsa:2048").cert, ec.pkcs8, PCryptUtil::kStranger},
+      {"no certificate", zdtest::hex("30 82 7f ff 02 01 00 41 42 43"), ec.pkcs8, PCryptUtil::kNoCertificate},
+      {"no key", ec.cert, zdtest::hex("30 00"), PCryptUtil::kUnreadable},
+  };
+  for (const Row& r : rows) {
+    PCryptUtil check;
+    EXPECT_EQ(check.keyFitsCertificate(bin(r.cert), bin(r.key)), r.want) << r.what << withoutSites(check.getErrorMessage());
+  }
+}
+
 }  // namespace

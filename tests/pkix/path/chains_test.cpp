@@ -55,13 +55,14 @@ class Pki {
   // further sections it names.
   void issue(const std::string& name, const std::string& subject, int keyIdx, const std::string& issuer,
              const std::string& ext, const std::string& start = "20200101000000Z",
-             const std::string& end = "20400101000000Z", const std::string& extra = "") {
+             const std::string& end = "20400101000000Z", const std::string& extra = "", const std::string& md = "") {
     const std::string base = m_dir + "/" + name;
     zdtest::writeFile(base + ".ext", zdtest::bytes("[v3]\n" + ext + "\n" + extra));
     zdtest::openssl("req -new -key " + key(keyIdx) + " -subj " + zdtest::shellQuote(subject) + " -out " + base +
                     ".csr");
     std::string cmd = "ca -batch -notext -config " + m_dir + "/ca.cnf -in " + base + ".csr -extfile " + base +
                       ".ext -extensions v3 -startdate " + start + " -enddate " + end + " -out " + base + ".pem";
+    if (!md.empty()) cmd += " -md " + md;
     if (issuer.empty())
       cmd += " -selfsign -keyfile " + key(keyIdx);
     else
@@ -486,6 +487,41 @@ TEST_F(Chains, BuildingEndsAndTrustIsRequired) {
   v.setValidationTime(kNow);
   EXPECT_EQ(0, v.verifyCert(0));
   EXPECT_EQ(0, v.verifyCert(0));
+}
+
+// A root whose self-signature the library cannot check ends path building
+// with that reason, not with the authorityKeyIdentifier a root need not
+// carry, nor with a loop through a root that names its own key.
+TEST_F(Chains, RootWhoseSignatureCannotBeCheckedSaysWhy) {
+  const std::string rootExt = "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"
+                              "subjectKeyIdentifier=hash\n";
+  // Key 8 is a P-256 key (the pool makes RSA keys only).
+  zdtest::openssl("genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + pki->dir() + "/k8.pem");
+  struct Case {
+    const char* root;
+    int key;
+    const char* md;
+    const char* moreExt;
+    const char* reason;
+  } cases[] = {
+      {"r384", 7, "sha384", "", "The 1 2 840 113549 1 1 12 signature algorithm is does not supported"},
+      {"r384aki", 7, "sha384", "authorityKeyIdentifier=keyid\n",
+       "The 1 2 840 113549 1 1 12 signature algorithm is does not supported"},
+      {"rp256", 8, "sha256", "", "(1 2 840 10045 3 1 7) does not supported named curve"},
+      {"rp256aki", 8, "sha256", "authorityKeyIdentifier=keyid\n", "(1 2 840 10045 3 1 7) does not supported named curve"},
+  };
+  for (const Case& c : cases) {
+    const std::string ee = std::string(c.root) + "ee";
+    pki->issue(c.root, std::string("/C=KR/O=") + c.root + "/CN=Root", c.key, "", rootExt + c.moreExt,
+               "20200101000000Z", "20400101000000Z", "", c.md);
+    pki->issue(ee, std::string("/C=KR/O=") + c.root + "/CN=E", 2, c.root, kEeExt);
+    ASSERT_EQ(0, zdtest::run("openssl verify -attime " + std::to_string(kNow) + " -CAfile " + pki->pem(c.root) + " " +
+                             pki->pem(ee) + " >/dev/null 2>&1"))
+        << c.root;
+    const Outcome out = validate(*pki, ee, {c.root});
+    EXPECT_EQ(1006, out.code) << c.root;
+    EXPECT_NE(std::string(out.trail.c_str()).find(c.reason), std::string::npos) << c.root << ": " << out.trail.c_str();
+  }
 }
 
 }  // namespace

@@ -12,7 +12,16 @@ public class OCSPRequest {
         TavoApi.load();
     }
 
+    /** The text of the 1007 answer. */
     public byte[] errBuff;
 
+    /**
+     * Not offered.
+     *
+     * @param cert the certificate
+     * @param signerCert the requester's certificate
+     * @param signerKey the requester's key
+     * @return 1007, always
+     */
     public native int _generateReqMsg(byte[] cert, byte[] signerCert, byte[] signerKey);
 }

@@ -11,9 +11,24 @@ public class OCSPResponse {
         TavoApi.load();
     }
 
+    /** The text of the 1007 answer. */
     public byte[] errBuff;
 
+    /**
+     * Not offered.
+     *
+     * @param response the response
+     * @param request the request
+     * @return 1007, always
+     */
     public native int _processResMsg(byte[] response, byte[] request);
 
+    /**
+     * Not offered.
+     *
+     * @param response the response
+     * @param request the request
+     * @return 1007, always
+     */
     public native int _verify(byte[] response, byte[] request);
 }

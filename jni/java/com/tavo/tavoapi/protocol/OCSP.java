@@ -11,7 +11,16 @@ public class OCSP {
         TavoApi.load();
     }
 
+    /** The text of the 1007 answer. */
     public byte[] errBuff;
 
+    /**
+     * Not offered.
+     *
+     * @param url the responder
+     * @param request the request
+     * @param second unused
+     * @return 1007, always
+     */
     public native int _sendAndRecv(String url, byte[] request, byte[] second);
 }
