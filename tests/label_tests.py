@@ -5,7 +5,8 @@
 
 A test carries `openssl` when its file calls the openssl command line (or
 the libcrypto oracle, or a script that calls openssl), `peers` when it
-starts a peer process (slapd, SoftHSM2, the Python servers), and `slow`
+starts a peer process (slapd, SoftHSM2 or openCryptoki tokens, the Python
+servers), and `slow`
 when SLOW names it.  A file counts what the test helpers it includes do:
 a fixture header and the source file beside it.  The test programs are
 discovered only when ctest runs, so OUT.cmake is read by ctest after the
@@ -29,7 +30,7 @@ OPENSSL_IN_TEXT = re.compile(r"(^|[\s;&|(`'\"])openssl\s+-?(%s)\b" % "|".join(OP
 OPENSSL_ALONE = re.compile(r"""^openssl$""")
 OPENSSL_CALL = re.compile(r"(?<![A-Za-z0-9_])openssl\s*\(")
 PEER_CODE = re.compile(r"\b(PeerProcess|Slapd\w*|slapd|SoftHsm\w*)\b")
-PEER_TEXT = re.compile(r"softhsm|slapd", re.I)
+PEER_TEXT = re.compile(r"softhsm|slapd|pkcsslotd|opencryptoki", re.I)
 TEST_DEF = re.compile(r"\b(?:TEST|TEST_F|TEST_P)\s*\(\s*(\w+)\s*,\s*(\w+)\s*\)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 TOKEN = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
