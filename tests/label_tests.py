@@ -108,12 +108,18 @@ class Scanner:
         return needs
 
 
+# Folders whose programs stand alone (they replace the allocator or wrap
+# the random pool): tests/a/b/allocs/x.cpp is the program test_a_b_allocs.
+OWN_PROGRAMS = ("allocs", "draws")
+
+
 def program_of(rel):
     """The test program a source file of tests/ belongs to, and its folder label."""
-    folder = rel.split(os.sep)[0]
-    if "/allocs/" in "/" + rel.replace(os.sep, "/"):
-        return "test_api_cms_allocs", "api"
-    return "test_" + folder, folder
+    parts = rel.split(os.sep)
+    for i, part in enumerate(parts[:-1]):
+        if part in OWN_PROGRAMS:
+            return "test_" + "_".join(parts[:i + 1]), parts[0]
+    return "test_" + parts[0], parts[0]
 
 
 def main(argv):
