@@ -75,8 +75,7 @@ void SetApiError(TAVO_CTX* ctx, int code, int kind, const char* funcName, const 
       break;  // an unknown kind stores an empty text
   }
   std::free(ctx->pszErrMsg);
-  ctx->pszErrMsg = static_cast<char*>(std::malloc(static_cast<size_t>(text.getLength()) + 1));
-  if (ctx->pszErrMsg) std::memcpy(ctx->pszErrMsg, text.c_str(), static_cast<size_t>(text.getLength()) + 1);
+  ctx->pszErrMsg = zd::api::heapCopy(text.c_str(), static_cast<size_t>(text.getLength()));
 }
 
 namespace zd::api {
@@ -118,6 +117,23 @@ int copyOut(TAVO_CTX* ctx, const char* funcName, const char* paramName, const ch
   return 0;
 }
 
+void copyCut(char* out, int size, const char* text, int len) {
+  if (size < 1) return;
+  const int n = len < 0 ? 0 : len < size ? len : size - 1;
+  if (n > 0) std::memcpy(out, text, static_cast<size_t>(n));
+  out[n] = '\0';
+}
+
+char* heapCopy(const char* s, size_t n) {
+  char* p = static_cast<char*>(std::malloc(n + 1));
+  if (!p) return nullptr;
+  std::memcpy(p, s, n);
+  p[n] = 0;
+  return p;
+}
+
+char* heapCopy(const char* s) { return heapCopy(s, std::strlen(s)); }
+
 int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out) {
   int rc = TAVO_BINSTR_SetData(value.data(), value.getLength(), out);
   if (rc != 0) {
@@ -145,19 +161,23 @@ int setOutOrEmpty(TAVO_CTX* ctx, const char* funcName, const char* outName, cons
   return setOut(ctx, funcName, outName, value, out);
 }
 
+#ifdef ZD_TEST_HOOKS
 namespace {
 std::atomic<time_t> g_fixedNow{0};
 }
 
+void setNowForTests(time_t t) { g_fixedNow.store(t, std::memory_order_relaxed); }
+#endif
+
 time_t now() {
+#ifdef ZD_TEST_HOOKS
   time_t fixed = g_fixedNow.load(std::memory_order_relaxed);
   if (fixed) return fixed;
+#endif
   DateTime dt;
   dt.setNowUTC();
   return dt.toTime();
 }
-
-void setNowForTests(time_t t) { g_fixedNow.store(t, std::memory_order_relaxed); }
 
 BinStr fromBin(const TAVO_BINSTR* p) {
   if (isEmpty(p)) return BinStr();

@@ -130,6 +130,15 @@ inline int copyOut(TAVO_CTX* ctx, const char* funcName, const char* paramName, c
                    char* buf) {
   return copyOut(ctx, funcName, paramName, text.c_str(), text.getLength(), n, buf);
 }
+// A text into a caller's array of a fixed, documented size: at most size - 1
+// bytes of it and a zero after them (a longer text is cut).
+void copyCut(char* out, int size, const char* text, int len);
+inline void copyCut(char* out, int size, const BinStr& text) { copyCut(out, size, text.c_str(), text.getLength()); }
+// A malloc'd zero-terminated copy of the first n bytes of s, for the strings
+// the context owns; null without memory.
+char* heapCopy(const char* s, size_t n);
+char* heapCopy(const char* s);
+
 // A binary result into a TAVO_BINSTR through TAVO_BINSTR_SetData; a failure
 // is stored as "TAVO_BINSTR_SetData : <outName>".
 int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);
@@ -140,10 +149,12 @@ int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, BinStr&& va
 // caller's record empty (TAVO_BINSTR_SetData takes no empty data).
 int setOutOrEmpty(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out);
 
-// The current time of the exports (seconds since 1970 UTC).  Tests may fix
-// it; 0 gives the clock back.
+// The current time of the exports (seconds since 1970 UTC).  A test build
+// may fix it; 0 gives the clock back.
 time_t now();
+#ifdef ZD_TEST_HOOKS
 void setNowForTests(time_t t);
+#endif
 
 // A caller's TAVO_BINSTR as a byte string (null or empty give an empty one).
 BinStr fromBin(const TAVO_BINSTR* p);

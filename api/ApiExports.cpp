@@ -23,14 +23,6 @@ constexpr bool sameText(const char* a, const char* b) { return *a == *b && (*a =
 static_assert(sameText(kVersion, "V" ZD_PROJECT_VERSION ".0"), "the version text and the project's version differ");
 constexpr char kModuleName[] = "zadadod_ed";
 
-char* heapCopy(const char* s, size_t n) {
-  char* p = static_cast<char*>(std::malloc(n + 1));
-  if (!p) return nullptr;
-  std::memcpy(p, s, n);
-  p[n] = 0;
-  return p;
-}
-
 void wipeAndDelete(BinStr*& p) {
   delete p;  // a BinStr wipes its bytes when it lets them go
   p = nullptr;
@@ -159,7 +151,7 @@ ZD_EXPORT int TAVO_API_SetConfFile(TAVO_CTX* ctx, const char* pszConfFilePath) {
   if (!pszConfFilePath || !*pszConfFilePath) {
     return badArg(ctx, fn, "환경파일 위치(pszConfFilePath)를 지정하세요.");
   }
-  char* copy = heapCopy(pszConfFilePath, std::strlen(pszConfFilePath));
+  char* copy = heapCopy(pszConfFilePath);
   if (!copy) return failf(ctx, 1003, fn, "메모리를(%s) 할당하는데 실패하였습니다.", "pApiCtx->pszConfFilePath");
   std::free(ctx->pszConfFilePath);
   ctx->pszConfFilePath = copy;

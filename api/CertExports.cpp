@@ -339,7 +339,7 @@ ZD_EXPORT int TAVO_CERT_GetSubjectPubKeyInfo(TAVO_CTX* ctx, char* pszAlg, TAVO_B
   if (spki.code != 0) return failLib(ctx, 1200, fn, kBadCert, spki.trail.c_str());
   // pszAlg is a caller array of 50 bytes: a longer name is cut to 49.
   std::memset(pszAlg, 0, 50);
-  std::memcpy(pszAlg, name.text.c_str(), static_cast<size_t>(name.text.getLength() < 50 ? name.text.getLength() : 49));
+  copyCut(pszAlg, 50, name.text);
   return setOut(ctx, fn, "PubKeyInfo", spki.text, pPubKeyInfo);
 }
 

@@ -150,6 +150,9 @@ class JniApiSession {
   int cryptVerify(uint8_t selector, const BinStr& cert, int hash, const BinStr& data, const BinStr& signature);
   int cryptAsymEncrypt(int keyType, uint8_t selector, const BinStr& key, const BinStr& in, BinStr& out);
   int cryptAsymDecrypt(int keyType, uint8_t selector, const BinStr& key, const BinStr& in, BinStr& out);
+  // The option word (0x2: RSAES-OAEP), then one of the two above.
+  int cryptAsymWithOption(bool encrypt, int option, int keyType, uint8_t selector, const BinStr& key,
+                          const BinStr& in, BinStr& out);
   int cryptHash(int hash, const BinStr& data, BinStr& out);
   int cryptGenMAC(int macAlg, const BinStr& secretKey, const BinStr& data, BinStr& out);
   int cryptVerifyMAC(int macAlg, const BinStr& secretKey, const BinStr& data, const BinStr& mac);

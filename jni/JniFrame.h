@@ -53,6 +53,30 @@ jbyteArray newByteArray(JNIEnv* env, const BinStr& bytes);
 enum class Text { kCp949, kPath };
 // A null String gives an empty byte string.  0 or 5003.
 int fromJString(JNIEnv* env, jstring s, Text kind, BinStr& out);
+
+// A native's arguments read in order, stopping at the first that fails:
+//   int rc = JavaArgs(env).bytes(jcert, cert).cp949(jpassword, password).code();
+//   if (rc != 0) return rc;
+class JavaArgs {
+ public:
+  explicit JavaArgs(JNIEnv* env) : env_(env) {}
+  JavaArgs& bytes(jbyteArray a, BinStr& out) {
+    if (code_ == 0) code_ = toBinStr(env_, a, out);
+    return *this;
+  }
+  JavaArgs& text(jstring s, Text kind, BinStr& out) {
+    if (code_ == 0) code_ = fromJString(env_, s, kind, out);
+    return *this;
+  }
+  JavaArgs& cp949(jstring s, BinStr& out) { return text(s, Text::kCp949, out); }
+  JavaArgs& path(jstring s, BinStr& out) { return text(s, Text::kPath, out); }
+  // 0, or the code of the read that failed.
+  int code() const { return code_; }
+
+ private:
+  JNIEnv* env_;
+  int code_ = 0;
+};
 // A CP949 text as a new String; null on failure.
 jstring newJString(JNIEnv* env, const BinStr& cp949);
 

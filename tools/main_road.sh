@@ -20,31 +20,11 @@ else
 fi
 cd "$tmp"
 ossl() { openssl "$@" 2>/dev/null; }
-
-ca_dn="cn=Demo CA,o=Demo,c=KR"
-# The CRL distribution point: an LDAP URL naming the CA's entry.  Written as
-# DER, since openssl's config would split the value at the commas.
-crl_point=$(python3 "$here/crl_point.py" "ldap://127.0.0.1:1/$ca_dn?certificateRevocationList")
+# shellcheck source=tools/small_pki.sh
+. "$here/small_pki.sh"
 
 echo "== openssl makes the PKI in $tmp"
-cat >ext.cnf <<EOF
-[req]
-distinguished_name=dn
-[dn]
-[ca]
-basicConstraints=critical,CA:TRUE
-keyUsage=critical,keyCertSign,cRLSign
-subjectKeyIdentifier=hash
-[ee]
-basicConstraints=CA:FALSE
-keyUsage=critical,digitalSignature,nonRepudiation
-authorityKeyIdentifier=keyid
-crlDistributionPoints=$crl_point
-EOF
-ossl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out ca.key
-ossl req -x509 -new -key ca.key -config ext.cnf -extensions ca -subj "/C=KR/O=Demo/CN=Demo CA" -days 30 \
-  -set_serial 1 -out ca.pem
-serial=2
+small_pki_ca Demo critical,digitalSignature,nonRepudiation
 for who in signer revoked; do
   ossl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out $who.key
   ossl req -new -key $who.key -config ext.cnf -subj "/C=KR/O=Demo/CN=Demo ${who^}" -out $who.csr
@@ -54,13 +34,7 @@ for who in signer revoked; do
   serial=$((serial + 1))
 done
 ossl pkcs8 -topk8 -nocrypt -in signer.key -outform DER -out signer.key.der
-ossl x509 -in ca.pem -outform DER -out ca.der
-mkdir -p ca-db
-: >ca-db/index.txt
-echo 01 >ca-db/crlnumber
-printf '[ca]\ndefault_ca=c\n[c]\ndatabase=ca-db/index.txt\ncrlnumber=ca-db/crlnumber\ndefault_md=sha256\ndefault_crl_days=7\n' >ca.cnf
-ossl ca -config ca.cnf -keyfile ca.key -cert ca.pem -revoke revoked.pem -crl_reason keyCompromise
-ossl ca -gencrl -config ca.cnf -keyfile ca.key -cert ca.pem -out crl.pem
+small_pki_revoke_and_cache revoked.pem
 echo "   CA:          $(openssl x509 -in ca.pem -noout -subject)"
 echo "   signer:      $(openssl x509 -in signer.pem -noout -subject -serial | tr '\n' ' ')"
 echo "   revoked:     $(openssl x509 -in revoked.pem -noout -subject -serial | tr '\n' ' ')"
@@ -68,10 +42,7 @@ echo "   CRL:         $(openssl crl -in crl.pem -noout -text | grep -c 'Serial N
 echo "   CRL point:   ldap://127.0.0.1:1/$ca_dn?certificateRevocationList"
 
 # The library's cache: <work>/cache/CRL/<directory name of the point>.crl
-mkdir -p work/cache/CRL
-openssl crl -in crl.pem -outform DER -out "work/cache/CRL/$ca_dn.crl"
 echo "   the CRL put where the library caches lists: work/cache/CRL/$ca_dn.crl"
-printf '[VALIDATOIN_OPTION]\n' >settings.ini
 
 echo
 "$prog" sign . "$data"

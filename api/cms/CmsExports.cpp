@@ -141,12 +141,8 @@ int apiGetSigner(TAVO_CTX* ctx, const char* fn, int nIndex, TAVO_BINSTR* pSigner
   const BinStr secs = itemOf(r.record, 2);
   rc = setOut(ctx, fn, "cert", cert, pSignerCert);
   if (rc != 0) return rc;
-  if (timeText) {
-    // Item 1 is 14 digits or empty: the documented 15 bytes bound it.
-    const int n = text.getLength() < 14 ? text.getLength() : 14;
-    std::memcpy(timeText, text.c_str(), static_cast<size_t>(n));
-    timeText[n] = '\0';
-  }
+  // Item 1 is 14 digits or empty: the documented 15 bytes bound it.
+  if (timeText) copyCut(timeText, 15, text);
   if (seconds) *seconds = static_cast<time_t>(std::strtoll(secs.c_str(), nullptr, 10));
   return 0;
 }

@@ -123,9 +123,7 @@ int apiSetSignerInfos(TAVO_CTX* ctx, const char* fn, PSignedDataProcess& process
       }
       if (pszSignTime) {
         // Item 1 is 14 digits or empty: the documented 15 bytes bound it.
-        const int n = timeText.getLength() < 14 ? timeText.getLength() : 14;
-        std::memcpy(pszSignTime, timeText.c_str(), static_cast<size_t>(n));
-        pszSignTime[n] = '\0';
+        copyCut(pszSignTime, 15, timeText);
         outputs.timeText = pszSignTime;
       }
       if (pSignTime) *pSignTime = t;

@@ -151,10 +151,8 @@ ZD_EXPORT int TAVO_LDAP_GetCertPath(TAVO_CTX* ctx, TAVO_BINSTR* pCert, const cha
   if (isEmpty(pCert)) return badArg(ctx, fn, "인증서(pCert)를 지정해 주세요.");
   if (!pszConfFilePath || !*pszConfFilePath) return badArg(ctx, fn, "환경파일 경로(pszConfFilePath)를 지정해 주세요.");
   if (!pPath) return nullPointer(ctx, fn, "pPath");
-  const size_t n = std::strlen(pszConfFilePath);
-  char* copy = static_cast<char*>(std::malloc(n + 1));
+  char* copy = heapCopy(pszConfFilePath);
   if (!copy) return failf(ctx, 1003, fn, "메모리를(%s) 할당하는데 실패하였습니다.", "pApiCtx->pszConfFilePath");
-  std::memcpy(copy, pszConfFilePath, n + 1);
   std::free(ctx->pszConfFilePath);
   ctx->pszConfFilePath = copy;
   BinStr path;

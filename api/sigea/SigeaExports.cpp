@@ -18,7 +18,7 @@ using namespace zd::api;
 namespace {
 
 constexpr int kRandomLength = 16;
-constexpr int kSha1 = 5;
+constexpr int kSha1 = QKCrypto::algId_SHA1();
 constexpr char kClientName[] = "client";
 const char* const kBadChallenge = "잘못된 형식의 도전값입니다.";
 const char* const kBadResponse = "잘못된 응답 메시지입니다.";

@@ -331,7 +331,7 @@ int FormatRevocationTime(bool bRaw, const BinStr& asn1Time, char out[20]) {
   if (bRaw) {
     std::string raw = t;
     if (t.size() == 13) raw = std::string(t[0] >= '5' && t[0] <= '9' ? "19" : "20") + t;
-    std::memcpy(out, raw.data(), raw.size() < 19 ? raw.size() : 19);
+    copyCut(out, 20, raw.data(), static_cast<int>(raw.size()));
     return 0;
   }
   int64_t seconds = 0;
@@ -347,6 +347,6 @@ int FormatRevocationTime(bool bRaw, const BinStr& asn1Time, char out[20]) {
   DateTime dt;
   dt.setTime(static_cast<time_t>(seconds), true);
   BinStr text = dt.format("%Y-%m-%d %H:%M:%S");
-  std::memcpy(out, text.c_str(), text.getLength() < 19 ? static_cast<size_t>(text.getLength()) : 19);
+  copyCut(out, 20, text);
   return 0;
 }

@@ -17,13 +17,6 @@ using namespace zd::api;
 
 namespace {
 
-char* heapCopy(const char* s) {
-  const size_t n = std::strlen(s);
-  char* p = static_cast<char*>(std::malloc(n + 1));
-  if (p) std::memcpy(p, s, n + 1);
-  return p;
-}
-
 int notOffered(TAVO_CTX* ctx, const char* fn) {
   TAVO_ENTER(ctx);
   return fail(ctx, 1007, fn, "윈도우 클라이언트 모듈에서는 인증서 상태검증을 지원하지 않습니다.");

@@ -7,6 +7,7 @@
 
 #include "api/ApiContext.h"
 #include "platform/platform.h"
+#include "src/QKCrypto/QKCrypto.h"
 #include "src/QKProcess/cert/PCertUtil2.h"
 #include "src/QKProcess/wap/WSignedContent.h"
 #include "src/QKProcess/wap/WWapEnvelopedData.h"
@@ -16,7 +17,7 @@ using namespace zd::api;
 namespace {
 
 constexpr char kRsaOid[] = "1 2 840 113549 1 1 1";
-constexpr int kCbc = 4;
+constexpr int kCbc = QKCrypto::mode_CBC();
 const char* const kProcessName = "TAVO_WCMS_ProcessSignedContent";
 const char* const kBadSignedContent = "잘못된 서명 메시지(SignedContent)입니다.";
 const char* const kNoTbs = "원본 메시지를 획득하는데 실패하였습니다.";

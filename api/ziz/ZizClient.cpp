@@ -36,7 +36,7 @@ const HttpFailures kZizFailures = {
 constexpr char kCertFn[] = "TAVO_CERT_VerifyByZIZ";
 constexpr char kVidFn[] = "TAVO_VID_VerifyByZIZ";
 constexpr int kRequestMax = 8192;
-constexpr int kSha1 = 5;
+constexpr int kSha1 = QKCrypto::algId_SHA1();
 
 // The XML Encryption namespace (2001/04) the B1 template names.
 #define ZIZ_XENC "http://www.w3.org/2001/04/xmlenc#"

@@ -627,8 +627,8 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
   return 1;
 }
 
-int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
-                     const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2) {
+int BN_ModExpSecretPair(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
+                        const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2) {
   using namespace zd::bn;
   const bool pair = ifmaKernel() && secretModulus(m1) && secretModulus(m2) && !BN_IsOne(m1) && !BN_IsOne(m2) &&
                     BN_SecretWindowBits(bits1) == BN_SecretWindowBits(bits2);

@@ -45,7 +45,7 @@ int BN_InverseSteps(int modulusLimbs);
 // The steps depend on the word counts of a and m only.  1, or -1 with r = 0
 // when gcd(a, m) != 1; -1 with r untouched for an even or negative a, one
 // not shorter than m, or an oversized m.
-int BN_ModInverseOfShort(BigNum* r, const BigNum* a, const BigNum* m);
+int BN_ModInverseShortSecret(BigNum* r, const BigNum* a, const BigNum* m);
 
 // Montgomery form for an odd modulus N (any bit length).
 int BN_MontInit(MontContext* ctx, const BigNum* n);
@@ -94,8 +94,8 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
 // Two of them at once (RSA's CRT halves): the results of two calls, with the
 // products of both interleaved where the vector kernel takes both moduli at
 // one limb count.  1, or 0 when either call would give 0.
-int BN_ModExpSecret2(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
-                     const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2);
+int BN_ModExpSecretPair(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
+                        const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2);
 // a b mod m and a - b mod m for non-negative a, b of any size and an odd m
 // that may be a secret prime: Montgomery reductions instead of divisions, so
 // the schedule depends on the lengths only.  0 for a negative operand or an

@@ -216,7 +216,7 @@ int BN_ModInverseSecret(BigNum* r, const BigNum* a, const BigNum* m) {
   return 1;
 }
 
-int BN_ModInverseOfShort(BigNum* r, const BigNum* a, const BigNum* m) {
+int BN_ModInverseShortSecret(BigNum* r, const BigNum* a, const BigNum* m) {
   using namespace zd::bn;
   int al = a->used, ml = m->used;
   while (al > 0 && a->limb[al - 1] == 0) --al;

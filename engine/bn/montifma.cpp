@@ -348,11 +348,13 @@ void mul2For(IfmaNum* r1, const IfmaNum* a1, const IfmaNum* b1, const IfmaContex
 
 bool ifmaKernel() { return gUseIfma.load(std::memory_order_relaxed); }
 
+#ifdef ZD_TEST_HOOKS
 bool setIfmaKernel(bool on) {
   bool usable = on && cpuHasIfma();
   gUseIfma.store(usable);
   return usable;
 }
+#endif
 
 bool ifmaInit(IfmaContext* c, const MontWords* m, bool secret, const uint64_t* rr, const uint64_t* rrWords) {
   if (!ifmaKernel()) return false;

@@ -26,10 +26,12 @@ struct IfmaNum {
   uint64_t l[kIfmaMaxLimbs];
 };
 
-// Whether the kernel is in use; tests and benchmarks switch it off (or back
-// on where the processor and the system support it).
+// Whether the kernel is in use; a test build's tests and benchmarks switch
+// it off (or back on where the processor and the system support it).
 bool ifmaKernel();
+#ifdef ZD_TEST_HOOKS
 bool setIfmaKernel(bool on);
+#endif
 
 // False (nothing filled) when the kernel is off or N is out of its range;
 // secret: N may be a secret prime (no division by it).

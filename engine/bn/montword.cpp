@@ -256,6 +256,7 @@ void sqrWith(uint64_t* r, const uint64_t* a, MontWords* m) {
 
 }  // namespace
 
+#ifdef ZD_TEST_HOOKS
 TraceHook gTraceHook = nullptr;
 static void* gTraceArg = nullptr;
 
@@ -268,13 +269,14 @@ void traceEvent(TraceEvent event, int index) {
   if (gTraceHook) gTraceHook(event, index, gTraceArg);
 }
 
-bool adxKernel() { return gUseAdx.load(std::memory_order_relaxed); }
-
 bool setAdxKernel(bool on) {
   bool usable = on && cpuHasAdx();
   gUseAdx.store(usable);
   return usable;
 }
+#endif
+
+bool adxKernel() { return gUseAdx.load(std::memory_order_relaxed); }
 
 void wordsTableRead(uint64_t* out, const uint64_t* table, int entries, int k, uint64_t idx) {
 #if defined(__x86_64__)

@@ -21,10 +21,12 @@ struct MontWords {
   uint64_t t[2 * kMaxWords];  // the products' scratch, wiped with the record
 };
 
-// Watches the schedule of the products (tests): every Montgomery product and
-// square of the word and vector kernels, and every table entry a masked read
-// touches, is reported to the hook while one is set.  Not for concurrent use.
+// Watches the schedule of the products (a test build): every Montgomery
+// product and square of the word and vector kernels, and every table entry
+// a masked read touches, is reported to the hook while one is set.  Not for
+// concurrent use.  Without the test hooks a trace point is nothing.
 enum class TraceEvent { kMul, kSqr, kRead };
+#ifdef ZD_TEST_HOOKS
 using TraceHook = void (*)(TraceEvent event, int index, void* arg);
 void setTraceHook(TraceHook hook, void* arg);
 void traceEvent(TraceEvent event, int index);
@@ -32,16 +34,22 @@ extern TraceHook gTraceHook;
 inline void trace(TraceEvent event, int index = 0) {
   if (gTraceHook) traceEvent(event, index);
 }
+#else
+inline void trace(TraceEvent, int = 0) {}
+#endif
 
 // Processor features: the system saves the register state of the XCR0
 // bits given, and leaf 7 of cpuid reports the EBX bits given.
 bool cpuSavesState(unsigned xcr0Bits);
 bool cpuLeaf7Ebx(unsigned bits);
 
-// Whether the BMI2/ADX kernel is in use; tests and benchmarks switch it off
-// (or back on where the processor has it) to run the portable one.
+// Whether the BMI2/ADX kernel is in use; a test build's tests and
+// benchmarks switch it off (or back on where the processor has it) to run
+// the portable one.
 bool adxKernel();
+#ifdef ZD_TEST_HOOKS
 bool setAdxKernel(bool on);
+#endif
 
 // Words of a non-negative BigNum into k words (zero-extended) and back.
 void toWords(uint64_t* w, const BigNum* a, int k);

@@ -40,9 +40,11 @@ int ZEFT_HashKindOf(ZeftAlgId alg);
 // Clears every size and slot of a previous binding (not the data areas).
 void ZEFT_ResetBinding(ZeftContext* ctx);
 
+#ifdef ZD_TEST_HOOKS
 // The context this thread's one-shot calls reuse (null before the first);
 // between calls every octet of it is zero.  For tests.
 const ZeftContext* ZEFT_ThreadOneShotContext();
+#endif
 
 // Constant-time equality of n bytes: 1 when equal.
 int ZEFT_ConstantTimeEqual(const unsigned char* a, const unsigned char* b, int n);

@@ -331,7 +331,9 @@ thread_local ThreadContext tOneShot;
 
 }  // namespace
 
+#ifdef ZD_TEST_HOOKS
 const ZeftContext* ZEFT_ThreadOneShotContext() { return tOneShot.ctx; }
+#endif
 
 namespace {
 

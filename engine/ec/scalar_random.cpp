@@ -3,6 +3,7 @@
 #include "engine/rand/rand.h"
 #include "platform/platform.h"
 
+#ifdef ZD_TEST_HOOKS
 namespace {
 thread_local ScalarSource t_source = nullptr;
 thread_local void* t_arg = nullptr;
@@ -12,12 +13,15 @@ void RandScalarSetTestSource(ScalarSource source, void* arg) {
   t_source = source;
   t_arg = arg;
 }
+#endif
 
 int RandScalarBelow(BigNum* r, const BigNum* n) {
+#ifdef ZD_TEST_HOOKS
   if (t_source) {
     t_source(r, n, t_arg);
     return 1;
   }
+#endif
   const int bits = BN_BitLength(n);
   const int bytes = (bits + 7) / 8;
   uint8_t buf[BN_MAX_BYTES];

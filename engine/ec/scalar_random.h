@@ -8,8 +8,10 @@
 // the pool gives no random octets.
 int RandScalarBelow(BigNum* r, const BigNum* n);
 
+#ifdef ZD_TEST_HOOKS
 // Known-answer tests replace the draw with a fixed nonce.  Affects only the
 // calling thread; the source is called with the range n and must return a
 // value in [1, n - 1].  Null restores the pool.
 using ScalarSource = void (*)(BigNum* r, const BigNum* n, void* arg);
 void RandScalarSetTestSource(ScalarSource source, void* arg);
+#endif

@@ -23,11 +23,13 @@ std::atomic<bool> gUseShaExtensions{cpuHasShaExtensions()};
 
 bool shaExtensions() { return gUseShaExtensions.load(std::memory_order_relaxed); }
 
+#ifdef ZD_TEST_HOOKS
 bool setShaExtensions(bool on) {
   bool usable = on && cpuHasShaExtensions();
   gUseShaExtensions.store(usable);
   return usable;
 }
+#endif
 
 #define SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 

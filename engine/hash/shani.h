@@ -7,9 +7,12 @@
 namespace zd::hash {
 
 bool shaExtensions();
+#ifdef ZD_TEST_HOOKS
 // Turns the extensions off (or back on where the processor has them), so
-// that tests and benchmarks can run the portable code too; returns the state.
+// that a test build's tests and benchmarks can run the portable code too;
+// returns the state.
 bool setShaExtensions(bool on);
+#endif
 void sha1CompressShaNi(uint32_t* state, const uint8_t* data, size_t blocks);
 void sha256CompressShaNi(uint32_t* state, const uint8_t* data, size_t blocks);
 

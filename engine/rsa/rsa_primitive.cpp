@@ -51,8 +51,8 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
   BigNum& t = s.v[3];
   BigNum& r = s.v[4];
   // Both halves at once: the vector kernel interleaves their products.
-  if (!BN_ModExpSecret2(&m1, c, &key->dP, &key->p, boundOf(&key->dP, &key->p), &m2, c, &key->dQ, &key->q,
-                        boundOf(&key->dQ, &key->q)))
+  if (!BN_ModExpSecretPair(&m1, c, &key->dP, &key->p, boundOf(&key->dP, &key->p), &m2, c, &key->dQ, &key->q,
+                           boundOf(&key->dQ, &key->q)))
     return -1;
   // h = (m1 - m2) qInv mod p, without dividing by p.
   if (!BN_ModSubMulSecret(&t, &m1, &m2, &key->qInv, &key->p)) return -1;
@@ -103,7 +103,7 @@ int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
     // only for an r that shares a factor with n.
     const bool shortR = BN_BitLength(&key->n) > 192;
     if (!shortR && !BN_Mod(&r, &r, &key->n)) return -1;
-    if ((shortR ? BN_ModInverseOfShort(&rInv, &r, &key->n) : BN_ModInverseSecret(&rInv, &r, &key->n)) == 1) break;
+    if ((shortR ? BN_ModInverseShortSecret(&rInv, &r, &key->n) : BN_ModInverseSecret(&rInv, &r, &key->n)) == 1) break;
   }
   if (RSA_Public(&t, &r, key) < 0 || !BN_ModMulPublic(&blinded, c, &t, &key->n, &key->mont)) return -1;
   if (RSA_Private(&t, &blinded, key) < 0) return -1;

@@ -70,8 +70,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_CERT_1AddCert(JNIEnv* env, job
   JniApiSession s;
   BinStr cert;
   BinStr list;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jlist, list);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jlist, list).code();
   if (rc != 0) return rc;
   return flatEnd(env, obj, s, s.certAddCert(cert, list), [&] { return setByteArrayField(env, obj, nullptr, list); });
 }
@@ -100,16 +99,18 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_CERT_1Verify(
     jboolean useCache, jstring jverifyTime, jstring jocspUrl, jbyteArray jcert, jint certType, jstring jpolicies,
     jstring jconfFile, jboolean signOcspReq, jbyteArray jmyCert, jbyteArray jmyKey) {
   BinStr workDir, roots, caPubs, verifyTime, ocspUrl, cert, policies, confFile, myCert, myKey;
-  int rc = fromJString(env, jworkDir, Text::kPath, workDir);
-  if (rc == 0) rc = fromJString(env, jtrustedRoots, Text::kCp949, roots);
-  if (rc == 0) rc = toBinStr(env, jcaPubs, caPubs);
-  if (rc == 0) rc = fromJString(env, jverifyTime, Text::kCp949, verifyTime);
-  if (rc == 0) rc = fromJString(env, jocspUrl, Text::kPath, ocspUrl);
-  if (rc == 0) rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = fromJString(env, jpolicies, Text::kCp949, policies);
-  if (rc == 0) rc = fromJString(env, jconfFile, Text::kPath, confFile);
-  if (rc == 0) rc = toBinStr(env, jmyCert, myCert);
-  if (rc == 0) rc = toBinStr(env, jmyKey, myKey);
+  int rc = JavaArgs(env)
+      .path(jworkDir, workDir)
+      .cp949(jtrustedRoots, roots)
+      .bytes(jcaPubs, caPubs)
+      .cp949(jverifyTime, verifyTime)
+      .path(jocspUrl, ocspUrl)
+      .bytes(jcert, cert)
+      .cp949(jpolicies, policies)
+      .path(jconfFile, confFile)
+      .bytes(jmyCert, myCert)
+      .bytes(jmyKey, myKey)
+      .code();
   if (rc != 0) return rc;
   JniApiSession s(workDir);
   rc = s.certSetVerifyEnv(range, revocation, useCache ? 1 : 0, verifyTime, ocspUrl);
@@ -124,10 +125,12 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CERT_1CheckStatByOCSP(JNIEnv
                                                                           jbyteArray jsignerKey, jstring jurl) {
   JniApiSession s;
   BinStr cert, signerCert, signerKey, url;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jsignerCert, signerCert);
-  if (rc == 0) rc = toBinStr(env, jsignerKey, signerKey);
-  if (rc == 0) rc = fromJString(env, jurl, Text::kPath, url);
+  int rc = JavaArgs(env)
+      .bytes(jcert, cert)
+      .bytes(jsignerCert, signerCert)
+      .bytes(jsignerKey, signerKey)
+      .path(jurl, url)
+      .code();
   if (rc != 0) return rc;
   BinStr out, time;
   int status = 0;

@@ -17,10 +17,7 @@ jint makeSigned(JNIEnv* env, jobject obj, MakeCall make, jbyteArray jcert, jbyte
   int rc = applyCommonSettings(env, obj, s);
   if (rc != 0) return rc;
   BinStr cert, key, input, signTime;
-  rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jinput, input);
-  if (rc == 0) rc = fromJString(env, jsignTime, Text::kCp949, signTime);
+  rc = JavaArgs(env).bytes(jcert, cert).bytes(jkey, key).bytes(jinput, input).cp949(jsignTime, signTime).code();
   if (rc != 0) return rc;
   BinStr out;
   return flatEnd(env, obj, s, (s.*make)(cert, key, input, signTime, hash, out),

@@ -13,8 +13,7 @@ template <class Step>
 jint withKey(JNIEnv* env, jobject obj, jint symAlg, jbyteArray jkey, jbyteArray jiv, Step step) {
   JniApiSession s;
   BinStr key, iv;
-  int rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jiv, iv);
+  int rc = JavaArgs(env).bytes(jkey, key).bytes(jiv, iv).code();
   if (rc != 0) return rc;
   rc = s.cryptSetKeyAndIV(symAlg, key, iv);
   if (rc != 0) return flatFail(env, obj, s, rc);
@@ -36,8 +35,7 @@ jint symmetric(JNIEnv* env, jobject obj, jint symAlg, jbyteArray jkey, jbyteArra
 jint symmetricFile(JNIEnv* env, jobject obj, jint symAlg, jbyteArray jkey, jbyteArray jiv, jstring jin, jstring jout,
                    bool encrypt) {
   BinStr inPath, outPath;
-  int rc = fromJString(env, jin, Text::kPath, inPath);
-  if (rc == 0) rc = fromJString(env, jout, Text::kPath, outPath);
+  int rc = JavaArgs(env).path(jin, inPath).path(jout, outPath).code();
   if (rc != 0) return rc;
   return withKey(env, obj, symAlg, jkey, jiv, [&](JniApiSession& s) {
     const int r = encrypt ? s.cryptEncrypt_File(inPath, outPath) : s.cryptDecrypt_File(inPath, outPath);
@@ -48,12 +46,10 @@ jint symmetricFile(JNIEnv* env, jobject obj, jint symAlg, jbyteArray jkey, jbyte
 jint asymmetric(JNIEnv* env, jobject obj, jint keyType, jbyteArray jkey, jbyteArray jdata, jint option, bool encrypt) {
   JniApiSession s;
   BinStr key, data;
-  int rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
+  int rc = JavaArgs(env).bytes(jkey, key).bytes(jdata, data).code();
   if (rc != 0) return rc;
   BinStr out;
-  rc = s.apiSetOption(option);
-  if (rc == 0) rc = encrypt ? s.cryptAsymEncrypt(keyType, 0, key, data, out) : s.cryptAsymDecrypt(keyType, 0, key, data, out);
+  rc = s.cryptAsymWithOption(encrypt, option, keyType, 0, key, data, out);
   return flatEnd(env, obj, s, rc, [&] { return setByteArrayField(env, obj, nullptr, out); });
 }
 
@@ -102,9 +98,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CRYPT_1Sign(JNIEnv* env, job
                                                                 jbyteArray jkey, jint hash, jbyteArray jdata) {
   JniApiSession s;
   BinStr cert, key, data;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jkey, key).bytes(jdata, data).code();
   if (rc != 0) return rc;
   BinStr out;
   return flatEnd(env, obj, s, s.cryptSign(0, cert, key, hash, data, out),
@@ -115,9 +109,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CRYPT_1Verify(JNIEnv* env, j
                                                                   jint hash, jbyteArray jdata, jbyteArray jsignature) {
   JniApiSession s;
   BinStr cert, data, signature;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
-  if (rc == 0) rc = toBinStr(env, jsignature, signature);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jdata, data).bytes(jsignature, signature).code();
   if (rc != 0) return rc;
   return flatEnd(env, obj, s, s.cryptVerify(0, cert, hash, data, signature), [] { return 0; });
 }
@@ -146,8 +138,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CRYPT_1GenMAC(JNIEnv* env, j
                                                                   jstring jsecret, jbyteArray jdata) {
   JniApiSession s;
   BinStr secret, data;
-  int rc = fromJString(env, jsecret, Text::kCp949, secret);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
+  int rc = JavaArgs(env).cp949(jsecret, secret).bytes(jdata, data).code();
   if (rc != 0) return rc;
   BinStr out;
   return flatEnd(env, obj, s, s.cryptGenMAC(macAlg, secret, data, out),
@@ -159,9 +150,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CRYPT_1VerifyMAC(JNIEnv* env
                                                                      jbyteArray jmac) {
   JniApiSession s;
   BinStr secret, data, mac;
-  int rc = fromJString(env, jsecret, Text::kCp949, secret);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
-  if (rc == 0) rc = toBinStr(env, jmac, mac);
+  int rc = JavaArgs(env).cp949(jsecret, secret).bytes(jdata, data).bytes(jmac, mac).code();
   if (rc != 0) return rc;
   return flatEnd(env, obj, s, s.cryptVerifyMAC(macAlg, secret, data, mac), [] { return 0; });
 }

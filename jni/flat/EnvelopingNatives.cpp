@@ -14,8 +14,7 @@ jint makeEnveloped(JNIEnv* env, jobject obj, MakeEnveloped make, jbyteArray jrec
                    jint symAlg, jint option) {
   JniApiSession s;
   BinStr recipients, data;
-  int rc = toBinStr(env, jrecipients, recipients);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
+  int rc = JavaArgs(env).bytes(jrecipients, recipients).bytes(jdata, data).code();
   if (rc != 0) return rc;
   BinStr out;
   rc = s.apiSetOption(option);
@@ -43,9 +42,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CMS_1ProcessEnvelopedData(JN
                                                                               jbyteArray jenv) {
   JniApiSession s;
   BinStr cert, key, envData;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jenv, envData);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jkey, key).bytes(jenv, envData).code();
   if (rc != 0) return rc;
   BinStr data;
   rc = s.cmsProcessEnvelopedData(cert, key, envData, data);
@@ -58,10 +55,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CMS_1MakeSignedAndEnvData(JN
                                                                               jint symAlg, jint hash) {
   JniApiSession s;
   BinStr cert, key, recCert, data;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jrecCert, recCert);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jkey, key).bytes(jrecCert, recCert).bytes(jdata, data).code();
   if (rc != 0) return rc;
   BinStr out;
   rc = s.cmsMakeSignedAndEnvData(cert, key, recCert, data, symAlg, hash, out);
@@ -73,9 +67,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CMS_1ProcessSignedAndEnvData
                                                                                  jbyteArray jsed) {
   JniApiSession s;
   BinStr cert, key, sed;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jsed, sed);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jkey, key).bytes(jsed, sed).code();
   if (rc != 0) return rc;
   BinStr data, signerCert;
   rc = s.cmsProcessSignedAndEnvData(cert, key, sed, data, signerCert);
@@ -95,9 +87,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_CMS_1MakeEncryptedData(JNIEnv*
                                                                          jbyteArray jdata) {
   JniApiSession s;
   BinStr key, iv, data;
-  int rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jiv, iv);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
+  int rc = JavaArgs(env).bytes(jkey, key).bytes(jiv, iv).bytes(jdata, data).code();
   if (rc != 0) return rc;
   BinStr out;
   rc = s.cryptSetKeyAndIV(symAlg, key, iv);
@@ -109,8 +99,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1CMS_1ProcessEncryptedData(JN
                                                                               jbyteArray jkey, jbyteArray jenc) {
   JniApiSession s;
   BinStr key, enc;
-  int rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jenc, enc);
+  int rc = JavaArgs(env).bytes(jkey, key).bytes(jenc, enc).code();
   if (rc != 0) return rc;
   BinStr data;
   rc = s.cmsProcessEncryptedData(key, enc, data);

@@ -12,11 +12,13 @@ jint openFile(JNIEnv* env, jobject obj, jbyteArray jcert, jbyteArray jkey, jstri
               jstring jdata) {
   JniApiSession s;
   BinStr cert, key, envPath, contentPath, dataPath;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = fromJString(env, jenv, Text::kPath, envPath);
-  if (rc == 0) rc = fromJString(env, jcontent, Text::kPath, contentPath);
-  if (rc == 0) rc = fromJString(env, jdata, Text::kPath, dataPath);
+  int rc = JavaArgs(env)
+      .bytes(jcert, cert)
+      .bytes(jkey, key)
+      .path(jenv, envPath)
+      .path(jcontent, contentPath)
+      .path(jdata, dataPath)
+      .code();
   if (rc != 0) return rc;
   return withSessionKey(env, obj, s, s.cmsProcessEnvelopedData_File(cert, key, envPath, contentPath, dataPath),
                         [&] { return setByteArrayField(env, obj, nullptr, BinStr()); });
@@ -32,10 +34,12 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_CMS_1MakeEnvelopedData_1File(J
                                                                                jstring jenv, jstring jcontent) {
   JniApiSession s;
   BinStr cert, dataPath, envPath, contentPath;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = fromJString(env, jdata, Text::kPath, dataPath);
-  if (rc == 0) rc = fromJString(env, jenv, Text::kPath, envPath);
-  if (rc == 0) rc = fromJString(env, jcontent, Text::kPath, contentPath);
+  int rc = JavaArgs(env)
+      .bytes(jcert, cert)
+      .path(jdata, dataPath)
+      .path(jenv, envPath)
+      .path(jcontent, contentPath)
+      .code();
   if (rc != 0) return rc;
   rc = s.apiSetOption(option);
   if (rc == 0) rc = s.cmsMakeEnvelopedData_File(cert, dataPath, symAlg, envPath, contentPath);

@@ -12,10 +12,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_CERT_1VerifyByZIZ(JNIEnv* env,
                                                                     jstring jconf, jbyteArray jcert,
                                                                     jbyteArray jmyCert) {
   BinStr workDir, conf, cert, myCert;
-  int rc = fromJString(env, jworkDir, Text::kPath, workDir);
-  if (rc == 0) rc = fromJString(env, jconf, Text::kPath, conf);
-  if (rc == 0) rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jmyCert, myCert);
+  int rc = JavaArgs(env).path(jworkDir, workDir).path(jconf, conf).bytes(jcert, cert).bytes(jmyCert, myCert).code();
   if (rc != 0) return rc;
   JniApiSession s(workDir);
   return flatEnd(env, obj, s, s.certVerifyByZIZ(conf, cert, myCert),
@@ -37,9 +34,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_VID_1Verify(JNIEnv* env, jobje
                                                               jbyteArray jrandom, jstring jidn) {
   JniApiSession s;
   BinStr cert, random, idn;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jrandom, random);
-  if (rc == 0) rc = fromJString(env, jidn, Text::kCp949, idn);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jrandom, random).cp949(jidn, idn).code();
   if (rc != 0) return rc;
   return flatEnd(env, obj, s, s.vidVerify(cert, random, idn), [] { return 0; });
 }
@@ -49,12 +44,14 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni_VID_1VerifyByZIZ(JNIEnv* env, 
                                                                    jbyteArray jrandom, jstring jidn,
                                                                    jbyteArray jmyCert) {
   BinStr workDir, conf, cert, random, idn, myCert;
-  int rc = fromJString(env, jworkDir, Text::kPath, workDir);
-  if (rc == 0) rc = fromJString(env, jconf, Text::kPath, conf);
-  if (rc == 0) rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jrandom, random);
-  if (rc == 0) rc = fromJString(env, jidn, Text::kCp949, idn);
-  if (rc == 0) rc = toBinStr(env, jmyCert, myCert);
+  int rc = JavaArgs(env)
+      .path(jworkDir, workDir)
+      .path(jconf, conf)
+      .bytes(jcert, cert)
+      .bytes(jrandom, random)
+      .cp949(jidn, idn)
+      .bytes(jmyCert, myCert)
+      .code();
   if (rc != 0) return rc;
   JniApiSession s(workDir);
   return flatEnd(env, obj, s, s.vidVerifyByZIZ(conf, cert, random, idn, myCert),
@@ -73,9 +70,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1SIGEA_1MakeResponse(JNIEnv* 
                                                                         jbyteArray jkey) {
   JniApiSession s;
   BinStr challenge, cert, key;
-  int rc = toBinStr(env, jchallenge, challenge);
-  if (rc == 0) rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
+  int rc = JavaArgs(env).bytes(jchallenge, challenge).bytes(jcert, cert).bytes(jkey, key).code();
   if (rc != 0) return rc;
   BinStr response;
   return flatEnd(env, obj, s, s.sigeaMakeResponse(challenge, cert, key, response),
@@ -87,8 +82,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1SIGEA_1VerifyResponse(JNIEnv
                                                                           jbyteArray jchallenge) {
   JniApiSession s;
   BinStr response, challenge;
-  int rc = toBinStr(env, jresponse, response);
-  if (rc == 0) rc = toBinStr(env, jchallenge, challenge);
+  int rc = JavaArgs(env).bytes(jresponse, response).bytes(jchallenge, challenge).code();
   if (rc != 0) return rc;
   BinStr cert;
   return flatEnd(env, obj, s, s.sigeaVerifyResponse(response, challenge, cert),

@@ -11,8 +11,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1PRIKEY_1Encrypt(JNIEnv* env,
                                                                     jstring jpassword, jbyteArray jkey) {
   JniApiSession s;
   BinStr password, key;
-  int rc = fromJString(env, jpassword, Text::kCp949, password);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
+  int rc = JavaArgs(env).cp949(jpassword, password).bytes(jkey, key).code();
   if (rc != 0) return rc;
   BinStr out;
   return flatEnd(env, obj, s, s.prikeyEncrypt(symAlg, password, key, out),
@@ -23,8 +22,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1PRIKEY_1Decrypt(JNIEnv* env,
                                                                     jbyteArray jencKey) {
   JniApiSession s;
   BinStr password, encKey;
-  int rc = fromJString(env, jpassword, Text::kCp949, password);
-  if (rc == 0) rc = toBinStr(env, jencKey, encKey);
+  int rc = JavaArgs(env).cp949(jpassword, password).bytes(jencKey, encKey).code();
   if (rc != 0) return rc;
   BinStr out;
   return flatEnd(env, obj, s, s.prikeyDecrypt(password, encKey, out),
@@ -35,9 +33,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1PRIKEY_1ChangePasswd(JNIEnv*
                                                                          jstring jnew, jbyteArray jencKey) {
   JniApiSession s;
   BinStr oldPassword, newPassword, encKey;
-  int rc = fromJString(env, jold, Text::kCp949, oldPassword);
-  if (rc == 0) rc = fromJString(env, jnew, Text::kCp949, newPassword);
-  if (rc == 0) rc = toBinStr(env, jencKey, encKey);
+  int rc = JavaArgs(env).cp949(jold, oldPassword).cp949(jnew, newPassword).bytes(jencKey, encKey).code();
   if (rc != 0) return rc;
   BinStr out;
   return flatEnd(env, obj, s, s.prikeyChangePasswd(oldPassword, newPassword, encKey, out),
@@ -48,8 +44,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1PRIKEY_1CheckKeyPair(JNIEnv*
                                                                          jbyteArray jkey) {
   JniApiSession s;
   BinStr cert, key;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jkey, key).code();
   if (rc != 0) return rc;
   return flatEnd(env, obj, s, s.prikeyCheckKeyPair(cert, key), [] { return 0; });
 }

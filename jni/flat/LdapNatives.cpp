@@ -34,8 +34,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1LDAP_1GetAnyDataByURL(JNIEnv
                                                                           jstring jattribute, jstring jurl) {
   JniApiSession s;
   BinStr attribute, url;
-  int rc = fromJString(env, jattribute, Text::kCp949, attribute);
-  if (rc == 0) rc = fromJString(env, jurl, Text::kCp949, url);
+  int rc = JavaArgs(env).cp949(jattribute, attribute).cp949(jurl, url).code();
   if (rc != 0) return rc;
   return ldapCall(env, obj, s, [&](BinStr& out) { return s.ldapGetAnyDataByURL(attribute, url, out); });
 }

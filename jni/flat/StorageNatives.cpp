@@ -139,8 +139,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1STORAGE_1WriteFile(JNIEnv* e
                                                                        jbyteArray jdata) {
   JniApiSession s;
   BinStr path, data;
-  int rc = fromJString(env, jpath, Text::kPath, path);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
+  int rc = JavaArgs(env).path(jpath, path).bytes(jdata, data).code();
   if (rc != 0) return rc;
   return flatEnd(env, obj, s, s.storageWriteFile(path, data), [] { return 0; });
 }

@@ -38,10 +38,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1TSP_1MakeReqMsg(JNIEnv* env,
                                                                     jbyteArray jcert, jbyteArray jkey) {
   JniApiSession s;
   BinStr data, policy, cert, key;
-  int rc = toBinStr(env, jdata, data);
-  if (rc == 0) rc = fromJString(env, jpolicy, Text::kCp949, policy);
-  if (rc == 0) rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
+  int rc = JavaArgs(env).bytes(jdata, data).cp949(jpolicy, policy).bytes(jcert, cert).bytes(jkey, key).code();
   if (rc != 0) return rc;
   BinStr out;
   return flatEnd(env, obj, s, s.tspMakeReqMsg(data, hash, policy, sign ? 1 : 0, cert, key, out),
@@ -52,8 +49,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1TSP_1SendAndRecv(JNIEnv* env
                                                                      jint port, jbyteArray jreq) {
   JniApiSession s;
   BinStr host, req;
-  int rc = fromJString(env, jhost, Text::kPath, host);
-  if (rc == 0) rc = toBinStr(env, jreq, req);
+  int rc = JavaArgs(env).path(jhost, host).bytes(jreq, req).code();
   if (rc != 0) return rc;
   BinStr res;
   return flatEnd(env, obj, s, s.tspSendAndRecv(host, port, req, res),
@@ -80,12 +76,14 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1TSP_1GetToken(JNIEnv* env, j
                                                                   jint port, jstring jconf) {
   JniApiSession s;
   BinStr data, policy, cert, key, host, conf;
-  int rc = toBinStr(env, jdata, data);
-  if (rc == 0) rc = fromJString(env, jpolicy, Text::kCp949, policy);
-  if (rc == 0) rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = fromJString(env, jhost, Text::kPath, host);
-  if (rc == 0) rc = fromJString(env, jconf, Text::kPath, conf);
+  int rc = JavaArgs(env)
+      .bytes(jdata, data)
+      .cp949(jpolicy, policy)
+      .bytes(jcert, cert)
+      .bytes(jkey, key)
+      .path(jhost, host)
+      .path(jconf, conf)
+      .code();
   if (rc != 0) return rc;
   bool reported = false;
   rc = applyTrust(env, obj, s, &reported);
@@ -103,8 +101,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1TSP_1VerifyToken(JNIEnv* env
                                                                      jbyteArray jdoc) {
   JniApiSession s;
   BinStr token, doc;
-  int rc = toBinStr(env, jtoken, token);
-  if (rc == 0) rc = toBinStr(env, jdoc, doc);
+  int rc = JavaArgs(env).bytes(jtoken, token).bytes(jdoc, doc).code();
   if (rc != 0) return rc;
   bool reported = false;
   rc = applyTrust(env, obj, s, &reported);

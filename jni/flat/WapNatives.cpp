@@ -12,10 +12,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1WCMS_1MakeSignedContent(JNIE
                                                                             jbyteArray jdata, jstring jsignTime) {
   JniApiSession s;
   BinStr cert, key, data, signTime;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
-  if (rc == 0) rc = fromJString(env, jsignTime, Text::kCp949, signTime);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jkey, key).bytes(jdata, data).cp949(jsignTime, signTime).code();
   if (rc != 0) return rc;
   BinStr out;
   return flatEnd(env, obj, s, s.wcmsMakeSignedContent(cert, key, data, signTime, out),
@@ -37,8 +34,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1WCMS_1MakeWapEnvelopedData(J
                                                                                jint symAlg) {
   JniApiSession s;
   BinStr recCert, data;
-  int rc = toBinStr(env, jrecCert, recCert);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
+  int rc = JavaArgs(env).bytes(jrecCert, recCert).bytes(jdata, data).code();
   if (rc != 0) return rc;
   BinStr out;
   rc = s.wcmsMakeWapEnvelopedData(recCert, data, symAlg, out);
@@ -50,9 +46,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_1jni__1WCMS_1ProcessWapEnvelopedDat
                                                                                   jbyteArray jenv) {
   JniApiSession s;
   BinStr cert, key, wapEnv;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jenv, wapEnv);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jkey, key).bytes(jenv, wapEnv).code();
   if (rc != 0) return rc;
   BinStr data;
   rc = s.wcmsProcessWapEnvelopedData(cert, key, wapEnv, data);

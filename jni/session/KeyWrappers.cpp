@@ -174,6 +174,14 @@ int JniApiSession::cryptAsymDecrypt(int keyType, uint8_t selector, const BinStr&
   return done(asym(m_ctx, selector == 1 ? TAVO_CRYPT_AsymDecrypt2 : TAVO_CRYPT_AsymDecrypt, keyType, key, input, out));
 }
 
+int JniApiSession::cryptAsymWithOption(bool encrypt, int option, int keyType, uint8_t selector, const BinStr& key,
+                                       const BinStr& input, BinStr& out) {
+  const int rc = apiSetOption(option);
+  if (rc != 0) return rc;
+  return encrypt ? cryptAsymEncrypt(keyType, selector, key, input, out)
+                 : cryptAsymDecrypt(keyType, selector, key, input, out);
+}
+
 int JniApiSession::cryptHash(int hash, const BinStr& data, BinStr& out) {
   Bins b;
   int rc = in(data, b[0]);

@@ -153,9 +153,4 @@ bool wellFormedValue(const ByteReader& in, size_t& size) {
   return true;
 }
 
-bool wellFormed(const ByteReader& in) {
-  size_t size = 0;
-  return wellFormedValue(in, size) && size == in.remaining();
-}
-
 }  // namespace zd::ber

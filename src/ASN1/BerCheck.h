@@ -22,8 +22,6 @@ namespace zd::ber {
 // One value at the start of `in`; its whole length := size.  False when it
 // is not valid BER (nesting deeper than 64 included).
 bool wellFormedValue(const ByteReader& in, size_t& size);
-// `in` is exactly one valid BER value.
-bool wellFormed(const ByteReader& in);
 
 // Contents rules of the universal types the codec's own classes decode.
 bool validOidContents(const ByteReader& contents);

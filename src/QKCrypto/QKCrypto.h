@@ -27,41 +27,55 @@ class QKCrypto {
   static int toZeftPadding(int apiPadding);
   static int toNeatPadding(int apiPadding);
 
-  static QKAlgID algId_MD5() { return 3; }
-  static QKAlgID algId_SHA1() { return 5; }
-  static QKAlgID algId_SHA256() { return 6; }
-  static QKAlgID algId_HAS160() { return 9; }
-  static QKAlgID algId_RANDOM() { return 13; }
-  static QKAlgID algId_DES() { return 14; }
-  static QKAlgID algId_DES_EDE2() { return 15; }
-  static QKAlgID algId_3DES() { return 16; }
-  static QKAlgID algId_SEED() { return 17; }
-  static QKAlgID algId_NEAT() { return 18; }
-  static QKAlgID algId_NES() { return 19; }
-  static QKAlgID algId_ARIA() { return 20; }
-  static QKAlgID algId_RC2_40() { return 23; }
-  static QKAlgID algId_RC2_64() { return 24; }
-  static QKAlgID algId_RC2_128() { return 25; }
-  static QKAlgID algId_RC2_256() { return 27; }
-  static QKAlgID algId_RC4() { return 28; }
-  static QKAlgID algId_RSA512() { return 36; }
-  static QKAlgID algId_RSA1024() { return 37; }
-  static QKAlgID algId_RSA2048() { return 38; }
-  static QKAlgID algId_RSAOAEP1024() { return 40; }
-  static QKAlgID algId_RSAOAEP2048() { return 41; }
-  static QKAlgID algId_HMAC_SHA1() { return 44; }
-  static QKAlgID algId_HMAC_SHA256() { return 45; }
-  static QKAlgID algId_KCDSA1024_SHA1() { return 65; }
-  static QKAlgID algId_KCDSA2048_SHA1() { return 66; }
-  static QKAlgID algId_KCDSA2048_SHA256() { return 68; }
-  static QKAlgID algId_KCDSA1024_HAS160() { return 70; }
-  static QKAlgID algId_KCDSA2048_HAS160() { return 71; }
-  static QKAlgID algId_ECDSA_K163_SHA1() { return 72; }
-  static QKAlgID algId_ECDSA_C2PNB163V1_SHA1() { return 73; }
-  static QKAlgID algId_ECDSA_SECP160R1_SHA1() { return 74; }
-  static QKAlgID algId_ECDSA_K233_SHA256() { return 75; }
-  static QKAlgID algId_ECDSA_B233_SHA256() { return 76; }
-  static QKAlgID algId_ECDSA_P224_SHA256() { return 77; }
+  static constexpr QKAlgID algId_MD5() { return 3; }
+  static constexpr QKAlgID algId_SHA1() { return 5; }
+  static constexpr QKAlgID algId_SHA256() { return 6; }
+  static constexpr QKAlgID algId_HAS160() { return 9; }
+  static constexpr QKAlgID algId_RANDOM() { return 13; }
+  static constexpr QKAlgID algId_DES() { return 14; }
+  static constexpr QKAlgID algId_DES_EDE2() { return 15; }
+  static constexpr QKAlgID algId_3DES() { return 16; }
+  static constexpr QKAlgID algId_SEED() { return 17; }
+  static constexpr QKAlgID algId_NEAT() { return 18; }
+  static constexpr QKAlgID algId_NES() { return 19; }
+  static constexpr QKAlgID algId_ARIA() { return 20; }
+  static constexpr QKAlgID algId_RC2_40() { return 23; }
+  static constexpr QKAlgID algId_RC2_64() { return 24; }
+  static constexpr QKAlgID algId_RC2_128() { return 25; }
+  static constexpr QKAlgID algId_RC2_256() { return 27; }
+  static constexpr QKAlgID algId_RC4() { return 28; }
+  static constexpr QKAlgID algId_RSA512() { return 36; }
+  static constexpr QKAlgID algId_RSA1024() { return 37; }
+  static constexpr QKAlgID algId_RSA2048() { return 38; }
+  static constexpr QKAlgID algId_RSAOAEP1024() { return 40; }
+  static constexpr QKAlgID algId_RSAOAEP2048() { return 41; }
+  static constexpr QKAlgID algId_HMAC_SHA1() { return 44; }
+  static constexpr QKAlgID algId_HMAC_SHA256() { return 45; }
+  static constexpr QKAlgID algId_KCDSA1024_SHA1() { return 65; }
+  static constexpr QKAlgID algId_KCDSA2048_SHA1() { return 66; }
+  static constexpr QKAlgID algId_KCDSA2048_SHA256() { return 68; }
+  static constexpr QKAlgID algId_KCDSA1024_HAS160() { return 70; }
+  static constexpr QKAlgID algId_KCDSA2048_HAS160() { return 71; }
+  static constexpr QKAlgID algId_ECDSA_K163_SHA1() { return 72; }
+  static constexpr QKAlgID algId_ECDSA_C2PNB163V1_SHA1() { return 73; }
+  static constexpr QKAlgID algId_ECDSA_SECP160R1_SHA1() { return 74; }
+  static constexpr QKAlgID algId_ECDSA_K233_SHA256() { return 75; }
+  static constexpr QKAlgID algId_ECDSA_B233_SHA256() { return 76; }
+  static constexpr QKAlgID algId_ECDSA_P224_SHA256() { return 77; }
+
+  // The mode numbers: the RSA numbers run with the private or the public
+  // key, the symmetric ciphers in one of the block modes.
+  static constexpr int mode_PRIVATE_KEY() { return 1; }
+  static constexpr int mode_PUBLIC_KEY() { return 2; }
+  static constexpr int mode_ECB() { return 3; }
+  static constexpr int mode_CBC() { return 4; }
+  static constexpr int mode_CFB() { return 5; }
+  static constexpr int mode_OFB() { return 6; }
+  // The padding numbers: none (the input a whole number of blocks), or
+  // PKCS#5 (a whole block added to an aligned input); the RSA numbers take
+  // PKCS#5's number and pad as their scheme does.
+  static constexpr int padding_NONE() { return 0; }
+  static constexpr int padding_PKCS5() { return 2; }
 
  protected:
   // The unknown-algorithm report shared by every provider method.

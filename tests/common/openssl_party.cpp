@@ -34,4 +34,26 @@ Party makeParty(const std::string& dir, const std::string& name, const std::stri
   return p;
 }
 
+std::string makePkiDir(const std::string& name, const std::string& sections) {
+  static const char* const kShared = R"(
+[req]
+distinguished_name = dn
+[dn]
+[ca]
+basicConstraints = critical, CA:true
+keyUsage = critical, keyCertSign, cRLSign
+subjectKeyIdentifier = hash
+)";
+  const std::string dir = scratchDir() + "/" + name;
+  run("mkdir -p " + shellQuote(dir));
+  writeFile(dir + "/ext.cnf", bytes(kShared + sections));
+  return dir;
+}
+
+std::string writeAt(const std::string& dir, const std::string& name, const Bytes& data) {
+  const std::string path = dir + "/" + name;
+  writeFile(path, data);
+  return path;
+}
+
 }  // namespace zdtest

@@ -22,4 +22,11 @@ struct Party {
 Party makeParty(const std::string& dir, const std::string& name, const std::string& keyArgs, const std::string& ext,
                 const std::string& subject, const Party* issuer, int serial);
 
+// The folder of a test PKI, <scratch>/<name>, with its ext.cnf: the request
+// sections and the root's section "ca" every PKI shares, then sections of
+// its own.
+std::string makePkiDir(const std::string& name, const std::string& sections);
+// data written as dir/name; the path.
+std::string writeAt(const std::string& dir, const std::string& name, const Bytes& data);
+
 }  // namespace zdtest

@@ -11,14 +11,7 @@ namespace zdtest::wap {
 namespace {
 
 const char* const kSubject = "/C=KR/O=zadadod_ed wap";
-const char* const kConfig = R"(
-[req]
-distinguished_name = dn
-[dn]
-[ca]
-basicConstraints = critical, CA:true
-keyUsage = critical, keyCertSign, cRLSign
-subjectKeyIdentifier = hash
+const char* const kSections = R"(
 [signer]
 basicConstraints = CA:false
 keyUsage = critical, digitalSignature
@@ -40,9 +33,7 @@ subjectKeyIdentifier = hash
 
 Pki make() {
   Pki k;
-  k.dir = scratchDir() + "/wap";
-  run("mkdir -p " + shellQuote(k.dir));
-  writeFile(k.dir + "/ext.cnf", bytes(kConfig));
+  k.dir = makePkiDir("wap", kSections);
   const std::string rsa2048 = "-algorithm RSA -pkeyopt rsa_keygen_bits:2048";
   const std::string rsa1024 = "-algorithm RSA -pkeyopt rsa_keygen_bits:1024";
   const std::string ec = "-algorithm EC -pkeyopt ec_paramgen_curve:sect163k1";
@@ -64,11 +55,7 @@ const Pki& pki() {
   return k;
 }
 
-std::string file(const std::string& name, const Bytes& data) {
-  const std::string path = pki().dir + "/" + name;
-  writeFile(path, data);
-  return path;
-}
+std::string file(const std::string& name, const Bytes& data) { return writeAt(pki().dir, name, data); }
 
 std::map<std::string, std::string> script(const std::vector<std::string>& args) {
   std::string cmd = "python3 " + shellQuote(vectorsDir() + "/wap/wap_vectors.py");

@@ -11,32 +11,12 @@ rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
 ossl() { openssl "$@" 2>/dev/null; }
+# shellcheck source=tools/small_pki.sh
+. "$here/../../tools/small_pki.sh"
 
-ca_dn="cn=Java CA,o=Java,c=KR"
-# An LDAP distribution point naming the CA's entry, as DER (openssl's config
-# would split the value at its commas).
-crl_point=$(python3 "$here/../../tools/crl_point.py" "ldap://127.0.0.1:1/$ca_dn?certificateRevocationList")
-cat >ext.cnf <<CNF
-[req]
-distinguished_name=dn
-[dn]
-[ca]
-basicConstraints=critical,CA:TRUE
-keyUsage=critical,keyCertSign,cRLSign
-subjectKeyIdentifier=hash
-[ee]
-basicConstraints=CA:FALSE
-keyUsage=critical,digitalSignature,nonRepudiation,keyEncipherment
-authorityKeyIdentifier=keyid
-crlDistributionPoints=$crl_point
-CNF
-ossl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out ca.key
-ossl req -x509 -new -key ca.key -config ext.cnf -extensions ca -subj "/C=KR/O=Java/CN=Java CA" -days 30 \
-  -set_serial 1 -out ca.pem
-ossl x509 -in ca.pem -outform DER -out ca.der
+small_pki_ca Java critical,digitalSignature,nonRepudiation,keyEncipherment
 ossl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out ee.key
 ossl pkcs8 -topk8 -nocrypt -in ee.key -outform DER -out ee.p8
-serial=2
 # name, subject, days
 issue() {
   ossl req -new -key ee.key -config ext.cnf -utf8 -subj "$2" -out "$1.csr"
@@ -62,15 +42,7 @@ ossl x509 -in wap.pem -outform DER -out wap.der
 printf '비밀번호' | iconv -f UTF-8 -t CP949 >password.cp949
 ossl pkcs8 -topk8 -v2 des3 -v2prf hmacWithSHA1 -in ee.key -passout file:password.cp949 -outform DER -out ee.enc.p8
 
-mkdir -p ca-db
-: >ca-db/index.txt
-echo 01 >ca-db/crlnumber
-printf '[ca]\ndefault_ca=c\n[c]\ndatabase=ca-db/index.txt\ncrlnumber=ca-db/crlnumber\ndefault_md=sha256\ndefault_crl_days=7\n' >ca.cnf
-ossl ca -config ca.cnf -keyfile ca.key -cert ca.pem -revoke revoked.pem -crl_reason keyCompromise
-ossl ca -gencrl -config ca.cnf -keyfile ca.key -cert ca.pem -out crl.pem
-mkdir -p work/cache/CRL
-openssl crl -in crl.pem -outform DER -out "work/cache/CRL/$ca_dn.crl"
-printf '[VALIDATOIN_OPTION]\n' >settings.ini
+small_pki_revoke_and_cache revoked.pem
 
 # A time-stamp token (RFC 3161) over some data, by a TSA the CA certifies:
 # what a signer carries once a token was attached.

@@ -74,8 +74,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_cms_SignedData__1verify(JNIEnv* env
                                                                      jbyteArray jsignedData) {
   JniApiSession s;
   BinStr data, signedData;
-  int rc = toBinStr(env, jdata, data);
-  if (rc == 0) rc = toBinStr(env, jsignedData, signedData);
+  int rc = JavaArgs(env).bytes(jdata, data).bytes(jsignedData, signedData).code();
   if (rc != 0) return rc;
   int count = 0;
   rc = s.cmsProcessSignedData2(signedData, data, &count);
@@ -104,8 +103,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_cms_SignedData__1setTimeStampToken(
                                                                                 jint signerIndex, jbyteArray jtoken) {
   JniApiSession s;
   BinStr signedData, token;
-  int rc = toBinStr(env, jsignedData, signedData);
-  if (rc == 0) rc = toBinStr(env, jtoken, token);
+  int rc = JavaArgs(env).bytes(jsignedData, signedData).bytes(jtoken, token).code();
   if (rc != 0) return rc;
   BinStr out;
   rc = s.cmsSetTimeStampToken(signedData, signerIndex, token, out);
@@ -118,11 +116,13 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_cms_SignedData__1signData_1File(
     jstring jsignedDataPath, jboolean noContent, jint option) {
   JniApiSession s;
   BinStr cert, key, dataPath, signTime, signedDataPath;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = fromJString(env, jdataPath, Text::kPath, dataPath);
-  if (rc == 0) rc = fromJString(env, jsignTime, Text::kCp949, signTime);
-  if (rc == 0) rc = fromJString(env, jsignedDataPath, Text::kPath, signedDataPath);
+  int rc = JavaArgs(env)
+      .bytes(jcert, cert)
+      .bytes(jkey, key)
+      .path(jdataPath, dataPath)
+      .cp949(jsignTime, signTime)
+      .path(jsignedDataPath, signedDataPath)
+      .code();
   if (rc != 0) return rc;
   rc = s.apiSetOption(option);
   if (rc == 0) rc = s.cmsMakeSignedData_File(cert, key, dataPath, signTime, hashAlg, signedDataPath, noContent ? 1 : 0);
@@ -134,8 +134,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_cms_SignedData__1verify_1File(JNIEn
                                                                            jboolean noContent) {
   JniApiSession s;
   BinStr signedDataPath, dataPath;
-  int rc = fromJString(env, jsignedDataPath, Text::kPath, signedDataPath);
-  if (rc == 0) rc = fromJString(env, jdataPath, Text::kPath, dataPath);
+  int rc = JavaArgs(env).path(jsignedDataPath, signedDataPath).path(jdataPath, dataPath).code();
   if (rc != 0) return rc;
   SignerRecord r;
   rc = s.cmsProcessSignedData_File2(signedDataPath, dataPath, r.cert, &r.signingTime, noContent ? 1 : 0);

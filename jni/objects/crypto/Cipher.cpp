@@ -12,13 +12,11 @@ namespace {
 jint asymmetric(JNIEnv* env, jobject obj, jbyteArray jkey, jbyteArray jdata, jint option, bool encrypt) {
   JniApiSession s;
   BinStr key, data;
-  int rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
+  int rc = JavaArgs(env).bytes(jkey, key).bytes(jdata, data).code();
   if (rc != 0) return rc;
   BinStr out;
   // Option bit 0x2 chooses RSAES-OAEP.
-  rc = s.apiSetOption(option);
-  if (rc == 0) rc = encrypt ? s.cryptAsymEncrypt(2, 1, key, data, out) : s.cryptAsymDecrypt(2, 1, key, data, out);
+  rc = s.cryptAsymWithOption(encrypt, option, 2, 1, key, data, out);
   if (rc != 0) return objectFail(env, obj, s, rc);
   return setByteArrayField(env, obj, nullptr, out);
 }
@@ -29,8 +27,7 @@ template <class Step>
 jint symmetric(JNIEnv* env, jobject obj, jint symAlg, jbyteArray jkey, jbyteArray jiv, jint padding, Step step) {
   JniApiSession s;
   BinStr key, iv;
-  int rc = toBinStr(env, jkey, key);
-  if (rc == 0) rc = toBinStr(env, jiv, iv);
+  int rc = JavaArgs(env).bytes(jkey, key).bytes(jiv, iv).code();
   if (rc != 0) return rc;
   BinStr out;
   rc = s.apiSetOption(padding == 1 ? 0x10 : 0x20);
@@ -54,8 +51,7 @@ jint inMemory(JNIEnv* env, jobject obj, jint symAlg, jbyteArray key, jbyteArray 
 jint overFiles(JNIEnv* env, jobject obj, jint symAlg, jbyteArray key, jbyteArray iv, jint padding, jstring jin,
                jstring jout, bool encrypt) {
   BinStr inPath, outPath;
-  int rc = fromJString(env, jin, Text::kPath, inPath);
-  if (rc == 0) rc = fromJString(env, jout, Text::kPath, outPath);
+  int rc = JavaArgs(env).path(jin, inPath).path(jout, outPath).code();
   if (rc != 0) return rc;
   return symmetric(env, obj, symAlg, key, iv, padding, [&](JniApiSession& s, BinStr&) {
     return encrypt ? s.cryptEncrypt_File(inPath, outPath) : s.cryptDecrypt_File(inPath, outPath);

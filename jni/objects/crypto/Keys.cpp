@@ -43,9 +43,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_crypto_Signature__1sign(JNIEnv* env
                                                                      jbyteArray jdata) {
   JniApiSession s;
   BinStr priKey, pubKeyInfo, data;
-  int rc = toBinStr(env, jpriKey, priKey);
-  if (rc == 0) rc = toBinStr(env, jpubKeyInfo, pubKeyInfo);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
+  int rc = JavaArgs(env).bytes(jpriKey, priKey).bytes(jpubKeyInfo, pubKeyInfo).bytes(jdata, data).code();
   if (rc != 0) return rc;
   BinStr out;
   rc = s.cryptSign(1, pubKeyInfo, priKey, hashAlg, data, out);
@@ -58,9 +56,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_crypto_Signature__1verify(JNIEnv* e
                                                                        jbyteArray jsignature) {
   JniApiSession s;
   BinStr pubKeyInfo, data, signature;
-  int rc = toBinStr(env, jpubKeyInfo, pubKeyInfo);
-  if (rc == 0) rc = toBinStr(env, jdata, data);
-  if (rc == 0) rc = toBinStr(env, jsignature, signature);
+  int rc = JavaArgs(env).bytes(jpubKeyInfo, pubKeyInfo).bytes(jdata, data).bytes(jsignature, signature).code();
   if (rc != 0) return rc;
   rc = s.cryptVerify(1, pubKeyInfo, hashAlg, data, signature);
   return rc == 0 ? 0 : objectFail(env, obj, s, rc);

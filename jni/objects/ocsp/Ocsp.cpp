@@ -26,9 +26,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_ocsp_OCSPRequest__1generateReqMsg(J
                                                                                jbyteArray jsignerKey) {
   JniApiSession s;
   BinStr cert, signerCert, signerKey;
-  int rc = toBinStr(env, jcert, cert);
-  if (rc == 0) rc = toBinStr(env, jsignerCert, signerCert);
-  if (rc == 0) rc = toBinStr(env, jsignerKey, signerKey);
+  int rc = JavaArgs(env).bytes(jcert, cert).bytes(jsignerCert, signerCert).bytes(jsignerKey, signerKey).code();
   if (rc != 0) return rc;
   BinStr req, second;
   return ocspCall(env, obj, s, [&] { return s.ocspMakeOCSPReq2(cert, signerCert, signerKey, req, second); });
@@ -38,8 +36,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_ocsp_OCSPResponse__1processResMsg(J
                                                                                jbyteArray ja, jbyteArray jb) {
   JniApiSession s;
   BinStr a, b;
-  int rc = toBinStr(env, ja, a);
-  if (rc == 0) rc = toBinStr(env, jb, b);
+  int rc = JavaArgs(env).bytes(ja, a).bytes(jb, b).code();
   if (rc != 0) return rc;
   BinStr out, text;
   return ocspCall(env, obj, s, [&] { return s.ocspProcessResMsg(a, b, out, text, 0); });
@@ -49,8 +46,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_ocsp_OCSPResponse__1verify(JNIEnv* 
                                                                         jbyteArray jb) {
   JniApiSession s;
   BinStr a, b;
-  int rc = toBinStr(env, ja, a);
-  if (rc == 0) rc = toBinStr(env, jb, b);
+  int rc = JavaArgs(env).bytes(ja, a).bytes(jb, b).code();
   if (rc != 0) return rc;
   BinStr out;
   return ocspCall(env, obj, s, [&] { return s.ocspVerifyResMsg(a, b, 0, out); });
@@ -60,9 +56,7 @@ JNIEXPORT jint JNICALL Java_com_tavo_tavoapi_protocol_OCSP__1sendAndRecv(JNIEnv*
                                                                          jbyteArray ja, jbyteArray jb) {
   JniApiSession s;
   BinStr url, a, b;
-  int rc = fromJString(env, jurl, Text::kPath, url);
-  if (rc == 0) rc = toBinStr(env, ja, a);
-  if (rc == 0) rc = toBinStr(env, jb, b);
+  int rc = JavaArgs(env).path(jurl, url).bytes(ja, a).bytes(jb, b).code();
   if (rc != 0) return rc;
   BinStr out;
   return ocspCall(env, obj, s, [&] { return s.ocspSendAndRecv(url, a, b, out); });

@@ -8,6 +8,7 @@
 #include "base/BinStr.h"
 #include "src/ASN1/PObject.h"
 #include "src/ASN1Pkix/RAlgorithmIdentifier.h"
+#include "src/QKCrypto/QKCrypto.h"
 
 namespace zd::env {
 
@@ -31,7 +32,7 @@ enum : int {
 };
 enum : int { kModeECB = 3, kModeCBC = 4, kModeOFB = 6 };
 // PKCS#5 padding, the only padding of the enveloped formats.
-inline constexpr int kPkcs5Padding = 2;
+inline constexpr int kPkcs5Padding = QKCrypto::padding_PKCS5();
 
 // How a NEAT IV is drawn: the enveloped-data builder writes the zero IV its
 // peers expect, the signed-and-enveloped builder a random one.

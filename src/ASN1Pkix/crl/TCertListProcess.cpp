@@ -18,7 +18,7 @@
 namespace {
 
 const char* const kCls = "TCertListProcess";
-constexpr int kSha1 = 5;
+constexpr int kSha1 = QKCrypto::algId_SHA1();
 
 // The CRL extensions that are recorded by kind (the authority key
 // identifier and the issuer alternative name are checked as well).

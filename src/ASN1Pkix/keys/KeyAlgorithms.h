@@ -3,6 +3,7 @@
 // size, and the named curves with their ECDSA numbers.  Internal to keys/.
 #pragma once
 #include "base/BinStr.h"
+#include "src/QKCrypto/QKCrypto.h"
 
 namespace zd::keys {
 
@@ -15,7 +16,13 @@ constexpr const char* kEcdsaSha1Oid = "1 2 840 10045 4 1";
 constexpr const char* kDsaOid = "1 2 840 10040 4 1";
 constexpr const char* kDhOid = "1 2 840 10046 2 1";
 
-enum Hash : int { kNoHash = 0, kMD5 = 3, kSHA1 = 5, kSHA256 = 6, kHAS160 = 9 };
+enum Hash : int {
+  kNoHash = 0,
+  kMD5 = QKCrypto::algId_MD5(),
+  kSHA1 = QKCrypto::algId_SHA1(),
+  kSHA256 = QKCrypto::algId_SHA256(),
+  kHAS160 = QKCrypto::algId_HAS160(),
+};
 
 bool sameOid(const char* a, const char* b);
 bool isKcdsaOid(const char* oid);

@@ -23,8 +23,8 @@ using namespace zd::keys;
 namespace {
 
 const char* const kClass = "PPrivateKey";
-const int kPrivateKeyMode = 1;
-const int kPkcs5Padding = 2;
+const int kPrivateKeyMode = QKCrypto::mode_PRIVATE_KEY();
+const int kPkcs5Padding = QKCrypto::padding_PKCS5();
 const char* const kRandomNumberOid = "1 2 410 200004 10 1 1 3";
 
 const KeyRefusals kRefusals = {

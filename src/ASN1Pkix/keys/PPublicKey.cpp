@@ -19,8 +19,8 @@ using namespace zd::keys;
 namespace {
 
 const char* const kClass = "PPublicKey";
-const int kPublicKeyMode = 2;
-const int kPkcs5Padding = 2;
+const int kPublicKeyMode = QKCrypto::mode_PUBLIC_KEY();
+const int kPkcs5Padding = QKCrypto::padding_PKCS5();
 
 const KeyRefusals kRefusals = {
     "bsPublicKeyAlgorithm",

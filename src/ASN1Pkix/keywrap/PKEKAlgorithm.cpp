@@ -8,10 +8,10 @@ namespace {
 
 constexpr const char* kCls = "PKEKAlgorithm";
 constexpr const char* kFixedIv = "4ADDA22C79E82105";
-constexpr int kModeCbc = 4;
-constexpr int kNoPadding = 0;
+constexpr int kModeCbc = QKCrypto::mode_CBC();
+constexpr int kNoPadding = QKCrypto::padding_NONE();
 constexpr int kBlock = 8;
-constexpr int kTripleDes = 16;
+constexpr int kTripleDes = QKCrypto::algId_3DES();
 constexpr int kCekLen = 24;
 
 BinStr fixedIv() { return BinStr(kFixedIv).fromHex(); }

@@ -17,9 +17,9 @@ constexpr int kBlockLen = 64;  // v
 constexpr int kIvLen = 8;
 constexpr int kSaltLen = 8;
 constexpr int kMacSaltLen = 20;
-constexpr int kModeCbc = 4;
+constexpr int kModeCbc = QKCrypto::mode_CBC();
 constexpr int kModeStream = 0;
-constexpr int kPkcs5Padding = 2;
+constexpr int kPkcs5Padding = QKCrypto::padding_PKCS5();
 
 const char* const kDefaultCertSafeAlgorithm = "1 2 840 113549 1 12 1 6";
 const char* const kDefaultKeyBagAlgorithm = "1 2 840 113549 1 12 1 3";

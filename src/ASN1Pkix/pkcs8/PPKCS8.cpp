@@ -20,8 +20,8 @@ namespace {
 constexpr const char* kCls = "PPKCS8";
 constexpr int kFlagPassword = 1;
 constexpr int kFlagKey = 2;
-constexpr int kModeCbc = 4;
-constexpr int kPkcs5Padding = 2;
+constexpr int kModeCbc = QKCrypto::mode_CBC();
+constexpr int kPkcs5Padding = QKCrypto::padding_PKCS5();
 constexpr int kSaltLen = 8;
 constexpr int kKept = 0;  // the scheme leaves the hash as it was
 

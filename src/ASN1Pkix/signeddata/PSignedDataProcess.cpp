@@ -26,7 +26,7 @@ const char* const kNotSigned = "The Data does not Signed.";
 const char* const kCounterUnverified = "There is a countersignature that can't be verified.";
 const char* const kFirstParse = "First, Use parseSignedData().";
 const char* const kSubjectKeyIdExt = "2 5 29 14";
-const int kSHA1 = 5;
+const int kSHA1 = QKCrypto::algId_SHA1();
 
 // The library's texts are CP949; the literals here are UTF-8.
 BinStr ksc(const char* utf8) {

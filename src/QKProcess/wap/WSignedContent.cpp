@@ -18,7 +18,7 @@ namespace {
 
 constexpr char kRsaOid[] = "1 2 840 113549 1 1 1";
 constexpr char kEcOid[] = "1 2 840 10045 2 1";
-constexpr int kSha1 = 5;
+constexpr int kSha1 = QKCrypto::algId_SHA1();
 constexpr char kLengthError[] = "Signed Content length error.";
 
 const uint8_t kContentTypeOid[] = {0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x03};

@@ -23,9 +23,9 @@ constexpr char kLengthError[] = "WapEnvelopedData length error.";
 constexpr char kNoKeyAgreement[] = "The ECDH and DH algorithms are not supported.";
 constexpr int kRsaTransport = 3;
 constexpr int kKeyAgreement = 2;
-constexpr int kCbc = 4;
-constexpr int kPkcs5 = 2;
-constexpr int kSha1 = 5;
+constexpr int kCbc = QKCrypto::mode_CBC();
+constexpr int kPkcs5 = QKCrypto::padding_PKCS5();
+constexpr int kSha1 = QKCrypto::algId_SHA1();
 constexpr int kMaxCipherText = 0xFFFE;
 
 const zd::wap::ContentCipher kCiphers[] = {{1, 16, 24, 8}, {9, 17, 16, 16}, {10, 18, 16, 16}};

@@ -12,14 +12,7 @@ using zdtest::shellQuote;
 
 const char* const kRsa2048 = "-algorithm RSA -pkeyopt rsa_keygen_bits:2048";
 const char* const kSubject = "/C=KR/O=zadadod_ed test";
-const char* const kConfig = R"(
-[req]
-distinguished_name = dn
-[dn]
-[ca]
-basicConstraints = critical, CA:true
-keyUsage = critical, keyCertSign, cRLSign
-subjectKeyIdentifier = hash
+const char* const kSections = R"(
 [signer]
 basicConstraints = CA:false
 keyUsage = critical, digitalSignature, nonRepudiation
@@ -53,9 +46,7 @@ ess_cert_id_alg = sha256
 
 Fixture make() {
   Fixture f;
-  f.dir = zdtest::scratchDir() + "/cms";
-  zdtest::run("mkdir -p " + shellQuote(f.dir));
-  zdtest::writeFile(f.dir + "/ext.cnf", zdtest::bytes(kConfig));
+  f.dir = zdtest::makePkiDir("cms", kSections);
   f.ca = makeParty(f.dir, "ca", kRsa2048, "ca", kSubject, nullptr, 0);
   f.signer1 = makeParty(f.dir, "signer1", kRsa2048, "signer", kSubject, &f.ca, 11);
   f.signer2 = makeParty(f.dir, "signer2", kRsa2048, "signer", kSubject, &f.ca, 12);
@@ -80,10 +71,6 @@ const Fixture& fixture() {
   return f;
 }
 
-std::string file(const std::string& name, const Bytes& data) {
-  const std::string path = fixture().dir + "/" + name;
-  zdtest::writeFile(path, data);
-  return path;
-}
+std::string file(const std::string& name, const Bytes& data) { return zdtest::writeAt(fixture().dir, name, data); }
 
 }  // namespace cmstest

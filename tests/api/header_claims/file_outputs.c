@@ -9,7 +9,9 @@ int main(int argc, char** argv) {
   TAVO_CTX* ctx = claimsInit(argc, argv);
   TAVO_BINSTR enc, signer, key;
   struct stat st;
-  const char* out = fixturePath("out.p7");
+  char out[4096];
+  /* fixturePath keeps only its last four paths: the output's is copied. */
+  snprintf(out, sizeof out, "%s", fixturePath("out.p7"));
   umask(022);
   readFixture("enc.der", &enc);
   readFixture("signer.der", &signer);

@@ -124,7 +124,7 @@ TEST_P(SecretExp, TwoAtOnceEqualTwoCalls) {
     const BigNum a = bntest::fromText(bntest::randomText(rng, sz[0] + sz[1]));
     const BigNum e1 = bntest::fromText(bntest::randomText(rng, sz[0])), e2 = bntest::fromText(bntest::randomText(rng, sz[1] - 3));
     BigNum got1, got2, want1, want2;
-    ASSERT_EQ(BN_ModExpSecret2(&got1, &a, &e1, &m1, sz[0], &got2, &a, &e2, &m2, sz[1]), 1);
+    ASSERT_EQ(BN_ModExpSecretPair(&got1, &a, &e1, &m1, sz[0], &got2, &a, &e2, &m2, sz[1]), 1);
     ASSERT_EQ(BN_ModExp(&want1, &a, &e1, &m1), 1);
     ASSERT_EQ(BN_ModExp(&want2, &a, &e2, &m2), 1);
     EXPECT_EQ(bntest::toText(got1), bntest::toText(want1));
@@ -401,7 +401,7 @@ TEST(SecretInverse, ValuesInvertInOneScheduleAModulusLength) {
       a.limb[0] |= 1;
       BigNum got, want;
       const int expected = BN_ModInverse(&want, &a, &m);
-      const Trace tr = traced([&] { EXPECT_EQ(BN_ModInverseOfShort(&got, &a, &m), expected); });
+      const Trace tr = traced([&] { EXPECT_EQ(BN_ModInverseShortSecret(&got, &a, &m), expected); });
       if (expected == 1) {
         EXPECT_EQ(bntest::toText(got), bntest::toText(want)) << bntest::toText(a);
         if (first.empty()) first = tr;
@@ -412,7 +412,7 @@ TEST(SecretInverse, ValuesInvertInOneScheduleAModulusLength) {
     a.limb[0] |= 1;
     ASSERT_EQ(BN_Mul(&shared, &a, &m), 1);
     if (shared.used <= BN_MAX_MODULUS_LIMBS) {
-      EXPECT_EQ(BN_ModInverseOfShort(&r, &a, &shared), -1);
+      EXPECT_EQ(BN_ModInverseShortSecret(&r, &a, &shared), -1);
       EXPECT_TRUE(BN_IsZero(&r));
     }
   }
@@ -421,10 +421,10 @@ TEST(SecretInverse, ValuesInvertInOneScheduleAModulusLength) {
     BigNum r, a, m;
     BN_SetWord(&a, 4);
     m = bntest::fromText(bntest::randomText(rng, 512));
-    EXPECT_EQ(BN_ModInverseOfShort(&r, &a, &m), -1);
+    EXPECT_EQ(BN_ModInverseShortSecret(&r, &a, &m), -1);
     a = m;
     a.limb[0] |= 1;
-    EXPECT_EQ(BN_ModInverseOfShort(&r, &a, &m), -1);
+    EXPECT_EQ(BN_ModInverseShortSecret(&r, &a, &m), -1);
   }
   // Refused: an even modulus and a value beyond the modulus's limbs.
   BigNum r, a, m;
