@@ -13,10 +13,12 @@
 #include "base/KscConv.h"
 #include "platform/file.h"
 #include "src/ASN1Pkix/crl/CrlMemo.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/keys/PCryptUtil.h"
+#include "src/QKCrypto/QKMac.h"
 #include "src/QKProcess/cert/PCertUtil.h"
 
 namespace zd::api {
@@ -338,4 +340,14 @@ PathMemo* apiPathMemo(TAVO_CTX* ctx) {
 CrlMemo* apiCrlMemo(TAVO_CTX* ctx) {
   if (!ctx->pCrlMemo) ctx->pCrlMemo = new (std::nothrow) CrlMemo;
   return ctx->pCrlMemo;
+}
+
+KeyMemo* apiKeyMemo(TAVO_CTX* ctx) {
+  if (!ctx->pKeyMemo) ctx->pKeyMemo = new (std::nothrow) KeyMemo;
+  return ctx->pKeyMemo;
+}
+
+QKMac* apiMac(TAVO_CTX* ctx) {
+  if (!ctx->pMac) ctx->pMac = new (std::nothrow) QKMac;
+  return ctx->pMac;
 }

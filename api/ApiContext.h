@@ -18,6 +18,8 @@ class PObject;
 class PCertUtil;
 class PathMemo;
 class CrlMemo;
+class KeyMemo;
+class QKMac;
 
 struct TAVO_CTX {
   char* pszWorkDir;
@@ -55,6 +57,8 @@ struct TAVO_CTX {
   // The last time-stamping authority found trusted: the span of time in
   // which its path is valid and the bytes that verdict came from.
   BinStr* pTsaVerdict;
+  KeyMemo* pKeyMemo;  // the keys the signature exports decoded; see apiKeyMemo
+  QKMac* pMac;        // the MAC exports' provider, with the last key's keyed state
 };
 
 namespace zd::api {
@@ -103,6 +107,13 @@ PathMemo* apiPathMemo(TAVO_CTX* ctx);
 // The context's CRL memo (decoded CRLs and the issuers that vouched for
 // them), made on first use; null without memory (nothing is kept then).
 CrlMemo* apiCrlMemo(TAVO_CTX* ctx);
+// The context's key memo (the keys the signature exports decoded, private
+// ones among them, wiped by TAVO_API_Finish), made on first use; null
+// without memory (nothing is kept then).
+KeyMemo* apiKeyMemo(TAVO_CTX* ctx);
+// The MAC provider the context keeps, so that MACs under the key of the
+// last call start from its keyed state; null without memory.
+QKMac* apiMac(TAVO_CTX* ctx);
 
 namespace zd::api {
 

@@ -8,7 +8,9 @@
 #include "platform/platform.h"
 #include "src/ASN1/PObject.h"
 #include "src/ASN1Pkix/crl/CrlMemo.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
+#include "src/QKCrypto/QKMac.h"
 #include "src/QKProcess/cert/PCertUtil.h"
 
 using namespace zd::api;
@@ -72,6 +74,9 @@ ZD_EXPORT int TAVO_API_Finish(TAVO_CTX** ppCtx) {
   delete ctx->pSignedData;
   delete ctx->pPathMemo;
   delete ctx->pCrlMemo;
+  // The kept private keys and the MAC key's state are wiped as they go.
+  delete ctx->pKeyMemo;
+  delete ctx->pMac;
   wipeAndDelete(ctx->pTrustedCerts);
   wipeAndDelete(ctx->pSessionKey);
   wipeAndDelete(ctx->pSessionIv);

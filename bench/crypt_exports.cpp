@@ -5,12 +5,21 @@
 //     EVP_EncryptUpdate/Final on a context set up once (the IV reset per
 //     call, as each of our calls starts from the session IV);
 //   - TAVO_CRYPT_Hash of 64 B and 1 MiB (SHA-256) beside EVP_Digest;
+//   - TAVO_CRYPT_GenMAC HMAC-SHA-256 of 64 B beside EVP_MAC on a context
+//     made once, keyed on every call (as ours is handed the key) and keyed
+//     once;
 //   - TAVO_CRYPT_Sign with RSA-2048 over 1 KiB (SHA-256) beside EVP_Digest
 //     and EVP_PKEY_sign with the key decoded and the context made once;
+//   - TAVO_CRYPT_Verify2 of that signature with the SubjectPublicKeyInfo
+//     beside EVP_DigestVerify with the key decoded once;
 //   - TAVO_CRYPT_Encrypt_File of 256 MiB (SEED-CBC) beside an EVP loop that
 //     reads the same file in 1 MiB pieces and writes the result.
 // Both sides alternate in short slices; each row gives the median of the
-// slices' ratios.
+// slices' ratios.  An argument runs only the groups whose name it names
+// (encrypt, hash, mac, sign, file); with "word" in it the RSA rows run on
+// the 64-bit word kernel where the vector one would run (compare with
+// OpenSSL held to its BMI2/ADX path: OPENSSL_ia32cap=":~0x200000").
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 #include <openssl/rsa.h>
@@ -18,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -26,6 +36,7 @@
 
 #include "api/zadadod_ed.h"
 #include "common/benchutil.h"
+#include "engine/bn/montifma.h"
 
 namespace {
 
@@ -86,6 +97,36 @@ void hashRow(TAVO_CTX* ctx, const char* what, size_t len) {
                    len >= static_cast<size_t>(kMiB) ? len / 1e6 : 1.0, 9, 0.2);
 }
 
+void macRow(TAVO_CTX* ctx) {
+  const std::vector<unsigned char> data = pattern(64);
+  const char* key = "0123456789abcdef0123456789abcdef";
+  const size_t keyLen = std::strlen(key);
+  Buf in(data);
+  EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  EVP_MAC_CTX* m = EVP_MAC_CTX_new(mac);
+  char sha256[] = "SHA256";
+  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, sha256, 0), OSSL_PARAM_END};
+  EVP_MAC_init(m, reinterpret_cast<const unsigned char*>(key), keyLen, params);
+  unsigned char out[32];
+  auto ours = [&] {
+    Buf r;
+    if (TAVO_CRYPT_GenMAC(ctx, 3, key, &in.b, &r.b) != 0) std::printf("ours failed!\n");
+  };
+  auto theirs = [&](bool keyed) {
+    size_t n = 0;
+    if (!EVP_MAC_init(m, keyed ? nullptr : reinterpret_cast<const unsigned char*>(key), keyed ? 0 : keyLen, nullptr) ||
+        !EVP_MAC_update(m, data.data(), data.size()) || !EVP_MAC_final(m, out, &n, sizeof out)) {
+      std::printf("openssl failed!\n");
+    }
+  };
+  zdbench::compare("TAVO_CRYPT_GenMAC HMAC-SHA-256 (64 B), keyed per call", ours, [&] { theirs(false); }, "op/s",
+                   1.0, 9, 0.2);
+  zdbench::compare("TAVO_CRYPT_GenMAC HMAC-SHA-256 (64 B), theirs keyed once", ours, [&] { theirs(true); }, "op/s",
+                   1.0, 9, 0.2);
+  EVP_MAC_CTX_free(m);
+  EVP_MAC_free(mac);
+}
+
 std::string makeKey(const std::string& dir) {
   const std::string cmd = "openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 2>/dev/null | "
                           "openssl pkcs8 -topk8 -nocrypt -outform DER -out " + dir + "/k.p8";
@@ -120,6 +161,26 @@ void signRow(TAVO_CTX* ctx, const std::string& dir) {
     if (EVP_PKEY_sign(pctx, sig, &len, digest, n) != 1) std::printf("openssl failed!\n");
   };
   zdbench::compare("TAVO_CRYPT_Sign RSA-2048 SHA-256 (1 KiB)", ours, theirs, "op/s", 1.0, 9, 0.25);
+
+  unsigned char* spkiDer = nullptr;
+  const int spkiLen = i2d_PUBKEY(pkey, &spkiDer);
+  const std::vector<unsigned char> spki(spkiDer, spkiDer + spkiLen);
+  OPENSSL_free(spkiDer);
+  Buf pub(spki), signature;
+  if (TAVO_CRYPT_Sign(ctx, &none.b, &key.b, TAVO_HASH_SHA256, &in.b, &signature.b) != 0) std::printf("ours failed!\n");
+  EVP_MD_CTX* vctx = EVP_MD_CTX_new();
+  auto oursVerify = [&] {
+    if (TAVO_CRYPT_Verify2(ctx, &pub.b, TAVO_HASH_SHA256, &in.b, &signature.b) != 0) std::printf("ours failed!\n");
+  };
+  auto theirsVerify = [&] {
+    if (EVP_DigestVerifyInit_ex(vctx, nullptr, "SHA256", nullptr, nullptr, pkey, nullptr) != 1 ||
+        EVP_DigestVerify(vctx, signature.b.pData, static_cast<size_t>(signature.b.nDataLen), data.data(),
+                         data.size()) != 1) {
+      std::printf("openssl failed!\n");
+    }
+  };
+  zdbench::compare("TAVO_CRYPT_Verify2 RSA-2048 SHA-256 (1 KiB)", oursVerify, theirsVerify, "op/s", 1.0, 9, 0.25);
+  EVP_MD_CTX_free(vctx);
   EVP_PKEY_CTX_free(pctx);
   EVP_PKEY_free(pkey);
 }
@@ -164,7 +225,10 @@ void fileRow(TAVO_CTX* ctx, const std::string& dir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  auto want = [&](const char* group) { return argc < 2 || std::strstr(argv[1], group) != nullptr; };
+  if (argc >= 2 && std::strstr(argv[1], "word")) zd::bn::setIfmaKernel(false);
+  std::printf("RSA kernel: %s\n", zd::bn::ifmaKernel() ? "vector (52-bit multiply-add)" : "64-bit words");
   OSSL_PROVIDER_load(nullptr, "legacy");
   OSSL_PROVIDER_load(nullptr, "default");
   char dirTemplate[] = "/tmp/zdbench.XXXXXX";
@@ -172,13 +236,18 @@ int main() {
   const std::string dir = dirTemplate;
   TAVO_CTX* ctx = nullptr;
   TAVO_API_Init(&ctx, dir.c_str());
-  encryptRow(ctx, "TAVO_CRYPT_Encrypt SEED-CBC (1 MiB)", 48, "SEED-CBC", 16, 16);
-  encryptRow(ctx, "TAVO_CRYPT_Encrypt triple DES CBC (1 MiB)", 32, "DES-EDE3-CBC", 24, 8);
-  encryptRow(ctx, "TAVO_CRYPT_Encrypt ARIA-128-CBC (1 MiB)", 80, "ARIA-128-CBC", 16, 16);
-  hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (64 B)", 64);
-  hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (1 MiB)", kMiB);
-  signRow(ctx, dir);
-  fileRow(ctx, dir);
+  if (want("encrypt")) {
+    encryptRow(ctx, "TAVO_CRYPT_Encrypt SEED-CBC (1 MiB)", 48, "SEED-CBC", 16, 16);
+    encryptRow(ctx, "TAVO_CRYPT_Encrypt triple DES CBC (1 MiB)", 32, "DES-EDE3-CBC", 24, 8);
+    encryptRow(ctx, "TAVO_CRYPT_Encrypt ARIA-128-CBC (1 MiB)", 80, "ARIA-128-CBC", 16, 16);
+  }
+  if (want("hash")) {
+    hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (64 B)", 64);
+    hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (1 MiB)", kMiB);
+  }
+  if (want("mac")) macRow(ctx);
+  if (want("sign")) signRow(ctx, dir);
+  if (want("file")) fileRow(ctx, dir);
   TAVO_API_Finish(&ctx);
   std::system(("rm -rf " + dir).c_str());
   return 0;

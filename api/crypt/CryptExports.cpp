@@ -3,13 +3,16 @@
 // buffers and files, public-key encryption, digests and HMACs.  The work is
 // the providers' and the key classes'; this family maps the API's algorithm
 // numbers onto theirs and stages files in 8192-byte chunks.
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "api/ApiContext.h"
 #include "base/FileUtil.h"
 #include "base/WipedBuffer.h"
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "src/ASN1Pkix/keys/PPrivateKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/QKCrypto/QKEncrypt.h"
@@ -99,19 +102,34 @@ bool isBlank(const char* s) { return !s || !*s; }
 
 // ---- symmetric encryption
 
+// The caller's input is read where it lies, and the result is written once,
+// into the buffer the caller's record then takes.
 int cryptBuffer(TAVO_CTX* ctx, const char* fn, bool decrypting, const TAVO_BINSTR* in, TAVO_BINSTR* out) {
   if (!hasSessionKey(ctx)) return fail(ctx, 1805, fn, kNoSessionKey);
+  const BinStr input = viewBin(in);
+  const int bound = QKEncrypt::OutputBound(ctx->nSessionAlg, input.getLength());
+  auto* buf = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bound) + 1));
+  if (!buf) return fail(ctx, 1003, fn, "memory alloc fail");
   QKEncrypt cipher;
-  BinStr result;
-  const int rc = decrypting ? cipher.DecryptData(ctx->nSessionAlg, ctx->nSessionMode, *ctx->pSessionKey,
-                                                 *ctx->pSessionIv, fromBin(in), result, padding(ctx))
-                            : cipher.EncryptData(ctx->nSessionAlg, ctx->nSessionMode, *ctx->pSessionKey,
-                                                 *ctx->pSessionIv, fromBin(in), result, padding(ctx));
-  if (rc != 0) {
+  int len = bound;
+  const int rc = decrypting ? cipher.DecryptInto(ctx->nSessionAlg, ctx->nSessionMode, *ctx->pSessionKey,
+                                                 *ctx->pSessionIv, input, buf, &len, padding(ctx))
+                            : cipher.EncryptInto(ctx->nSessionAlg, ctx->nSessionMode, *ctx->pSessionKey,
+                                                 *ctx->pSessionIv, input, buf, &len, padding(ctx));
+  if (rc != 0 || len < 1) {
+    // What a failed decryption left may be plaintext.
+    zd::secureWipe(buf, static_cast<size_t>(bound) + 1);
+    std::free(buf);
+    if (rc == 0) return setOut(ctx, fn, decrypting ? "plainText" : "cipherText", BinStr(), out);
     return failLib(ctx, decrypting ? 1807 : 1806, fn, decrypting ? kDecryptFailed : kEncryptFailed,
                    cipher.getErrorMsg().c_str());
   }
-  return setOut(ctx, fn, decrypting ? "plainText" : "cipherText", result, out);
+  // Past the result: at most the padding just removed, and bytes never written.
+  zd::secureWipe(buf + len, static_cast<size_t>(bound - len) + 1);
+  TAVO_BINSTR_Delete(out);
+  out->pData = buf;
+  out->nDataLen = len;
+  return 0;
 }
 
 
@@ -168,14 +186,14 @@ int signCore(TAVO_CTX* ctx, bool isCert, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKe
   if (!pSignature) return nullPointer(ctx, fn, "pSignature");
   int hash = 0;
   if (int rc = hashAlg(ctx, fn, nHashAlg, &hash)) return rc;
-  const BinStr publicPart = fromBin(pCert);
+  const BinStr publicPart = viewBin(pCert);
   if (isCert && !isEmpty(pCert)) {
     if (int rc = apiCheckKeyPair(ctx, fn, publicPart, viewBin(pPriKey))) return rc;
   }
   PPrivateKey key;
   BinStr signature;
-  const int rc = key.genSignature(fromBin(pPriKey), hash, fromBin(pTBSData), signature,
-                                  isEmpty(pCert) ? nullptr : &publicPart, isCert, 0);
+  const int rc = key.genSignature(viewBin(pPriKey), hash, viewBin(pTBSData), signature,
+                                  isEmpty(pCert) ? nullptr : &publicPart, isCert, 0, apiKeyMemo(ctx));
   if (rc == PPrivateKey::kNeedPublicKey) {
     return fail(ctx, 1808, fn,
                 isCert ? "KCDSA 서명을 위해서는 인증서 정보를 지정해야 합니다."
@@ -183,7 +201,7 @@ int signCore(TAVO_CTX* ctx, bool isCert, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKe
   }
   if (rc == PPrivateKey::kKeyUndecodable) return fail(ctx, 1305, fn, kNotPlainKey);
   if (rc != 0) return failLib(ctx, 1809, fn, kSignFailed, key.getErrorMessage().c_str());
-  return setOut(ctx, fn, "signature", signature, pSignature);
+  return setOut(ctx, fn, "signature", std::move(signature), pSignature);
 }
 
 int verifyCore(TAVO_CTX* ctx, bool isCert, TAVO_BINSTR* pCert, int nHashAlg, TAVO_BINSTR* pData,
@@ -196,8 +214,9 @@ int verifyCore(TAVO_CTX* ctx, bool isCert, TAVO_BINSTR* pCert, int nHashAlg, TAV
   int hash = 0;
   if (int rc = hashAlg(ctx, fn, nHashAlg, &hash)) return rc;
   PPublicKey key;
-  const int rc = isCert ? key.verifySignatureWithCert(fromBin(pCert), fromBin(pData), fromBin(pSignature), hash)
-                        : key.verifySignature(fromBin(pCert), fromBin(pData), fromBin(pSignature), hash);
+  KeyMemo* memo = apiKeyMemo(ctx);
+  const int rc = isCert ? key.verifySignatureWithCert(viewBin(pCert), viewBin(pData), viewBin(pSignature), hash, memo)
+                        : key.verifySignature(viewBin(pCert), viewBin(pData), viewBin(pSignature), hash, memo);
   if (rc != 0) return failLib(ctx, 1810, fn, kVerifyFailed, key.getErrorMessage().c_str());
   return 0;
 }
@@ -213,23 +232,24 @@ int asymEncryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey,
   if (isEmpty(pKey)) return badArg(ctx, fn, "암호화에 사용할 키(pKey)를 지정하세요.");
   if (isEmpty(pTBEData)) return badArg(ctx, fn, "암호화할 데이터를(pTBEData) 지정하세요.");
   if (!pEncData) return nullPointer(ctx, fn, "pEncData");
-  const BinStr key = fromBin(pKey);
-  const BinStr data = fromBin(pTBEData);
+  const BinStr key = viewBin(pKey);
+  const BinStr data = viewBin(pTBEData);
+  KeyMemo* memo = apiKeyMemo(ctx);
   BinStr out;
   if (nKeyType == 1) {
     PPrivateKey pri;
-    const int rc = pri.encrypt(key, data, out);
+    const int rc = pri.encrypt(key, data, out, memo);
     if (rc == PPrivateKey::kKeyUndecodable) return fail(ctx, 1305, fn, kNotPlainKey);
     if (rc != 0) return failLib(ctx, 1806, fn, kEncryptFailed, pri.getErrorMessage().c_str());
   } else if (nKeyType == 2) {
     PPublicKey pub;
     const int oaep = (ctx->nOptions & kOptOaep) ? 1 : 0;
-    const int rc = isCert ? pub.encryptWithCert(key, data, out, oaep) : pub.encrypt(key, data, out, oaep);
+    const int rc = isCert ? pub.encryptWithCert(key, data, out, oaep, memo) : pub.encrypt(key, data, out, oaep, memo);
     if (rc != 0) return failLib(ctx, 1806, fn, kEncryptFailed, pub.getErrorMessage().c_str());
   } else {
     return fail(ctx, 1817, fn, kUnknownKeyType);
   }
-  return setOut(ctx, fn, "encData", out, pEncData);
+  return setOut(ctx, fn, "encData", std::move(out), pEncData);
 }
 
 int asymDecryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey, TAVO_BINSTR* pEncData,
@@ -239,12 +259,13 @@ int asymDecryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey,
   if (isEmpty(pKey)) return badArg(ctx, fn, "복호화에 사용할 키(pKey)를 지정하세요.");
   if (isEmpty(pEncData)) return badArg(ctx, fn, "암호화된 데이터(pEncData)를 지정하세요.");
   if (!pData) return nullPointer(ctx, fn, "pData");
-  const BinStr key = fromBin(pKey);
-  const BinStr enc = fromBin(pEncData);
+  const BinStr key = viewBin(pKey);
+  const BinStr enc = viewBin(pEncData);
+  KeyMemo* memo = apiKeyMemo(ctx);
   BinStr out;
   if (nKeyType == 1) {
     PPrivateKey pri;
-    const int rc = pri.decrypt(key, enc, out, (ctx->nOptions & kOptOaep) ? 1 : 0);
+    const int rc = pri.decrypt(key, enc, out, (ctx->nOptions & kOptOaep) ? 1 : 0, memo);
     if (rc == PPrivateKey::kKeyUndecodable) return fail(ctx, 1305, fn, kNotPlainKey);
     if (rc == PPrivateKey::kDecryptFailed) {
       return failLib(ctx, 1814, fn, "키쌍이 맞는지 확인하세요.", pri.getErrorMessage().c_str());
@@ -252,12 +273,12 @@ int asymDecryptCore(TAVO_CTX* ctx, bool isCert, int nKeyType, TAVO_BINSTR* pKey,
     if (rc != 0) return failLib(ctx, 1807, fn, kDecryptFailed, pri.getErrorMessage().c_str());
   } else if (nKeyType == 2) {
     PPublicKey pub;
-    const int rc = isCert ? pub.decryptWithCert(key, enc, out) : pub.decrypt(key, enc, out);
+    const int rc = isCert ? pub.decryptWithCert(key, enc, out, memo) : pub.decrypt(key, enc, out, memo);
     if (rc != 0) return failLib(ctx, 1807, fn, kDecryptFailed, pub.getErrorMessage().c_str());
   } else {
     return fail(ctx, 1817, fn, kUnknownKeyType);
   }
-  return setOut(ctx, fn, "data", out, pData);
+  return setOut(ctx, fn, "data", std::move(out), pData);
 }
 
 // ---- staged signing and verification of files
@@ -507,10 +528,10 @@ ZD_EXPORT int TAVO_CRYPT_Hash(TAVO_CTX* ctx, int nHashAlg, TAVO_BINSTR* pTBHData
   if (int rc = hashAlg(ctx, fn, nHashAlg, &hash)) return rc;
   QKHash digest;
   BinStr out;
-  if (digest.DigestData(hash, fromBin(pTBHData), out, 1) != 0) {
+  if (digest.DigestData(hash, viewBin(pTBHData), out, 1) != 0) {
     return failLib(ctx, 1811, fn, "메시지 다이제스트를 생성하는데 실패하였습니다.", digest.getErrorMsg().c_str());
   }
-  return setOut(ctx, fn, "digest", out, pDigest);
+  return setOut(ctx, fn, "digest", std::move(out), pDigest);
 }
 
 ZD_EXPORT int TAVO_CRYPT_GenMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSecretKey, TAVO_BINSTR* pTBMData,
@@ -522,12 +543,15 @@ ZD_EXPORT int TAVO_CRYPT_GenMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSecre
   if (!pMAC) return nullPointer(ctx, fn, "pMAC");
   int alg = 0;
   if (int rc = macAlg(ctx, fn, nMacAlg, &alg)) return rc;
-  QKMac mac;
+  QKMac own;
+  QKMac& mac = apiMac(ctx) ? *apiMac(ctx) : own;
   BinStr out;
-  if (mac.GenerateMAC(alg, BinStr(pszSecretKey), fromBin(pTBMData), out) != 0) {
+  // The key text is read where it lies; what the provider keeps of it, it copies.
+  const BinStr key = BinStr::viewOfForeign(pszSecretKey, static_cast<int>(std::strlen(pszSecretKey)));
+  if (mac.GenerateMAC(alg, key, viewBin(pTBMData), out) != 0) {
     return failLib(ctx, 1813, fn, "MAC값을 생성하는데 실패하였습니다.", mac.getErrorMsg().c_str());
   }
-  return setOut(ctx, fn, "mac", out, pMAC);
+  return setOut(ctx, fn, "mac", std::move(out), pMAC);
 }
 
 ZD_EXPORT int TAVO_CRYPT_VerifyMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSecretKey, TAVO_BINSTR* pData,
@@ -540,7 +564,7 @@ ZD_EXPORT int TAVO_CRYPT_VerifyMAC(TAVO_CTX* ctx, int nMacAlg, const char* pszSe
   int alg = 0;
   if (int rc = macAlg(ctx, fn, nMacAlg, &alg)) return rc;
   QKMac mac;
-  if (mac.VerifyMAC(alg, BinStr(pszSecretKey), fromBin(pData), fromBin(pMAC)) != 0) {
+  if (mac.VerifyMAC(alg, BinStr(pszSecretKey), viewBin(pData), viewBin(pMAC)) != 0) {
     return failLib(ctx, 1812, fn, "MAC값을 검증하는데 실패하였습니다.", mac.getErrorMsg().c_str());
   }
   return 0;

@@ -114,10 +114,13 @@ struct ZeftContext {
   int keyAreaUsed;
   int curveAreaUsed;
 
-  alignas(16) unsigned char keyArea[ZEFT_KEY_AREA];
+  // The key area (ZEFT_KEY_AREA octets) and the curve area
+  // (ZEFT_CURVE_AREA), 16-aligned, beside the record; null in a context
+  // made for digests and MACs alone, which no key or curve binding takes.
+  unsigned char* keyArea;
+  unsigned char* curve;
   alignas(16) unsigned char hashState[ZEFT_HASH_AREA];
   alignas(16) unsigned char macState[ZEFT_MAC_AREA];
-  alignas(16) unsigned char curve[ZEFT_CURVE_AREA];
   unsigned char macInnerPad[ZEFT_HMAC_BLOCK];
   unsigned char macOuterPad[ZEFT_HMAC_BLOCK];
 
@@ -152,6 +155,14 @@ inline T* zeftArea(unsigned char (&area)[N]) {
   static_assert(alignof(T) <= 16, "record needs a stronger alignment");
   return reinterpret_cast<T*>(area);
 }
+// The same for the key or the curve area (ZEFT_KEY_AREA or ZEFT_CURVE_AREA
+// octets beside the record).
+template <class T, int N>
+inline T* zeftArea(unsigned char* area) {
+  static_assert(sizeof(T) <= static_cast<std::size_t>(N), "record does not fit the context area");
+  static_assert(alignof(T) <= 16, "record needs a stronger alignment");
+  return reinterpret_cast<T*>(area);
+}
 
 // The areas a binding declares it writes, beside the sizes and slots.
 enum : unsigned {
@@ -161,6 +172,7 @@ enum : unsigned {
   ZEFT_AREA_DIGEST = 8,   // the first ZEFT_DIGEST_ROOM octets of buffer
   ZEFT_AREA_KEY = 16,     // the first keyAreaUsed octets of keyArea
   ZEFT_AREA_CURVE = 32,   // the first curveAreaUsed octets of curve
+  ZEFT_AREA_BUFFER = 64,  // the whole buffer
 };
 // Where the stages leave a digest, a DigestInfo or a MAC in the buffer.
 enum : int { ZEFT_DIGEST_ROOM = 64 };
@@ -170,8 +182,11 @@ void ZEFT_DeclareAreas(ZeftContext* ctx, unsigned areas, int keyAreaUsed, int cu
 void ZEFT_WipeUsed(ZeftContext* ctx);
 
 // Context life.  New returns a zeroed context or null; Free wipes and releases
-// it (null is allowed).
+// it (null is allowed).  A digest context has no key or curve area (some
+// 4 KB instead of some 70): hashes and MACs bind in it, ciphers and
+// signatures fail with ZEFT_MEMORY_ERROR.
 ZeftContext* ZEFT_NewContext();
+ZeftContext* ZEFT_NewDigestContext();
 void ZEFT_FreeContext(ZeftContext* ctx);
 
 // Stores code as the context's result and returns 1 (the stage failure value).
@@ -235,6 +250,36 @@ int ZEFT_GenerateMAC(const unsigned char* key, int keyLen, ZeftAlgId alg, unsign
                      const unsigned char* data, int dataLen);
 int ZEFT_VerifyMAC(const unsigned char* key, int keyLen, ZeftAlgId alg, const unsigned char* mac, int macLen,
                    const unsigned char* data, int dataLen);
+
+// ---- Keys decoded once ----
+// A signature key as its binding's loader decoded it (an RSA key with its
+// modulus's Montgomery constants), kept for many signatures or
+// verifications: the operations below read it where it lies and decode
+// nothing.  It holds the private key where it was loaded as one and is
+// wiped when freed.  Not for concurrent use.
+struct ZeftKey;
+// Loads blob as the private (privateKey) or public key of signature number
+// alg into a new key: 0, or 102 and 1000 + code as the one-shot's Init
+// (105, 106, 107).  *out is null on failure.
+int ZEFT_LoadSignatureKey(ZeftKey** out, const unsigned char* blob, int blobLen, ZeftAlgId alg, int privateKey);
+// The same for a public-key cipher number (RSA PKCS#1 v1.5 and OAEP): the
+// private key where privateKey, for the private-key mode (7), else the
+// public one, for the public-key mode (6).
+int ZEFT_LoadCipherKey(ZeftKey** out, const unsigned char* blob, int blobLen, ZeftAlgId alg, int privateKey);
+void ZEFT_FreeKey(ZeftKey* key);
+// The one-shot signature and verification with a loaded key, under alg or
+// another number whose binding reads the same key (else 1107): 0, or the
+// one-shot's codes.
+int ZEFT_SignDataWithKey(ZeftKey* key, ZeftAlgId alg, unsigned char* sig, int* sigLen, const unsigned char* data,
+                         int dataLen);
+int ZEFT_VerifyDataWithKey(ZeftKey* key, ZeftAlgId alg, const unsigned char* sig, int sigLen,
+                           const unsigned char* data, int dataLen);
+// The one-shot public-key encryption and decryption with a loaded cipher
+// key under its mode (6 public, 7 private): 0, or the one-shot's codes.
+int ZEFT_EncryptDataWithKey(ZeftKey* key, ZeftAlgId alg, int mode, unsigned char* out, int* outLen,
+                            const unsigned char* in, int inLen);
+int ZEFT_DecryptDataWithKey(ZeftKey* key, ZeftAlgId alg, int mode, unsigned char* out, int* outLen,
+                            const unsigned char* in, int inLen);
 
 // Iterated forms for the password-based derivations; no context is taken
 // from the heap.  DigestDataRepeat: out := H^count(in), the digest hashed

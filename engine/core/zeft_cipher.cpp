@@ -155,7 +155,7 @@ const CipherRow kCiphers[] = {
     {11400, 1032, 0, 1, 0, false, false, makeSchedule<Rc4State, makeRc4>, rc4Crypt, rc4Crypt},
 };
 
-static_assert(sizeof(Rc4State) <= sizeof(ZeftContext::keyArea), "schedules fit the key area");
+static_assert(sizeof(Rc4State) <= ZEFT_KEY_AREA, "schedules fit the key area");
 
 }  // namespace
 

@@ -6,12 +6,48 @@
 #include "engine/core/zeft_binding.h"
 #include "platform/platform.h"
 
-ZeftContext* ZEFT_NewContext() { return static_cast<ZeftContext*>(std::calloc(1, sizeof(ZeftContext))); }
+namespace {
+
+// The record and, for a full context, its two large areas behind it in the
+// same block.
+constexpr size_t kAreasAt = (sizeof(ZeftContext) + 15) / 16 * 16;
+constexpr size_t kFullSize = kAreasAt + ZEFT_KEY_AREA + ZEFT_CURVE_AREA;
+
+// Everything the record holds apart from its area pointers.
+void wipeRecord(ZeftContext* ctx) {
+  zd::secureWipe(ctx, offsetof(ZeftContext, keyArea));
+  unsigned char* from = ctx->hashState;
+  zd::secureWipe(from, sizeof(ZeftContext) - offsetof(ZeftContext, hashState));
+}
+
+void wipeAll(ZeftContext* ctx) {
+  wipeRecord(ctx);
+  if (ctx->keyArea) zd::secureWipe(ctx->keyArea, ZEFT_KEY_AREA);
+  if (ctx->curve) zd::secureWipe(ctx->curve, ZEFT_CURVE_AREA);
+}
+
+ZeftContext* newContext(bool full) {
+  auto* block = static_cast<unsigned char*>(std::calloc(1, full ? kFullSize : sizeof(ZeftContext)));
+  if (!block) return nullptr;
+  auto* ctx = reinterpret_cast<ZeftContext*>(block);
+  if (full) {
+    ctx->keyArea = block + kAreasAt;
+    ctx->curve = block + kAreasAt + ZEFT_KEY_AREA;
+  }
+  return ctx;
+}
+
+}  // namespace
+
+static_assert(alignof(ZeftContext) <= 16 && ZEFT_KEY_AREA % 16 == 0, "the areas are 16-aligned");
+
+ZeftContext* ZEFT_NewContext() { return newContext(true); }
+ZeftContext* ZEFT_NewDigestContext() { return newContext(false); }
 
 void ZEFT_FreeContext(ZeftContext* ctx) {
   if (!ctx) return;
   // Keys, schedules, hash states and plaintext all live in the context.
-  zd::secureWipe(ctx, sizeof(ZeftContext));
+  wipeAll(ctx);
   std::free(ctx);
 }
 
@@ -24,18 +60,22 @@ void ZEFT_DeclareAreas(ZeftContext* ctx, unsigned areas, int keyAreaUsed, int cu
 void ZEFT_WipeUsed(ZeftContext* ctx) {
   const unsigned used = ctx->usedAreas;
   if (used == 0) {
-    zd::secureWipe(ctx, sizeof(ZeftContext));
+    wipeAll(ctx);
     return;
   }
-  if (used & ZEFT_AREA_KEY) zd::secureWipe(ctx->keyArea, static_cast<size_t>(ctx->keyAreaUsed));
-  if (used & ZEFT_AREA_CURVE) zd::secureWipe(ctx->curve, static_cast<size_t>(ctx->curveAreaUsed));
+  if ((used & ZEFT_AREA_KEY) && ctx->keyArea) zd::secureWipe(ctx->keyArea, static_cast<size_t>(ctx->keyAreaUsed));
+  if ((used & ZEFT_AREA_CURVE) && ctx->curve) zd::secureWipe(ctx->curve, static_cast<size_t>(ctx->curveAreaUsed));
   if (used & ZEFT_AREA_HASH) zd::secureWipe(ctx->hashState, sizeof ctx->hashState);
   if (used & ZEFT_AREA_MAC) zd::secureWipe(ctx->macState, sizeof ctx->macState);
   if (used & ZEFT_AREA_PADS) {
     zd::secureWipe(ctx->macInnerPad, sizeof ctx->macInnerPad);
     zd::secureWipe(ctx->macOuterPad, sizeof ctx->macOuterPad);
   }
-  if (used & ZEFT_AREA_DIGEST) zd::secureWipe(ctx->buffer, ZEFT_DIGEST_ROOM);
+  if (used & ZEFT_AREA_BUFFER) {
+    zd::secureWipe(ctx->buffer, sizeof ctx->buffer);
+  } else if (used & ZEFT_AREA_DIGEST) {
+    zd::secureWipe(ctx->buffer, ZEFT_DIGEST_ROOM);
+  }
   zd::secureWipe(ctx, offsetof(ZeftContext, keyArea));
   zd::secureWipe(&ctx->randomBytes, offsetof(ZeftContext, iv) - offsetof(ZeftContext, randomBytes));
   ctx->count = 0;

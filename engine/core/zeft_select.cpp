@@ -54,12 +54,14 @@ int ZEFT_SelectHash(ZeftContext* ctx, int alg) {
 
 int ZEFT_SelectCipher(ZeftContext* ctx, int alg, int mode) {
   ZEFT_ResetBinding(ctx);
+  if (!ctx->keyArea) return ZEFT_SetResult(ctx, ZEFT_MEMORY_ERROR);
   ctx->kind = ZEFT_KIND_SYMMETRIC;
   return runBinders(ctx, ZEFT_CipherBinders(), alg, mode);
 }
 
 int ZEFT_SelectSignature(ZeftContext* ctx, int alg) {
   ZEFT_ResetBinding(ctx);
+  if (!ctx->keyArea || !ctx->curve) return ZEFT_SetResult(ctx, ZEFT_MEMORY_ERROR);
   if (ZEFT_SelectHash(ctx, alg)) return 1;
   ctx->kind = ZEFT_KIND_PUBLIC_KEY;
   return runBinders(ctx, ZEFT_SignatureBinders(), alg, 0);

@@ -1,20 +1,22 @@
 // The staged operations and the one-shot calls built on them.
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/zeft_binding.h"
+#include "platform/platform.h"
 
 namespace {
 
 int fail(ZeftContext* ctx, int code) { return ZEFT_SetResult(ctx, code); }
+
+// The chunk a symmetric cipher works in: whole blocks, one block short of the buffer.
+int chunkOf(const ZeftContext* ctx) { return (ZEFT_BUFFER_SIZE / ctx->blockLen - 1) * ctx->blockLen; }
 
 // A slot that fails without a reason of its own is a failed stage.
 int slotFailed(ZeftContext* ctx, int fallback) {
   if (ctx->result == 0) ctx->result = fallback;
   return 1;
 }
-
-// The chunk a symmetric cipher works in: whole blocks, one block short of the buffer.
-int chunkOf(const ZeftContext* ctx) { return (ZEFT_BUFFER_SIZE / ctx->blockLen - 1) * ctx->blockLen; }
 
 int cryptInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int alg, int mode, const unsigned char* iv,
               int ivLen) {
@@ -46,8 +48,9 @@ int loadForMode(ZeftContext* ctx, const unsigned char* key, int mode) {
   return load ? load(ctx, ctx->keyArea, key, ctx->keyLen) : 1;
 }
 
+// keyLoaded: the key area already holds the public-key cipher's key.
 int cryptUpdate(ZeftContext* ctx, bool decrypting, unsigned char* key, int mode, unsigned char* out, int* outLen,
-                const unsigned char* in, int inLen) {
+                const unsigned char* in, int inLen, bool keyLoaded = false) {
   if (!ctx) return 1;
   if (!ctx->encrypt) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
   if (!out || !outLen || !in || inLen < 0) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
@@ -55,7 +58,7 @@ int cryptUpdate(ZeftContext* ctx, bool decrypting, unsigned char* key, int mode,
   // A public key is loaded first: its real modulus, not the number's nominal
   // one, sets the unit of the ciphertext.
   const bool publicKey = ctx->kind == ZEFT_KIND_PUBLIC_KEY;
-  if (publicKey && loadForMode(ctx, key, mode)) return fail(ctx, ZEFT_INVALID_KEY);
+  if (publicKey && !keyLoaded && loadForMode(ctx, key, mode)) return fail(ctx, ZEFT_INVALID_KEY);
   if (decrypting && ctx->outputLen > 0 && inLen % ctx->outputLen != 0) return fail(ctx, ZEFT_INVALID_ENCRYPTED_DATA);
   const int capacity = *outLen;
   if (capacity < inLen) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
@@ -76,15 +79,20 @@ int cryptUpdate(ZeftContext* ctx, bool decrypting, unsigned char* key, int mode,
   int produced = 0;
   ZeftCryptFn crypt = decrypting ? ctx->decrypt : ctx->encrypt;
   while (due(inLen)) {
-    const int take = c - ctx->count;
-    if (produced + c > capacity) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
-    std::memcpy(ctx->buffer + ctx->count, in, take);
-    in += take;
-    inLen -= take;
+    // With nothing buffered, the chunks that are due go from the caller's
+    // input where it lies, all in one run; the chunk boundaries, and so
+    // what each Update outputs, are those of the buffered way.
+    const bool direct = ctx->count == 0;
+    const int take = direct ? (decrypting ? (inLen - 1) / c : inLen / c) * c : c - ctx->count;
+    const int run = direct ? take : c;
+    if (produced + run > capacity) return fail(ctx, ZEFT_NOT_ENOUGH_BUFFER);
+    if (!direct) std::memcpy(ctx->buffer + ctx->count, in, take);
     int len = capacity - produced;
-    if (crypt(ctx, ctx->keyArea, mode, out + produced, &len, ctx->buffer, c)) {
+    if (crypt(ctx, ctx->keyArea, mode, out + produced, &len, direct ? in : ctx->buffer, run)) {
       return slotFailed(ctx, ZEFT_STAGED_OPERATION_FAILED);
     }
+    in += take;
+    inLen -= take;
     produced += len;
     ctx->count = 0;
   }
@@ -425,6 +433,186 @@ int ZEFT_VerifyData(const unsigned char* key, int keyLen, int alg, const unsigne
   if (ZEFT_VerifyDataUpdate(op.ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
   if (ZEFT_VerifyDataFinal(op.ctx, key, sig, sigLen)) return op.code(ZEFT_STAGE_FINAL);
   return 0;
+}
+
+// ---- Keys decoded once ----
+
+struct ZeftKey {
+  ZeftLoadKeyFn loader;  // the binding's loader that made the record
+  int privateKey;
+  int keyLen;
+  // The sizes the loader adopted (an RSA key's modulus sets them).
+  int outputLen, keyBits, blockLen;
+  int recordLen;
+  unsigned char* record;  // 16-aligned, inside this allocation
+};
+
+namespace {
+
+// The record a loader made in ctx's key area, with the sizes it adopted.
+int keepRecord(ZeftContext* ctx, ZeftLoadKeyFn load, const unsigned char* blob, int blobLen, int privateKey,
+               ZeftKey** out) {
+  const int minLen = privateKey ? ctx->privateKeyMinLen : ctx->publicKeyMinLen;
+  // Only a binding that says how much of the key area its record takes
+  // can have the record kept.
+  const int recordLen = ctx->keyAreaUsed;
+  if (blobLen < minLen || !load || recordLen <= 0 || load(ctx, ctx->keyArea, blob, blobLen)) {
+    return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY;
+  }
+  auto* raw = static_cast<unsigned char*>(std::calloc(1, sizeof(ZeftKey) + 16 + static_cast<size_t>(recordLen)));
+  if (!raw) return ZEFT_MEMORY_ERROR;
+  auto* key = reinterpret_cast<ZeftKey*>(raw);
+  const size_t at = (sizeof(ZeftKey) + 15) / 16 * 16;
+  key->record = raw + at;
+  key->recordLen = recordLen;
+  key->loader = load;
+  key->privateKey = privateKey ? 1 : 0;
+  key->keyLen = blobLen;
+  key->outputLen = ctx->outputLen;
+  key->keyBits = ctx->keyBits;
+  key->blockLen = ctx->blockLen;
+  std::memcpy(key->record, ctx->keyArea, static_cast<size_t>(recordLen));
+  *out = key;
+  return 0;
+}
+
+// Points the context's slots at a loaded key's record for one operation,
+// with the sizes the key set; the context's own key area stays untouched
+// (and so is not wiped), and comes back when this goes.
+class KeyInPlace {
+ public:
+  KeyInPlace(ZeftContext* ctx, ZeftKey* key) : m_ctx(ctx), m_own(ctx->keyArea) {
+    ctx->keyLen = key->keyLen;
+    ctx->outputLen = key->outputLen;
+    ctx->keyBits = key->keyBits;
+    ctx->blockLen = key->blockLen;
+    ctx->usedAreas &= ~static_cast<unsigned>(ZEFT_AREA_KEY);
+    ctx->keyArea = key->record;
+  }
+  ~KeyInPlace() { m_ctx->keyArea = m_own; }
+  KeyInPlace(const KeyInPlace&) = delete;
+  KeyInPlace& operator=(const KeyInPlace&) = delete;
+
+ private:
+  ZeftContext* m_ctx;
+  unsigned char* m_own;
+};
+
+}  // namespace
+
+int ZEFT_LoadSignatureKey(ZeftKey** out, const unsigned char* blob, int blobLen, int alg, int privateKey) {
+  if (!out) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  *out = nullptr;
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectSignature(ctx, alg)) return op.code(ZEFT_STAGE_INIT);
+  if (!blob) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  return keepRecord(ctx, privateKey ? ctx->loadPrivateKey : ctx->loadPublicKey, blob, blobLen, privateKey, out);
+}
+
+int ZEFT_LoadCipherKey(ZeftKey** out, const unsigned char* blob, int blobLen, int alg, int privateKey) {
+  if (!out) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  *out = nullptr;
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectCipher(ctx, alg, privateKey ? ZEFT_MODE_PRIVATE : ZEFT_MODE_PUBLIC)) return op.code(ZEFT_STAGE_INIT);
+  if (ctx->kind != ZEFT_KIND_PUBLIC_KEY) return ZEFT_STAGE_INIT + ZEFT_INVALID_MODE;
+  if (!blob) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  return keepRecord(ctx, privateKey ? ctx->loadPrivateKey : ctx->loadPublicKey, blob, blobLen, privateKey, out);
+}
+
+void ZEFT_FreeKey(ZeftKey* key) {
+  if (!key) return;
+  zd::secureWipe(key->record, static_cast<size_t>(key->recordLen));
+  zd::secureWipe(key, sizeof *key);
+  std::free(key);
+}
+
+namespace {
+
+// One signature or verification over a loaded key under alg.
+int withKey(ZeftKey* key, int alg, bool signing, unsigned char* sig, int* sigLen, const unsigned char* sigIn,
+            int sigInLen, const unsigned char* data, int dataLen) {
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectSignature(ctx, alg)) return op.code(ZEFT_STAGE_INIT);
+  if (!key) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  ZeftLoadKeyFn load = signing ? ctx->loadPrivateKey : ctx->loadPublicKey;
+  if (load != key->loader || key->privateKey != (signing ? 1 : 0)) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY;
+  KeyInPlace inPlace(ctx, key);
+  if (ctx->hashInit(ctx)) return ZEFT_STAGE_INIT + ZEFT_STAGED_OPERATION_FAILED;
+  if (ZEFT_DigestDataUpdate(ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
+  if (signing ? (!sig || !sigLen) : (!sigIn || sigInLen < 0)) return ZEFT_STAGE_FINAL + ZEFT_INVALID_DATA_POINTER;
+  int len = ZEFT_BUFFER_SIZE;
+  if (ctx->hashFinal(ctx, ctx->buffer, &len)) return ZEFT_STAGE_FINAL + ZEFT_STAGED_OPERATION_FAILED;
+  ctx->count = len;
+  ctx->result = 0;
+  const int r = signing ? ctx->sign(ctx, ctx->keyArea, sig, sigLen, ctx->buffer, ctx->count)
+                        : ctx->verify(ctx, ctx->keyArea, sigIn, sigInLen, ctx->buffer, ctx->count);
+  if (r) {
+    slotFailed(ctx, signing ? ZEFT_STAGED_OPERATION_FAILED : ZEFT_VERIFY_FAIL);
+    return op.code(ZEFT_STAGE_FINAL);
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// One public-key encryption or decryption over a loaded key, the one-shot's
+// stages without the loads.
+int cryptWithKey(bool decrypting, ZeftKey* key, int alg, int mode, unsigned char* out, int* outLen,
+                 const unsigned char* in, int inLen) {
+  OneShot op;
+  ZeftContext* ctx = op.ctx;
+  if (!ctx) return ZEFT_MEMORY_ERROR;
+  if (ZEFT_SelectCipher(ctx, alg, mode)) return op.code(ZEFT_STAGE_INIT);
+  if (!key) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY_POINTER;
+  if (ctx->kind != ZEFT_KIND_PUBLIC_KEY || (mode != ZEFT_MODE_PUBLIC && mode != ZEFT_MODE_PRIVATE)) {
+    return ZEFT_STAGE_INIT + ZEFT_INVALID_MODE;
+  }
+  const bool priv = mode == ZEFT_MODE_PRIVATE;
+  ZeftLoadKeyFn load = priv ? ctx->loadPrivateKey : ctx->loadPublicKey;
+  if (load != key->loader || key->privateKey != (priv ? 1 : 0)) return ZEFT_STAGE_INIT + ZEFT_INVALID_KEY;
+  KeyInPlace inPlace(ctx, key);
+  ctx->count = 0;
+  if (!outLen) return ZEFT_STAGE_UPDATE + ZEFT_INVALID_DATA_POINTER;
+  const int capacity = *outLen;
+  int produced = capacity;
+  if (cryptUpdate(ctx, decrypting, key->record, mode, out, &produced, in, inLen, true)) {
+    return op.code(ZEFT_STAGE_UPDATE);
+  }
+  int len = capacity;
+  const int r = decrypting ? ZEFT_DecryptDataFinal(ctx, mode, out, &len, 0) : ZEFT_EncryptDataFinal(ctx, mode, out, &len, 0);
+  if (r) return op.code(ZEFT_STAGE_FINAL);
+  *outLen = len;
+  return 0;
+}
+
+}  // namespace
+
+int ZEFT_EncryptDataWithKey(ZeftKey* key, int alg, int mode, unsigned char* out, int* outLen, const unsigned char* in,
+                            int inLen) {
+  return cryptWithKey(false, key, alg, mode, out, outLen, in, inLen);
+}
+
+int ZEFT_DecryptDataWithKey(ZeftKey* key, int alg, int mode, unsigned char* out, int* outLen, const unsigned char* in,
+                            int inLen) {
+  return cryptWithKey(true, key, alg, mode, out, outLen, in, inLen);
+}
+
+int ZEFT_SignDataWithKey(ZeftKey* key, int alg, unsigned char* sig, int* sigLen, const unsigned char* data,
+                         int dataLen) {
+  return withKey(key, alg, true, sig, sigLen, nullptr, 0, data, dataLen);
+}
+
+int ZEFT_VerifyDataWithKey(ZeftKey* key, int alg, const unsigned char* sig, int sigLen, const unsigned char* data,
+                           int dataLen) {
+  return withKey(key, alg, false, nullptr, nullptr, sig, sigLen, data, dataLen);
 }
 
 int ZEFT_GenerateMAC(const unsigned char* key, int keyLen, int alg, unsigned char* mac, int* macLen,

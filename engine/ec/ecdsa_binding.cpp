@@ -8,7 +8,7 @@
 namespace {
 
 EcKey* keyOf(void* area) { return static_cast<EcKey*>(area); }
-const EcCurve* curveOf(ZeftContext* ctx) { return zeftArea<EcCurve>(ctx->curve); }
+const EcCurve* curveOf(ZeftContext* ctx) { return zeftArea<EcCurve, ZEFT_CURVE_AREA>(ctx->curve); }
 
 int loadPublic(ZeftContext* ctx, void* area, const unsigned char* blob, int len) {
   if (EC_ReadPublicKey(keyOf(area), blob, len) != 1) return ZEFT_SetResult(ctx, ZEFT_ASN1_OPERATION_FAILED);
@@ -64,8 +64,8 @@ int generateKeyPair(ZeftContext* ctx, unsigned char* priv, int* privLen, unsigne
 }  // namespace
 
 int ZEFT_BindEcdsa(ZeftContext* ctx, int alg, int) {
-  static_assert(sizeof(EcKey) <= sizeof(ZeftContext::keyArea), "EcKey must fit the key area");
-  EcCurve* c = zeftArea<EcCurve>(ctx->curve);
+  static_assert(sizeof(EcKey) <= ZEFT_KEY_AREA, "EcKey must fit the key area");
+  EcCurve* c = zeftArea<EcCurve, ZEFT_CURVE_AREA>(ctx->curve);
   if (!EC_SetCurveById(c, alg)) return ZEFT_NOT_MINE;
   ctx->kind = ZEFT_KIND_PUBLIC_KEY;
   ctx->rawKeyLen = 0;

@@ -100,7 +100,7 @@ int generateKeyPair(ZeftContext* ctx, unsigned char* priv, int* privLen, unsigne
 }  // namespace
 
 int ZEFT_BindKcdsa(ZeftContext* ctx, int alg, int) {
-  static_assert(sizeof(KcdsaKey) <= sizeof(ZeftContext::keyArea), "KcdsaKey must fit the key area");
+  static_assert(sizeof(KcdsaKey) <= ZEFT_KEY_AREA, "KcdsaKey must fit the key area");
   const KcdsaRow* row = nullptr;
   for (const KcdsaRow& r : kRows)
     if (r.alg == alg) row = &r;

@@ -136,7 +136,7 @@ int generateKeyPair(ZeftContext* ctx, unsigned char* priv, int* privLen, unsigne
 }
 
 int bind(ZeftContext* ctx, const RsaRow& row) {
-  static_assert(sizeof(RsaKey) <= sizeof(ZeftContext::keyArea), "RsaKey must fit the key area");
+  static_assert(sizeof(RsaKey) <= ZEFT_KEY_AREA, "RsaKey must fit the key area");
   ctx->kind = ZEFT_KIND_PUBLIC_KEY;
   ctx->rawKeyLen = 0;
   ctx->outputLen = row.k;
@@ -162,7 +162,10 @@ int ZEFT_BindRsaCipher(ZeftContext* ctx, int alg, int) {
   const RsaRow* row = rowOf(alg);
   if (!row || row->signature) return ZEFT_NOT_MINE;
   if (row->scheme == OAEP_PSS && ZEFT_SelectHash(ctx, alg)) return ZEFT_INVALID_ALGORITHM;
-  return bind(ctx, *row);
+  bind(ctx, *row);
+  // The message waits in the buffer for Final.
+  ZEFT_DeclareAreas(ctx, ZEFT_AREA_HASH | ZEFT_AREA_BUFFER | ZEFT_AREA_KEY, sizeof(RsaKey), 0);
+  return 0;
 }
 
 int ZEFT_BindRsaSignature(ZeftContext* ctx, int alg, int) {

@@ -6,6 +6,7 @@
 #include "engine/cipher/neat.h"
 #include "engine/cipher/nes.h"
 #include "engine/core/zeft.h"
+#include "platform/platform.h"
 #include "src/QKCrypto/WorkArea.h"
 
 namespace {
@@ -133,8 +134,51 @@ int QKEncrypt::DecryptData(int algId_, int mode_, const BinStr& key_, const BinS
   return oneShot(true, algId_, mode_, key_, iv_, in, out, padding);
 }
 
+int QKEncrypt::OutputBound(int a, int inLen) {
+  if (inLen < 0) inLen = 0;
+  if (isRsa(a)) return kRsaArea;
+  const int e = toZeftAlgId(a);
+  if (e == kZeftNeat) return inLen + 16;
+  if (e == kZeftNes) return inLen + 32;
+  return inLen + 512;
+}
+
+int QKEncrypt::EncryptInto(int algId_, int mode_, const BinStr& key_, const BinStr& iv_, const BinStr& in,
+                           unsigned char* out, int* outLen, int padding) {
+  return oneShot(false, algId_, mode_, key_, iv_, in, out, outLen, padding);
+}
+
+int QKEncrypt::DecryptInto(int algId_, int mode_, const BinStr& key_, const BinStr& iv_, const BinStr& in,
+                           unsigned char* out, int* outLen, int padding) {
+  return oneShot(true, algId_, mode_, key_, iv_, in, out, outLen, padding);
+}
+
+// The one-shot into an area of its own, which the result is copied out of.
 int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const BinStr& v, const BinStr& in,
                        BinStr& out, int padding) {
+  const char* method = decrypting ? "DecryptData" : "EncryptData";
+  WorkArea area(OutputBound(a, in.getLength()));
+  if (!area) {
+    const int e = toZeftAlgId(a);
+    if (isRsa(a)) {
+      setErrorInfo(__FILE__, __LINE__, kCls, method, "pKey", 24, "Memory(pKey) allocation is failed.");
+      return 24;
+    }
+    if (e == kZeftNeat || e == kZeftNes) {
+      setErrorInfo(__FILE__, __LINE__, kCls, method, "ucOut", 19, "Momory allocation is failed.");
+      return 19;
+    }
+    setErrorInfo(__FILE__, __LINE__, kCls, method, "Momory allocation is failed.", 26, "");
+    return 26;
+  }
+  int len = area.size();
+  if (const int code = oneShot(decrypting, a, md, k, v, in, area.get(), &len, padding)) return code;
+  out.setData(area.get(), len);
+  return 0;
+}
+
+int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const BinStr& v, const BinStr& in,
+                       unsigned char* out, int* outLen, int padding) {
   const char* method = decrypting ? "DecryptData" : "EncryptData";
   int e = 0, m = 0;
   if (const int code = engineAlgMode(method, a, md, e, m)) return code;
@@ -144,22 +188,19 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
   if (isRsa(a)) {
     WorkArea keyCopy(k.getLength());
     WorkArea ivCopy(v.getLength());
-    WorkArea area(kRsaArea);
-    if (!keyCopy || !ivCopy || !area) {
+    if (!keyCopy || !ivCopy) {
       setErrorInfo(__FILE__, __LINE__, kCls, method, "pKey", 24, "Memory(pKey) allocation is failed.");
       return 24;
     }
     std::memcpy(keyCopy.get(), k.data(), k.getLength());
     std::memcpy(ivCopy.get(), v.data(), v.getLength());
-    int len = kRsaArea;
-    const int r = engineCrypt(decrypting, keyCopy.get(), k.getLength(), e, m, area.get(), &len, in, ivCopy.get(),
+    const int r = engineCrypt(decrypting, keyCopy.get(), k.getLength(), e, m, out, outLen, in, ivCopy.get(),
                               v.getLength(), p);
     if (r != 0) {
       const int code = decrypting ? 9 : 16;
       QK_ENGINE_FAIL(kCls, method, engineVar(decrypting, e, m, p).c_str(), code, r);
       return code;
     }
-    out.setData(area.get(), len);
     return 0;
   }
 
@@ -175,16 +216,13 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
                    "The NES Algorithm only PKCS5 and SSL padding supported.");
       return 23;
     }
-    const int extra = neat ? 16 : 32;
-    WorkArea area(in.getLength() + extra);
     // The cipher reads its IV size from here whatever the caller gave.
     WorkArea ivCopy(v.getLength() + kIvWork);
-    if (!area || !ivCopy) {
+    if (!ivCopy) {
       setErrorInfo(__FILE__, __LINE__, kCls, method, "ucOut", 19, "Momory allocation is failed.");
       return 19;
     }
     std::memcpy(ivCopy.get(), v.data(), v.getLength());
-    int len = in.getLength() + extra;
     if (neat) {
       // The schedule reads 16 key octets: a shorter key is refused, not read past.
       if (k.getLength() < kNeatKey) {
@@ -198,15 +236,15 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
         return 2;
       }
       neatScheduleInto(k, schedule.get());
-      const int r = neatCbc(decrypting, schedule.get(), ivCopy.get(), v.getLength(), in.data(), in.getLength(), area.get(), &len, padding);
+      const int r = neatCbc(decrypting, schedule.get(), ivCopy.get(), v.getLength(), in.data(), in.getLength(), out, outLen, padding);
       if (r != 0) return neatFailed(method, decrypting, r);
     } else {
       const int ssl = padding == 3 ? 1 : 0;
       unsigned char* ivp = ivCopy.get();
       const int r = decrypting ? zd::DecryptNesCBC(k.data(), k.getLength(), ivp, v.getLength(), in.data(),
-                                               in.getLength(), area.get(), &len, ssl)
+                                               in.getLength(), out, outLen, ssl)
                                : zd::EncryptNesCBC(k.data(), k.getLength(), ivp, v.getLength(), in.data(),
-                                               in.getLength(), area.get(), &len, ssl);
+                                               in.getLength(), out, outLen, ssl);
       if (r != 0) {
         setErrorInfo(__FILE__, __LINE__, kCls, method, "NES", 20,
                      zd::errorMessage(decrypting ? "Failed DecryptNesCBC : ErrCode = %d."
@@ -216,7 +254,6 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
         return 20;
       }
     }
-    out.setData(area.get(), len);
     return 0;
   }
 
@@ -237,30 +274,50 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
     setErrorInfo(__FILE__, __LINE__, kCls, method, "pKey", 24, "Memory(pKey) allocation is failed.");
     return 24;
   }
-  WorkArea schedule(kGenKeyMaxLen);
+  // A schedule of the largest size on the stack, wiped when it goes.
+  unsigned char schedule[kGenKeyMaxLen];
+  zd::ScopedWipe wipe;
+  wipe.add(schedule, sizeof schedule);
   int scheduleLen = kGenKeyMaxLen;
-  if (!publicKeyMode(m)) {
-    const int r = ZEFT_GenerateKey(schedule.get(), &scheduleLen, e, rawKey.data(), rawKey.getLength());
+  if (publicKeyMode(m)) {
+    std::memset(schedule, 0, sizeof schedule);
+  } else {
+    const int r = ZEFT_GenerateKey(schedule, &scheduleLen, e, rawKey.data(), rawKey.getLength());
     if (r != 0) {
       QK_ENGINE_FAIL(kCls, method, decrypting ? "ZEFT_GenerateKey" : "ZEFT_GenerateKey error", 25, r);
       return 25;
     }
   }
-  const int capacity = in.getLength() + 512;
-  WorkArea area(capacity);
-  if (!area || !schedule) {
-    setErrorInfo(__FILE__, __LINE__, kCls, method, "Momory allocation is failed.", 26, "");
-    return 26;
-  }
-  int len = capacity;
-  const int r = engineCrypt(decrypting, schedule.get(), scheduleLen, e, m, area.get(), &len, in, ivWork,
-                            v.getLength(), p);
+  const int r = engineCrypt(decrypting, schedule, scheduleLen, e, m, out, outLen, in, ivWork, v.getLength(), p);
   zd::secureWipe(ivWork, sizeof ivWork);
   if (r != 0) {
     QK_ENGINE_FAIL(kCls, method, var.c_str(), 27, r);
     return 27;
   }
-  out.setData(area.get(), len);
+  return 0;
+}
+
+// ---- RSA with a loaded key ----
+
+int QKEncrypt::EncryptWithKey(QKKey& k, int md, const BinStr& in, BinStr& out) { return withKey(false, k, md, in, out); }
+int QKEncrypt::DecryptWithKey(QKKey& k, int md, const BinStr& in, BinStr& out) { return withKey(true, k, md, in, out); }
+
+int QKEncrypt::withKey(bool decrypting, QKKey& k, int md, const BinStr& in, BinStr& out) {
+  const char* method = decrypting ? "DecryptData" : "EncryptData";
+  int e = 0, m = 0;
+  if (const int code = engineAlgMode(method, k.algId(), md, e, m)) return code;
+  unsigned char area[kRsaArea];
+  int len = kRsaArea;
+  const int r = decrypting ? ZEFT_DecryptDataWithKey(k.engineKey(), e, m, area, &len, in.data(), in.getLength())
+                           : ZEFT_EncryptDataWithKey(k.engineKey(), e, m, area, &len, in.data(), in.getLength());
+  if (r != 0) {
+    zd::secureWipe(area, sizeof area);
+    const int code = decrypting ? 9 : 16;
+    QK_ENGINE_FAIL(kCls, method, engineVar(decrypting, e, m, 0).c_str(), code, r);
+    return code;
+  }
+  out.setData(area, len);
+  zd::secureWipe(area, sizeof area);
   return 0;
 }
 

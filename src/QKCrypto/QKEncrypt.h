@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/QKCrypto/QKCrypto.h"
+#include "src/QKCrypto/QKKey.h"
 
 class QKEncrypt : public QKCrypto {
  public:
@@ -13,6 +14,19 @@ class QKEncrypt : public QKCrypto {
                   int padding);
   int DecryptData(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in, BinStr& out,
                   int padding);
+  // The same into the caller's out, which holds *outLen octets on entry (at
+  // least OutputBound) and the result's length on return; on failure what
+  // out holds is no result (the caller wipes it).
+  int EncryptInto(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
+                  unsigned char* out, int* outLen, int padding);
+  int DecryptInto(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
+                  unsigned char* out, int* outLen, int padding);
+  // RSA with a loaded key (its encryption number; mode 1 or 2 as for the
+  // blob), with the codes of the one-shot.
+  int EncryptWithKey(QKKey& key, int mode, const BinStr& in, BinStr& out);
+  int DecryptWithKey(QKKey& key, int mode, const BinStr& in, BinStr& out);
+  // The room a one-shot result of inLen input octets may take.
+  static int OutputBound(QKAlgID algId, int inLen);
 
   // Staged: Init, Update per chunk, Final.  One Init serves either direction.
   int Init(QKAlgID algId, int mode, const BinStr& key, const BinStr& iv);
@@ -36,8 +50,11 @@ class QKEncrypt : public QKCrypto {
  private:
   int oneShot(bool decrypting, QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
               BinStr& out, int padding);
+  int oneShot(bool decrypting, QKAlgID algId, int mode, const BinStr& key, const BinStr& iv, const BinStr& in,
+              unsigned char* out, int* outLen, int padding);
   int noGenKey(bool decrypting, QKAlgID algId, int mode, BinStr& schedule, BinStr& iv, const unsigned char* in,
                int inLen, BinStr& out, int padding);
+  int withKey(bool decrypting, QKKey& key, int mode, const BinStr& in, BinStr& out);
   int update(bool decrypting, const BinStr& in, BinStr* out);
   int final(bool decrypting, BinStr* out, int padding);
   int makeSchedule(const char* method);

@@ -36,7 +36,7 @@ int QKHash::DigestData(int algId, const BinStr& in, BinStr& out, int count) {
 int QKHash::DigestData_Init(int algId) {
   ZEFT_FreeContext(m_pZEFTCtx);
   m_ready = false;
-  m_pZEFTCtx = ZEFT_NewContext();
+  m_pZEFTCtx = ZEFT_NewDigestContext();
   if (!m_pZEFTCtx) {
     setErrorInfo(__FILE__, __LINE__, kCls, "DigestData_Init", "malloc", 1,
                  "The memory(m_pZEFTCtx) allocation is failed.");

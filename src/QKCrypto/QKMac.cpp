@@ -12,19 +12,33 @@ QKMac::~QKMac() { ZEFT_FreeContext(m_pZEFTCtx); }
 
 // The one-shot call's stages over the kept context, with the one-shot's
 // result codes (stage + reason); a key and algorithm seen last time skip the
-// keying.
+// keying.  A first MAC runs on the engine's one-shot context: an object made
+// for one MAC (most are) takes no context of its own.
 int QKMac::macWithKeptContext(int e, const BinStr& key, const BinStr& data, unsigned char* out, int* outLen) {
-  if (!m_pZEFTCtx) m_pZEFTCtx = ZEFT_NewContext();
-  ZeftContext* ctx = m_pZEFTCtx;
-  if (!ctx) return ZEFT_GenerateMAC(key.data(), key.getLength(), e, out, outLen, data.data(), data.getLength());
   bool same = e == m_keptAlg && key.getLength() == m_keptKey.getLength();
   if (same) {
+    const unsigned char* a = key.data();
+    const unsigned char* b = m_keptKey.data();
     unsigned char diff = 0;
-    for (int i = 0; i < key.getLength(); ++i) diff |= static_cast<unsigned char>(key.data()[i] ^ m_keptKey.data()[i]);
+    for (int i = 0; i < key.getLength(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     same = diff == 0;
   }
+  if (!same && !m_pZEFTCtx) {
+    m_keptAlg = -1;
+    const int r = ZEFT_GenerateMAC(key.data(), key.getLength(), e, out, outLen, data.data(), data.getLength());
+    if (r != 0) return r;
+    m_keptKey = key;
+    m_keptAlg = e;
+    return 0;
+  }
+  if (!m_pZEFTCtx) m_pZEFTCtx = ZEFT_NewDigestContext();
+  ZeftContext* ctx = m_pZEFTCtx;
+  if (!ctx) return ZEFT_GenerateMAC(key.data(), key.getLength(), e, out, outLen, data.data(), data.getLength());
+  // The kept context holds the keyed state only once it was keyed here.
+  const bool keyed = same && m_contextKeyed;
   m_keptAlg = -1;
-  if (!same || ZEFT_GenerateMACRestart(ctx) != 0) {
+  m_contextKeyed = false;
+  if (!keyed || ZEFT_GenerateMACRestart(ctx) != 0) {
     if (ZEFT_GenerateMACInit(ctx, key.data(), key.getLength(), e, data.getLength()))
       return ZEFT_STAGE_INIT + ctx->result;
   }
@@ -32,6 +46,7 @@ int QKMac::macWithKeptContext(int e, const BinStr& key, const BinStr& data, unsi
   if (ZEFT_GenerateMACFinal(ctx, out, outLen)) return ZEFT_STAGE_FINAL + ctx->result;
   if (!same) m_keptKey = key;
   m_keptAlg = e;
+  m_contextKeyed = true;
   return 0;
 }
 

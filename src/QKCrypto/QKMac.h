@@ -22,9 +22,11 @@ class QKMac : public QKCrypto {
  private:
   // The context of the last GenerateMAC, kept with its algorithm and key so
   // that the next call under the same key starts from the keyed state (the
-  // key and the context are wiped when they go).
+  // key and the context are wiped when they go).  Made at the second MAC
+  // under one key; the first runs on the engine's one-shot context.
   int macWithKeptContext(int engineAlg, const BinStr& key, const BinStr& data, unsigned char* out, int* outLen);
   ZeftContext* m_pZEFTCtx = nullptr;
   int m_keptAlg = -1;
+  bool m_contextKeyed = false;  // the kept context holds m_keptKey's keyed state
   BinStr m_keptKey;
 };

@@ -13,7 +13,10 @@ constexpr int kStagedArea = 4096;
 
 QKSign::~QKSign() { ZEFT_FreeContext(m_pZEFTCtx); }
 
-int QKSign::SignData(int algId, const BinStr& key, const BinStr& data, BinStr& sig) {
+// Both signing paths: the engine number of the signature (the trimmed form
+// for KCDSA-1024/SHA-1), its one-shot call and the provider's codes.
+template <class Sign>
+int QKSign::signWith(int algId, BinStr& sig, Sign sign) {
   int e = toZeftAlgId(algId);
   if (e < 0) {
     QK_UNKNOWN_ALG(kCls, "SignData", algId, 1);
@@ -22,7 +25,7 @@ int QKSign::SignData(int algId, const BinStr& key, const BinStr& data, BinStr& s
   if (e == kKcdsa1024Sha1) e = kKcdsa1024Sha1Trimmed;
   unsigned char area[kOneShotArea];
   int len = kOneShotArea;
-  const int r = ZEFT_SignData(key.data(), key.getLength(), e, area, &len, data.data(), data.getLength());
+  const int r = sign(e, area, &len);
   if (r != 0) {
     QK_ENGINE_FAIL(kCls, "SignData", "ZEFT_SignData", 11, r);
     return 11;
@@ -31,20 +34,46 @@ int QKSign::SignData(int algId, const BinStr& key, const BinStr& data, BinStr& s
   return 0;
 }
 
+int QKSign::SignData(int algId, const BinStr& key, const BinStr& data, BinStr& sig) {
+  return signWith(algId, sig, [&](int e, unsigned char* area, int* len) {
+    return ZEFT_SignData(key.data(), key.getLength(), e, area, len, data.data(), data.getLength());
+  });
+}
+
+int QKSign::SignWithKey(QKKey& key, const BinStr& data, BinStr& sig) {
+  return signWith(key.algId(), sig, [&](int e, unsigned char* area, int* len) {
+    return ZEFT_SignDataWithKey(key.engineKey(), e, area, len, data.data(), data.getLength());
+  });
+}
+
 int QKSign::VerifyData(int algId, const BinStr& key, const BinStr& data, const BinStr& sig) {
+  return verifyWith(algId, [&](int e) {
+    return ZEFT_VerifyData(key.data(), key.getLength(), e, sig.data(), sig.getLength(), data.data(), data.getLength());
+  });
+}
+
+int QKSign::VerifyWithKey(QKKey& key, const BinStr& data, const BinStr& sig) {
+  return verifyWith(key.algId(), [&](int e) {
+    return ZEFT_VerifyDataWithKey(key.engineKey(), e, sig.data(), sig.getLength(), data.data(), data.getLength());
+  });
+}
+
+// KCDSA-1024/SHA-1 signatures of the full form are tried in the trimmed
+// form as well.
+template <class Verify>
+int QKSign::verifyWith(int algId, Verify verify) {
   const int e = toZeftAlgId(algId);
   if (e < 0) {
     QK_UNKNOWN_ALG(kCls, "VerifyData", algId, 1);
     return 1;
   }
-  int r = ZEFT_VerifyData(key.data(), key.getLength(), e, sig.data(), sig.getLength(), data.data(), data.getLength());
+  int r = verify(e);
   if (r == 0) return 0;
   if (e != kKcdsa1024Sha1) {
     QK_ENGINE_FAIL(kCls, "VerifyData", "ZEFT_VerifyData", 15, r);
     return 15;
   }
-  r = ZEFT_VerifyData(key.data(), key.getLength(), kKcdsa1024Sha1Trimmed, sig.data(), sig.getLength(), data.data(),
-                      data.getLength());
+  r = verify(kKcdsa1024Sha1Trimmed);
   if (r == 0) return 0;
   QK_ENGINE_FAIL(kCls, "VerifyData", "ZEFT_VerifyData", 14, r);
   return 14;

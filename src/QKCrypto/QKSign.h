@@ -2,6 +2,7 @@
 // algorithm number names both the signature and its hash; the engine hashes.
 #pragma once
 #include "src/QKCrypto/QKCrypto.h"
+#include "src/QKCrypto/QKKey.h"
 
 struct ZeftContext;
 
@@ -14,6 +15,9 @@ class QKSign : public QKCrypto {
 
   int SignData(QKAlgID algId, const BinStr& key, const BinStr& data, BinStr& sig);
   int VerifyData(QKAlgID algId, const BinStr& key, const BinStr& data, const BinStr& sig);
+  // The same with a loaded key (its algorithm number), with the same codes.
+  int SignWithKey(QKKey& key, const BinStr& data, BinStr& sig);
+  int VerifyWithKey(QKKey& key, const BinStr& data, const BinStr& sig);
 
   int SignData_Init(QKAlgID algId, const BinStr& key);
   int SignData_Update(const BinStr& data);
@@ -23,6 +27,10 @@ class QKSign : public QKCrypto {
   int VerifyData_Final(const BinStr& sig);
 
  private:
+  template <class Sign>
+  int signWith(QKAlgID algId, BinStr& sig, Sign sign);
+  template <class Verify>
+  int verifyWith(QKAlgID algId, Verify verify);
   int stagedInit(bool signing, QKAlgID algId, const BinStr& key);
   int stagedUpdate(bool signing, const BinStr& data);
   bool staged(bool signing, const char* method);

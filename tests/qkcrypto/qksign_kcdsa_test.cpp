@@ -79,6 +79,17 @@ TEST_P(QKSignKc, OneShotAndStaged) {
   Bytes shortKey(k.pub.begin(), k.pub.end() - 3);
   EXPECT_NE(s.VerifyData(c.algId, bin(shortKey), bin(data), sig), 0);
   EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("(1107)"), std::string::npos) << s.getErrorMsg().c_str();
+
+  // Keys decoded once: their signatures verify with the blob, the blob's
+  // with them, and the corrupted one fails with the same code.
+  QKKey priv, pub;
+  ASSERT_EQ(priv.Load(c.algId, bin(k.priv), true), 0) << priv.getErrorMsg().c_str();
+  ASSERT_EQ(pub.Load(c.algId, bin(k.pub), false), 0) << pub.getErrorMsg().c_str();
+  BinStr kept;
+  ASSERT_EQ(s.SignWithKey(priv, bin(data), kept), 0) << s.getErrorMsg().c_str();
+  EXPECT_EQ(s.VerifyData(c.algId, bin(k.pub), bin(data), kept), 0) << s.getErrorMsg().c_str();
+  EXPECT_EQ(s.VerifyWithKey(pub, bin(data), sig), 0) << s.getErrorMsg().c_str();
+  EXPECT_EQ(s.VerifyWithKey(pub, bin(data), bin(bad)), c.algId == 65 ? 14 : 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kcdsa, QKSignKc,

@@ -76,6 +76,25 @@ TEST_P(QKSignOpenssl, SignatureEqualsOpensslAndVerifiesBothWays) {
   EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("Final stage; Verification of signature or MAC failed.(3116)"),
             std::string::npos)
       << s.getErrorMsg().c_str();
+
+  // Keys decoded once sign the same signature and verify as the blobs do,
+  // with the same codes; a public key is no signing key.
+  QKKey priv, pub;
+  ASSERT_EQ(priv.Load(c.algId, bin(key.privateDer), true), 0) << priv.getErrorMsg().c_str();
+  ASSERT_EQ(pub.Load(c.algId, bin(key.publicDer), false), 0) << pub.getErrorMsg().c_str();
+  for (int i = 0; i < 2; ++i) {
+    BinStr kept;
+    ASSERT_EQ(s.SignWithKey(priv, bin(data), kept), 0) << s.getErrorMsg().c_str();
+    EXPECT_TRUE(kept == sig);
+    EXPECT_EQ(s.VerifyWithKey(pub, bin(data), sig), 0) << s.getErrorMsg().c_str();
+  }
+  EXPECT_EQ(s.VerifyWithKey(pub, bin(data), bad), 15);
+  EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("(3116)"), std::string::npos) << s.getErrorMsg().c_str();
+  BinStr none;
+  EXPECT_EQ(s.SignWithKey(pub, bin(data), none), 11);
+  EXPECT_NE(std::string(s.getErrorMsg().c_str()).find("(1107)"), std::string::npos) << s.getErrorMsg().c_str();
+  QKKey wrong;
+  EXPECT_EQ(wrong.Load(c.algId, bin(key.publicDer), true), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rsa, QKSignOpenssl, ::testing::ValuesIn(kCases), [](const auto& info) {

@@ -12,6 +12,7 @@
 #include "src/ASN1Pkix/RRSAPrivateKey.h"
 #include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
 #include "src/ASN1Pkix/keys/KeyAlgorithms.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "src/QKCrypto/QKEncrypt.h"
 #include "src/QKCrypto/QKHash.h"
 #include "src/QKCrypto/QKSign.h"
@@ -226,16 +227,25 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
 }
 
 int PPrivateKey::genSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature,
-                              const BinStr* certOrPublicKeyInfo, bool isCert, int option) {
+                              const BinStr* certOrPublicKeyInfo, bool isCert, int option, KeyMemo* memo) {
+  const int form = isCert ? KeyMemo::kPrivateWithCert : KeyMemo::kPrivateWithPublicKeyInfo;
+  const BinStr beside = certOrPublicKeyInfo ? *certOrPublicKeyInfo : BinStr();
+  std::shared_ptr<QKKey> kept = memo ? memo->find(form, hashAlg, option, privateKeyInfo, beside) : nullptr;
   int alg = 0;
-  BinStr blob, oid;
-  const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, hashAlg, certOrPublicKeyInfo, isCert);
-  if (rc != 0) {
-    return ZD_FAIL(kClass, "genSignature", "this", rc, m_bsErrorText);
+  BinStr blob;
+  if (!kept) {
+    BinStr oid;
+    const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, hashAlg, certOrPublicKeyInfo, isCert);
+    if (rc != 0) {
+      return ZD_FAIL(kClass, "genSignature", "this", rc, m_bsErrorText);
+    }
+    // A key the engine does not take as a loaded key goes the plain way,
+    // which reports its failure.
+    if (memo) kept = memo->loadAndKeep(form, hashAlg, option, privateKeyInfo, beside, alg, blob);
   }
   QKSign sign;
   BinStr sig;
-  if (sign.SignData(alg, blob, data, sig) != 0) {
+  if ((kept ? sign.SignWithKey(*kept, data, sig) : sign.SignData(alg, blob, data, sig)) != 0) {
     return ZD_FAIL(kClass, "genSignature", "sign.SignData()", 30, sign.getErrorMsg());
   }
   signature = sig;
@@ -300,38 +310,56 @@ int PPrivateKey::genWTLSSignature(const BinStr& privateKeyInfo, int hashAlg, con
   return 0;
 }
 
-int PPrivateKey::encrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out) {
-  int alg = 0;
-  BinStr blob, oid;
-  const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, 0, kNoHash, nullptr, false);
+// The RSA key of privateKeyInfo for the private-key operations: kept in the
+// memo for those bytes and option, else read now (and kept); kept stays
+// null where the engine does not keep it decoded, and alg and blob then
+// serve.  0, or the code reported for method.
+int PPrivateKey::rsaKey(const char* method, const BinStr& privateKeyInfo, int option, KeyMemo* memo,
+                        std::shared_ptr<QKKey>& kept, int& alg, BinStr& blob) {
+  kept = memo ? memo->find(KeyMemo::kPrivateKeyInfo, kNoHash, option, privateKeyInfo, BinStr()) : nullptr;
+  if (kept) return 0;
+  BinStr oid;
+  const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, kNoHash, nullptr, false);
   if (rc != 0) {
-    return ZD_FAIL(kClass, "encrypt", "this", rc, m_bsErrorText);
+    return ZD_FAIL(kClass, method, "this", rc, m_bsErrorText);
   }
-  if (!sameOid(oid.c_str(), kRsaOid)) {
+  if (!sameOid(oid.c_str(), kRsaOid)) return -1;
+  if (memo) kept = memo->loadAndKeep(KeyMemo::kPrivateKeyInfo, kNoHash, option, privateKeyInfo, BinStr(), alg, blob);
+  return 0;
+}
+
+int PPrivateKey::encrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out, KeyMemo* memo) {
+  std::shared_ptr<QKKey> kept;
+  int alg = 0;
+  BinStr blob;
+  const int rc = rsaKey("encrypt", privateKeyInfo, 0, memo, kept, alg, blob);
+  if (rc > 0) return rc;
+  if (rc < 0) {
     return ZD_FAIL(kClass, "encrypt", "bsPriKeyAlg", 1, "The privateKey encryption only supported for RSA key.");
   }
   QKEncrypt encrypt;
   BinStr result;
-  if (encrypt.EncryptData(alg, kPrivateKeyMode, blob, BinStr(), in, result, kPkcs5Padding) != 0) {
+  if ((kept ? encrypt.EncryptWithKey(*kept, kPrivateKeyMode, in, result)
+            : encrypt.EncryptData(alg, kPrivateKeyMode, blob, BinStr(), in, result, kPkcs5Padding)) != 0) {
     return ZD_FAIL(kClass, "encrypt", "encrypt.EncryptData", 2, "Data encryption is failed.");
   }
   out = result;
   return 0;
 }
 
-int PPrivateKey::decrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out, int option) {
+int PPrivateKey::decrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out, int option, KeyMemo* memo) {
   if (in.isEmpty()) {
     return ZD_FAIL(kClass, "decrypt", "bsData", 1, "Data length error");
   }
+  std::shared_ptr<QKKey> kept;
   int alg = 0;
-  BinStr blob, oid;
-  const int rc = GetPrivateKeyAlgorithm(privateKeyInfo, alg, blob, oid, option, kNoHash, nullptr, false);
-  if (rc != 0) {
-    return ZD_FAIL(kClass, "decrypt", "this", rc, m_bsErrorText);
-  }
+  BinStr blob;
+  const int rc = rsaKey("decrypt", privateKeyInfo, option, memo, kept, alg, blob);
+  if (rc > 0) return rc;
   QKEncrypt encrypt;
   BinStr result;
-  if (encrypt.DecryptData(alg, kPrivateKeyMode, blob, BinStr(), in, result, kPkcs5Padding) != 0) {
+  if ((kept ? encrypt.DecryptWithKey(*kept, kPrivateKeyMode, in, result)
+            : encrypt.DecryptData(alg, kPrivateKeyMode, blob, BinStr(), in, result, kPkcs5Padding)) != 0) {
     return ZD_FAIL(kClass, "decrypt", "encrypt.DecryptData", kDecryptFailed, encrypt.getErrorMsg());
   }
   out = result;

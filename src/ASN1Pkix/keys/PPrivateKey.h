@@ -10,7 +10,12 @@
 // needs its certificate or SubjectPublicKeyInfo, 4116 decryption failed,
 // 4096 no random number.
 #pragma once
+#include <memory>
+
 #include "src/ASN1/PObject.h"
+
+class KeyMemo;
+class QKKey;
 
 class PPrivateKey : public PObject {
  public:
@@ -24,13 +29,16 @@ class PPrivateKey : public PObject {
                              int hashAlg, const BinStr* certOrPublicKeyInfo, bool isCert);
   // The signature as the provider makes it: PKCS#1 v1.5 octets, the KCDSA
   // structure or an ECDSA-Sig-Value.
+  // With a memo (may be null), a key decoded for the same bytes before is
+  // taken from it and a key decoded now is kept in it.
   int genSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature,
-                   const BinStr* certOrPublicKeyInfo, bool isCert, int option);
+                   const BinStr* certOrPublicKeyInfo, bool isCert, int option, KeyMemo* memo = nullptr);
   // WTLS form: RSA over the bare digest, EC as r || s of fixed width.
   int genWTLSSignature(const BinStr& privateKeyInfo, int hashAlg, const BinStr& data, BinStr& signature);
   // The RSA private-key operation (PKCS#1 v1.5 type 1 padding).
-  int encrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out);
-  int decrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out, int option);
+  // These take a memo as genSignature does.
+  int encrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out, KeyMemo* memo = nullptr);
+  int decrypt(const BinStr& privateKeyInfo, const BinStr& in, BinStr& out, int option, KeyMemo* memo = nullptr);
   // Key agreement (ECDH, DH) is not offered: always 19.
   int decrypt(const BinStr& privateKeyInfo, const BinStr& originatorKey, const BinStr& ukm, const BinStr& in,
               BinStr& out);
@@ -40,6 +48,12 @@ class PPrivateKey : public PObject {
   int getRandomNumber(BinStr& privateKeyInfo, BinStr& randomNumber, bool keep);
   // Sets (or replaces) it as the last attribute.
   int setRandomNumber(BinStr& privateKeyInfo, const BinStr& randomNumber);
+
+ private:
+  // The key of the private-key RSA operations: 0 (kept, or alg and blob),
+  // -1 for a key that is not RSA, or the code reported for method.
+  int rsaKey(const char* method, const BinStr& privateKeyInfo, int option, KeyMemo* memo,
+             std::shared_ptr<QKKey>& kept, int& alg, BinStr& blob);
 };
 
 // Learns a key's algorithm before it is written to a token.

@@ -9,6 +9,7 @@
 #include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/keys/KeyAlgorithms.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "src/ASN1Pkix/wtls/WCertUtil.h"
 #include "src/QKCrypto/QKEncrypt.h"
 #include "src/QKCrypto/QKHash.h"
@@ -171,30 +172,49 @@ int PPublicKey::GetPublicKeyAlgorithm(const BinStr& subjectPublicKeyInfo, int& a
 }
 
 int PPublicKey::verifySignature(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature,
-                                int hashAlg) {
+                                int hashAlg, KeyMemo* memo) {
+  const int hash = hashAlg == kNoHash ? kSHA1 : hashAlg;
+  std::shared_ptr<QKKey> kept =
+      memo ? memo->find(KeyMemo::kPublicKeyInfo, hash, 0, subjectPublicKeyInfo, BinStr()) : nullptr;
+  return verifyKept(subjectPublicKeyInfo, data, signature, hashAlg, memo, std::move(kept), KeyMemo::kPublicKeyInfo,
+                    subjectPublicKeyInfo);
+}
+
+int PPublicKey::verifyKept(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature,
+                           int hashAlg, KeyMemo* memo, std::shared_ptr<QKKey> kept, int form,
+                           const BinStr& memoInput) {
   const char* method = "verifySignature";
   if (signature.isEmpty()) {
     return ZD_FAIL(kClass, method, "bsSignature", 1, "signature length error.");
   }
+  const int hash = hashAlg == kNoHash ? kSHA1 : hashAlg;
   int alg = 0;
-  BinStr blob, oid;
-  if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, hashAlg == kNoHash ? kSHA1 : hashAlg, 0) != 0) {
-    return ZD_FAIL(kClass, method, "this", 5, m_bsErrorText);
+  BinStr blob;
+  if (!kept) {
+    BinStr oid;
+    if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, hash, 0) != 0) {
+      return ZD_FAIL(kClass, method, "this", 5, m_bsErrorText);
+    }
+    // A key the engine does not take as a loaded key goes the plain way,
+    // which reports its failure.
+    if (memo) kept = memo->loadAndKeep(form, hash, 0, memoInput, BinStr(), alg, blob);
   }
   QKSign sign;
-  if (sign.VerifyData(alg, blob, data, signature) != 0) {
+  if ((kept ? sign.VerifyWithKey(*kept, data, signature) : sign.VerifyData(alg, blob, data, signature)) != 0) {
     return ZD_FAIL(kClass, method, "sign.VerifyData", 21, sign.getErrorMsg());
   }
   return 0;
 }
 
 int PPublicKey::verifySignatureWithCert(const BinStr& cert, const BinStr& data, const BinStr& signature,
-                                        int hashAlg) {
+                                        int hashAlg, KeyMemo* memo) {
+  const int hash = hashAlg == kNoHash ? kSHA1 : hashAlg;
+  std::shared_ptr<QKKey> kept = memo ? memo->find(KeyMemo::kCert, hash, 0, cert, BinStr()) : nullptr;
   BinStr spki;
-  if (getPublicKeyInfoFromCert(cert, spki) != 0) {
+  if (!kept && getPublicKeyInfoFromCert(cert, spki) != 0) {
     return ZD_FAIL(kClass, "verifySignatureWithCert", "this", 2, m_bsErrorText);
   }
-  if (verifySignature(spki, data, signature, hashAlg) != 0) {
+  if (verifyKept(spki, data, signature, hashAlg, memo, std::move(kept), KeyMemo::kCert, cert) != 0) {
     return ZD_FAIL(kClass, "verifySignatureWithCert", "this", 3, m_bsErrorText);
   }
   return 0;
@@ -328,16 +348,28 @@ int PPublicKey::isIssuerCert(const BinStr& issuer, const BinStr& cert, bool issu
 }
 
 int PPublicKey::rsaOperation(const char* method, bool decrypting, const BinStr& subjectPublicKeyInfo,
-                             const BinStr& in, BinStr& out, int option, int algCode, int providerCode) {
+                             const BinStr& in, BinStr& out, int option, int algCode, int providerCode, KeyMemo* memo,
+                             std::shared_ptr<QKKey> kept, int form, const BinStr& memoInput) {
+  m_nOption = option;
   int alg = 0;
-  BinStr blob, oid;
-  if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, kNoHash, option) != 0) {
-    return ZD_FAIL(kClass, method, "this", algCode, m_bsErrorText);
+  BinStr blob;
+  if (!kept) {
+    BinStr oid;
+    if (GetPublicKeyAlgorithm(subjectPublicKeyInfo, alg, blob, oid, kNoHash, option) != 0) {
+      return ZD_FAIL(kClass, method, "this", algCode, m_bsErrorText);
+    }
+    if (memo) kept = memo->loadAndKeep(form, kNoHash, option, memoInput, BinStr(), alg, blob);
   }
   QKEncrypt encrypt;
   BinStr result;
-  const int rc = decrypting ? encrypt.DecryptData(alg, kPublicKeyMode, blob, BinStr(), in, result, kPkcs5Padding)
-                            : encrypt.EncryptData(alg, kPublicKeyMode, blob, BinStr(), in, result, kPkcs5Padding);
+  int rc = 0;
+  if (kept) {
+    rc = decrypting ? encrypt.DecryptWithKey(*kept, kPublicKeyMode, in, result)
+                    : encrypt.EncryptWithKey(*kept, kPublicKeyMode, in, result);
+  } else {
+    rc = decrypting ? encrypt.DecryptData(alg, kPublicKeyMode, blob, BinStr(), in, result, kPkcs5Padding)
+                    : encrypt.EncryptData(alg, kPublicKeyMode, blob, BinStr(), in, result, kPkcs5Padding);
+  }
   if (rc != 0) {
     return ZD_FAIL(kClass, method, decrypting ? "encrypt.DecryptData" : "encrypt.EncryptData", providerCode,
                    encrypt.getErrorMsg());
@@ -346,41 +378,57 @@ int PPublicKey::rsaOperation(const char* method, bool decrypting, const BinStr& 
   return 0;
 }
 
-int PPublicKey::encrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out, int option) {
+namespace {
+
+std::shared_ptr<QKKey> keptFor(KeyMemo* memo, int form, int option, const BinStr& input) {
+  return memo ? memo->find(form, kNoHash, option, input, BinStr()) : nullptr;
+}
+
+}  // namespace
+
+int PPublicKey::encrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out, int option,
+                        KeyMemo* memo) {
   if (in.isEmpty()) {
     return ZD_FAIL(kClass, "encrypt", "bsData", 1, "data length error");
   }
-  return rsaOperation("encrypt", false, subjectPublicKeyInfo, in, out, option, 5, 5);
+  return rsaOperation("encrypt", false, subjectPublicKeyInfo, in, out, option, 5, 5, memo,
+                      keptFor(memo, KeyMemo::kPublicKeyInfo, option, subjectPublicKeyInfo), KeyMemo::kPublicKeyInfo,
+                      subjectPublicKeyInfo);
 }
 
-int PPublicKey::decrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out) {
+int PPublicKey::decrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out, KeyMemo* memo) {
   if (in.isEmpty()) {
     return ZD_FAIL(kClass, "decrypt", "bsData", 1, "Data length error.");
   }
-  return rsaOperation("decrypt", true, subjectPublicKeyInfo, in, out, 0, 5, 6);
+  return rsaOperation("decrypt", true, subjectPublicKeyInfo, in, out, 0, 5, 6, memo,
+                      keptFor(memo, KeyMemo::kPublicKeyInfo, 0, subjectPublicKeyInfo), KeyMemo::kPublicKeyInfo,
+                      subjectPublicKeyInfo);
 }
 
-int PPublicKey::encryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out, int option) {
+int PPublicKey::encryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out, int option, KeyMemo* memo) {
+  std::shared_ptr<QKKey> kept = keptFor(memo, KeyMemo::kCert, option, cert);
   BinStr spki;
-  if (getPublicKeyInfoFromCert(cert, spki) != 0) {
+  if (!kept && getPublicKeyInfoFromCert(cert, spki) != 0) {
     return ZD_FAIL(kClass, "encryptWithCert", "this", 2, m_bsErrorText);
   }
-  return rsaOperation("encryptWithCert", false, spki, in, out, option, 5, 7);
+  return rsaOperation("encryptWithCert", false, spki, in, out, option, 5, 7, memo, std::move(kept), KeyMemo::kCert,
+                      cert);
 }
 
 int PPublicKey::encryptWithCert(const BinStr&, const BinStr&, const BinStr&, BinStr&, BinStr&) {
   return ZD_FAIL(kClass, "encryptWithCert", "Algorithm", 4, "The ECDH and DH algorithms are not supported.");
 }
 
-int PPublicKey::decryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out) {
+int PPublicKey::decryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out, KeyMemo* memo) {
   if (in.isEmpty()) {
     return ZD_FAIL(kClass, "decryptWithCert", "bsData", 1, "Data length error.");
   }
+  std::shared_ptr<QKKey> kept = keptFor(memo, KeyMemo::kCert, 0, cert);
   BinStr spki;
-  if (getPublicKeyInfoFromCert(cert, spki) != 0) {
+  if (!kept && getPublicKeyInfoFromCert(cert, spki) != 0) {
     return ZD_FAIL(kClass, "decryptWithCert", "this", 2, m_bsErrorText);
   }
-  return rsaOperation("decryptWithCert", true, spki, in, out, 0, 5, 7);
+  return rsaOperation("decryptWithCert", true, spki, in, out, 0, 5, 7, memo, std::move(kept), KeyMemo::kCert, cert);
 }
 
 int PPublicKey::getPublicKeyInfoFromCert(const BinStr& cert, BinStr& subjectPublicKeyInfo) {

@@ -7,7 +7,12 @@
 // step with the trail in getErrorMessage(); a verify operation returns 0
 // only when the signature verifies.  Outputs are written only on success.
 #pragma once
+#include <memory>
+
 #include "src/ASN1/PObject.h"
+
+class KeyMemo;
+class QKKey;
 
 class PPublicKey : public PObject {
  public:
@@ -20,8 +25,12 @@ class PPublicKey : public PObject {
   int GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const BinStr& subjectPublicKey,
                             const BinStr& parametersDer, BinStr& keyBlob, int hashAlg);
 
-  int verifySignature(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature, int hashAlg);
-  int verifySignatureWithCert(const BinStr& cert, const BinStr& data, const BinStr& signature, int hashAlg);
+  // With a memo (may be null), a key decoded for the same bytes before is
+  // taken from it and a key decoded now is kept in it.
+  int verifySignature(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature, int hashAlg,
+                      KeyMemo* memo = nullptr);
+  int verifySignatureWithCert(const BinStr& cert, const BinStr& data, const BinStr& signature, int hashAlg,
+                              KeyMemo* memo = nullptr);
   // WTLS form: RSA over the bare digest, EC as r || s of fixed width.
   int verifyWTLSSignature(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature,
                           int hashAlg);
@@ -31,13 +40,15 @@ class PPublicKey : public PObject {
   // compared.
   int isIssuerCert(const BinStr& issuer, const BinStr& cert, bool issuerIsPublicKeyInfo);
 
-  int encrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out, int option);
+  // The RSA operations take a memo as the verifications do.
+  int encrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out, int option,
+              KeyMemo* memo = nullptr);
   // The RSA public-key operation in the decrypt direction (recovery).
-  int decrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out);
-  int encryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out, int option);
+  int decrypt(const BinStr& subjectPublicKeyInfo, const BinStr& in, BinStr& out, KeyMemo* memo = nullptr);
+  int encryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out, int option, KeyMemo* memo = nullptr);
   // Key agreement (ECDH, DH) is not offered: always 4.
   int encryptWithCert(const BinStr& cert, const BinStr& ukm, const BinStr& in, BinStr& out, BinStr& originatorKey);
-  int decryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out);
+  int decryptWithCert(const BinStr& cert, const BinStr& in, BinStr& out, KeyMemo* memo = nullptr);
 
   // The SubjectPublicKeyInfo DER of an X.509 or a WTLS certificate.
   int getPublicKeyInfoFromCert(const BinStr& cert, BinStr& subjectPublicKeyInfo);
@@ -45,10 +56,16 @@ class PPublicKey : public PObject {
   int getOption() const { return m_nOption; }
 
  private:
+  // verifySignature's steps with the key kept for memoInput (form), when
+  // there is one; else the key of subjectPublicKeyInfo, kept in the memo.
+  int verifyKept(const BinStr& subjectPublicKeyInfo, const BinStr& data, const BinStr& signature, int hashAlg,
+                 KeyMemo* memo, std::shared_ptr<QKKey> kept, int form, const BinStr& memoInput);
   // The RSA public-key operation of encrypt/decrypt(WithCert): the
-  // algorithm's failure gives algCode, the provider's providerCode.
+  // algorithm's failure gives algCode, the provider's providerCode; with
+  // the key kept for memoInput (form) when there is one.
   int rsaOperation(const char* method, bool decrypting, const BinStr& subjectPublicKeyInfo, const BinStr& in,
-                   BinStr& out, int option, int algCode, int providerCode);
+                   BinStr& out, int option, int algCode, int providerCode, KeyMemo* memo, std::shared_ptr<QKKey> kept,
+                   int form, const BinStr& memoInput);
 
   int32_t m_nOption = 0;
 };

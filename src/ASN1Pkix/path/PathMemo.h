@@ -17,6 +17,7 @@
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RPCaPubs.h"
 #include "src/ASN1Pkix/RRDNSequence.h"
+#include "src/QKCrypto/QKSign.h"
 
 // What a certificate's authorityKeyIdentifier asks of its issuer: the key
 // identifier, and the issuer's name and serial number (both, or neither,
@@ -183,13 +184,15 @@ class PathMemo {
   bool keyed() const { return m_keyed; }
 
   // A verification key as the key operations take it (their algorithm
-  // number for the key and the hash, and the key blob), by the bytes of the
+  // number for the key and the hash, and the key blob) and as the engine
+  // decoded it (null where it does not keep it), by the bytes of the
   // SubjectPublicKeyInfo it was read from and the hash.
   struct VerifyKey {
     BinStr spki;
     int hashAlg = 0;
     int alg = 0;
     BinStr blob;
+    std::shared_ptr<QKKey> key;
   };
   const VerifyKey* verifyKey(const BinStr& spki, int hashAlg) const {
     return m_keys.find([&](const VerifyKey& k) { return k.hashAlg == hashAlg && k.spki == spki; });

@@ -57,10 +57,16 @@ int PRFC3280_PathValidation::verifySignedBy(PathMemo* memo, const BinStr& spki, 
     }
     read.spki = spki;
     read.hashAlg = hashAlg;
+    // Decoded by the engine once, with its Montgomery constants; a key it
+    // does not take so goes the plain way, which reports its failure.
+    read.key = std::make_shared<QKKey>();
+    if (read.key->Load(read.alg, read.blob, false) != 0) read.key.reset();
     kept = &read;
   }
   QKSign sign;
-  if (sign.VerifyData(kept->alg, kept->blob, tbs, signature) != 0) return failed(7, "sign", sign.getErrorMsg());
+  const int rc = kept->key ? sign.VerifyWithKey(*kept->key, tbs, signature)
+                           : sign.VerifyData(kept->alg, kept->blob, tbs, signature);
+  if (rc != 0) return failed(7, "sign", sign.getErrorMsg());
   // A key that verified a signature is kept for the next check by it.
   if (kept == &read) memo->keepVerifyKey(std::move(read));
   return 0;

@@ -16,6 +16,7 @@
 
 #include "api/ApiContext.h"
 #include "api/zadadod_ed.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "common/testutil.h"
 #include "engine/cipher/neat.h"
 #include "key_services_c.h"
@@ -408,6 +409,52 @@ TEST(CryptExports, SignaturesAgainstOpenssl) {
                   shellQuote(bare));
   Bin bareSig(zdtest::readFile(bare));
   EXPECT_EQ(TAVO_CRYPT_Verify(c.p, cert.p(), 4, tbs.p(), bareSig.p()), 1810);
+}
+
+// A context decodes a key once: signing and verifying again with the same
+// bytes takes the key kept from the first call, and bytes that differ in one
+// octet, or another key, are decoded as a key of their own.
+TEST(CryptExports, KeysAreDecodedOncePerContext) {
+  Ctx c;
+  const Bytes data = zdtest::bytes("Signed twice with one key.");
+  const zdtest::KeyMaterial& k = opensslKey("rsa:2048");
+  const zdtest::KeyMaterial& other = opensslKey("rsa:1024");
+  Bin cert(k.cert), spki(k.spki), key(k.pkcs8), otherKey(other.pkcs8), tbs(data), none;
+  auto decoded = [&] { return c.p->pKeyMemo ? c.p->pKeyMemo->decoded() : 0; };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Bin sig;
+    ASSERT_EQ(TAVO_CRYPT_Sign(c.p, none.p(), key.p(), 4, tbs.p(), sig.p()), 0) << c.err();
+    EXPECT_TRUE(opensslVerifies(k, 4, data, sig.bytes()));
+    EXPECT_EQ(TAVO_CRYPT_Verify2(c.p, spki.p(), 4, tbs.p(), sig.p()), 0) << c.err();
+    EXPECT_EQ(TAVO_CRYPT_Verify(c.p, cert.p(), 4, tbs.p(), sig.p()), 0) << c.err();
+    EXPECT_EQ(decoded(), 3);
+  }
+  Bin sig;
+  ASSERT_EQ(TAVO_CRYPT_Sign(c.p, none.p(), key.p(), 4, tbs.p(), sig.p()), 0) << c.err();
+  // One octet of the modulus changed: another key, under which the
+  // signature fails; the kept key still verifies it.
+  Bytes changed = k.spki;
+  changed[changed.size() / 2] ^= 0x10;
+  Bin changedSpki(changed);
+  EXPECT_EQ(TAVO_CRYPT_Verify2(c.p, changedSpki.p(), 4, tbs.p(), sig.p()), 1810);
+  EXPECT_EQ(decoded(), 4);
+  EXPECT_EQ(TAVO_CRYPT_Verify2(c.p, spki.p(), 4, tbs.p(), sig.p()), 0) << c.err();
+  // Another private key signs with itself, not with the kept one.
+  Bin otherSig;
+  ASSERT_EQ(TAVO_CRYPT_Sign(c.p, none.p(), otherKey.p(), 4, tbs.p(), otherSig.p()), 0) << c.err();
+  EXPECT_TRUE(opensslVerifies(other, 4, data, otherSig.bytes()));
+  EXPECT_EQ(TAVO_CRYPT_Verify2(c.p, spki.p(), 4, tbs.p(), otherSig.p()), 1810);
+  EXPECT_EQ(decoded(), 5);
+  // The public-key encryption exports keep their keys alike.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Bin enc, dec;
+    ASSERT_EQ(TAVO_CRYPT_AsymEncrypt(c.p, 2, cert.p(), tbs.p(), enc.p()), 0) << c.err();
+    ASSERT_EQ(TAVO_CRYPT_AsymDecrypt(c.p, 1, key.p(), enc.p(), dec.p()), 0) << c.err();
+    EXPECT_EQ(dec.bytes(), data);
+    EXPECT_EQ(decoded(), 7);
+  }
 }
 
 TEST(CryptExports, KcdsaSignatures) {

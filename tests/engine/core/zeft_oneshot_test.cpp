@@ -21,10 +21,17 @@ namespace {
 bool threadContextIsZero() {
   const ZeftContext* ctx = ZEFT_ThreadOneShotContext();
   if (!ctx) return true;
+  // Every octet but the two pointers to the key and curve areas, and every
+  // octet of those areas.
   const unsigned char* p = reinterpret_cast<const unsigned char*>(ctx);
-  for (size_t i = 0; i < sizeof(ZeftContext); ++i)
-    if (p[i]) return false;
-  return true;
+  auto zero = [](const unsigned char* from, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (from[i]) return false;
+    return true;
+  };
+  return zero(p, offsetof(ZeftContext, keyArea)) &&
+         zero(p + offsetof(ZeftContext, hashState), sizeof(ZeftContext) - offsetof(ZeftContext, hashState)) &&
+         zero(ctx->keyArea, ZEFT_KEY_AREA) && zero(ctx->curve, ZEFT_CURVE_AREA);
 }
 
 TEST(ZeftOneShot, InterleavedCallsLeaveNothingBehind) {
