@@ -191,6 +191,16 @@ BinStr viewBin(const TAVO_BINSTR* p) {
   return BinStr::viewOfForeign(p->pData, p->nDataLen);
 }
 
+int magnitudeBits(const BinStr& octets) {
+  const unsigned char* p = octets.data();
+  int n = octets.getLength();
+  while (n > 0 && *p == 0) ++p, --n;
+  if (n == 0) return 0;
+  int bits = 8 * (n - 1);
+  for (unsigned v = *p; v != 0; v >>= 1) ++bits;
+  return bits;
+}
+
 }  // namespace zd::api
 
 namespace {

@@ -174,6 +174,10 @@ BinStr fromBin(const TAVO_BINSTR* p);
 BinStr viewBin(const TAVO_BINSTR* p);
 inline bool isEmpty(const TAVO_BINSTR* p) { return !p || !p->pData || p->nDataLen <= 0; }
 
+// The bits of an unsigned big-endian integer (a modulus, a prime): leading
+// zero octets and bits do not count; 0 for zero.
+int magnitudeBits(const BinStr& octets);
+
 }  // namespace zd::api
 
 // The first two steps of every export that takes a context.

@@ -129,13 +129,7 @@ int rsaModulusBits(const BinStr& keyBits) {
   if (key.fromASN1Object(keyBits) != 0) return 0;
   const BinStr modulus(key.getModulus());
   if (key.getStatus() != 0) return 0;
-  const unsigned char* p = modulus.data();
-  int n = modulus.getLength();
-  while (n > 0 && *p == 0) ++p, --n;
-  if (n == 0) return 0;
-  int bits = 8 * (n - 1);
-  for (unsigned v = *p; v != 0; v >>= 1) ++bits;
-  return bits;
+  return zd::api::magnitudeBits(modulus);
 }
 
 // The time getters: 1201 under the name of TAVO_CERT_GetValidity.

@@ -81,7 +81,8 @@
  * Times the library writes as text are local time, "%Y-%m-%d %H:%M:%S" or
  * YYYYMMDDhhmmss as each function says.  Local time is that of the
  * process's time zone (TZ) at the instant converted, daylight saving
- * included.
+ * included; a local text that names two instants (clocks set back) is the
+ * earlier.
  *
  * The settings file.  Validation, the directory client, time-stamping and
  * the validation server read an INI file ("[SECTION]" lines, "KEY = value"
@@ -996,9 +997,10 @@ TAVO_API int TAVO_PFX_Import(TAVO_CTX* ctx, const char* pszPassword, TAVO_BINSTR
                              TAVO_BINSTR* pSignPriKey, TAVO_BINSTR* pKmCert, TAVO_BINSTR* pKmPriKey);
 /* Describes a key in two texts written into caller arrays of at least 50
  * bytes each (both zeroed first): the algorithm, "RSA", "KCDSA", "ECC" or
- * "Unknown", and the size, "512 Bits", "1024 Bits", "2048 Bits" (RSA by
- * modulus, KCDSA by prime p), "WTLS 3", "WTLS 5", "WTLS 7" (the curves
- * sect163k1, c2pnb163v1, secp160r1) or "Unknown".  pPriKey: a
+ * "Unknown", and the size, "512 Bits", "1024 Bits", "2048 Bits" (the bits
+ * of the RSA modulus or of the KCDSA prime p, other sizes "Unknown"),
+ * "WTLS 3", "WTLS 5", "WTLS 7" (the curves sect163k1, c2pnb163v1,
+ * secp160r1) or "Unknown".  pPriKey: a
  * PrivateKeyInfo; pPubKey: a DER SubjectPublicKeyInfo.  An unknown
  * algorithm is no failure.  1300 / 1818: the key does not decode. */
 TAVO_API int TAVO_PRIKEY_GetKeyInfo(TAVO_CTX* ctx, TAVO_BINSTR* pPriKey, char* pszAlgorithm, char* pszKeyLength);
@@ -1500,8 +1502,8 @@ TAVO_API int TAVO_SIGEA_VerifyResponse(TAVO_CTX* ctx, TAVO_BINSTR* pResponse, TA
  *   pSignedContent  out: the message.
  * Returns 0, 1006, 1510 (the certificate may not sign), 1814 (pPriKey is
  * not pCert's key), 1200, 1305 (no decrypted key), 1816 (a key neither RSA
- * nor EC), 1300, 1242 (time text),
- * 1520 (the message cannot be built). */
+ * nor EC), 1300, 1242 (time text, or a time outside 1950-2049), 1520 (the
+ * message cannot be built). */
 TAVO_API int TAVO_WCMS_MakeSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* pPriKey, TAVO_BINSTR* pTBSData,
                                          const char* pszSignTime, TAVO_BINSTR* pSignedContent);
 /* Verifies a SignedContent with the certificate it carries (the

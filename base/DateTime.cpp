@@ -2,35 +2,46 @@
 
 #include <climits>
 #include <cstring>
-#include <mutex>
+#include <initializer_list>
 
 #include "base/Calendar.h"
 
 namespace {
 
-struct ZoneCache {
-  int32_t offset;
-  int32_t dst;
-};
+// UTC minus local time at the instant t, by the zone's rules for t
+// (daylight saving included); false when the C library cannot break t down.
+bool offsetAt(time_t t, time_t& offset) {
+  struct tm local {};
+  if (localtime_r(&t, &local) == nullptr) return false;
+  return !__builtin_sub_overflow(t, timegm(&local), &offset);
+}
 
-// Computed on the first DateTime of the process and never again: a change of
-// the machine's zone while the process runs is not seen.
-const ZoneCache& zoneCache() {
-  static ZoneCache cache;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    time_t now = time(nullptr);
-    struct tm local {}, utc {};
-    localtime_r(&now, &local);
-    cache.dst = local.tm_isdst > 0 ? 1 : 0;
-    time_t asLocal = mktime(&local);
-    gmtime_r(&now, &utc);
-    // mktime reads the UTC fields (tm_isdst 0) as local standard time, so the
-    // difference is the zone's standard offset, daylight saving left out.
-    time_t utcAsLocal = mktime(&utc);
-    cache.offset = static_cast<int32_t>(utcAsLocal - asLocal);
-  });
-  return cache;
+// The instant whose local time, read as UTC, is wall: the offset is the one
+// in force at the instant named.  The instant lies within a day of wall, so
+// the offsets a day before, at and a day after wall are the candidates.  A
+// local time that occurs twice (clocks set back) names the earlier instant;
+// one that never occurs (clocks set forward) is read with the offset in
+// force before the change.
+bool instantOfLocal(time_t wall, time_t& t) {
+  bool found = false, haveEarliest = false;
+  time_t earliest = 0;
+  for (const time_t day : {-86400, 0, 86400}) {
+    time_t probe = 0, offset = 0, candidate = 0, offsetThere = 0;
+    if (__builtin_add_overflow(wall, day, &probe) || !offsetAt(probe, offset)) continue;
+    if (__builtin_add_overflow(wall, offset, &candidate)) continue;
+    if (!haveEarliest) {
+      earliest = candidate;
+      haveEarliest = true;
+    }
+    if (!offsetAt(candidate, offsetThere) || offsetThere != offset) continue;
+    if (!found || candidate < t) t = candidate;
+    found = true;
+  }
+  if (!found && haveEarliest) {
+    t = earliest;
+    found = true;
+  }
+  return found;
 }
 
 // atoi over [b, e): blanks, a sign, digits up to the first non-digit;
@@ -58,9 +69,14 @@ DateTime::DateTime() { initZone(); }
 DateTime::~DateTime() = default;
 
 void DateTime::initZone() {
-  const ZoneCache& z = zoneCache();
-  zoneOffset = z.offset;
-  isDst = z.dst;
+  // The zone's rules for the current instant, asked afresh: a process that
+  // runs across a change of daylight saving sees it.
+  const time_t now = time(nullptr);
+  struct tm local {};
+  time_t offset = 0;
+  if (localtime_r(&now, &local) == nullptr || !offsetAt(now, offset)) return;
+  zoneOffset = static_cast<int32_t>(offset);
+  isDst = local.tm_isdst > 0 ? 1 : 0;
 }
 
 void DateTime::setNowLocal() { setTime(time(nullptr), true); }
@@ -70,7 +86,11 @@ void DateTime::setNowUTC() { setTime(time(nullptr), false); }
 void DateTime::setTime(time_t t, bool local) {
   struct tm tm {};
   if ((local ? localtime_r(&t, &tm) : gmtime_r(&t, &tm)) == nullptr) return;
-  year = tm.tm_year + 1900;
+  // The C library holds years up to INT_MAX + 1900 in tm_year; the field
+  // holds less.
+  int32_t fullYear = 0;
+  if (__builtin_add_overflow(tm.tm_year, 1900, &fullYear)) return;
+  year = fullYear;
   month = tm.tm_mon + 1;
   day = tm.tm_mday;
   hour = tm.tm_hour;
@@ -79,9 +99,9 @@ void DateTime::setTime(time_t t, bool local) {
 }
 
 void DateTime::setTimeShifted(time_t t, bool local) {
-  time_t shifted;
-  if (__builtin_add_overflow(t, static_cast<time_t>(zoneOffset), &shifted)) return;  // no calendar holds it
-  setTime(shifted, local);
+  time_t instant = 0;
+  if (!instantOfLocal(t, instant)) return;  // no calendar holds it
+  setTime(instant, local);
 }
 
 time_t DateTime::toTime() const {

@@ -13,14 +13,17 @@ class DateTime {
   DateTime();
   virtual ~DateTime();
 
-  // Copies the process-wide zone cache (computed once per process).
+  // The zone's offset and daylight-saving flag for the current instant.
   void initZone();
 
   void setNowLocal();
   void setNowUTC();
   // Breaks t down as local time or as UTC; fields stay as they were when
-  // the C library cannot break it down.
+  // the C library cannot break it down or the year does not fit the field.
   void setTime(time_t t, bool local);
+  // t holds local time read as UTC: the fields become those of the instant
+  // it names, by the zone's rules for that instant (daylight saving there
+  // included), broken down as local time or as UTC.
   void setTimeShifted(time_t t, bool local);
   // The fields read as UTC; out-of-range fields carry over.
   time_t toTime() const;
@@ -37,7 +40,8 @@ class DateTime {
   int getHour() const { return hour; }
   int getMinute() const { return minute; }
   int getSecond() const { return second; }
-  // UTC minus local standard time, in seconds (-32400 nine hours east).
+  // UTC minus local time now, in seconds (-32400 nine hours east), and
+  // whether daylight saving is in effect now.
   int getZoneOffset() const { return zoneOffset; }
   int getIsDst() const { return isDst; }
 

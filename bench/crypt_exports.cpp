@@ -16,9 +16,9 @@
 //     reads the same file in 1 MiB pieces and writes the result.
 // Both sides alternate in short slices; each row gives the median of the
 // slices' ratios.  An argument runs only the groups whose name it names
-// (encrypt, hash, mac, sign, file); with "word" in it the RSA rows run on
-// the 64-bit word kernel where the vector one would run (compare with
-// OpenSSL held to its BMI2/ADX path: OPENSSL_ia32cap=":~0x200000").
+// (encrypt, hash, mac, sign, file).  On a host with the vector kernel the
+// signing rows run a second time on the 64-bit word kernel, beside OpenSSL
+// held to its BMI2/ADX path (common/kernels.h).
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -36,7 +36,7 @@
 
 #include "api/zadadod_ed.h"
 #include "common/benchutil.h"
-#include "engine/bn/montifma.h"
+#include "common/kernels.h"
 
 namespace {
 
@@ -227,8 +227,6 @@ void fileRow(TAVO_CTX* ctx, const std::string& dir) {
 
 int main(int argc, char** argv) {
   auto want = [&](const char* group) { return argc < 2 || std::strstr(argv[1], group) != nullptr; };
-  if (argc >= 2 && std::strstr(argv[1], "word")) zd::bn::setIfmaKernel(false);
-  std::printf("RSA kernel: %s\n", zd::bn::ifmaKernel() ? "vector (52-bit multiply-add)" : "64-bit words");
   OSSL_PROVIDER_load(nullptr, "legacy");
   OSSL_PROVIDER_load(nullptr, "default");
   char dirTemplate[] = "/tmp/zdbench.XXXXXX";
@@ -236,19 +234,24 @@ int main(int argc, char** argv) {
   const std::string dir = dirTemplate;
   TAVO_CTX* ctx = nullptr;
   TAVO_API_Init(&ctx, dir.c_str());
-  if (want("encrypt")) {
-    encryptRow(ctx, "TAVO_CRYPT_Encrypt SEED-CBC (1 MiB)", 48, "SEED-CBC", 16, 16);
-    encryptRow(ctx, "TAVO_CRYPT_Encrypt triple DES CBC (1 MiB)", 32, "DES-EDE3-CBC", 24, 8);
-    encryptRow(ctx, "TAVO_CRYPT_Encrypt ARIA-128-CBC (1 MiB)", 80, "ARIA-128-CBC", 16, 16);
-  }
-  if (want("hash")) {
-    hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (64 B)", 64);
-    hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (1 MiB)", kMiB);
-  }
-  if (want("mac")) macRow(ctx);
-  if (want("sign")) signRow(ctx, dir);
-  if (want("file")) fileRow(ctx, dir);
+  // Only the signing and verification rows depend on the Montgomery kernel.
+  const int rc = zdbench::eachKernel(argv, [&](bool wordPass) {
+    if (!wordPass) {
+      if (want("encrypt")) {
+        encryptRow(ctx, "TAVO_CRYPT_Encrypt SEED-CBC (1 MiB)", 48, "SEED-CBC", 16, 16);
+        encryptRow(ctx, "TAVO_CRYPT_Encrypt triple DES CBC (1 MiB)", 32, "DES-EDE3-CBC", 24, 8);
+        encryptRow(ctx, "TAVO_CRYPT_Encrypt ARIA-128-CBC (1 MiB)", 80, "ARIA-128-CBC", 16, 16);
+      }
+      if (want("hash")) {
+        hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (64 B)", 64);
+        hashRow(ctx, "TAVO_CRYPT_Hash SHA-256 (1 MiB)", kMiB);
+      }
+      if (want("mac")) macRow(ctx);
+    }
+    if (want("sign")) signRow(ctx, dir);
+    if (!wordPass && want("file")) fileRow(ctx, dir);
+  });
   TAVO_API_Finish(&ctx);
   std::system(("rm -rf " + dir).c_str());
-  return 0;
+  return rc;
 }

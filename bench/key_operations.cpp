@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/benchutil.h"
+#include "common/kernels.h"
 #include "common/openssl_der.h"
 #include "src/ASN1Pkix/keys/PPrivateKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
@@ -53,9 +54,7 @@ void print(const char* what, const Rates& r) {
               what, r.ours, r.raw, r.rawRatio, r.ssl, r.sslRatio);
 }
 
-}  // namespace
-
-int main() {
+void rows() {
   EVP_PKEY* key = EVP_RSA_gen(2048);
   PKCS8_PRIV_KEY_INFO* p8 = EVP_PKEY2PKCS8(key);
   const BinStr pkcs8 = toBin([&](unsigned char** p) { return i2d_PKCS8_PRIV_KEY_INFO(p8, p); });
@@ -114,5 +113,10 @@ int main() {
   EVP_MD_CTX_free(verifyTemplate);
   X509_free(x);
   EVP_PKEY_free(key);
-  return 0;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  return zdbench::eachKernel(argv, [](bool) { rows(); });
 }

@@ -1,6 +1,6 @@
-// RSA-2048 and RSA-4096 signing and verification (PKCS#1 v1.5 with SHA-256)
-// and HMAC-SHA-256 over 16 KiB, through the provider classes, beside
-// libcrypto.
+// RSA-2048, RSA-3072 and RSA-4096 signing and verification (PKCS#1 v1.5
+// with SHA-256) and HMAC-SHA-256 over 16 KiB, through the provider classes,
+// beside libcrypto; the RSA rows on each Montgomery kernel the host has.
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rsa.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/benchutil.h"
+#include "common/kernels.h"
 #include "common/sslkeys.h"
-#include "engine/bn/montifma.h"
 #include "src/QKCrypto/QKMac.h"
 #include "src/QKCrypto/QKSign.h"
 
@@ -53,13 +53,6 @@ void rsa(int bits) {
   const std::string name = "RSA-" + std::to_string(bits);
   compare(name + " sign (SHA-256)", ourSign, sslSign, "op/s", 1.0, 9, 0.2);
   compare(name + " verify (SHA-256)", ourVerify, sslVerify, "op/s", 1.0, 9, 0.1);
-  // Processors without the vector multiply-add run the 64-bit word kernel.
-  if (zd::bn::ifmaKernel()) {
-    zd::bn::setIfmaKernel(false);
-    compare(name + " sign, 64-bit words", ourSign, sslSign, "op/s", 1.0, 5, 0.2);
-    compare(name + " verify, 64-bit words", ourVerify, sslVerify, "op/s", 1.0, 5, 0.1);
-    zd::bn::setIfmaKernel(true);
-  }
   EVP_PKEY_free(key);
 }
 
@@ -78,10 +71,11 @@ void hmac() {
 
 }  // namespace
 
-int main() {
-  rsa(2048);
-  rsa(3072);
-  rsa(4096);
-  hmac();
-  return 0;
+int main(int, char** argv) {
+  return zdbench::eachKernel(argv, [](bool wordPass) {
+    rsa(2048);
+    rsa(3072);
+    rsa(4096);
+    if (!wordPass) hmac();
+  });
 }

@@ -116,6 +116,8 @@ class JniApiSession {
   int ocspSendAndRecv(const BinStr& url, const BinStr& a, const BinStr& b, BinStr& out);
   int ocspProcessResMsg(const BinStr& a, const BinStr& b, BinStr& out, BinStr& text, int x);
   int ocspVerifyResMsg(const BinStr& a, const BinStr& b, int x, BinStr& out);
+  // The 20-byte status buffer goes to the library holding "java".
+  int ocspGetCertStatus(int a, int b, BinStr& status, int* c);
 
   // ---- validation server, identity verification and challenge-response
   int certVerifyByZIZ(const BinStr& confPath, const BinStr& cert, const BinStr& myCert);

@@ -72,11 +72,13 @@ int addPair(TAVO_CTX* ctx, const char* fn, PPKCS12& pfx, const Pair& p, const ch
 
 // ---- key information
 
-const char* sizeText(int bytes) {
-  switch (bytes) {
-    case 64: return "512 Bits";
-    case 128: return "1024 Bits";
-    case 256: return "2048 Bits";
+// By the bits of the modulus or prime: a 1023-bit modulus fills 128 octets
+// but is no 1024-bit key.
+const char* sizeText(const BinStr& magnitude) {
+  switch (zd::api::magnitudeBits(magnitude)) {
+    case 512: return "512 Bits";
+    case 1024: return "1024 Bits";
+    case 2048: return "2048 Bits";
     default: return "Unknown";
   }
 }
@@ -110,13 +112,13 @@ KeyKind kindOf(const BinStr& oid) {
 bool parameterSize(KeyKind kind, const BinStr& parameters, const char** text, BinStr& err) {
   if (kind == KeyKind::Kcdsa) {
     RKCDSAParameters kcdsa;
-    int len = 0;
-    if (kcdsa.fromASN1Object(parameters) == 0) len = kcdsa.getOddPrime().getLength();
-    if (len == 0 || kcdsa.getStatus() != 0) {
+    BinStr p;
+    if (kcdsa.fromASN1Object(parameters) == 0) p = kcdsa.getOddPrime();
+    if (p.isEmpty() || kcdsa.getStatus() != 0) {
       err = kcdsa.getErrorMessage();
       return false;
     }
-    *text = sizeText(len);
+    *text = sizeText(p);
     return true;
   }
   RecpkParameters ec;
@@ -130,12 +132,12 @@ bool parameterSize(KeyKind kind, const BinStr& parameters, const char** text, Bi
   return true;
 }
 
-// The octets of an RSA key's modulus, or false with the record's trail.
+// An RSA key's modulus, or false with the record's trail.
 template <class RsaKey>
-bool modulusLength(const BinStr& der, int& len, BinStr& err) {
+bool modulusOf(const BinStr& der, BinStr& modulus, BinStr& err) {
   RsaKey rsa;
   if (rsa.fromASN1Object(der) == 0) {
-    len = rsa.getModulus().getLength();
+    modulus = rsa.getModulus();
     if (rsa.getStatus() == 0) return true;
   }
   err = rsa.getErrorMessage();
@@ -171,11 +173,11 @@ int keyInfo(TAVO_CTX* ctx, const KeyInfoRoad& road, const TAVO_BINSTR* key, char
   if (kind == KeyKind::Rsa) {
     // The private key's octets are secret: they stay in wiping strings.
     const BinStr octets(road.privateKey ? pri.getPrivateKey() : pub.getSubjectPublicKey());
-    int len = 0;
-    const bool ok = road.privateKey ? modulusLength<RRSAPrivateKey>(octets, len, err)
-                                    : modulusLength<RRSAPublicKey>(octets, len, err);
+    BinStr modulus;
+    const bool ok = road.privateKey ? modulusOf<RRSAPrivateKey>(octets, modulus, err)
+                                    : modulusOf<RRSAPublicKey>(octets, modulus, err);
     if (!ok) return failLib(ctx, road.badCode, fn, road.badText, err.c_str());
-    size = sizeText(len);
+    size = sizeText(modulus);
   } else if (kind != KeyKind::Other && !parameterSize(kind, alg.getParameters(), &size, err)) {
     return failLib(ctx, road.badCode, fn, road.badText, err.c_str());
   }

@@ -7,6 +7,7 @@
 
 #include "api/ApiContext.h"
 #include "platform/platform.h"
+#include "src/ASN1/ASN1Time.h"
 #include "src/QKCrypto/QKCrypto.h"
 #include "src/QKProcess/cert/PCertUtil2.h"
 #include "src/QKProcess/wap/WSignedContent.h"
@@ -123,6 +124,12 @@ ZD_EXPORT int TAVO_WCMS_MakeSignedContent(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAV
   if (pszSignTime && *pszSignTime) {
     rc = ConvertStrToTime(ctx, fn, pszSignTime, &t, false, true);
     if (rc != 0) return rc;
+    // The message holds its signing time as UTCTime: a time the caller
+    // gives outside 1950-2049 is the caller's time text, not a failure to
+    // build.
+    if (!ASN1UTCTime::fitsUTCTime(t)) {
+      return fail(ctx, 1242, fn, "SignedContent의 서명 시간은 1950년부터 2049년까지만 지원합니다.");
+    }
   }
   static const char* const kMakeFailed = "서명 메시지(SignedContent)를 구성하는데 실패하였습니다.";
   if (sc.setAttributeGmtUtcTime(t) != 0) return failLib(ctx, 1520, fn, kMakeFailed, sc.getErrorMessage().c_str());

@@ -565,7 +565,127 @@ struct IfmaSide {
   }
 };
 
+// The same for the 64-bit word kernel: the table of x^j in Montgomery form.
+struct WordSide {
+  MontWords mw;
+  Words x, acc;
+  int entries;
+  uint64_t table[(1 << kSecretWindowMax) * zd::bn::kMaxWords];
+
+  // The words of the table in use, for the wipe.
+  size_t tableBytes() const { return sizeof(uint64_t) * static_cast<size_t>(entries * mw.k); }
+  // R^2 mod N reduces the base and brings it into Montgomery form; R^2 / R
+  // is the one there.  false when a cannot be reduced.
+  bool init(const BigNum* a, const BigNum* m, int w, bool publicModulus) {
+    using namespace zd::bn;
+    montInit(&mw, m);
+    entries = 1 << w;
+    const int k = mw.k;
+    uint64_t* one = table;
+    if (publicModulus) {
+      powerOfTwoMod(one, 128 * k, &mw);
+      if (!baseWords(x.w, a, m, k)) return false;
+    } else {
+      powerOfTwoModSecret(one, 128 * k, &mw);
+      if (!secretBaseWords(x.w, a, m, one, &mw)) return false;
+    }
+    montMul(table + k, x.w, one, &mw);
+    montOut(one, one, &mw);
+    return true;
+  }
+  uint64_t* entry(int j) { return table + j * mw.k; }
+  void fill() {
+    for (int j = 2; j < entries; ++j) zd::bn::montMul(entry(j), entry(j - 1), entry(1), &mw);
+  }
+  static void fill2(WordSide* a, WordSide* b) {
+    for (int j = 2; j < a->entries; ++j)
+      zd::bn::montMul2(a->entry(j), a->entry(j - 1), a->entry(1), &a->mw, b->entry(j), b->entry(j - 1), b->entry(1),
+                       &b->mw);
+  }
+  void read(Words* t, uint64_t j) const { zd::bn::wordsTableRead(t->w, table, entries, mw.k, j); }
+  void finish(BigNum* r) {
+    zd::bn::montOut(x.w, acc.w, &mw);
+    zd::bn::fromWords(r, x.w, mw.k);
+  }
+};
+
 bool secretModulus(const BigNum* m) { return validModulus(m) && BN_IsOdd(m); }
+
+// The fixed windows of two exponentiations at once, over sides of one
+// kernel with tables filled: mul2(p1, q1, p2, q2) sets p1 = p1 q1 and p2 =
+// p2 q2 (squares where q is p) with the products of both interleaved.
+template <class Num, class Side, class Mul2>
+void fixedWindow2(Side* s1, const SecretExponent& x1, Side* s2, const SecretExponent& x2, Mul2 mul2) {
+  struct Pair {
+    Num a, b;
+  };
+  Pair acc;
+  zd::ScopedWipe wipeAcc;
+  wipeAcc.add(&acc);
+  fixedWindow(
+      &acc, x1.w, x1.windows,
+      [&](Pair* t, int pos) {
+        s1->read(&t->a, x1.at(pos));
+        s2->read(&t->b, x2.at(pos));
+      },
+      [&](Pair* p, const Pair* q) { mul2(&p->a, &q->a, &p->b, &q->b); },
+      [&](Pair* p) { mul2(&p->a, &p->a, &p->b, &p->b); });
+  s1->acc = acc.a;
+  s2->acc = acc.b;
+}
+
+// Two exponentiations by secret exponents of one window count with the
+// products of both interleaved, where both moduli have one size for the
+// kernel; false (nothing computed) otherwise.  One function per kernel, so
+// that neither carries the other's tables in its frame.
+__attribute__((noinline)) bool expSecretPairVectors(BigNum* r1, const SecretExponent& x1, const BigNum* a1,
+                                                    const BigNum* m1, BigNum* r2, const SecretExponent& x2,
+                                                    const BigNum* a2, const BigNum* m2) {
+  using namespace zd::bn;
+  const int w = x1.w;
+  IfmaSide s1, s2;
+  zd::ScopedWipe wipe;
+  wipe.add(&s1);
+  wipe.add(&s2);
+  if (!s1.init(a1, m1, w, false) || !s2.init(a2, m2, w, false) || s1.ic.L != s2.ic.L || s1.ic.V != s2.ic.V)
+    return false;
+  IfmaSide::fill2(&s1, &s2);
+  fixedWindow2<IfmaNum>(&s1, x1, &s2, x2, [&](IfmaNum* p1, const IfmaNum* q1, IfmaNum* p2, const IfmaNum* q2) {
+    ifmaMul2(p1, p1, q1, &s1.ic, p2, p2, q2, &s2.ic);
+  });
+  s1.finish(r1);
+  s2.finish(r2);
+  ifmaBurnStack();
+  return true;
+}
+
+__attribute__((noinline)) bool expSecretPairWords(BigNum* r1, const SecretExponent& x1, const BigNum* a1,
+                                                  const BigNum* m1, BigNum* r2, const SecretExponent& x2,
+                                                  const BigNum* a2, const BigNum* m2) {
+  using namespace zd::bn;
+  const int w = x1.w;
+  WordSide s1, s2;
+  zd::ScopedWipe wipe;
+  for (WordSide* s : {&s1, &s2}) {
+    wipe.add(&s->mw);
+    wipe.add(&s->x);
+    wipe.add(&s->acc);
+  }
+  const bool ok1 = s1.init(a1, m1, w, false), ok2 = s2.init(a2, m2, w, false);
+  const bool ok = ok1 && ok2 && s1.mw.k == s2.mw.k;
+  // What init left in the tables (R^2 and the base) is wiped as well.
+  zd::ScopedWipe wipeTables;
+  wipeTables.add(s1.table, s1.tableBytes());
+  wipeTables.add(s2.table, s2.tableBytes());
+  if (!ok) return false;
+  WordSide::fill2(&s1, &s2);
+  fixedWindow2<Words>(&s1, x1, &s2, x2, [&](Words* p1, const Words* q1, Words* p2, const Words* q2) {
+    montMul2(p1->w, p1->w, q1->w, &s1.mw, p2->w, p2->w, q2->w, &s2.mw);
+  });
+  s1.finish(r1);
+  s2.finish(r2);
+  return true;
+}
 
 }  // namespace
 
@@ -580,91 +700,49 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
     return 1;
   }
   using namespace zd::bn;
-  const int w = ex.w, entries = 1 << w;
-  IfmaSide side;
-  zd::ScopedWipe wipeSide;  // after side, so it goes first
-  wipeSide.add(&side);
-  if (ifmaKernel() && side.init(a, m, w, publicModulus)) {
-    side.fill();
-    fixedWindow(
-        &side.acc, w, ex.windows, [&](IfmaNum* t, int pos) { side.read(t, ex.at(pos)); },
-        [&](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &side.ic); },
-        [&](IfmaNum* p) { ifmaMul(p, p, p, &side.ic); });
-    side.finish(r);
-    ifmaBurnStack();
-    return 1;
+  const int w = ex.w;
+  if (ifmaKernel()) {
+    IfmaSide side;
+    zd::ScopedWipe wipeSide;  // after side, so it goes first
+    wipeSide.add(&side);
+    if (side.init(a, m, w, publicModulus)) {
+      side.fill();
+      fixedWindow(
+          &side.acc, w, ex.windows, [&](IfmaNum* t, int pos) { side.read(t, ex.at(pos)); },
+          [&](IfmaNum* p, const IfmaNum* q) { ifmaMul(p, p, q, &side.ic); },
+          [&](IfmaNum* p) { ifmaMul(p, p, p, &side.ic); });
+      side.finish(r);
+      ifmaBurnStack();
+      return 1;
+    }
   }
-  MontWords& mw = side.mw;
-  montInit(&mw, m);
-  Words& x = side.x;
-  const int k = mw.k;
-  uint64_t table[(1 << kSecretWindowMax) * kMaxWords];
-  zd::ScopedWipe wipeTable;
-  wipeTable.add(table, sizeof(uint64_t) * static_cast<size_t>(entries * k));
-  uint64_t* one = table;
-  uint64_t* base = table + k;
-  // R^2 mod N reduces the base and brings it into Montgomery form; R^2 / R
-  // is the one there.
-  if (publicModulus) {
-    powerOfTwoMod(one, 128 * k, &mw);
-    if (!baseWords(x.w, a, m, k)) return 0;
-  } else {
-    powerOfTwoModSecret(one, 128 * k, &mw);
-    if (!secretBaseWords(x.w, a, m, one, &mw)) return 0;
-  }
-  montMul(base, x.w, one, &mw);
-  montOut(one, one, &mw);
-  for (int j = 2; j < entries; ++j) montMul(table + j * k, table + (j - 1) * k, base, &mw);
-  Words acc;
-  zd::ScopedWipe wipeAcc;
-  wipeAcc.add(&acc);
+  WordSide ws;
+  zd::ScopedWipe wipeWords;
+  wipeWords.add(&ws.mw);
+  wipeWords.add(&ws.x);
+  wipeWords.add(&ws.acc);
+  const bool ok = ws.init(a, m, w, publicModulus);
+  wipeWords.add(ws.table, ws.tableBytes());
+  if (!ok) return 0;
+  ws.fill();
   fixedWindow(
-      &acc, w, ex.windows, [&](Words* t, int pos) { wordsTableRead(t->w, table, entries, k, ex.at(pos)); },
-      [&mw](Words* p, const Words* q) { montMul(p->w, p->w, q->w, &mw); },
-      [&mw](Words* p) { montSqr(p->w, p->w, &mw); });
-  montOut(x.w, acc.w, &mw);
-  fromWords(r, x.w, k);
+      &ws.acc, w, ex.windows, [&](Words* t, int pos) { ws.read(t, ex.at(pos)); },
+      [&ws](Words* p, const Words* q) { montMul(p->w, p->w, q->w, &ws.mw); },
+      [&ws](Words* p) { montSqr(p->w, p->w, &ws.mw); });
+  ws.finish(r);
   return 1;
 }
 
 int BN_ModExpSecretPair(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
                         const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2) {
-  using namespace zd::bn;
-  const bool pair = ifmaKernel() && secretModulus(m1) && secretModulus(m2) && !BN_IsOne(m1) && !BN_IsOne(m2) &&
-                    BN_SecretWindowBits(bits1) == BN_SecretWindowBits(bits2);
-  if (pair) {
-    struct Pair {
-      IfmaNum a, b;
-    };
+  if (secretModulus(m1) && secretModulus(m2) && !BN_IsOne(m1) && !BN_IsOne(m2) &&
+      BN_SecretWindowBits(bits1) == BN_SecretWindowBits(bits2)) {
     SecretExponent x1, x2;
-    IfmaSide s1, s2;
     zd::ScopedWipe wipe;
     for (void* p : {static_cast<void*>(&x1), static_cast<void*>(&x2)}) wipe.add(p, sizeof x1);
-    wipe.add(&s1);
-    wipe.add(&s2);
-    if (x1.set(e1, bits1) && x2.set(e2, bits2) && x1.windows == x2.windows) {
-      const int w = x1.w;
-      if (s1.init(a1, m1, w, false) && s2.init(a2, m2, w, false) && s1.ic.L == s2.ic.L && s1.ic.V == s2.ic.V) {
-        IfmaSide::fill2(&s1, &s2);
-        Pair acc;
-        zd::ScopedWipe wipeAcc;
-        wipeAcc.add(&acc);
-        fixedWindow(
-            &acc, w, x1.windows,
-            [&](Pair* t, int pos) {
-              s1.read(&t->a, x1.at(pos));
-              s2.read(&t->b, x2.at(pos));
-            },
-            [&](Pair* p, const Pair* q) { ifmaMul2(&p->a, &p->a, &q->a, &s1.ic, &p->b, &p->b, &q->b, &s2.ic); },
-            [&](Pair* p) { ifmaMul2(&p->a, &p->a, &p->a, &s1.ic, &p->b, &p->b, &p->b, &s2.ic); });
-        s1.acc = acc.a;
-        s2.acc = acc.b;
-        s1.finish(r1);
-        s2.finish(r2);
-        ifmaBurnStack();
-        return 1;
-      }
-    }
+    if (x1.set(e1, bits1) && x2.set(e2, bits2) && x1.windows == x2.windows &&
+        (zd::bn::ifmaKernel() ? expSecretPairVectors : expSecretPairWords)(r1, x1, a1, m1, r2, x2, a2, m2))
+      return 1;
   }
   return BN_ModExpSecret(r1, a1, e1, m1, bits1) && BN_ModExpSecret(r2, a2, e2, m2, bits2);
 }

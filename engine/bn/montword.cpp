@@ -1,6 +1,7 @@
 #include "engine/bn/montword.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -61,24 +62,44 @@ namespace {
 const bool gHasAvx2 = cpuSavesState(6u) && cpuLeaf7Ebx(1u << 5);
 
 #if defined(__x86_64__)
-// The masked read four words at a time.
+// The masked read four words at a time, sixteen words of the result held
+// in registers over the scan of all entries (then the next sixteen).
+#define ZD_HIT(j) _mm256_set1_epi64x(static_cast<long long>(ctEqualMask(static_cast<uint64_t>(j), idx)))
+#define ZD_AT(j, b) \
+  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + static_cast<size_t>(j) * stride + 4 * (b)))
 __attribute__((target("avx2"))) void tableReadAvx2(uint64_t* out, const uint64_t* table, int entries, int k,
                                                     uint64_t idx) {
   const int blocks = k / 4;
-  for (int i = 0; i < k; ++i) out[i] = 0;
-  for (int j = 0; j < entries; ++j) {
-    const uint64_t m = ctEqualMask(static_cast<uint64_t>(j), idx);
-    const __m256i hit = _mm256_set1_epi64x(static_cast<long long>(m));
-    const uint64_t* e = table + static_cast<size_t>(j) * static_cast<size_t>(k);
-    for (int b = 0; b < blocks; ++b) {
-      __m256i* o = reinterpret_cast<__m256i*>(out + 4 * b);
-      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e + 4 * b));
-      _mm256_storeu_si256(o, _mm256_or_si256(_mm256_loadu_si256(o), _mm256_and_si256(x, hit)));
+  const size_t stride = static_cast<size_t>(k);
+  int b = 0;
+  for (; b + 4 <= blocks; b += 4) {
+    __m256i x0 = _mm256_setzero_si256(), x1 = x0, x2 = x0, x3 = x0;
+    for (int j = 0; j < entries; ++j) {
+      const __m256i hit = ZD_HIT(j);
+      x0 = _mm256_or_si256(x0, _mm256_and_si256(ZD_AT(j, b), hit));
+      x1 = _mm256_or_si256(x1, _mm256_and_si256(ZD_AT(j, b + 1), hit));
+      x2 = _mm256_or_si256(x2, _mm256_and_si256(ZD_AT(j, b + 2), hit));
+      x3 = _mm256_or_si256(x3, _mm256_and_si256(ZD_AT(j, b + 3), hit));
     }
-    for (int i = 4 * blocks; i < k; ++i) out[i] |= e[i] & m;
-    trace(TraceEvent::kRead, j);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * b), x0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * b + 4), x1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * b + 8), x2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * b + 12), x3);
   }
+  for (; b < blocks; ++b) {
+    __m256i x = _mm256_setzero_si256();
+    for (int j = 0; j < entries; ++j) x = _mm256_or_si256(x, _mm256_and_si256(ZD_AT(j, b), ZD_HIT(j)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * b), x);
+  }
+  for (int i = 4 * blocks; i < k; ++i) {
+    uint64_t x = 0;
+    for (int j = 0; j < entries; ++j) x |= table[static_cast<size_t>(j) * stride + i] & ctEqualMask(static_cast<uint64_t>(j), idx);
+    out[i] = x;
+  }
+  for (int j = 0; j < entries; ++j) trace(TraceEvent::kRead, j);
 }
+#undef ZD_HIT
+#undef ZD_AT
 #endif
 
 // r[0..n) += a[0..n) x b; returns the word carried out of r[n - 1].
@@ -158,31 +179,320 @@ struct AdxRow {
   }
 };
 
-// The same row for a length fixed at compile time (a multiple of four): the
-// assembler repeats the four-word block, so no loop control runs at all.
-template <int N>
-struct AdxFixedRow {
-  static_assert(N % 4 == 0, "whole blocks of four words");
-  static inline uint64_t mulAdd(uint64_t* r, const uint64_t* a, int, uint64_t b) {
-    uint64_t lo, hi, c;
-    asm volatile(
-        "xorl %k[c], %k[c]\n\t"
-        ".rept %c[blocks]\n\t"
-        ZD_ADX_BLOCK4
-        ".endr\n\t"
-        "movl $0, %k[lo]\n\t"
-        "adcxq %[lo], %[c]\n\t"
-        "adoxq %[lo], %[c]\n\t"
-        : [r] "+r"(r), [a] "+r"(a), [c] "=&r"(c), [lo] "=&r"(lo), [hi] "=&r"(hi)
-        : "d"(b), [blocks] "i"(N / 4)
-        : "cc", "memory");
-    return c;
+// The fixed widths of the RSA sizes (512- to 4096-bit moduli and their
+// halves) get whole products and squares of their own, each row unrolled
+// by the assembler.  Offsets into the operands count up in the assembler
+// symbols zdo, zdb, zda and zdt, so no pointer moves and the rows keep the
+// words they work on in registers.
+
+// One row of a product with its reduction (t = (t + a b_i + q N) / 2^64,
+// q chosen so that the division is exact), both over blocks of four words:
+// the words of t + a b_i stay in u0..u3 while the block's words of q N are
+// added to them; within each half the products' high words ride the carry
+// flag and the sums the overflow flag.  Each half ends its block by adding
+// both flags into its carry word, which cannot overflow (four words of a
+// sum of a product and two lower terms stay below 2^320), and the next half
+// clears the flags afresh (xor), so that it waits on the words it adds and
+// not on the flags of the half before: the product half of one block runs
+// beside the reduction half of the block before.  t holds K + 1 words and,
+// above them, the slots of q, b_i and -N^(-1) mod 2^64.
+#define ZD_ROW_PRODUCT(x, y)                   \
+  "mulxq zdo+" #x "(%[a]), %[u" #y "], %[h]\n\t" \
+  "adcxq %[cA], %[u" #y "]\n\t"                 \
+  "adoxq zdo+" #x "(%[t]), %[u" #y "]\n\t"
+#define ZD_ROW_PRODUCT_ODD(x, y)                 \
+  "mulxq zdo+" #x "(%[a]), %[u" #y "], %[cA]\n\t" \
+  "adcxq %[h], %[u" #y "]\n\t"                    \
+  "adoxq zdo+" #x "(%[t]), %[u" #y "]\n\t"
+#define ZD_ROW_REDUCE(x, y)                  \
+  "mulxq zdo+" #x "(%[n]), %[lo], %[h]\n\t" \
+  "adcxq %[cN], %[lo]\n\t"                   \
+  "adoxq %[lo], %[u" #y "]\n\t"
+#define ZD_ROW_REDUCE_ODD(x, y)               \
+  "mulxq zdo+" #x "(%[n]), %[lo], %[cN]\n\t" \
+  "adcxq %[h], %[lo]\n\t"                     \
+  "adoxq %[lo], %[u" #y "]\n\t"
+
+template <int K>
+inline void fusedRow(uint64_t* t, const uint64_t* a, const uint64_t* n, uint64_t bi) {
+  uint64_t u0, u1, u2, u3, cA, cN, h, lo, z;
+  asm volatile(
+      "movq %%rdx, %c[bis](%[t])\n\t"
+      "xorl %k[z], %k[z]\n\t"
+      "xorl %k[cA], %k[cA]\n\t"
+      "xorl %k[cN], %k[cN]\n\t"
+      ".set zdo, 0\n\t"
+      ".rept %c[blocks]\n\t"
+      "xorl %k[z], %k[z]\n\t"
+      ZD_ROW_PRODUCT(0, 0) ZD_ROW_PRODUCT_ODD(8, 1) ZD_ROW_PRODUCT(16, 2) ZD_ROW_PRODUCT_ODD(24, 3)
+      "adcxq %[z], %[cA]\n\t"
+      "adoxq %[z], %[cA]\n\t"
+      // q from the lowest word; mulx leaves the flags alone.
+      ".ifeq zdo\n\t"
+      "movq %[u0], %%rdx\n\t"
+      "mulxq %c[n0s](%[t]), %%rdx, %[h]\n\t"
+      "movq %%rdx, %c[qs](%[t])\n\t"
+      ".else\n\t"
+      "movq %c[qs](%[t]), %%rdx\n\t"
+      ".endif\n\t"
+      "xorl %k[z], %k[z]\n\t"
+      ZD_ROW_REDUCE(0, 0) ZD_ROW_REDUCE_ODD(8, 1) ZD_ROW_REDUCE(16, 2) ZD_ROW_REDUCE_ODD(24, 3)
+      "adcxq %[z], %[cN]\n\t"
+      "adoxq %[z], %[cN]\n\t"
+      "movq %c[bis](%[t]), %%rdx\n\t"
+      // One word down: the lowest word of the row is zero.
+      ".ifne zdo\n\t"
+      "movq %[u0], zdo-8(%[t])\n\t"
+      ".endif\n\t"
+      "movq %[u1], zdo(%[t])\n\t"
+      "movq %[u2], zdo+8(%[t])\n\t"
+      "movq %[u3], zdo+16(%[t])\n\t"
+      ".set zdo, zdo+32\n\t"
+      ".endr\n\t"
+      // The two carry words and the old top bit make the new top two words.
+      "xorl %k[h], %k[h]\n\t"
+      "addq %[cN], %[cA]\n\t"
+      "adcq $0, %[h]\n\t"
+      "addq %c[top](%[t]), %[cA]\n\t"
+      "adcq $0, %[h]\n\t"
+      "movq %[cA], %c[top]-8(%[t])\n\t"
+      "movq %[h], %c[top](%[t])\n\t"
+      : [u0] "=&r"(u0), [u1] "=&r"(u1), [u2] "=&r"(u2), [u3] "=&r"(u3), [cA] "=&r"(cA), [cN] "=&r"(cN),
+        [h] "=&r"(h), [lo] "=&r"(lo), [z] "=&r"(z), "+d"(bi)
+      : [t] "r"(t), [a] "r"(a), [n] "r"(n), [blocks] "i"(K / 4), [top] "i"(8 * K), [qs] "i"(8 * (K + 1)),
+        [bis] "i"(8 * (K + 2)), [n0s] "i"(8 * (K + 3))
+      : "cc", "memory");
+}
+
+// The cross products of a square by bands of four rows: rows 4p .. 4p + 3
+// multiply a[4p + r] by a[4p + r + 1 .. K) into t[8p + 2r + 1 ..) (the
+// existing words added, the carry word stored above the row), each row a
+// head of 3 - r words inside the band's own block and a tail of whole
+// blocks of four, `blocks` of them, over a[4p + 4 .. K).  t8 = t + 8p and
+// a4 = a + 4p; the tail's pointers x and y move by lea, and its loop runs
+// on rcx with jrcxz, so no flag of the two carry chains is touched.
+#define ZD_HEAD_WORD(r, s)                                   \
+  "mulxq 8*" #s "(%[a4]), %[lo], %[hi]\n\t"                   \
+  "adcxq %[c], %[lo]\n\t"                                     \
+  "adoxq 8*(" #r "+" #s ")(%[t8]), %[lo]\n\t"                 \
+  "movq %[lo], 8*(" #r "+" #s ")(%[t8])\n\t"                  \
+  "movq %[hi], %[c]\n\t"
+#define ZD_BAND_ROW_START(r)             \
+  "movq 8*" #r "(%[a4]), %%rdx\n\t"       \
+  "xorl %k[z], %k[z]\n\t"                 \
+  "xorl %k[c], %k[c]\n\t"
+#define ZD_BAND_ROW_TAIL(r)                                \
+  "leaq 32(%[a4]), %[x]\n\t"                                \
+  "leaq 8*(4+" #r ")(%[t8]), %[y]\n\t"                      \
+  "movq %[blocks], %%rcx\n\t"                               \
+  "jrcxz 2f\n\t"                                            \
+  "1:\n\t"                                                  \
+  "mulxq 0(%[x]), %[lo], %[hi]\n\t"                         \
+  "adcxq %[c], %[lo]\n\t"                                   \
+  "adoxq 0(%[y]), %[lo]\n\t"                                \
+  "movq %[lo], 0(%[y])\n\t"                                 \
+  "mulxq 8(%[x]), %[lo], %[c]\n\t"                          \
+  "adcxq %[hi], %[lo]\n\t"                                  \
+  "adoxq 8(%[y]), %[lo]\n\t"                                \
+  "movq %[lo], 8(%[y])\n\t"                                 \
+  "mulxq 16(%[x]), %[lo], %[hi]\n\t"                        \
+  "adcxq %[c], %[lo]\n\t"                                   \
+  "adoxq 16(%[y]), %[lo]\n\t"                               \
+  "movq %[lo], 16(%[y])\n\t"                                \
+  "mulxq 24(%[x]), %[lo], %[c]\n\t"                         \
+  "adcxq %[hi], %[lo]\n\t"                                  \
+  "adoxq 24(%[y]), %[lo]\n\t"                               \
+  "movq %[lo], 24(%[y])\n\t"                                \
+  "leaq 32(%[x]), %[x]\n\t"                                 \
+  "leaq 32(%[y]), %[y]\n\t"                                 \
+  "leaq -1(%%rcx), %%rcx\n\t"                               \
+  "jrcxz 2f\n\t"                                            \
+  "jmp 1b\n\t"                                              \
+  "2:\n\t"                                                  \
+  "adcxq %[z], %[c]\n\t"                                    \
+  "adoxq %[z], %[c]\n\t"                                    \
+  "movq %[c], 0(%[y])\n\t"
+
+inline void crossBand(uint64_t* t8, const uint64_t* a4, uint64_t blocks) {
+  uint64_t lo, hi, c, z, x, y, d, cnt;
+  asm volatile(
+      ZD_BAND_ROW_START(0) ZD_HEAD_WORD(0, 1) ZD_HEAD_WORD(0, 2) ZD_HEAD_WORD(0, 3) ZD_BAND_ROW_TAIL(0)
+      ZD_BAND_ROW_START(1) ZD_HEAD_WORD(1, 2) ZD_HEAD_WORD(1, 3) ZD_BAND_ROW_TAIL(1)
+      ZD_BAND_ROW_START(2) ZD_HEAD_WORD(2, 3) ZD_BAND_ROW_TAIL(2)
+      ZD_BAND_ROW_START(3) ZD_BAND_ROW_TAIL(3)
+      : [lo] "=&r"(lo), [hi] "=&r"(hi), [c] "=&r"(c), [z] "=&r"(z), [x] "=&r"(x), [y] "=&r"(y), "=&d"(d),
+        "=&c"(cnt)
+      : [t8] "r"(t8), [a4] "r"(a4), [blocks] "r"(blocks)
+      : "cc", "memory");
+}
+
+// The same cross products row by row, every row unrolled by the
+// assembler: rows of K - 1 - i words for i = 0 .. K - 2, row i adding
+// a[i] a[i + 1 .. K) into t[2i + 1 ..) and storing its carry word at
+// t[i + K].  Faster than the bands for a small K, slower once the code
+// outgrows the processor's caches.
+template <int K>
+inline void crossRows(uint64_t* t, const uint64_t* a) {
+  uint64_t lo, hi, c, z, d;
+  asm volatile(
+      ".set zri, 0\n\t"
+      ".rept %c[rows]\n\t"
+      "movq 8*zri(%[a]), %%rdx\n\t"
+      "xorl %k[z], %k[z]\n\t"
+      "xorl %k[c], %k[c]\n\t"
+      ".set zrj, zri+1\n\t"
+      ".rept %c[rows]-zri\n\t"
+      "mulxq 8*zrj(%[a]), %[lo], %[hi]\n\t"
+      "adcxq %[c], %[lo]\n\t"
+      "adoxq 8*(zri+zrj)(%[t]), %[lo]\n\t"
+      "movq %[lo], 8*(zri+zrj)(%[t])\n\t"
+      "movq %[hi], %[c]\n\t"
+      ".set zrj, zrj+1\n\t"
+      ".endr\n\t"
+      "adcxq %[z], %[c]\n\t"
+      "adoxq %[z], %[c]\n\t"
+      "movq %[c], 8*(zri+%c[k])(%[t])\n\t"
+      ".set zri, zri+1\n\t"
+      ".endr\n\t"
+      : [lo] "=&r"(lo), [hi] "=&r"(hi), [c] "=&r"(c), [z] "=&r"(z), "=&d"(d)
+      : [t] "r"(t), [a] "r"(a), [rows] "i"(K - 1), [k] "i"(K)
+      : "cc", "memory");
+}
+
+// Windows of eight words held in registers (w0..w7, renamed instead of
+// moved as a window slides a word per row): each row adds rdx times eight
+// words, each product's low word on the overflow flag and its high word one
+// word up on the carry flag, so only the eight words are read from memory.
+// The word a row leaves behind goes first (`leave`, to memory or nowhere)
+// and its register becomes the window's new top word.  A row's sum fits
+// nine words, so the flags end clear.
+#define ZD_WIN_PRODUCT(src, x, y)         \
+  "mulxq " src ", %[lo], %[hi]\n\t"       \
+  "adoxq %[lo], %[" #x "]\n\t"           \
+  "adcxq %[hi], %[" #y "]\n\t"
+#define ZD_WIN_ROW(WORD, leave, r, A0, A1, A2, A3, A4, A5, A6, A7)                                    \
+  "xorl %k[lo], %k[lo]\n\t" ZD_WIN_PRODUCT(WORD(0), A0, A1) leave(r, A0) ZD_WIN_PRODUCT(WORD(1), A1, A2) \
+      ZD_WIN_PRODUCT(WORD(2), A2, A3) ZD_WIN_PRODUCT(WORD(3), A3, A4) ZD_WIN_PRODUCT(WORD(4), A4, A5)     \
+          ZD_WIN_PRODUCT(WORD(5), A5, A6) ZD_WIN_PRODUCT(WORD(6), A6, A7) ZD_WIN_PRODUCT(WORD(7), A7, A0) \
+              "adoxq %[zero], %[" #A0 "]\n\t"
+#define ZD_WIN_ROTATIONS(ROW)                                                                              \
+  ROW(0, w0, w1, w2, w3, w4, w5, w6, w7) ROW(1, w1, w2, w3, w4, w5, w6, w7, w0)                              \
+  ROW(2, w2, w3, w4, w5, w6, w7, w0, w1) ROW(3, w3, w4, w5, w6, w7, w0, w1, w2)                              \
+  ROW(4, w4, w5, w6, w7, w0, w1, w2, w3) ROW(5, w5, w6, w7, w0, w1, w2, w3, w4)                              \
+  ROW(6, w6, w7, w0, w1, w2, w3, w4, w5) ROW(7, w7, w0, w1, w2, w3, w4, w5, w6)
+// The window takes eight words of memory (and the carry bit waiting in
+// `bit`), the new carry bit left in `bit`.
+#define ZD_WIN_TAKE(WORD)                                                                                   \
+  "btq $0, %[bit]\n\t"                                                                                      \
+  "adcq " WORD(0) ", %[w0]\n\t" "adcq " WORD(1) ", %[w1]\n\t" "adcq " WORD(2) ", %[w2]\n\t"                 \
+  "adcq " WORD(3) ", %[w3]\n\t" "adcq " WORD(4) ", %[w4]\n\t" "adcq " WORD(5) ", %[w5]\n\t"                 \
+  "adcq " WORD(6) ", %[w6]\n\t" "adcq " WORD(7) ", %[w7]\n\t"                                                \
+  "movq $0, %[bit]\n\t"                                                                                     \
+  "setc %[bit]\n\t"
+#define ZD_WIN_LOAD(WORD)                                                                                  \
+  "movq " WORD(0) ", %[w0]\n\t" "movq " WORD(1) ", %[w1]\n\t" "movq " WORD(2) ", %[w2]\n\t"               \
+  "movq " WORD(3) ", %[w3]\n\t" "movq " WORD(4) ", %[w4]\n\t" "movq " WORD(5) ", %[w5]\n\t"               \
+  "movq " WORD(6) ", %[w6]\n\t" "movq " WORD(7) ", %[w7]\n\t"
+#define ZD_WIN_STORE(WORD)                                                                                 \
+  "movq %[w0], " WORD(0) "\n\t" "movq %[w1], " WORD(1) "\n\t" "movq %[w2], " WORD(2) "\n\t"               \
+  "movq %[w3], " WORD(3) "\n\t" "movq %[w4], " WORD(4) "\n\t" "movq %[w5], " WORD(5) "\n\t"               \
+  "movq %[w6], " WORD(6) "\n\t" "movq %[w7], " WORD(7) "\n\t"
+#define ZD_WIN_OUTPUTS                                                                                    \
+  [w0] "=&r"(w0), [w1] "=&r"(w1), [w2] "=&r"(w2), [w3] "=&r"(w3), [w4] "=&r"(w4), [w5] "=&r"(w5),          \
+      [w6] "=&r"(w6), [w7] "=&r"(w7), [lo] "=&r"(lo), [hi] "=&r"(hi), "=&d"(d), [bit] "+m"(bit)
+
+// The reduction by bands of eight rows, p = t + i: the head rows find q_i
+// .. q_(i+7) from the window t[i..i+8) (each kept in the word it clears);
+// each later block of eight words of N first takes t's own words into the
+// window and then lets every row add q_r times the block, the word leaving
+// the window stored in place.  The window left (positions i + K .. i + K +
+// 7, t's words there not yet added) is stored over the q's; returns the
+// carry bit that waits for it.
+#define ZD_N_WORD(s) "zdb+8*" #s "(%[n])"
+#define ZD_P_BLOCK_WORD(s) "zdb+8*" #s "(%[p])"
+#define ZD_P_WORD(s) "8*" #s "(%[p])"
+#define ZD_DROP(r, x)
+#define ZD_LEAVE_P(r, x) "movq %[" #x "], zdb+8*" #r "(%[p])\n\t" "movl $0, %k[" #x "]\n\t"
+#define ZD_REDC_HEAD(r, A0, A1, A2, A3, A4, A5, A6, A7) \
+  "movq %[" #A0 "], %%rdx\n\t"                          \
+  "imulq %c[n0off](%[n]), %%rdx\n\t"                    \
+  "movq %%rdx, 8*" #r "(%[p])\n\t" ZD_WIN_ROW(ZD_N_WORD, ZD_DROP, r, A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_REDC_TAIL(r, A0, A1, A2, A3, A4, A5, A6, A7) \
+  "movq 8*" #r "(%[p]), %%rdx\n\t" ZD_WIN_ROW(ZD_N_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
+
+template <int K>
+inline uint64_t redcBand(uint64_t* p, const uint64_t* n) {
+  uint64_t w0, w1, w2, w3, w4, w5, w6, w7, lo, hi, d, bit = 0;
+  const uint64_t zero = 0;
+  asm volatile(
+      ZD_WIN_LOAD(ZD_P_WORD)
+      ".set zdb, 0\n\t"
+      ZD_WIN_ROTATIONS(ZD_REDC_HEAD)
+      ".rept %c[blocks]\n\t"
+      ".set zdb, zdb+64\n\t"
+      ZD_WIN_TAKE(ZD_P_BLOCK_WORD)
+      ZD_WIN_ROTATIONS(ZD_REDC_TAIL)
+      ".endr\n\t"
+      ZD_WIN_STORE(ZD_P_WORD)
+      : ZD_WIN_OUTPUTS
+      : [p] "r"(p), [n] "r"(n), [zero] "m"(zero), [blocks] "i"(K / 8 - 1),
+        [n0off] "i"(offsetof(MontWords, n0) - offsetof(MontWords, n))
+      : "cc", "memory");
+  return bit;
+}
+
+// t[i + K .. i + K + 8) += t[i .. i + 8) (where a band left its window) +
+// its carry bit + the carry from the band before; returns the new carry.
+inline uint64_t bandCarry(uint64_t* t, int i, int k, uint64_t bit, uint64_t extra) {
+  u128 acc = static_cast<u128>(bit) + extra;
+  for (int j = 0; j < 8; ++j) {
+    acc += static_cast<u128>(t[i + k + j]) + t[i + j];
+    t[i + k + j] = static_cast<uint64_t>(acc);
+    acc >>= 64;
   }
-};
+  return static_cast<uint64_t>(acc);
+}
+
+// The whole reduction of t[0..2K) by bands; returns the carry bit above
+// t[2K - 1] (t[K..2K) holds the rest).
+template <int K>
+inline uint64_t redcBands(uint64_t* t, const uint64_t* n) {
+  uint64_t extra = 0;
+  for (int i = 0; i < K; i += 8) extra = bandCarry(t, i, K, redcBand<K>(t + i, n), extra);
+  return extra;
+}
+
+// t[0..2K) = 2 t + the squares of a's words on the diagonal, in one pass:
+// the doubling rides the carry flag (adcx of a word with itself), the
+// squares the overflow flag.  t holds the cross products (below 2^(128 K -
+// 1)), so nothing carries out of the top.
+template <int K>
+inline void doubleAddSquares(uint64_t* t, const uint64_t* a) {
+  uint64_t lo, hi, x0, x1, d;
+  asm volatile(
+      "xorl %k[x0], %k[x0]\n\t"
+      ".set zda, 0\n\t"
+      ".set zdt, 0\n\t"
+      ".rept %c[words]\n\t"
+      "movq zda(%[a]), %%rdx\n\t"
+      "mulxq %%rdx, %[lo], %[hi]\n\t"
+      "movq zdt(%[t]), %[x0]\n\t"
+      "movq zdt+8(%[t]), %[x1]\n\t"
+      "adcxq %[x0], %[x0]\n\t"
+      "adcxq %[x1], %[x1]\n\t"
+      "adoxq %[lo], %[x0]\n\t"
+      "adoxq %[hi], %[x1]\n\t"
+      "movq %[x0], zdt(%[t])\n\t"
+      "movq %[x1], zdt+8(%[t])\n\t"
+      ".set zda, zda+8\n\t"
+      ".set zdt, zdt+16\n\t"
+      ".endr\n\t"
+      : [lo] "=&r"(lo), [hi] "=&r"(hi), [x0] "=&r"(x0), [x1] "=&r"(x1), "=&d"(d)
+      : [t] "r"(t), [a] "r"(a), [words] "i"(K)
+      : "cc", "memory");
+}
 #else
 typedef PortableRow AdxRow;
-template <int N>
-using AdxFixedRow = PortableRow;
 #endif
 
 // r = t - N when t >= N, else t, for t = extra:t[0..k) < 2N; without a
@@ -254,6 +564,106 @@ void sqrWith(uint64_t* r, const uint64_t* a, MontWords* m) {
   reduce<FullRow>(r, t, m);
 }
 
+#if defined(__x86_64__)
+// r = t - N when t >= N, else t, for t = top:t[0..K) < 2N and r apart from
+// t: one pass of subtraction into r on one borrow chain, then each word
+// picked by a conditional move on the flag of the borrow and top together
+// (a move from memory reads its source either way).
+template <int K>
+inline void subtractOnce(uint64_t* r, const uint64_t* t, uint64_t top, const uint64_t* n) {
+  uint64_t x;
+  asm volatile(
+      "movq (%[t]), %[x]\n\t"
+      "subq (%[n]), %[x]\n\t"
+      "movq %[x], (%[r])\n\t"
+      ".set zdo, 8\n\t"
+      ".rept %c[rest]\n\t"
+      "movq zdo(%[t]), %[x]\n\t"
+      "sbbq zdo(%[n]), %[x]\n\t"
+      "movq %[x], zdo(%[r])\n\t"
+      ".set zdo, zdo+8\n\t"
+      ".endr\n\t"
+      // top - borrow is all ones exactly when t is below N.
+      "sbbq $0, %[top]\n\t"
+      "sarq $63, %[top]\n\t"
+      ".set zdo, 0\n\t"
+      ".rept %c[words]\n\t"
+      "movq zdo(%[r]), %[x]\n\t"
+      "cmovnzq zdo(%[t]), %[x]\n\t"
+      "movq %[x], zdo(%[r])\n\t"
+      ".set zdo, zdo+8\n\t"
+      ".endr\n\t"
+      : [x] "=&r"(x), [top] "+r"(top)
+      : [r] "r"(r), [t] "r"(t), [n] "r"(n), [rest] "i"(K - 1), [words] "i"(K)
+      : "cc", "memory");
+}
+
+// The products of the fixed widths; mul2 runs two of one width (RSA's two
+// primes) row by row in turn, so that each row's wait for its next
+// multiplier (a reduction word depends on the row before) is filled with
+// the other product's work.
+template <int K>
+struct Fixed {
+  static void start(uint64_t* t, const MontWords* m) {
+    std::memset(t, 0, sizeof(uint64_t) * (K + 1));
+    t[K + 3] = m->n0;
+  }
+  static void mul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
+    start(m->t, m);
+    for (int i = 0; i < K; ++i) fusedRow<K>(m->t, a, m->n, b[i]);
+    subtractOnce<K>(r, m->t, m->t[K], m->n);
+  }
+  static void mul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
+                   const uint64_t* a2, const uint64_t* b2, MontWords* m2) {
+    start(m1->t, m1);
+    start(m2->t, m2);
+    for (int i = 0; i < K; ++i) {
+      fusedRow<K>(m1->t, a1, m1->n, b1[i]);
+      fusedRow<K>(m2->t, a2, m2->n, b2[i]);
+    }
+    subtractOnce<K>(r1, m1->t, m1->t[K], m1->n);
+    subtractOnce<K>(r2, m2->t, m2->t[K], m2->n);
+  }
+  // t = a^2: the cross products a[i] a[j] (i < j) once, by rows (the
+  // bands' last row stores the zero top word), then doubled with the
+  // squares added in one pass.
+  static void square(uint64_t* t, const uint64_t* a) {
+    std::memset(t, 0, sizeof(uint64_t) * K);
+    if constexpr (K <= 16) {
+      t[2 * K - 1] = 0;
+      crossRows<K>(t, a);
+    } else {
+      for (int p = 0; p < K / 4; ++p) crossBand(t + 8 * p, a + 4 * p, K / 4 - 1 - p);
+    }
+    doubleAddSquares<K>(t, a);
+  }
+  static void sqr(uint64_t* r, const uint64_t* a, MontWords* m) {
+    uint64_t* t = m->t;
+    square(t, a);
+    const uint64_t extra = redcBands<K>(t, m->n);
+    subtractOnce<K>(r, t + K, extra, m->n);
+  }
+};
+
+#define ZD_FIXED_WIDTHS(X, arg) X(8, arg) X(16, arg) X(24, arg) X(32, arg) X(48, arg) X(64, arg)
+#endif
+
+// Whether the fixed-width products serve k words (the BMI2/ADX kernel on).
+bool fixedWidth(int k) {
+#if defined(__x86_64__)
+  if (!adxKernel()) return false;
+  switch (k) {
+#define ZD_WIDTH(K, unused) case K:
+    ZD_FIXED_WIDTHS(ZD_WIDTH, ~) return true;
+#undef ZD_WIDTH
+    default: return false;
+  }
+#else
+  (void)k;
+  return false;
+#endif
+}
+
 }  // namespace
 
 #ifdef ZD_TEST_HOOKS
@@ -315,30 +725,50 @@ void montInit(MontWords* m, const BigNum* n) {
   m->n0 = 0 - inv;
 }
 
-// The RSA sizes (1024-, 2048- and 4096-bit moduli and primes) get rows of
-// their length fixed at compile time.
+#if defined(__x86_64__)
+#define ZD_CASE(K, call) \
+  case K: return Fixed<K>::call;
+#define ZD_DISPATCH(k, call) \
+  switch (k) { ZD_FIXED_WIDTHS(ZD_CASE, call) default: break; }
+#else
+#define ZD_DISPATCH(k, call)
+#endif
+
 void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
   if (a == b) return montSqr(r, a, m);
   trace(TraceEvent::kMul);
   if (!adxKernel()) return mulWith<PortableRow>(r, a, b, m);
-  switch (m->k) {
-    case 16: return mulWith<AdxFixedRow<16>>(r, a, b, m);
-    case 32: return mulWith<AdxFixedRow<32>>(r, a, b, m);
-    case 64: return mulWith<AdxFixedRow<64>>(r, a, b, m);
-    default: return mulWith<AdxRow>(r, a, b, m);
-  }
+  if (fixedWidth(m->k)) ZD_DISPATCH(m->k, mul(r, a, b, m))
+  mulWith<AdxRow>(r, a, b, m);
 }
 
 void montSqr(uint64_t* r, const uint64_t* a, MontWords* m) {
   trace(TraceEvent::kSqr);
   if (!adxKernel()) return sqrWith<PortableRow>(r, a, m);
-  switch (m->k) {
-    case 16: return sqrWith<AdxRow, AdxFixedRow<16>>(r, a, m);
-    case 32: return sqrWith<AdxRow, AdxFixedRow<32>>(r, a, m);
-    case 64: return sqrWith<AdxRow, AdxFixedRow<64>>(r, a, m);
-    default: return sqrWith<AdxRow>(r, a, m);
-  }
+  if (fixedWidth(m->k)) ZD_DISPATCH(m->k, sqr(r, a, m))
+  sqrWith<AdxRow>(r, a, m);
 }
+
+void montMul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
+              const uint64_t* a2, const uint64_t* b2, MontWords* m2) {
+  if (a1 == b1 && a2 == b2) return montSqr2(r1, a1, m1, r2, a2, m2);
+  if (a1 != b1 && a2 != b2 && m1->k == m2->k && fixedWidth(m1->k)) {
+    trace(TraceEvent::kMul);
+    trace(TraceEvent::kMul);
+    ZD_DISPATCH(m1->k, mul2(r1, a1, b1, m1, r2, a2, b2, m2))
+  }
+  montMul(r1, a1, b1, m1);
+  montMul(r2, a2, b2, m2);
+}
+
+// Two squares gain nothing from being taken in turn (neither row by row nor
+// band by band measured faster): one after the other.
+void montSqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2, MontWords* m2) {
+  montSqr(r1, a1, m1);
+  montSqr(r2, a2, m2);
+}
+#undef ZD_DISPATCH
+#undef ZD_CASE
 
 namespace {
 

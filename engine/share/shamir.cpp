@@ -7,12 +7,93 @@
 #include "platform/platform.h"
 #include "engine/rand/rand.h"
 
-// One uniformly random octet from the engine's pool; false when the pool
-// could not give one (never a predictable fallback).
-static bool ShareRandomOctet(uint32_t* v) {
-  unsigned char b = 0;
-  if (!RandBytes(&b, 1)) return false;
-  *v = b;
+// Random octets come from the engine's pool in blocks: every draw of the
+// pool gathers the machine's entropy afresh, so a draw per octet made a
+// large secret take minutes.  Every octet taken is wiped from the block.
+constexpr int32_t kShareRandomBlock = 4096;
+// The x values: the odd octets below 128.
+constexpr int32_t kShareXCount = 64;
+
+struct ShareRandom {
+  uint8_t block[kShareRandomBlock];
+  int32_t pos;
+  int32_t len;
+  int64_t octetsLeft;  // secret octets still to share, which size the next block
+  int32_t perOctet;    // random octets one secret octet is expected to take
+  uint8_t xs[kShareXCount];  // the x values, permuted anew for every octet
+};
+
+// The next random octet; false when the pool could not give one (never a
+// predictable fallback).
+static bool ShareRandomOctet(ShareRandom* r, uint32_t* v) {
+  if (r->pos == r->len) {
+    int64_t want = r->octetsLeft * r->perOctet;
+    if (want < 64) want = 64;
+    r->len = static_cast<int32_t>(want < kShareRandomBlock ? want : kShareRandomBlock);
+    r->pos = 0;
+    if (!RandBytes(r->block, r->len)) {
+      r->len = 0;
+      return false;
+    }
+  }
+  *v = r->block[r->pos];
+  r->block[r->pos++] = 0;
+  return true;
+}
+
+// Steps of the shuffle of the x values are taken in groups whose numbers of
+// choices multiply to at most 2^62, one 64-bit draw per group (a draw is
+// taken again less than once in four).
+static int32_t ShareGroupEnd(int32_t from, int32_t n) {
+  uint64_t choices = 1;
+  int32_t end = from;
+  while (end < n && choices * static_cast<uint64_t>(kShareXCount - end) <= (uint64_t(1) << 62)) {
+    choices *= static_cast<uint64_t>(kShareXCount - end);
+    ++end;
+  }
+  return end;
+}
+
+// A uniform value below bound (2 .. 2^62) from eight octets, drawing again
+// at or above the largest multiple of bound below 2^64.
+static bool ShareRandomBelow(ShareRandom* r, uint64_t bound, uint64_t* v) {
+  // 2^64 mod bound; none is taken again when bound divides 2^64.
+  const uint64_t excess = (uint64_t(0) - bound) % bound;
+  for (;;) {
+    uint64_t u = 0;
+    for (int k = 0; k < 8; ++k) {
+      uint32_t o = 0;
+      if (!ShareRandomOctet(r, &o)) return false;
+      u = (u << 8) | o;
+    }
+    if (excess == 0 || u < uint64_t(0) - excess) {
+      *v = u % bound;
+      zd::secureWipe(&u, sizeof u);
+      return true;
+    }
+  }
+}
+
+// The first n x values of a uniformly random order of all 64, as drawing
+// each one uniformly among those not yet taken gives them: a Fisher-Yates
+// shuffle whose choices are the mixed-radix digits of one draw per group.
+static bool ShareDrawXs(ShareRandom* r, int32_t n) {
+  for (int32_t from = 0; from < n;) {
+    const int32_t end = ShareGroupEnd(from, n);
+    uint64_t choices = 1;
+    for (int32_t s = from; s < end; ++s) choices *= static_cast<uint64_t>(kShareXCount - s);
+    uint64_t digits = 0;
+    if (choices > 1 && !ShareRandomBelow(r, choices, &digits)) return false;
+    for (int32_t s = from; s < end; ++s) {
+      const uint64_t k = static_cast<uint64_t>(kShareXCount - s);
+      const int32_t pick = s + static_cast<int32_t>(digits % k);
+      digits /= k;
+      const uint8_t x = r->xs[pick];
+      r->xs[pick] = r->xs[s];
+      r->xs[s] = x;
+    }
+    from = end;
+  }
   return true;
 }
 
@@ -201,24 +282,52 @@ int SHARE_Flush(ShareContext* ctx, ShareBuffer* shares) {
   return 1;
 }
 
+// a x for every a and each of the 64 x values (row k is x = 2k + 1): one
+// lookup a product, where the tables of logarithms take three and a
+// reduction.  Built by the compiler.
+struct ShareXProducts {
+  uint8_t row[kShareXCount][256];
+};
+
+constexpr ShareXProducts shareMakeXProducts() {
+  ShareXProducts p{};
+  for (int k = 0; k < kShareXCount; ++k) {
+    const uint32_t logX = kGf256Tables.log[2 * k + 1];
+    for (int a = 1; a < 256; ++a) p.row[k][a] = static_cast<uint8_t>(kGf256Tables.exp[(kGf256Tables.log[a] + logX) % 255]);
+  }
+  return p;
+}
+
+constexpr ShareXProducts kShareXProducts = shareMakeXProducts();
+
 int SHARE_EmitPoints(ShareContext* ctx, const Gf256Poly* poly, ShareBuffer* shares) {
-  uint32_t xs[kShareMaxShares] = {};
-  for (int32_t i = 0; i < ctx->n; ++i) {
-    uint32_t x;
-    do {
-      if (!ShareRandomOctet(&x)) return 0;
-      x = (x & 0x7E) | 1;
-    } while (SHARE_ContainsX(xs, i, x));
-    xs[i] = x;
-    uint8_t* st = ctx->staging[i];
-    st[ctx->staged[i]++] = static_cast<uint8_t>(x);
-    st[ctx->staged[i]++] = static_cast<uint8_t>(POLY_Eval(poly, x));
-    if (ctx->staged[i] >= ctx->capacity && !SHARE_Flush(ctx, shares)) return 0;
+  ShareRandom* r = ctx->random;
+  if (!r || !ShareDrawXs(r, ctx->n)) return 0;
+  // f(x) of every share's x by Horner's rule, the shares side by side so
+  // that their chains of lookups overlap.
+  const int32_t n = ctx->n;
+  const uint8_t* rows[kShareMaxShares];
+  uint8_t ys[kShareMaxShares];
+  const int32_t degree = poly->degree < 0 ? 0 : poly->degree;
+  for (int32_t j = 0; j < n; ++j) {
+    rows[j] = kShareXProducts.row[r->xs[j] >> 1];
+    ys[j] = static_cast<uint8_t>(poly->coefficient[degree]);
+  }
+  for (int32_t i = degree - 1; i >= 0; --i) {
+    const uint8_t c = static_cast<uint8_t>(poly->coefficient[i]);
+    for (int32_t j = 0; j < n; ++j) ys[j] = static_cast<uint8_t>(rows[j][ys[j]] ^ c);
+  }
+  for (int32_t j = 0; j < n; ++j) {
+    uint8_t* st = ctx->staging[j];
+    st[ctx->staged[j]++] = r->xs[j];
+    st[ctx->staged[j]++] = ys[j];
+    if (ctx->staged[j] >= ctx->capacity && !SHARE_Flush(ctx, shares)) return 0;
   }
   return 1;
 }
 
 int SHARE_SplitByte(ShareContext* ctx, uint32_t v, ShareBuffer* shares) {
+  if (!ctx->random) return 0;
   Gf256Poly f;
   POLY_Init(&f, ctx->t - 1);
   POLY_SetCoef(&f, 0, v);
@@ -227,7 +336,7 @@ int SHARE_SplitByte(ShareContext* ctx, uint32_t v, ShareBuffer* shares) {
   int ok = 1;
   for (int32_t i = 1; ok && i < ctx->t; ++i) {
     uint32_t c = 0;
-    while (ok && c == 0) ok = ShareRandomOctet(&c);
+    while (ok && c == 0) ok = ShareRandomOctet(ctx->random, &c);
     POLY_SetCoef(&f, i, c);
   }
   if (ok) ok = SHARE_EmitPoints(ctx, &f, shares);
@@ -237,11 +346,28 @@ int SHARE_SplitByte(ShareContext* ctx, uint32_t v, ShareBuffer* shares) {
 
 int SHARE_Split(ShareContext* ctx, const ShareBuffer* secret, ShareBuffer* shares) {
   if (ctx->n < 1 || !SHARE_AllocBuffers(ctx)) return 0;
+  ShareRandom* r = new (std::nothrow) ShareRandom;
+  if (!r) {
+    SHARE_FreeBuffers(ctx);
+    return 0;
+  }
+  r->pos = r->len = 0;
+  r->octetsLeft = secret->len;
+  // t - 1 coefficients (a zero drawn again) and eight octets per group of
+  // the shuffle.
+  int32_t groups = 0;
+  for (int32_t from = 0; from < ctx->n; ++groups) from = ShareGroupEnd(from, ctx->n);
+  r->perOctet = ctx->t + 8 * groups;
+  for (int32_t i = 0; i < kShareXCount; ++i) r->xs[i] = static_cast<uint8_t>(2 * i + 1);
+  ctx->random = r;
   int ok = 1;
-  for (int32_t i = 0; ok && i < secret->len; ++i) ok = SHARE_SplitByte(ctx, secret->data[i], shares);
+  for (int32_t i = 0; ok && i < secret->len; ++i, --r->octetsLeft) ok = SHARE_SplitByte(ctx, secret->data[i], shares);
   if (ok) ok = SHARE_Flush(ctx, shares);
   if (ok)
     for (int32_t i = 0; i < ctx->n; ++i) shares[i].len = ctx->written[i];
+  ctx->random = nullptr;
+  zd::secureWipe(r, sizeof *r);
+  delete r;
   SHARE_FreeBuffers(ctx);
   return ok;
 }

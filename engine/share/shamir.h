@@ -82,6 +82,9 @@ struct ShareBuffer {
   int32_t len;
 };
 
+// Splitting: random octets taken from the pool in blocks (shamir.cpp).
+struct ShareRandom;
+
 struct ShareContext {
   int32_t n;  // number of shares
   int32_t t;  // threshold; the polynomial degree is t - 1
@@ -94,6 +97,7 @@ struct ShareContext {
   // the same x values.
   uint8_t lagrangeSet[32];
   uint8_t lagrange[256];
+  ShareRandom* random;  // while SHARE_Split runs
 };
 
 // 1, or 0 when n or t are out of range (0, above 64, t above n).

@@ -88,3 +88,11 @@ int JniApiSession::ocspVerifyResMsg(const BinStr& a, const BinStr& b_, int x, Bi
   if (rc == 0) rc = take(b[2], out);
   return done(rc);
 }
+
+int JniApiSession::ocspGetCertStatus(int a, int b, BinStr& status, int* c) {
+  char buf[20];
+  javaMark(buf);
+  int rc = TAVO_OCSP_GetCertStatus(m_ctx, a, b, buf, c);
+  if (rc == 0) rc = takeText(buf, status);
+  return done(rc);
+}

@@ -191,59 +191,55 @@ TEST(ApiContext, OptionGroups) {
   EXPECT_EQ(zdTestOptions(d.p), 0x222u);
 }
 
-// Run in a child process per zone (the zone is read once per process):
-// ZD_TZ_SHIFT is UTC minus the zone's standard time, in seconds.
-TEST(ApiContextZone, TimeTexts) {
-  const char* shiftText = getenv("ZD_TZ_SHIFT");
-  if (!shiftText) GTEST_SKIP() << "runs under ApiContext.TimeTextsInTwoZones";
-  const time_t shift = std::atoi(shiftText);
-  Ctx c;
-  struct Case {
-    const char* text;
-    int rc;
-    time_t t;     // as UTC
-    bool local;   // read in the zone
-  };
-  const Case cases[] = {
-      {"2020-01-02 03:04:05", 0, 1577934245, true},
-      {"20200102030405", 0, 1577934245, true},
-      {"20200102030405Z", 0, 1577934245, false},
-      {"20200102030405z", 0, 1577934245, false},
-      {"20380119031408Z", 0, 2147483648LL, false},
-      {"20500101000000Z", 0, 2524608000LL, false},
-      {"200102030405", 1242, 0, false},             // two-digit year
-      {"2020010203040", 1242, 0, false},            // 13 digits
-      {"20200102030405X", 1242, 0, false},          // 15th not Z
-      {"2020a102030405", 1242, 0, false},           // not digits
-      {"19700101000010Z", 1242, 0, false},          // below 50 seconds
-      {"19690101000000Z", 1242, 0, false},          // before 1970
-      {"2020-01-02 03:04:05.123", 1242, 0, false},  // more than 19 characters
-  };
-  for (const auto& k : cases) {
-    time_t t = 0;
-    EXPECT_EQ(TAVO_API_Str2Time(c.p, k.text, &t), k.rc) << k.text;
-    if (k.rc == 0) {
-      EXPECT_EQ(t, k.t + (k.local ? shift : 0)) << k.text;
+// Time texts in zones without daylight saving and with it (New York in
+// winter, Sydney and Chatham in summer and in winter): a local text names
+// the instant date(1) gives it under the same TZ.
+TEST(ApiContext, TimeTextsInEveryKindOfZone) {
+  for (const char* zone : {"UTC", "Asia/Seoul", "America/New_York", "Australia/Sydney", "Pacific/Chatham"}) {
+    SCOPED_TRACE(zone);
+    zdtest::ScopedZone tz(zone);
+    auto localSeconds = [](const char* text) {
+      std::string out;
+      EXPECT_EQ(zdtest::run(std::string("date -d ") + zdtest::shellQuote(text) + " +%s", &out), 0);
+      return static_cast<time_t>(std::atoll(out.c_str()));
+    };
+    const time_t winter = localSeconds("2020-01-02 03:04:05"), summer = localSeconds("2020-07-02 03:04:05");
+    Ctx c;
+    struct Case {
+      const char* text;
+      int rc;
+      time_t t;
+    };
+    const Case cases[] = {
+        {"2020-01-02 03:04:05", 0, winter},
+        {"20200102030405", 0, winter},
+        {"20200702030405", 0, summer},
+        {"2020-07-02 03:04:05", 0, summer},
+        {"20200102030405Z", 0, 1577934245},
+        {"20200102030405z", 0, 1577934245},
+        {"20380119031408Z", 0, 2147483648LL},
+        {"20500101000000Z", 0, 2524608000LL},
+        {"200102030405", 1242, 0},             // two-digit year
+        {"2020010203040", 1242, 0},            // 13 digits
+        {"20200102030405X", 1242, 0},          // 15th not Z
+        {"2020a102030405", 1242, 0},           // not digits
+        {"19700101000010Z", 1242, 0},          // below 50 seconds
+        {"19690101000000Z", 1242, 0},          // before 1970
+        {"2020-01-02 03:04:05.123", 1242, 0},  // more than 19 characters
+    };
+    for (const auto& k : cases) {
+      time_t t = 0;
+      EXPECT_EQ(TAVO_API_Str2Time(c.p, k.text, &t), k.rc) << k.text;
+      if (k.rc == 0) {
+        EXPECT_EQ(t, k.t) << k.text;
+      }
     }
-  }
-  time_t t;
-  EXPECT_EQ(TAVO_API_Str2Time(c.p, "19700101000010Z", &t), 1242);
-  EXPECT_EQ(c.err(), "[TAVO_API_Str2Time] " +
-                         cp949("1970년 이전 시간이나 2038년 1월 19일 03:14:07이후 시간은 지원하지 않습니다."));
-  EXPECT_EQ(TAVO_API_Str2Time(c.p, "20200102030", &t), 1242);
-  EXPECT_EQ(c.err(), "[TAVO_API_Str2Time] " + cp949("시간은 YYYYMMDDhhmmss(z(Z)) 형식으로 설정해야 한다."));
-}
-
-TEST(ApiContext, TimeTextsInTwoZones) {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  self[n] = 0;
-  for (const char* zone : {"TZ=UTC ZD_TZ_SHIFT=0", "TZ=Asia/Seoul ZD_TZ_SHIFT=-32400"}) {
-    std::string out;
-    int rc = zdtest::run(std::string("env ") + zone + " " + self + " --gtest_filter=ApiContextZone.TimeTexts 2>&1", &out);
-    EXPECT_EQ(rc, 0) << zone << "\n" << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    time_t t;
+    EXPECT_EQ(TAVO_API_Str2Time(c.p, "19700101000010Z", &t), 1242);
+    EXPECT_EQ(c.err(), "[TAVO_API_Str2Time] " +
+                           cp949("1970년 이전 시간이나 2038년 1월 19일 03:14:07이후 시간은 지원하지 않습니다."));
+    EXPECT_EQ(TAVO_API_Str2Time(c.p, "20200102030", &t), 1242);
+    EXPECT_EQ(c.err(), "[TAVO_API_Str2Time] " + cp949("시간은 YYYYMMDDhhmmss(z(Z)) 형식으로 설정해야 한다."));
   }
 }
 

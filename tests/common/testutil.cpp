@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fstream>
 #include <iconv.h>
@@ -395,6 +396,22 @@ void dropDacOverride() {
   if (syscall(SYS_capget, &head, caps) != 0) return;
   caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
   syscall(SYS_capset, &head, caps);
+}
+
+ScopedZone::ScopedZone(const std::string& zone) {
+  const char* former = getenv("TZ");
+  m_had = former != nullptr;
+  if (former) m_former = former;
+  setenv("TZ", zone.c_str(), 1);
+  tzset();
+}
+
+ScopedZone::~ScopedZone() {
+  if (m_had)
+    setenv("TZ", m_former.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace zdtest

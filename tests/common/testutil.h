@@ -66,6 +66,20 @@ std::string shellQuote(const std::string& s);
 void limitFileSize(unsigned long bytes);
 void dropDacOverride();
 
+// The process's TZ set to zone (tzset run) for the object's lifetime, the
+// former value (or its absence) restored after.  Child processes inherit it.
+class ScopedZone {
+ public:
+  explicit ScopedZone(const std::string& zone);
+  ~ScopedZone();
+  ScopedZone(const ScopedZone&) = delete;
+  ScopedZone& operator=(const ScopedZone&) = delete;
+
+ private:
+  bool m_had = false;
+  std::string m_former;
+};
+
 // A UTF-8 text as CP949, converted by glibc's iconv (the oracle for the
 // library's Korean texts); fails the current test when iconv refuses it.
 std::string cp949(const std::string& utf8);

@@ -62,8 +62,13 @@ const BinStr* TCertListProcess::getExtensionValue(int kind) {
 // from the memo when these bytes were decoded before.
 int TCertListProcess::decodeCertList(const BinStr& crl) {
   const char* method = "parseCertList";
+  m_pTBSCertList = nullptr;
+  m_crl.reset();
   if (m_pMemo) m_crl = m_pMemo->find(crl);
-  if (m_crl) return 0;
+  if (m_crl) {
+    m_pTBSCertList = &m_crl->list.getTBSCertList();
+    return 0;
+  }
   std::shared_ptr<CrlMemo::Decoded> fresh(new (std::nothrow) CrlMemo::Decoded);
   if (!fresh) {
     return ZD_FAIL(kCls, method, "m_pTBSCertList", 2, "The memory(m_pTBSCertList) allocation is failed.");
@@ -97,6 +102,7 @@ int TCertListProcess::decodeCertList(const BinStr& crl) {
     m_pMemo->keep(fresh);
   }
   m_crl = fresh;
+  m_pTBSCertList = &tbs;
   return 0;
 }
 
@@ -105,7 +111,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
   const char* method = "parseCertList";
 
   if (const int rc = decodeCertList(crl)) return rc;
-  TTBSCertList& tbs = m_crl->list.getTBSCertList();
+  TTBSCertList& tbs = *m_pTBSCertList;
   m_bsIssuerDN = m_crl->issuerDN;
   if (m_pMemo && issuerCert && subjectCert) {
     if (const CrlMemo::Verdict* kept = m_crl->verdict(*issuerCert, *subjectCert)) return restore(*kept, tbs);
@@ -643,13 +649,12 @@ int TCertListProcess::existMatchName(RGeneralNames& names1, RGeneralNames& names
 
 int TCertListProcess::isRevoked(const BinStr& serial, bool* revoked, BinStr* entry, bool contentsOctets) {
   const char* method = "isRevoked";
-  if (!m_crl) {
+  if (!m_pTBSCertList) {
     return ZD_FAIL(kCls, method, "m_pTBSCertList", 1, "First, use parseCertList");
   }
   if (revoked) *revoked = false;
-  TTBSCertList& tbs = m_crl->list.getTBSCertList();
-  if (tbs.isRevoked(serial, revoked, entry, contentsOctets) != 0) {
-    return ZD_FAIL(kCls, method, "m_pTBSCertList", 2, tbs.getErrorMessage());
+  if (m_pTBSCertList->isRevoked(serial, revoked, entry, contentsOctets) != 0) {
+    return ZD_FAIL(kCls, method, "m_pTBSCertList", 2, m_pTBSCertList->getErrorMessage());
   }
   return 0;
 }

@@ -99,6 +99,9 @@ class TCertListProcess : public PObject {
   CrlMemo* m_pMemo = nullptr;
   // The decoded CRL: the memo's, or this object's own.
   std::shared_ptr<CrlMemo::Decoded> m_crl;
+  // The CRL's TBSCertList, null before parseCertList decoded one: it lies
+  // in m_crl, which keeps it alive.
+  TTBSCertList* m_pTBSCertList = nullptr;
   int32_t m_nRevokedCount = 0;
   int64_t m_tThisUpdate = 0;
   int64_t m_tNextUpdate = 0;

@@ -223,16 +223,31 @@ int readKeyedValues(const BinStr& text, int notInTable, std::vector<KeyedValue>&
   return badKey != 0 ? 2 : 0;
 }
 
-// The one attribute of RDN i of name, for the name comparisons.  Codes, in
-// order: RDN not decodable, not exactly one attribute, attribute not
-// decodable, type unreadable (first + 0 .. first + 3).
-int singleAttribute(RRDNSequence& name, int i, int first, BinStr& type, RAttributeTypeAndValue& atv) {
+// One attribute of an RDN as the name comparisons read it.
+struct RdnAttribute {
+  BinStr type;
+  BinStr value;  // the value's DER
+};
+
+// The attributes of RDN i of name, for the name comparisons: an RDN is a
+// set, so a multi-valued one (CN+serialNumber) is read whole.  Codes, in
+// order: RDN not decodable, no attribute, attribute not decodable, type
+// unreadable, value unreadable (first + 0 .. first + 4).
+int rdnAttributes(RRDNSequence& name, int i, int first, std::vector<RdnAttribute>& out) {
+  out.clear();
   RRelativeDistinguishedName rdn;
   if (rdn.fromASN1Object(BinStr(name.get(i))) != 0 || name.getStatus() != 0) return first;
-  if (rdn.getCount() != 1) return first + 1;
-  if (atv.fromASN1Object(BinStr(rdn.get(0))) != 0 || rdn.getStatus() != 0) return first + 2;
-  type = atv.getType();
-  if (atv.getStatus() != 0) return first + 3;
+  if (rdn.getCount() < 1) return first + 1;
+  for (int j = 0; j < rdn.getCount(); ++j) {
+    RAttributeTypeAndValue atv;
+    if (atv.fromASN1Object(BinStr(rdn.get(j))) != 0 || rdn.getStatus() != 0) return first + 2;
+    RdnAttribute a;
+    a.type = atv.getType();
+    if (atv.getStatus() != 0) return first + 3;
+    a.value = atv.getValue();
+    if (atv.getStatus() != 0) return first + 4;
+    out.push_back(a);
+  }
   return 0;
 }
 
@@ -253,20 +268,29 @@ int compareValues(const BinStr& outerDer, const BinStr& innerDer) {
   return a == b ? 0 : 16;
 }
 
-// RDN i of outer against RDN i of inner (both single-valued).
+// RDN i of outer against RDN i of inner: the same number of attributes, and
+// each attribute of outer equal to its own attribute of inner, in any
+// order (value equality is an equivalence, so taking the first free equal
+// one never misses a pairing).
 int compareRdnAt(RRDNSequence& outer, RRDNSequence& inner, int i) {
-  BinStr outerType, innerType;
-  RAttributeTypeAndValue outerAtv, innerAtv;
-  int rc = singleAttribute(outer, i, 2, outerType, outerAtv);
+  std::vector<RdnAttribute> outerAttrs, innerAttrs;
+  int rc = rdnAttributes(outer, i, 2, outerAttrs);
   if (rc != 0) return rc;
-  BinStr outerValue(outerAtv.getValue());
-  if (outerAtv.getStatus() != 0) return 6;
-  rc = singleAttribute(inner, i, 7, innerType, innerAtv);
+  rc = rdnAttributes(inner, i, 7, innerAttrs);
   if (rc != 0) return rc;
-  if (outerType != innerType) return 16;
-  BinStr innerValue(innerAtv.getValue());
-  if (innerAtv.getStatus() != 0) return 11;
-  return compareValues(outerValue, innerValue);
+  if (outerAttrs.size() != innerAttrs.size()) return 16;
+  std::vector<bool> used(innerAttrs.size(), false);
+  for (const RdnAttribute& o : outerAttrs) {
+    bool found = false;
+    for (size_t k = 0; k < innerAttrs.size() && !found; ++k) {
+      if (used[k] || innerAttrs[k].type != o.type) continue;
+      rc = compareValues(o.value, innerAttrs[k].value);
+      if (rc != 0 && rc != 16) return rc;
+      if (rc == 0) used[k] = found = true;
+    }
+    if (!found) return 16;
+  }
+  return 0;
 }
 
 bool sameEncoding(const RRDNSequence& a, const RRDNSequence& b) {
@@ -281,16 +305,15 @@ bool sameEncoding(const RRDNSequence& a, const RRDNSequence& b) {
 // side, whose failure decides first, and 0 when all read.
 int readsAsComparable(const RRDNSequence& nameIn) {
   RRDNSequence name(nameIn);
+  std::vector<RdnAttribute> attrs;
   for (int i = 0; i < name.getCount(); ++i) {
-    BinStr type;
-    RAttributeTypeAndValue atv;
-    int rc = singleAttribute(name, i, 2, type, atv);
+    const int rc = rdnAttributes(name, i, 2, attrs);
     if (rc != 0) return rc;
-    BinStr value(atv.getValue());
-    if (atv.getStatus() != 0) return 6;
-    ASN1Object parsed;
-    if (parsed.fromASN1Object(value) != 0) return 12;
-    if (UDNSettings::GetComparableValue(parsed.getPrimitiveTag(), value) != 0) return 14;
+    for (RdnAttribute& a : attrs) {
+      ASN1Object parsed;
+      if (parsed.fromASN1Object(a.value) != 0) return 12;
+      if (UDNSettings::GetComparableValue(parsed.getPrimitiveTag(), a.value) != 0) return 14;
+    }
   }
   return 0;
 }
@@ -414,19 +437,15 @@ int UDNSettings::IncludeByName(const RRDNSequence& nameIn, const RRDNSequence& b
 
 int UDNSettings::IncludeAttribute(const char* typeOid, const RRDNSequence& nameIn, BinStr& value) {
   RRDNSequence name(nameIn);
+  std::vector<RdnAttribute> attrs;
   for (int i = 0; i < name.getCount(); ++i) {
-    RRelativeDistinguishedName rdn;
-    if (rdn.fromASN1Object(BinStr(name.get(i))) != 0 || name.getStatus() != 0) return 1;
-    if (rdn.getCount() != 1) return 2;
-    RAttributeTypeAndValue atv;
-    if (atv.fromASN1Object(BinStr(rdn.get(0))) != 0 || rdn.getStatus() != 0) return 3;
-    BinStr type(atv.getType());
-    if (atv.getStatus() != 0) return 4;
-    if (type != typeOid) continue;
-    BinStr found(atv.getValue());
-    if (atv.getStatus() != 0) return 5;
-    value = found;
-    return 0;
+    const int rc = rdnAttributes(name, i, 1, attrs);
+    if (rc != 0) return rc;
+    for (const RdnAttribute& a : attrs) {
+      if (a.type != typeOid) continue;
+      value = a.value;
+      return 0;
+    }
   }
   return 0;
 }

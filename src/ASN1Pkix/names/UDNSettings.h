@@ -25,7 +25,8 @@ class UDNSettings {
   // outside the attribute table.
   static int CompareDNString(const BinStr& a, const BinStr& b);
   // 0 when a and b hold equal RDNs in the same order; 1 counts differ; 16 an
-  // RDN differs; 2-15 an RDN or value that cannot be read.
+  // RDN differs; 2-15 an RDN or value that cannot be read.  An RDN is a set:
+  // two are equal when they hold the same attributes in any order.
   static int CompareByName(const RRDNSequence& a, const RRDNSequence& b);
   // Whether a and b name the same entity: equal by value (CompareByName),
   // or written in other string types with equal DN text that lost no
@@ -36,8 +37,8 @@ class UDNSettings {
   // in the subtree of base); 1 name is shorter; 16 an RDN differs; 2-15 as
   // for CompareByName.
   static int IncludeByName(const RRDNSequence& name, const RRDNSequence& base);
-  // value := DER of the first attribute of that type; 0 also when absent
-  // (value then unchanged).
+  // value := DER of the first attribute of that type, inside multi-valued
+  // RDNs too; 0 also when absent (value then unchanged).
   static int IncludeAttribute(const char* typeOid, const RRDNSequence& name, BinStr& value);
   // ldapDN := the items of text, values escaped and in UTF-8.  1 empty text,
   // 2 an over-long key.

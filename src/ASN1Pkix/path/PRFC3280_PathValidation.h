@@ -150,6 +150,8 @@ class PRFC3280_PathValidation : public PObject {
   int modifyPermittedSubtrees(RGeneralSubtrees& subtrees);
   int modifyExcludedSubtrees(RGeneralSubtrees& subtrees);
   int validateSubjectName(RRDNSequence& subject);
+  // The subject's emailAddress attribute against the mail constraints.
+  int validateSubjectMail(RRDNSequence& subject);
 
   bool isCAPosition() const { return m_nIndex < m_nCertCount - 1 || m_nMode == 1; }
   bool isLastPosition() const { return m_nIndex == m_nCertCount - 1; }

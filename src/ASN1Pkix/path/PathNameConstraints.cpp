@@ -256,6 +256,26 @@ int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsid
   return 0;
 }
 
+int PRFC3280_PathValidation::validateSubjectMail(RRDNSequence& subject) {
+  // The attribute depends on the name's bytes alone: read once per memo.
+  const BinStr key = m_pMemo ? PathMemo::nameKey("M", subject) : BinStr();
+  const BinStr* kept = m_pMemo ? m_pMemo->nameFinding(key) : nullptr;
+  BinStr mail;
+  if (kept) {
+    mail = *kept;
+  } else if (UDNSettings::IncludeAttribute("1 2 840 113549 1 9 1", subject, mail) != 0) {
+    return ZD_FAIL(kCls, "GetAttributeValue", "UDNSettings::IncludeAttribute", 3, "The SubjectDN is wrong format.");
+  } else if (m_pMemo) {
+    m_pMemo->keepNameFinding(key, mail);
+  }
+  if (mail.isEmpty()) return 0;
+  ASN1IA5String ia5;
+  BinStr text;
+  if (ia5.fromASN1Object(mail) == 0) text = ia5.getValue();
+  if (text.isEmpty()) return 0;
+  return checkName(kRFC822, text, 4, 4, zd::path::kSubjectOutsideLast, zd::path::kSubjectInsideLast, "Subject");
+}
+
 int PRFC3280_PathValidation::validateSubjectName(RRDNSequence& subject) {
   if (!subject.isEmpty()) {
     // The subject's DER is written only where a DN constraint reads it.
@@ -265,27 +285,11 @@ int PRFC3280_PathValidation::validateSubjectName(RRDNSequence& subject) {
           checkName(kDN, subjectDer, 2, 4, zd::path::kSubjectOutsideLast, zd::path::kSubjectInsideLast, "Subject");
       if (rc != 0) return rc;
     }
-    int rc = 0;
-    // The e-mail address attribute depends on the name's bytes alone: read
-    // once per memo.
-    const BinStr key = m_pMemo ? PathMemo::nameKey("M", subject) : BinStr();
-    const BinStr* kept = m_pMemo ? m_pMemo->nameFinding(key) : nullptr;
-    BinStr mail;
-    if (kept) {
-      mail = *kept;
-    } else if (UDNSettings::IncludeAttribute("1 2 840 113549 1 9 1", subject, mail) != 0) {
-      return ZD_FAIL(kCls, "GetAttributeValue", "UDNSettings::IncludeAttribute", 3, "The SubjectDN is wrong format.");
-    } else if (m_pMemo) {
-      m_pMemo->keepNameFinding(key, mail);
-    }
-    if (!mail.isEmpty()) {
-      ASN1IA5String ia5;
-      BinStr text;
-      if (ia5.fromASN1Object(mail) == 0) text = ia5.getValue();
-      if (!text.isEmpty()) {
-        rc = checkName(kRFC822, text, 4, 4, zd::path::kSubjectOutsideLast, zd::path::kSubjectInsideLast, "Subject");
-        if (rc != 0) return rc;
-      }
+    // The e-mail address attribute is read only where a mail constraint
+    // needs it: a subject it cannot be read from fails nothing else.
+    if (m_Permitted[kRFC822].constrained || !m_Excluded[kRFC822].values.empty()) {
+      const int rc = validateSubjectMail(subject);
+      if (rc != 0) return rc;
     }
   }
   const BinStr& san = current().m_bsSubjectAltName;

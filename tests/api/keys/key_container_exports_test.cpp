@@ -386,6 +386,8 @@ TEST(KeyContainerExports, KeyDescriptions) {
       {"rsa:3072", "RSA", "Unknown"},        {"ec:sect163k1", "ECC", "WTLS 3"},    {"ec:c2pnb163v1", "ECC", "WTLS 5"},
       {"ec:secp160r1", "ECC", "WTLS 7"},     {"ec:secp224r1", "ECC", "Unknown"},   {"kcdsa:1024", "KCDSA", "1024 Bits"},
       {"kcdsa:2048", "KCDSA", "2048 Bits"},
+      // By the bits: a 1023-bit modulus fills 128 octets as a 1024-bit one does.
+      {"rsa:1023", "RSA", "Unknown"},        {"rsa:2047", "RSA", "Unknown"},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.kind);

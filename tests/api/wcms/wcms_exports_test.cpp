@@ -193,8 +193,19 @@ TEST(WcmsExports, SignedContentRefusals) {
                          "TAVO_WCMS_MakeSignedContent", "SignedContent에서 지원하지 않는 서명 알고리즘입니다."));
   Bin key(pki().rsaSigner.pkcs8);
   EXPECT_EQ(TAVO_WCMS_MakeSignedContent(c.p, cert.p(), key.p(), data.p(), "not a time", msg.p()), 1242);
-  EXPECT_TRUE(failedWith(c, TAVO_WCMS_MakeSignedContent(c.p, cert.p(), key.p(), data.p(), "2050-01-01 00:00:00", msg.p()),
-                         1520, "TAVO_WCMS_MakeSignedContent", "서명 메시지(SignedContent)를 구성하는데 실패하였습니다."));
+  // Signing times the message's UTCTime cannot hold are the caller's text,
+  // before 1950 and from 2050 alike (read in a zone fixed here).
+  {
+    zdtest::ScopedZone tz("Asia/Seoul");
+    for (const char* when : {"20500101120000", "2050-06-01 00:00:00", "19491231235959"}) {
+      EXPECT_EQ(TAVO_WCMS_MakeSignedContent(c.p, cert.p(), key.p(), data.p(), when, msg.p()), 1242) << when;
+    }
+    EXPECT_TRUE(failedWith(c, TAVO_WCMS_MakeSignedContent(c.p, cert.p(), key.p(), data.p(), "20500101120000", msg.p()),
+                           1242, "TAVO_WCMS_MakeSignedContent",
+                           "SignedContent의 서명 시간은 1950년부터 2049년까지만 지원합니다."));
+    EXPECT_EQ(TAVO_WCMS_MakeSignedContent(c.p, cert.p(), key.p(), data.p(), "20491231120000", msg.p()), 0);
+    TAVO_BINSTR_Delete(msg.p());
+  }
   EXPECT_EQ(msg.b.pData, nullptr);
 }
 

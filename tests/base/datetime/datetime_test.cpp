@@ -1,10 +1,10 @@
-// DateTime.  The zone is cached once per process, so the zone-dependent
-// tests run in child processes of this program, one per TZ; the oracle for
-// seconds and for local time is the date command.
+// DateTime.  Local time follows the zone's rules for each instant, so the
+// zone-dependent checks run in one process under several TZ values, with
+// and without daylight saving in effect; the oracle for seconds and for
+// local time is the date command under the same TZ.
 #include "base/DateTime.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <limits>
@@ -15,18 +15,19 @@
 
 namespace {
 
-const char* kZoneVar = "ZD_TEST_ZONE";
-
 // Seconds or text by the date command, in the process's zone.
-long long dateSeconds(const std::string& utcText) {
+long long dateSeconds(const std::string& text, bool utc = true) {
   std::string out;
-  EXPECT_EQ(zdtest::run("date -u -d " + zdtest::shellQuote(utcText) + " +%s", &out), 0) << utcText;
+  EXPECT_EQ(zdtest::run(std::string("date ") + (utc ? "-u " : "") + "-d " + zdtest::shellQuote(text) + " +%s", &out),
+            0)
+      << text;
   return std::atoll(out.c_str());
 }
-std::string dateText(long long t, bool utc) {
+std::string dateText(long long t, bool utc, const char* pattern = "+%Y-%m-%d %H:%M:%S") {
   std::string out;
-  EXPECT_EQ(zdtest::run(std::string("date ") + (utc ? "-u " : "") + "-d @" + std::to_string(t) +
-                            " '+%Y-%m-%d %H:%M:%S'", &out),
+  EXPECT_EQ(zdtest::run(std::string("date ") + (utc ? "-u " : "") + "-d @" + std::to_string(t) + " " +
+                            zdtest::shellQuote(pattern),
+                        &out),
             0);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
@@ -34,96 +35,91 @@ std::string dateText(long long t, bool utc) {
 std::string str(const BinStr& s) { return std::string(s.c_str(), static_cast<size_t>(s.getLength())); }
 
 // Times read and written in every zone: before 1970, the 32-bit limit and
-// beyond, the last UTCTime year and the first GeneralizedTime one.
+// beyond, the last UTCTime year and the first GeneralizedTime one, and a
+// southern summer and winter day.
 const char* kTimes[] = {"1960-01-01 00:00:00", "1969-12-31 23:59:59", "1970-01-01 00:00:00",
                         "2011-01-01 00:00:00", "2012-02-29 12:34:56", "2038-01-19 03:14:07",
                         "2038-01-19 03:14:08", "2049-12-31 23:59:59", "2050-01-01 00:00:00",
-                        "2106-02-07 06:28:16"};
+                        "2106-02-07 06:28:16", "2030-01-02 03:04:05", "2030-07-02 03:04:05"};
+
+// Zones without daylight saving (UTC, Korea) and with it, northern and
+// southern, and one of 45 minutes (Chatham).
+const char* const kZones[] = {"UTC", "Asia/Seoul", "America/New_York", "Australia/Sydney", "Pacific/Chatham"};
+
+// "+1345" -> seconds east.
+int secondsEast(const std::string& z) {
+  const int v = std::atoi(z.c_str() + 1);
+  return (z[0] == '-' ? -1 : 1) * ((v / 100) * 3600 + (v % 100) * 60);
+}
 
 }  // namespace
 
-// Runs this program once per zone with the DateTimeInZone tests registered.
-TEST(DateTime, EveryZoneInItsOwnProcess) {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  self[n] = 0;
-  for (const char* zone : {"UTC", "Asia/Seoul", "America/New_York"}) {
-    std::string out;
-    int rc = zdtest::run(std::string("TZ=") + zone + " " + kZoneVar + "=" + zone + " " + zdtest::shellQuote(self) +
-                             " --gtest_filter='DateTimeInZone.*' 2>&1",
-                         &out);
-    EXPECT_EQ(rc, 0) << zone << "\n" << out;
-    EXPECT_NE(out.find("[  PASSED  ] 3 tests."), std::string::npos) << zone << "\n" << out;
+// The offset of the current instant, daylight saving included.
+TEST(DateTime, ZoneOffsetIsTheOffsetNow) {
+  for (const char* zone : kZones) {
+    SCOPED_TRACE(zone);
+    zdtest::ScopedZone tz(zone);
+    const time_t now = time(nullptr);
+    EXPECT_EQ(DateTime().getZoneOffset(), -secondsEast(dateText(now, false, "+%z")));
   }
 }
 
-namespace {
-
-// The zone tests exist only in the child processes, so a normal run lists
-// no skipped tests.
-std::string zoneName() { return getenv(kZoneVar) ? getenv(kZoneVar) : ""; }
-
-void zoneOffsetIsTheStandardOffset() {
-  const std::string zone = zoneName();
-  int want = zone == "Asia/Seoul" ? -32400 : zone == "America/New_York" ? 18000 : 0;
-  EXPECT_EQ(DateTime().getZoneOffset(), want);
-  EXPECT_EQ(DateTime().getZoneOffset(), want);  // the cache, once more
-}
-
-void secondsFieldsAndTextAgreeWithDate() {
-  for (const char* text : kTimes) {
-    SCOPED_TRACE(text);
-    const long long t = dateSeconds(text);
-    DateTime dt;
-    EXPECT_EQ(dt.parse(text), t);
-    dt.setTime(t, false);
-    EXPECT_EQ(str(dt.format("%Y-%m-%d %H:%M:%S")), text);
-    EXPECT_EQ(dt.toTime(), t);
-    dt.setTime(t, true);
-    EXPECT_EQ(str(dt.format("%Y-%m-%d %H:%M:%S")), dateText(t, false));
-    // Local fields read as UTC lie the zone's offset away.
-    DateTime shifted;
-    shifted.setTimeShifted(t, false);
-    EXPECT_EQ(shifted.toTime(), t + shifted.getZoneOffset());
+TEST(DateTime, SecondsFieldsAndTextAgreeWithDate) {
+  for (const char* zone : kZones) {
+    zdtest::ScopedZone tz(zone);
+    for (const char* text : kTimes) {
+      SCOPED_TRACE(std::string(zone) + " " + text);
+      const long long t = dateSeconds(text);
+      DateTime dt;
+      EXPECT_EQ(dt.parse(text), t);
+      dt.setTime(t, false);
+      EXPECT_EQ(str(dt.format("%Y-%m-%d %H:%M:%S")), text);
+      EXPECT_EQ(dt.toTime(), t);
+      dt.setTime(t, true);
+      EXPECT_EQ(str(dt.format("%Y-%m-%d %H:%M:%S")), dateText(t, false));
+      // The text read as local time names the instant date gives it, by
+      // the rules in force then, not now.
+      DateTime shifted;
+      shifted.setTimeShifted(t, false);
+      EXPECT_EQ(shifted.toTime(), dateSeconds(text, false));
+      shifted.setTimeShifted(t, true);
+      EXPECT_EQ(str(shifted.format("%Y-%m-%d %H:%M:%S")), text);
+    }
   }
 }
 
-void localTimeFollowsDaylightSaving() {
-  // Summer and winter in New York, and Seoul's own daylight saving of 1988.
-  for (long long t : {1309478400LL /* 2011-07-01 */, 1293840000LL, 584323200LL /* 1988-07-07 */}) {
-    DateTime dt;
-    dt.setTime(t, true);
-    EXPECT_EQ(str(dt.format("%Y-%m-%d %H:%M:%S")), dateText(t, false)) << t;
+TEST(DateTime, LocalTimeFollowsDaylightSaving) {
+  // Summer and winter in New York and Sydney, Seoul's own daylight saving
+  // of 1988, and Chatham's 45 minutes.
+  for (const char* zone : kZones) {
+    zdtest::ScopedZone tz(zone);
+    for (long long t : {1309478400LL /* 2011-07-01 */, 1293840000LL, 584323200LL /* 1988-07-07 */}) {
+      DateTime dt;
+      dt.setTime(t, true);
+      EXPECT_EQ(str(dt.format("%Y-%m-%d %H:%M:%S")), dateText(t, false)) << zone << " " << t;
+    }
   }
 }
 
-class ZoneTest : public ::testing::Test {
- public:
-  explicit ZoneTest(void (*body)()) : m_body(body) {}
-  void TestBody() override { m_body(); }
-
- private:
-  void (*m_body)();
-};
-
-const bool kZoneTestsRegistered = [] {
-  if (!getenv(kZoneVar)) return false;
+// Local times that occur twice or never: the hour Sydney's clocks go back
+// names its earlier instant; the hour they skip is read with the offset
+// before the change.
+TEST(DateTime, LocalTimesAtTheChangesOfDaylightSaving) {
+  zdtest::ScopedZone tz("Australia/Sydney");
   struct {
-    const char* name;
-    void (*body)();
-  } tests[] = {{"ZoneOffsetIsTheStandardOffset", zoneOffsetIsTheStandardOffset},
-               {"SecondsFieldsAndTextAgreeWithDate", secondsFieldsAndTextAgreeWithDate},
-               {"LocalTimeFollowsDaylightSaving", localTimeFollowsDaylightSaving}};
-  for (const auto& t : tests) {
-    void (*body)() = t.body;
-    ::testing::RegisterTest("DateTimeInZone", t.name, nullptr, nullptr, __FILE__, __LINE__,
-                            [body]() -> ::testing::Test* { return new ZoneTest(body); });
+    const char* text;
+    long long utc;
+  } rows[] = {
+      {"2025-04-06 02:30:00", dateSeconds("2025-04-05 15:30:00")},  // AEDT, +11
+      {"2025-10-05 02:30:00", dateSeconds("2025-10-04 16:30:00")},  // AEST, +10: 03:30 AEDT
+      {"2025-10-05 03:30:00", dateSeconds("2025-10-04 16:30:00")},
+  };
+  for (const auto& r : rows) {
+    DateTime dt;
+    dt.setTimeShifted(dt.parse(r.text), false);
+    EXPECT_EQ(dt.toTime(), r.utc) << r.text;
   }
-  return true;
-}();
-
-}  // namespace
+}
 
 TEST(DateTime, FormatNormalisesAndBoundsTheText) {
   DateTime dt;
@@ -143,8 +139,11 @@ TEST(DateTime, FormatNormalisesAndBoundsTheText) {
   EXPECT_EQ(str(dt.format(std::string(1023, 'x').c_str())).size(), 1023u);
   EXPECT_EQ(str(dt.format("")), "");
   EXPECT_EQ(str(dt.format(nullptr)), "");
-  // Times no calendar can hold leave the fields alone.
-  for (time_t t : {std::numeric_limits<time_t>::max(), std::numeric_limits<time_t>::min()}) {
+  // Times no calendar can hold leave the fields alone, and so does one whose
+  // year the C library gives but the field cannot hold (2147483700: the
+  // octets b0 f6 5a e8 9d c2 f0 00 read as a little-endian time).
+  for (time_t t : {std::numeric_limits<time_t>::max(), std::numeric_limits<time_t>::min(),
+                   static_cast<time_t>(0x00f0c29de85af6b0LL)}) {
     DateTime kept;
     kept.setTime(86400, false);
     kept.setTime(t, false);

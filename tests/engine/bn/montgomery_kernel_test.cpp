@@ -160,3 +160,83 @@ TEST(VectorKernel, ProductsCarryThroughLanesOfAllOnes) {
     }
   }
 }
+
+namespace {
+
+using Words = std::vector<uint64_t>;
+
+// Operands below N = n (k words): zero, one, N - 1, every word all ones
+// under a top word one below N's, and random ones.
+std::vector<Words> operandsBelow(const Words& n, std::mt19937_64& rng) {
+  const size_t k = n.size();
+  Words zero(k, 0), one(k, 0), nMinus1 = n, ones(k, ~uint64_t{0});
+  one[0] = 1;
+  nMinus1[0] -= 1;  // N is odd
+  ones[k - 1] = n[k - 1] - 1;
+  std::vector<Words> out = {zero, one, nMinus1, ones};
+  for (int i = 0; i < 3; ++i) {
+    Words r(k);
+    for (auto& w : r) w = rng();
+    r[k - 1] %= n[k - 1];
+    out.push_back(r);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The mulx/adx kernel's products and squares at the widths that have code
+// of their own, one at a time and two at once, against the portable
+// kernel's words: moduli with the top bit set, with a short top word and
+// of all ones, and the operands where carries run furthest.
+TEST(MulxWords, FixedWidthsMatchThePortableKernel) {
+  if (!zd::bn::setAdxKernel(true)) GTEST_SKIP() << "the processor lacks this kernel";
+  using namespace zd::bn;
+  std::mt19937_64 rng(0x66697864);
+  for (int k : {8, 16, 24, 32, 48, 64}) {
+    for (int kind = 0; kind < 3; ++kind) {
+      SCOPED_TRACE("width " + std::to_string(k) + ", modulus kind " + std::to_string(kind));
+      Words n(static_cast<size_t>(k)), n2(static_cast<size_t>(k));
+      for (int j = 0; j < k; ++j) {
+        n[j] = kind == 2 ? ~uint64_t{0} : rng();
+        n2[j] = rng();
+      }
+      if (kind == 0) n[k - 1] |= uint64_t{1} << 63;
+      if (kind == 1) n[k - 1] = (n[k - 1] >> 40) | 2;
+      n2[k - 1] |= uint64_t{1} << 63;
+      n[0] |= 1;
+      n2[0] |= 1;
+      BigNum bn, bn2;
+      fromWords(&bn, n.data(), k);
+      fromWords(&bn2, n2.data(), k);
+      MontWords m, mTwo;
+      montInit(&m, &bn);
+      montInit(&mTwo, &bn2);
+      ASSERT_EQ(m.k, k);
+      const std::vector<Words> xs = operandsBelow(n, rng), ys = operandsBelow(n2, rng);
+      auto product = [&](bool adx, const Words& a, const Words& b) {
+        setAdxKernel(adx);
+        Words r(static_cast<size_t>(k));
+        if (&a == &b) montSqr(r.data(), a.data(), &m);
+        else montMul(r.data(), a.data(), b.data(), &m);
+        return r;
+      };
+      for (size_t i = 0; i < xs.size(); ++i) {
+        for (size_t j = 0; j < xs.size(); ++j) {
+          const Words want = product(false, xs[i], xs[j]);
+          ASSERT_EQ(product(true, xs[i], xs[j]), want) << "operands " << i << ", " << j;
+          // Two at once, the second with another modulus, into the operands.
+          Words p1 = xs[i], p2 = ys[j];
+          if (i == j) montSqr2(p1.data(), p1.data(), &m, p2.data(), p2.data(), &mTwo);
+          else montMul2(p1.data(), p1.data(), xs[j].data(), &m, p2.data(), p2.data(), ys[i].data(), &mTwo);
+          Words want2(static_cast<size_t>(k));
+          if (i == j) montSqr(want2.data(), ys[j].data(), &mTwo);
+          else montMul(want2.data(), ys[j].data(), ys[i].data(), &mTwo);
+          ASSERT_EQ(p1, want) << "first of two, operands " << i << ", " << j;
+          ASSERT_EQ(p2, want2) << "second of two, operands " << j << ", " << i;
+        }
+      }
+    }
+  }
+  setAdxKernel(true);
+}

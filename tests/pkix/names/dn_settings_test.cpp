@@ -134,6 +134,7 @@ TEST(DnText, EveryRenderedTextReadsBackAsItself) {
 TEST(NameComparison, InOrderOnDecodedValues) {
   const Bytes hong = nameDer({{P("c", "KR")}, {P("o", "Org")}, {P("cn", "Hong")}});
   const Bytes org = nameDer({{P("c", "KR")}, {P("o", "Org")}});
+  const Bytes mv = nameDer({{P("c", "KR")}, {P("cn", "Hong"), P("serialNumber", "12345")}});
   struct Case {
     const char* what;
     Bytes a, b;
@@ -158,8 +159,19 @@ TEST(NameComparison, InOrderOnDecodedValues) {
       {"base longer", org, hong, 1, 1},
       {"not a prefix", nameDer({{P("c", "KR")}, {P("ou", "x")}, {P("o", "Org")}}), org, 1, 16},
       {"types differ", nameDer({{P("o", "x")}}), nameDer({{P("ou", "x")}}), 16, 16},
-      {"multi-valued", nameDer({{P("cn", "a"), P("sn", "b")}}), nameDer({{P("cn", "a")}}), 3, 8},
-      {"multi-valued inner", nameDer({{P("cn", "a")}}), nameDer({{P("cn", "a"), P("sn", "b")}}), 8, 3},
+      // An RDN is a set: the same attributes in any order, one to one.
+      {"multi-valued", mv, mv, 0, 0},
+      {"multi-valued in another order", nameDer({{P("c", "KR")}, {P("serialNumber", "12345"), P("cn", "hong")}}),
+       mv, 0, 0},
+      {"multi-valued in a subtree", mv, nameDer({{P("c", "KR")}}), 1, 0},
+      {"multi-valued value differs", nameDer({{P("c", "KR")}, {P("cn", "Hong"), P("serialNumber", "12346")}}), mv,
+       16, 16},
+      {"multi-valued against one", nameDer({{P("cn", "a"), P("sn", "b")}}), nameDer({{P("cn", "a")}}), 16, 16},
+      {"one against multi-valued", nameDer({{P("cn", "a")}}), nameDer({{P("cn", "a"), P("sn", "b")}}), 16, 16},
+      {"multi-valued repeated", nameDer({{P("cn", "a"), P("cn", "a")}}), nameDer({{P("cn", "a"), P("cn", "b")}}), 16,
+       16},
+      {"multi-valued split", nameDer({{P("cn", "a"), P("sn", "b")}}), nameDer({{P("cn", "a")}, {P("sn", "b")}}), 1,
+       1},
       {"attribute not decodable", {}, nameDer({{P("cn", "a")}}), 4, 9},
   };
   // An attribute holding a value no ASN.1 reader accepts (tag 14).
@@ -182,7 +194,10 @@ TEST(NameComparison, IncludeAttributeFindsTheFirstOfAType) {
   value = "untouched";
   EXPECT_EQ(0, UDNSettings::IncludeAttribute("2 5 4 3", n, value));
   EXPECT_STREQ("untouched", value.c_str());
-  EXPECT_EQ(2, UDNSettings::IncludeAttribute("2 5 4 3", name(nameDer({{P("cn", "a"), P("sn", "b")}})), value));
+  // Inside a multi-valued RDN too.
+  const RRDNSequence mv = name(nameDer({{P("c", "KR")}, {P("cn", "a"), {"e", 0x16, bytes("m@b.kr")}}}));
+  EXPECT_EQ(0, UDNSettings::IncludeAttribute("1 2 840 113549 1 9 1", mv, value));
+  EXPECT_EQ(toHex(tlv(0x16, "m@b.kr")), hexOf(value));
 }
 
 TEST(DnText, LdapFormEscapesAndConvertsValues) {

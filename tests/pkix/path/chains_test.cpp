@@ -7,12 +7,14 @@
 // difference.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/testutil.h"
 #include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1Pkix/crl/TCertListProcess.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
 
@@ -71,6 +73,24 @@ class Pki {
     zdtest::openssl("x509 -in " + base + ".pem -outform DER -out " + base + ".der");
     m_keyOf[name] = keyIdx;
   }
+  // As issue, for a subject with multi-valued RDNs ("/CN=a+serialNumber=1"),
+  // which `openssl ca` would split into one RDN per attribute: `openssl
+  // x509 -req` keeps the request's name as it stands, valid from now for
+  // the given days.
+  void issueMultiValued(const std::string& name, const std::string& subject, int keyIdx, const std::string& issuer,
+                        const std::string& ext, int days, const std::string& extra = "") {
+    const std::string base = m_dir + "/" + name;
+    zdtest::writeFile(base + ".ext", zdtest::bytes("[v3]\n" + ext + "\n" + extra));
+    zdtest::openssl("req -new -multivalue-rdn -key " + key(keyIdx) + " -subj " + zdtest::shellQuote(subject) +
+                    " -out " + base + ".csr");
+    std::string cmd = "x509 -req -in " + base + ".csr -extfile " + base + ".ext -extensions v3 -days " +
+                      std::to_string(days) + " -set_serial " + std::to_string(0x5000 + ++m_multiSerial) +
+                      " -out " + base + ".pem";
+    cmd += " -CA " + pem(issuer) + " -CAkey " + key(m_keyOf[issuer]);
+    zdtest::openssl(cmd);
+    zdtest::openssl("x509 -in " + base + ".pem -outform DER -out " + base + ".der");
+    m_keyOf[name] = keyIdx;
+  }
   BinStr der(const std::string& name) { return toBin(zdtest::readFile(m_dir + "/" + name + ".der")); }
   std::string pem(const std::string& name) { return m_dir + "/" + name + ".pem"; }
   const std::string& dir() const { return m_dir; }
@@ -78,6 +98,7 @@ class Pki {
  private:
   std::string m_dir;
   std::map<std::string, int> m_keyOf;
+  int m_multiSerial = 0;
 };
 
 struct Settings {
@@ -222,6 +243,75 @@ TEST_F(Chains, NameConstraintsOfEveryForm) {
     }
     EXPECT_EQ(c.valid, opensslAccepts(*pki, ee, {ca}));
   }
+}
+
+// Names with multi-valued RDNs (CN+serialNumber, as national PKIs issue
+// them, and OU+CN for a CA): the path is built and validated, directoryName
+// and mail constraints read the attributes inside such RDNs, and the CA's
+// CRL is matched to it by its issuer name.
+TEST_F(Chains, MultiValuedRdns) {
+  const std::string hong = "/C=KR/O=Test/CN=Hong Gildong+serialNumber=12345";
+  Settings now;
+  const NameCase cases[] = {
+      {"no constraint", "", hong.c_str(), "", true},
+      {"mail in dn, no mail constraint", "", "/C=KR/O=Test/CN=Hong+emailAddress=hong@evil.kr", "", true},
+      {"dn inside", "permitted;dirName:dn_test", hong.c_str(), "", true},
+      {"dn outside", "permitted;dirName:dn_other", hong.c_str(), "", false},
+      {"dn excluded", "excluded;dirName:dn_test", hong.c_str(), "", false},
+      {"dn multi-valued base", "permitted;dirName:dn_hong", hong.c_str(), "", true},
+      {"dn other multi-valued base", "permitted;dirName:dn_kim", hong.c_str(), "", false},
+      {"dn multi-valued base excluded", "excluded;dirName:dn_hong", hong.c_str(), "", false},
+      {"mail permitted", "permitted;email:gov.kr", "/C=KR/O=Test/CN=Hong+emailAddress=hong@gov.kr", "", true},
+      {"mail outside", "permitted;email:gov.kr", "/C=KR/O=Test/CN=Hong+emailAddress=hong@evil.kr", "", false},
+      {"mail excluded", "excluded;email:evil.kr", "/C=KR/O=Test/CN=Hong+emailAddress=hong@evil.kr", "", false},
+  };
+  const std::string sections =
+      "[dn_test]\nC=KR\nO=Test\n[dn_other]\nC=KR\nO=Other\n"
+      "[dn_hong]\nC=KR\nO=Test\nCN=Hong Gildong\n+serialNumber=12345\n"
+      "[dn_kim]\nC=KR\nO=Test\nCN=Hong Gildong\n+serialNumber=99999\n";
+  int n = 0;
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string ca = "mv" + std::to_string(n), ee = "mve" + std::to_string(n);
+    ++n;
+    std::string caExt = kCaExt;
+    if (*c.constraint) caExt += std::string("nameConstraints=critical,") + c.constraint;
+    pki->issueMultiValued(ca, "/C=KR/O=Gov/OU=Unit+CN=CA Two " + std::to_string(n), 1, "root", caExt, 3650,
+                          sections);
+    pki->issueMultiValued(ee, c.subject, 2, ca, kEeExt, 3000);
+    for (const std::string& cert : {ca, ee}) {
+      std::string subject;
+      zdtest::run("openssl x509 -noout -subject -nameopt RFC2253 -in " + pki->pem(cert), &subject);
+      EXPECT_NE(subject.find('+'), std::string::npos) << subject;
+    }
+    now.when = time(nullptr) + 60;  // the certificates are valid from their issuing
+    const Outcome o = validate(*pki, ee, {ca, "root"}, now);
+    EXPECT_EQ(c.valid ? 0 : 4103, o.code) << o.trail.c_str();
+    EXPECT_EQ(c.valid, opensslAccepts(*pki, ee, {ca}, now));
+  }
+
+  // The first CA's CRL, listing its end entity: found by the issuer's
+  // multi-valued name, here and by openssl.
+  const std::string d = pki->dir();
+  zdtest::run("cd " + d + " && openssl ca -config ca.cnf -revoke mve0.pem -cert mv0.pem -keyfile " + pki->key(1) +
+              " >/dev/null 2>&1 && openssl ca -gencrl -config ca.cnf -cert mv0.pem -keyfile " + pki->key(1) +
+              " -crldays 30 -out mv0.crl >/dev/null 2>&1 && openssl crl -in mv0.crl -outform DER -out mv0.crl.der");
+  const BinStr crl = toBin(zdtest::readFile(d + "/mv0.crl.der"));
+  const BinStr caCert = pki->der("mv0"), eeCert = pki->der("mve0");
+  TCertListProcess p;
+  ASSERT_EQ(0, p.parseCertList(crl, &caCert, &eeCert)) << p.getErrorMessage().c_str();
+  std::string serial;
+  zdtest::run("openssl x509 -noout -serial -in " + pki->pem("mve0"), &serial);
+  serial = serial.substr(serial.find('=') + 1);
+  while (!serial.empty() && std::isspace(static_cast<unsigned char>(serial.back()))) serial.pop_back();
+  bool revoked = false;
+  EXPECT_EQ(0, p.isRevoked(toBin(zdtest::hex(serial)), &revoked, nullptr));
+  EXPECT_TRUE(revoked) << serial;
+  std::string said;
+  zdtest::run("openssl verify -crl_check -CAfile " + pki->pem("root") + " -untrusted " + pki->pem("mv0") +
+                  " -CRLfile " + d + "/mv0.crl " + pki->pem("mve0") + " 2>&1",
+              &said);
+  EXPECT_NE(said.find("certificate revoked"), std::string::npos) << said;
 }
 
 // Two CAs permitting domains that do not nest leave no name of that form

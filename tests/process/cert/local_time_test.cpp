@@ -1,7 +1,6 @@
 // The validity bounds the inspector returns, shown as the API shows them
-// (local time, "%Y-%m-%d %H:%M:%S"), under two zones.  Each test runs in a
-// process of its own (the zone offset is computed once per process) and
-// compares with date(1) under the same TZ.
+// (local time, "%Y-%m-%d %H:%M:%S"), under two zones, compared with date(1)
+// under the same TZ.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
