@@ -7,9 +7,9 @@
 #include "base/DateTime.h"
 #include "base/Format.h"
 #include "platform/platform.h"
+#include "src/ASN1/BerCheck.h"
 #include "src/ASN1Pkix/RRSAPublicKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
-#include "src/ASN1Pkix/ReceivedDer.h"
 #include "src/QKProcess/cert/PCertUtil.h"
 #include "src/QKProcess/cert/PCertUtil2.h"
 #include "src/QKProcess/cert/PCertificates.h"
@@ -146,7 +146,9 @@ int timeOf(TAVO_CTX* ctx, const char* fn, time_t* out, bool notAfter) {
 // must at least be a SEQUENCE, so a single certificate (whose signature is
 // a BIT STRING) is not taken for a list of its own parts.
 int readList(TAVO_CTX* ctx, const char* fn, const TAVO_BINSTR* in, PCertificates& list) {
-  bool ok = list.setCerts(fromBin(in)) == 0;
+  // The list is one value, as a certificate is.
+  bool ok = zd::ber::nothingAfter(zd::ByteReader(in->pData, static_cast<size_t>(in->nDataLen))) &&
+            list.setCerts(fromBin(in)) == 0;
   for (int i = 0; ok && i < list.getCount(); ++i) {
     BinStr entry;
     ok = list.getCert(i, entry) == 0 && entry.getLength() > 0 && entry.data()[0] == 0x30;
@@ -512,9 +514,7 @@ ZD_EXPORT int TAVO_CERT_AddCert(TAVO_CTX* ctx, TAVO_BINSTR* pCert, TAVO_BINSTR* 
   PCertUtil cert;
   int rc = cert.parseCertificate(fromBin(pCert));
   if (rc != 0) return parseFailure(ctx, fn, rc, cert);
-  // The list holds the certificate alone: octets after it are no part of
-  // it, and kept they would make the list unreadable.
-  if (list.addCert(ReceivedDer::firstValue(fromBin(pCert))) != 0) {
+  if (list.addCert(fromBin(pCert)) != 0) {
     return failLib(ctx, 1003, fn, "인증서를 목록에 추가하는데 실패하였습니다.", list.getErrorMessage().c_str());
   }
   BinStr der;

@@ -170,13 +170,16 @@ int pemDecodeTyped(int type, const BinStr& pem, BinStr& der) {
 int pemDecode(const BinStr& pem, BinStr& der) {
   const uint8_t* p = pem.data();
   const size_t n = textLength(pem);
-  long first = findIn(p, n, "-----");
-  if (first < 0) return decodeBody(p, static_cast<size_t>(pem.getLength()), der);
-  size_t from = static_cast<size_t>(first) + 5;
+  if (findIn(p, n, "-----") < 0) return decodeBody(p, static_cast<size_t>(pem.getLength()), der);
+  // Whatever the label, the body lies after a BEGIN line and before an END
+  // line: an END line first and a BEGIN line after it frame nothing.
+  long first = findIn(p, n, "-----BEGIN");
+  if (first < 0) return 3;
+  size_t from = static_cast<size_t>(first) + 10;
   long second = findIn(p + from, n - from, "-----");
   if (second < 0) return 3;
   size_t bodyStart = from + static_cast<size_t>(second) + 5;
-  long third = findIn(p + bodyStart, n - bodyStart, "-----");
+  long third = findIn(p + bodyStart, n - bodyStart, "-----END");
   if (third < 0) return 4;
   return decodeBody(p + bodyStart, static_cast<size_t>(third), der);
 }

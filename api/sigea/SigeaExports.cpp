@@ -32,14 +32,17 @@ int drawRandom(TAVO_CTX* ctx, const char* fn, BinStr& out) {
   return 0;
 }
 
-// Rb out of a challenge: a SEQUENCE holding exactly one OCTET STRING (of
-// any length).  A wrong count is reported without the decoder's trail.
+// Rb out of a challenge: a SEQUENCE holding exactly one OCTET STRING of
+// the 16 bytes a challenge is made with, and nothing after it.  A wrong
+// count or length is reported without the decoder's trail.
 int readChallenge(TAVO_CTX* ctx, const char* fn, const BinStr& der, BinStr& rb) {
   RSigeaChallenge challenge;
   const int rc = challenge.fromASN1Object(der);
   if (rc == RSigeaChallenge::kCountWrong) return fail(ctx, 4000, fn, kBadChallenge);
   if (rc != 0) return failLib(ctx, 4000, fn, kBadChallenge, challenge.getErrorMessage().c_str());
-  rb = challenge.getServerRandom();
+  const BinStr& random = challenge.getServerRandom();
+  if (random.getLength() != kRandomLength) return fail(ctx, 4000, fn, kBadChallenge);
+  rb = random;
   return 0;
 }
 

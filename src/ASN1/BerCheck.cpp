@@ -82,6 +82,21 @@ bool primitiveContents(uint32_t t, const ByteReader& c) {
 
 bool value(ByteReader& r, int depth, const Id* segmentOf);
 
+// Moves past one value by its identifier and length octets alone (through
+// the nested values of an indefinite length); false when they do not read.
+bool skipValue(ByteReader& r, int depth) {
+  Id id;
+  Length len;
+  if (depth > kMaxDepth || !readId(r, id) || readLength(r, len) != LengthFault::None) return false;
+  if (len.form != LengthForm::Indefinite) return r.skip(len.value);
+  for (;;) {
+    uint8_t b0 = 0, b1 = 0;
+    if (!r.peek(b0) || !r.peek(b1, 1)) return false;
+    if (b0 == 0 && b1 == 0) return r.skip(2);
+    if (!skipValue(r, depth + 1)) return false;
+  }
+}
+
 // The values of constructed contents: to the end of `c` (definite) or to
 // the end-of-contents octets, which `c` then moves past (indefinite).
 bool contents(ByteReader& c, bool indefinite, int depth, const Id* segmentOf) {
@@ -151,6 +166,16 @@ bool wellFormedValue(const ByteReader& in, size_t& size) {
   if (!value(r, 0, nullptr)) return false;
   size = r.offset();
   return true;
+}
+
+bool wellFormed(const ByteReader& in) {
+  size_t size = 0;
+  return wellFormedValue(in, size) && size == in.remaining();
+}
+
+bool nothingAfter(const ByteReader& in) {
+  ByteReader r = in.rest();
+  return !skipValue(r, 0) || r.empty();
 }
 
 }  // namespace zd::ber

@@ -22,6 +22,12 @@ namespace zd::ber {
 // One value at the start of `in`; its whole length := size.  False when it
 // is not valid BER (nesting deeper than 64 included).
 bool wellFormedValue(const ByteReader& in, size_t& size);
+// `in` is exactly one valid BER value.
+bool wellFormed(const ByteReader& in);
+// An input that holds one record holds nothing after it: false when
+// octets follow the first value of `in`.  A value whose extent cannot be
+// read is its decoder's to refuse, and passes here.
+bool nothingAfter(const ByteReader& in);
 
 // Contents rules of the universal types the codec's own classes decode.
 bool validOidContents(const ByteReader& contents);

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1/BerLength.h"
 #include "src/ASN1/RObject.h"
 
 namespace zd::rec {
@@ -91,11 +92,30 @@ class RList : public RObject, protected ListMember<Container> {
     if (list().fromASN1Object(der) != 0) {
       return ZD_FAIL(m_cls, "fromASN1Object", m_member, 1, list().getErrorMessage());
     }
+    if (m_ucTaggedType == ASN1Object::kExplicit && !ownInsideWrapper(der)) {
+      return ZD_FAIL(m_cls, "fromASN1Object", m_member, 1, "The list inside the tag is not the list's own identifier.");
+    }
     takeTagging(list());
     return 0;
   }
 
  protected:
+  // Under an EXPLICIT tag the wrapper holds the list itself, which carries
+  // its own universal identifier (30, or 31 for a SET OF) and no other.
+  static bool ownInsideWrapper(const BinStr& der) {
+    zd::ByteReader r(der);
+    uint8_t b = 0;
+    if (!r.readByte(b)) return false;
+    if ((b & 0x1F) == 0x1F) {
+      do {
+        if (!r.readByte(b)) return false;
+      } while (b & 0x80);
+    }
+    zd::ber::Length len;
+    if (zd::ber::readLength(r, len) != zd::ber::LengthFault::None) return false;
+    const uint8_t own = std::is_same_v<Container, ASN1Set> ? 0x31 : 0x30;
+    return r.peek(b) && b == own;
+  }
   // add() for a list whose adder has a name of its own (the reports name it).
   template <class Element>
   int append(Element& element, const char* method) {

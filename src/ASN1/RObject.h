@@ -67,8 +67,8 @@ class RObject {
   bool outerAllowed(const BinStr& der, bool alone = false) const;
   // The value at the start of der is valid BER (BerCheck.h), checked by
   // the outermost decoding only (inside one, 0); else a report (code 1)
-  // and 1.
-  int checkWhole(const char* srcPath, int line, const char* cls, const BinStr& der);
+  // and 1.  A record that stands alone is one input: nothing may follow it.
+  int checkWhole(const char* srcPath, int line, const char* cls, const BinStr& der, bool alone = false);
 
   // Copies the tagging an object met while decoding to this record, so the
   // record re-encodes with the same outer identifier.

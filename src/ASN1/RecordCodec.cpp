@@ -241,12 +241,19 @@ bool RObject::outerAllowed(const BinStr& der, bool alone) const {
   return !alone && m.cls == ASN1Object::kContextClass && m.constructed;
 }
 
-int RObject::checkWhole(const char* srcPath, int line, const char* cls, const BinStr& der) {
+int RObject::checkWhole(const char* srcPath, int line, const char* cls, const BinStr& der, bool alone) {
   if (t_decodeDepth > 1) return 0;
   size_t size = 0;
-  if (zd::ber::wellFormedValue(zd::ByteReader(der), size)) return 0;
-  setErrorInfo(srcPath, line, cls, "fromASN1Object", "der", 1, "The value is not valid BER.");
-  return 1;
+  if (!zd::ber::wellFormedValue(zd::ByteReader(der), size)) {
+    setErrorInfo(srcPath, line, cls, "fromASN1Object", "der", 1, "The value is not valid BER.");
+    return 1;
+  }
+  if (alone && size != static_cast<size_t>(der.getLength())) {
+    setErrorInfo(srcPath, line, cls, "fromASN1Object", "der", 1,
+                 zd::errorMessage("%d octets follow the value.", der.getLength() - static_cast<int>(size)).c_str());
+    return 1;
+  }
+  return 0;
 }
 
 int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
@@ -383,7 +390,7 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
                  zd::errorMessage("Component No(%d) is no member of the record.", i).c_str());
     return layout.decodeSeqCode;
   }
-  return checkWhole(layout.file, layout.line, layout.cls, der) == 0 ? 0 : layout.decodeSeqCode;
+  return checkWhole(layout.file, layout.line, layout.cls, der, layout.whole) == 0 ? 0 : layout.decodeSeqCode;
 }
 
 BinStr& RObject::memberElement(const char* srcPath, int line, const char* cls, const char* method, const char* var,

@@ -78,7 +78,9 @@
 // when the record copies the tagging met only after the count check;
 // .encodeCode(n) for the code of the final encoding ("asnSeq");
 // .standsAlone() for a record no field ever tags (a certificate, a CRL, a
-// message, a key file): decoded by itself, it must carry 30 (or 31);
+// message, a key file): decoded by itself, it must carry 30 (or 31), and
+// nothing may follow it; .isInput() for the last rule alone (a ContentInfo,
+// which a field may tag);
 // .readsPrefix() for a table that reads the first members of a larger
 // record (components after them are that record's).  Otherwise a component
 // no member takes is an error.
@@ -285,6 +287,7 @@ struct RecordLayout {
   bool isChoice = false;
   bool taggingLate = false;
   bool alone = false;  // never a tagged field: only its own identifier stands for it
+  bool whole = false;  // read outermost, the record is an input of its own: nothing follows it
   bool extended = false;  // the first members of a larger record: components may follow
   Count count = Count::Any;
   int countMin = 0, countMax = 0, countCode = 0;
@@ -305,7 +308,8 @@ struct RecordLayout {
 
   RecordLayout set() const { return with([](RecordLayout& s) { s.isSet = true; }); }
   RecordLayout taggingAfterCount() const { return with([](RecordLayout& s) { s.taggingLate = true; }); }
-  RecordLayout standsAlone() const { return with([](RecordLayout& s) { s.alone = true; }); }
+  RecordLayout standsAlone() const { return with([](RecordLayout& s) { s.alone = s.whole = true; }); }
+  RecordLayout isInput() const { return with([](RecordLayout& s) { s.whole = true; }); }
   RecordLayout readsPrefix() const { return with([](RecordLayout& s) { s.extended = true; }); }
   RecordLayout exactly(int n, int code, const char* text, const char* var = "asnSeq") const {
     return rule(Count::Exactly, n, n, code, text, var);

@@ -1,5 +1,7 @@
 #include "src/ASN1Pkix/RExtension.h"
 
+#include "src/ASN1/BerLength.h"
+
 static const char* const kClass = "RExtension";
 
 const zd::rec::RecordLayout& RExtension::layout() {
@@ -42,4 +44,40 @@ BinStr& RExtension::getExtensionValue() {
   m_nStatus = 0;
   m_bsResult = m_extnValue.getValue();
   return m_bsResult;
+}
+
+namespace {
+
+// The contents of the extnID of an Extension's DER; empty when it has
+// none to read (the element's own decoding refuses it).
+zd::ByteReader extnIdOf(zd::ByteReader in) {
+  uint8_t tag = 0;
+  zd::ber::Length len;
+  zd::ByteReader body, id;
+  if (!in.readByte(tag) || tag != 0x30 || zd::ber::readLength(in, len) != zd::ber::LengthFault::None ||
+      len.form == zd::ber::LengthForm::Indefinite || !in.split(len.value, body)) {
+    return zd::ByteReader();
+  }
+  if (!body.readByte(tag) || tag != 0x06 || zd::ber::readLength(body, len) != zd::ber::LengthFault::None ||
+      len.form == zd::ber::LengthForm::Indefinite || !body.split(len.value, id)) {
+    return zd::ByteReader();
+  }
+  return id;
+}
+
+}  // namespace
+
+int RExtensions::fromASN1Object(const BinStr& der) {
+  if (RList::fromASN1Object(der) != 0) return 1;
+  const int n = getCount();
+  for (int i = 1; i < n; ++i) {
+    const zd::ByteReader id = extnIdOf(view(i));
+    if (id.empty()) continue;
+    for (int j = 0; j < i; ++j) {
+      if (!id.sameBytes(extnIdOf(view(j)))) continue;
+      return ZD_FAIL("RExtensions", "fromASN1Object", "m_SEQ", 2,
+                     zd::errorMessage("Extension No(%d) repeats the extnID of No(%d).", i, j));
+    }
+  }
+  return 0;
 }

@@ -37,6 +37,10 @@ class RExtension : public RObject {
 class RExtensions : public zd::rec::RList<ASN1Sequence> {
  public:
   RExtensions() : RList("RExtensions", "m_SEQ") {}
+  // The list as RList reads it, and no extnID twice (RFC 5280 4.2): of two
+  // instances a reader would act on one and a checker on the other.  2
+  // when one repeats.
+  int fromASN1Object(const BinStr& der);
   // Appends an Extension's DER as it stands (an empty one is refused).
   int addDER(const BinStr& der) { return add(der); }
 };

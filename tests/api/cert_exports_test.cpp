@@ -309,17 +309,14 @@ TEST_F(CertExportsKnown, CertificateLists) {
   TAVO_BINSTR_SetData(junk, sizeof junk, &bad);
   EXPECT_EQ(TAVO_CERT_AddCert(c.p, &bad, &list), 1245);
   EXPECT_EQ(TAVO_CERT_GetCertCount(c.p, &bad, &n), 1247);
-  // A certificate followed by an octet: the list holds the certificate
-  // alone and stays readable.
+  // A certificate followed by an octet is no certificate: the list is not
+  // written.
   zdtest::Bytes trailed = der_;
   trailed.push_back(0x00);
   TAVO_BINSTR withZero{}, fresh{};
   TAVO_BINSTR_SetData(trailed.data(), static_cast<int>(trailed.size()), &withZero);
-  ASSERT_EQ(TAVO_CERT_AddCert(c.p, &withZero, &fresh), 0);
-  EXPECT_EQ(TAVO_CERT_GetCertCount(c.p, &fresh, &n), 0);
-  EXPECT_EQ(n, 1);
-  ASSERT_EQ(TAVO_CERT_GetCert(c.p, &fresh, 0, &one), 0);
-  EXPECT_EQ(zdtest::Bytes(one.pData, one.pData + one.nDataLen), der_);
+  EXPECT_EQ(TAVO_CERT_AddCert(c.p, &withZero, &fresh), 1245);
+  EXPECT_EQ(fresh.pData, nullptr);
   for (TAVO_BINSTR* b : {&cert, &list, &one, &bad, &withZero, &fresh}) TAVO_BINSTR_Delete(b);
 }
 

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RCertificate cert(der);
   if (cert.getStatus() == 0) {
     zdfuzz::rewritesItself(cert, der);
+    zdfuzz::acceptedIsOneValue(der);
     RTBSCertificate& tbs = cert.getTBSCertificate();
     tbs.getSerialNumber(false);
     tbs.getValidity().getNotAfter();
@@ -39,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecpkParameters ec(tbs.getSubjectPublicKeyInfo().getAlgorithm().getParameters());
   }
   RPrivateKeyInfo pki(der);
-  if (pki.getStatus() == 0) zdfuzz::rewritesItself(pki);
+  if (pki.getStatus() == 0) {
+    zdfuzz::acceptedIsOneValue(der);
+    zdfuzz::rewritesItself(pki);
+  }
   zdfuzz::roundTrip<RECPrivateKey>(der);
   zdfuzz::roundTrip<RTBSCertificate>(der);
   return 0;

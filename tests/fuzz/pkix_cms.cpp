@@ -40,6 +40,7 @@ void readSignedData(const BinStr& der) {
   RSignedData sd;
   if (sd.fromASN1Object(der) != 0) return;
   zdfuzz::rewritesItself(sd, der);
+  zdfuzz::acceptedIsOneValue(der);
   sd.getEncapContentInfo().getContent();
   sd.getContentInfo().getContentType();
   for (int i = 0; i < sd.getDigestAlgorithms().getCount(); ++i) sd.getDigestAlgorithms().getDigestAlgorithmIdentifier(i);
@@ -77,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RContentInfo ci;
   if (ci.fromASN1Object(der) == 0) {
     zdfuzz::rewritesItself(ci, der);
+    zdfuzz::acceptedIsOneValue(der);
     ci.getContentType();
     readSignedData(BinStr(ci.getContent()));
   }

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TCertificateList list;
   if (list.fromASN1Object(der) == 0) {
+    zdfuzz::acceptedIsOneValue(der);
     zdfuzz::acceptedIsBer(der);
     list.getSignature();
     lookups(list.getTBSCertList(), data, size);

@@ -13,6 +13,7 @@
 #include "src/ASN1Pkix/cms/RSignedAndEnvelopedData.h"
 #include "src/ASN1Pkix/keywrap/PKEKAlgorithm.h"
 #include "src/ASN1Pkix/pkcs12/PPKCS12.h"
+#include "tests/fuzz/roundtrip.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   RSignedAndEnvelopedData sed;
   if (sed.fromASN1Object(content) == 0) {
+    zdfuzz::acceptedIsOneValue(content);
     sed.toASN1Object();
     recipients(sed.getRecipientInfos());
     for (int i = 0; i <= sed.getCertificates().getCount(); ++i) {

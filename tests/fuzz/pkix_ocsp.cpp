@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ROCSPResponse resp;
   if (resp.fromASN1Object(der) == 0 && (resp.getBitMask() & ROCSPResponse::kResponseBytes)) {
     zdfuzz::acceptedIsBer(der);
+    zdfuzz::acceptedIsOneValue(der);
     resp.getResponseBytes().getResponseType();
   }
   RBasicOCSPResponse basic(der);

@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RPFX pfx;
   if (pfx.fromASN1Object(der) == 0) {
     zdfuzz::rewritesItself(pfx, der);
+    zdfuzz::acceptedIsOneValue(der);
     pfx.getMacData().getIterations();
     RAuthenticatedSafe as;
     if (as.fromASN1Object(octets(pfx.getAuthSafe().getContent())) == 0) {

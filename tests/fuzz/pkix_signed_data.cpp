@@ -12,6 +12,7 @@
 
 #include "src/ASN1Pkix/signeddata/PSignedData.h"
 #include "src/ASN1Pkix/signeddata/PSignedDataProcess.h"
+#include "tests/fuzz/roundtrip.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PSignedDataProcess p;
     p.addSignerCert(trusted(0));
     if (p.parseSignedData(der, false) == 0) {
+      zdfuzz::acceptedIsOneValue(der);
       p.setContentDigest(BinStr("01234567890123456789", 20));
       p.processSignerInfos();
       readBack(p);

@@ -32,6 +32,10 @@ inline void acceptedIsBer(const BinStr& in) {
   require(zd::ber::wellFormedValue(zd::ByteReader(in), size));
 }
 
+// What a reader of one input (a certificate, key, CRL, PFX, response or
+// message) accepted is one value: nothing follows its last octet.
+inline void acceptedIsOneValue(const BinStr& in) { require(zd::ber::wellFormed(zd::ByteReader(in))); }
+
 // v, decoded from in: in was valid BER, and v rewrites itself.
 template <class T>
 void rewritesItself(T& v, const BinStr& in) {

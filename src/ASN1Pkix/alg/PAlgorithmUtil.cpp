@@ -220,6 +220,17 @@ int PAlgorithmUtil::makeDigestEncAlgID(const BinStr& keyAlgOid, int hashAlg, RAl
   return ZD_FAIL(kClass, method, "bsAlg", k.digestEncCode, zd::errorMessage(k.text, keyAlgOid.c_str()));
 }
 
+int PAlgorithmUtil::checkSignerAlgorithm(const BinStr& keyAlgOid, int hashAlg, const BinStr& signAlgOid) {
+  for (const SignRow& r : kSign) {
+    if (!same(r.keyOid, keyAlgOid.c_str())) continue;
+    if (same(r.keyOid, signAlgOid.c_str()) || same(signColumn(r, hashAlg), signAlgOid.c_str())) return 0;
+    break;
+  }
+  return ZD_FAIL(kClass, "checkSignerAlgorithm", "bsAlg", 1,
+                 zd::errorMessage("The signature algorithm(%s) does not fit the key(%s) and the hash(%d).",
+                                  signAlgOid.c_str(), keyAlgOid.c_str(), hashAlg));
+}
+
 int PAlgorithmUtil::getHashAlgFromSignAlg(const RAlgorithmIdentifier& signAlg, int& hashAlg) {
   RAlgorithmIdentifier alg(signAlg);
   BinStr oid = alg.getAlgorithm();

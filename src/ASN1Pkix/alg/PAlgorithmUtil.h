@@ -19,6 +19,10 @@ class PAlgorithmUtil : public PObject {
   // RSA and KCDSA, the signature algorithm for EC keys.
   int makeDigestEncAlgID(const BinStr& keyAlgOid, int hashAlg, RAlgorithmIdentifier& digestEncAlg);
   int getHashAlgFromSignAlg(const RAlgorithmIdentifier& signAlg, int& hashAlg);
+  // Whether a signer info's signature algorithm (its OID) fits the signer's
+  // key algorithm and the digest: the key algorithm itself, or that key's
+  // signature algorithm with that hash.  0; 1 when it does not.
+  int checkSignerAlgorithm(const BinStr& keyAlgOid, int hashAlg, const BinStr& signAlgOid);
   // A content-encryption algorithm with its parameters (the IV, or the
   // RC2-CBC parameters, which need an IV of 8 octets).
   int makeSymmetricAlgID(int alg, int mode, const BinStr& iv, RAlgorithmIdentifier& symAlg);

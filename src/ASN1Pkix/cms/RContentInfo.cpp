@@ -36,7 +36,7 @@ const zd::rec::RecordLayout& RContentInfo::layout() {
           .check(10, "content option number is not 0.").decodeCodes(6, 7)
           .wrapperCount(8, "asnSeqContent does not have 1 component.").encodeCode(2),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kContentInfo, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kContentInfo, fields).isInput()
       .atLeast(1, 2, "At least 1 component is required.", "asnSeq").taggingAfterCount().encodeCode(3);
   return s;
 }

@@ -82,7 +82,7 @@ const zd::rec::RecordLayout& RSignedAndEnvelopedData::layout() {
       ZD_FIELD(RSignedAndEnvelopedData, m_signerInfos).universal(Tag::kSet)
           .check(21, "signerInfos component is not ASN1_TAG_SET.").decodeCodes(19, 20).encodeCode(7),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kSaed, fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kSaed, fields).isInput()
       .atLeast(5, 2, "At least 5 components are required.").encodeCode(8);
   return s;
 }

@@ -113,8 +113,16 @@ int readContentAlgorithm(RAlgorithmIdentifier& algId, const BinStr* key, Content
     iv = rc2CBCParameter.getIV();
     if (rc2CBCParameter.getStatus() != 0) return fail("rc2CBCParameter", codes.rc2Iv, rc2CBCParameter.getErrorMessage());
   } else if (hasParams) {
+    // The IV is an OCTET STRING under its own identifier: another class's
+    // tag 4 would be read as one implicitly tagged.
+    const BinStr params = algId.getParameters();
+    uint8_t identifier = 0;
+    if (params.getAt(0, &identifier) != 0 || (identifier & 0xDF) != 0x04) {
+      return fail("asnParam", codes.ivNotOctets,
+                  zd::errorMessage("TagType(%d)is not ASN1_TAG_OCTETSTRING", identifier));
+    }
     ASN1OctetString asnParam;
-    if (asnParam.fromASN1Object(algId.getParameters()) != 0) {
+    if (asnParam.fromASN1Object(params) != 0) {
       return fail("asnParam", codes.ivNotOctets, asnParam.getErrorMessage());
     }
     iv = asnParam.getValue();

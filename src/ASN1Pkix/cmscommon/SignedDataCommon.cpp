@@ -2,6 +2,7 @@
 
 #include "src/ASN1/ASN1ObjectIdentifier.h"
 #include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1/BerCheck.h"
 #include "src/ASN1/BerLength.h"
 #include "src/ASN1Pkix/cms/RContentInfo.h"
 
@@ -58,6 +59,12 @@ int unwrapSignedData(const BinStr& der, Unwrapped& out) {
 int unwrapContent(const BinStr& der, const WrappedType& type, Unwrapped& out) {
   out.inner.clear();
   out.wrapped = false;
+  // A message is one value: octets after it are no part of it.
+  if (!ber::nothingAfter(ByteReader(der))) {
+    out.var = "der";
+    out.text = "Octets follow the message.";
+    return 1;
+  }
   // The usual forms are walked in place, so that a large message is not
   // copied on its way in: a bare SignedData is not copied at all, a wrapped
   // one once.  Anything else goes through the records.

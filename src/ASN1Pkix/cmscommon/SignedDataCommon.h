@@ -27,7 +27,7 @@ struct Unwrapped {
   const char* var = "";  // on failure: the variable to report, with text
   BinStr text;
 };
-// 0; 1 not a SEQUENCE, 2 a ContentInfo that does not decode, 3 without a
+// 0; 1 not a SEQUENCE (or octets after it), 2 a ContentInfo that does not decode, 3 without a
 // content type, 4110 a ContentInfo of another type.
 int unwrapSignedData(const BinStr& der, Unwrapped& out);
 

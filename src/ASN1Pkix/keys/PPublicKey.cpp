@@ -2,6 +2,7 @@
 
 #include "src/ASN1/ASN1BitString.h"
 #include "src/ASN1/ASN1Sequence.h"
+#include "src/ASN1/BerCheck.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RDSAPublicKey.h"
 #include "src/ASN1Pkix/RECDSA_Sig_Value.h"
@@ -444,6 +445,9 @@ int PPublicKey::getPublicKeyInfoFromCert(const BinStr& cert, BinStr& subjectPubl
     ASN1Sequence x509;
     if (x509.fromASN1Object(cert) != 0) {
       return ZD_FAIL(kClass, method, "cert", 1, x509.getErrorMessage());
+    }
+    if (!zd::ber::nothingAfter(zd::ByteReader(cert))) {
+      return ZD_FAIL(kClass, method, "cert", 1, "Octets follow the certificate.");
     }
     if (x509.getComponentCount() != 3 || x509.getComponentTag(0) != 16) {
       return ZD_FAIL(kClass, method, "cert", 1, "The certificate is not a SEQUENCE of 3 components.");

@@ -6,7 +6,7 @@ const zd::rec::RecordLayout& RSigeaChallenge::layout() {
       ZD_FIELD(RSigeaChallenge, m_serverRandom).universal(Tag::kOctetString)
           .check(5, "serverRandom component is not ASN1_TAG_OCTETSTRING.").decodeCodes(3, 4).encodeCode(1),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RSigeaChallenge", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RSigeaChallenge", fields).isInput()
       .exactly(1, kCountWrong, "The number of components is not 1.").encodeCode(2);
   return s;
 }
@@ -30,7 +30,7 @@ const zd::rec::RecordLayout& RSigeaResponse::layout() {
       // taken from, and the caller validates them.
       ZD_FIELD(RSigeaResponse, m_certificate).decodeCodes(15, 16).encodeCode(5),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RSigeaResponse", fields)
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT("RSigeaResponse", fields).isInput()
       .exactly(5, kCountWrong, "The number of components is not 5.").encodeCode(6);
   return s;
 }

@@ -8,6 +8,7 @@
 #include "src/ASN1/ASN1OctetString.h"
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RPCaPubs.h"
+#include "src/ASN1Pkix/RSubjectPublicKeyInfo.h"
 #include "src/ASN1Pkix/RTime.h"
 #include "src/ASN1Pkix/alg/PAlgorithmUtil.h"
 #include "src/ASN1Pkix/cmscommon/SignedDataCommon.h"
@@ -128,6 +129,7 @@ int PSignedDataProcess::addSignerCert(const BinStr& certDER) {
 
 // ---- parsing
 
+
 int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
   const char* method = "parseSignedData";
   Unwrapped message;
@@ -218,6 +220,12 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
   // The elements are kept as received: signatures are checked over them.
   *m_pSignerInfos = signedData.getSignerInfos();
   m_pIsSigner.clear();
+  // A CMS SignedData is of version 1, 3, 4 or 5 (RFC 5652 5.1): no other
+  // number names one.
+  if (m_ucForm != kPkcs7 && m_nVersion != 1 && (m_nVersion < 3 || m_nVersion > 5)) {
+    return ZD_FAIL(kCls, method, "signedData", 13,
+                   zd::errorMessage("The version(%d) is no version of a SignedData.", m_nVersion));
+  }
 
   if (verify) {
     rc = processSignerInfos();
@@ -375,6 +383,27 @@ int PSignedDataProcess::readSignerInfo(const char* method, int i, RSignerInfo& o
   return 0;
 }
 
+// A signature is checked under the algorithm the signer info names: one
+// that names no algorithm of the signer's key, or another hash than the
+// digest's, is refused before the key is used.
+int PSignedDataProcess::signerAlgorithmFits(const char* method, RSignerInfo& signerInfo, const BinStr& certDER,
+                                            int hashAlg, int code) {
+  PPublicKey key;
+  BinStr spkiDer;
+  if (key.getPublicKeyInfoFromCert(certDER, spkiDer) != 0) {
+    return ZD_FAIL(kCls, method, "pulicKey", code, key.getErrorMessage());
+  }
+  RSubjectPublicKeyInfo spki;
+  if (spki.fromASN1Object(spkiDer) != 0) return ZD_FAIL(kCls, method, "spki", code, spki.getErrorMessage());
+  const BinStr keyOid(spki.getAlgorithm().getAlgorithm());
+  const BinStr signOid(signerInfo.getSignatureAlgorithm().getAlgorithm());
+  PAlgorithmUtil algUtil;
+  if (algUtil.checkSignerAlgorithm(keyOid, hashAlg, signOid) != 0) {
+    return ZD_FAIL(kCls, method, "signatureAlgorithm", code, algUtil.getErrorMessage());
+  }
+  return 0;
+}
+
 int PSignedDataProcess::processSignerInfos() {
   const char* method = "processSignerInfos";
   if (!m_pSignerInfos) {
@@ -421,6 +450,7 @@ int PSignedDataProcess::processSignerInfos() {
       if (signerInfo.getSignatureAlgorithm().getAlgorithm() == kRsaPss) {
         return ZD_FAIL(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
       }
+      if (signerAlgorithmFits(method, signerInfo, certDER, hashAlg, 37) != 0) return 37;
       PPublicKey pulicKey;
       if (!(signerInfo.getBitMask() & RSignerInfo::kSignedAttrs)) {
         // Without attributes the signature covers the content itself,
@@ -618,6 +648,7 @@ int PSignedDataProcess::processCounterSignature(const BinStr& counterSignatureIn
       if (cs.getSignatureAlgorithm().getAlgorithm() == kRsaPss) {
         return ZD_FAIL(kCls, method, "rsa_pssParams", 10, "The RSA-PSS is not supported.");
       }
+      if (signerAlgorithmFits(method, cs, certDER, hashAlg, 37) != 0) return 37;
       PPublicKey pulicKey;
       if (!(cs.getBitMask() & RSignerInfo::kSignedAttrs)) {
         if (pulicKey.verifySignatureWithCert(certDER, parentSignature, signature, hashAlg) != 0) {

@@ -88,6 +88,9 @@ class PSignedDataProcess : public PObject {
  private:
   int candidateCount() const { return m_nCarriedCount + m_nAddedCount; }
   int readSignerInfo(const char* method, int i, RSignerInfo& out);
+  // 0, or code when the signature algorithm does not fit the signer's key
+  // and the digest (the trail says why).
+  int signerAlgorithmFits(const char* method, RSignerInfo& signerInfo, const BinStr& certDER, int hashAlg, int code);
   int verifyFailed(const char* method, const BinStr& certDER, const char* reason, int decodeCode, int renderCode);
   void setDigestNotice(const BinStr& certDER);
   // The digest input: the content, or in the PKCS#7 form with non-data

@@ -171,7 +171,7 @@ const zd::rec::RecordLayout& RTimeStampResp::layout() {
           .decodeCodes(6, 7).encodeCode(2),
   };
   static const zd::rec::RecordLayout s =
-      ZD_RECORD_LAYOUT(kResp, fields).atLeast(1, 2, "At least 1 components are required.", "count").encodeCode(3);
+      ZD_RECORD_LAYOUT(kResp, fields).isInput().atLeast(1, 2, "At least 1 components are required.", "count").encodeCode(3);
   return s;
 }
 

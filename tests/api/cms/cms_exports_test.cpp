@@ -344,6 +344,73 @@ TEST(CmsExports, TruncatedMessages) {
   EXPECT_EQ(back.bytes(), fixture().signer1.cert);
 }
 
+// openssl's message (RSA signer, SHA-256, rsaEncryption in the SignerInfo)
+// with the SignerInfo's signature algorithm changed: an identifier that
+// names no algorithm of the signer's key, or another hash than the digest,
+// is refused (1500 with the trail) by both readers, while one that fits
+// verifies as before.  A certificate carried in the message is decoded
+// whole: its extensions under another identifier are refused, as openssl
+// refuses them.
+TEST(CmsExports, SignerAlgorithmAndCarriedCertificateAreRead) {
+  const Bytes msg = opensslSigned(signerArgs(fixture().signer1) + " -nodetach");
+  const Bytes rsaEncryption = zdtest::hex("06 09 2a 86 48 86 f7 0d 01 01 01");
+  // The SignerInfo comes after the certificates: its identifier is the last.
+  auto last = std::find_end(msg.begin(), msg.end(), rsaEncryption.begin(), rsaEncryption.end());
+  ASSERT_NE(last, msg.end());
+  const size_t at = static_cast<size_t>(last - msg.begin());
+  const struct {
+    const char* what;
+    const char* oid;  // the 9 contents octets
+    bool fits;
+  } cases[] = {
+      {"rsaEncryption", "2a 86 48 86 f7 0d 01 01 01", true},
+      {"sha256WithRSAEncryption", "2a 86 48 86 f7 0d 01 01 0b", true},
+      {"unknown arc 1.2.840.113550.1.1.1", "2a 86 48 86 f7 0e 01 01 01", false},
+      {"unknown arc 1.2.840.113549.1.1.99", "2a 86 48 86 f7 0d 01 01 63", false},
+      {"sha1WithRSAEncryption, SHA-256 digest", "2a 86 48 86 f7 0d 01 01 05", false},
+      {"md5WithRSAEncryption, SHA-256 digest", "2a 86 48 86 f7 0d 01 01 04", false},
+      {"ecdsa-with-SHA256 under an RSA key", "2a 86 48 ce 3d 04 03 02 00", false},
+  };
+  Ctx c;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Bytes changed = msg;
+    const Bytes oid = zdtest::hex(k.oid);
+    std::copy(oid.begin(), oid.end(), changed.begin() + static_cast<long>(at + 2));
+    Bin m(changed), data, signer, data2;
+    const int rc = TAVO_CMS_ProcessSignedData(c.p, m.p(), data.p(), signer.p(), nullptr);
+    if (k.fits) {
+      EXPECT_EQ(rc, 0) << c.err();
+    } else {
+      EXPECT_TRUE(failedWith(c, rc, 1500, "TAVO_CMS_ProcessSignedData", "잘못된 서명 메시지(SignedData)입니다."));
+      EXPECT_NE(c.err().find("signatureAlgorithm"), std::string::npos) << c.err();
+    }
+    int count = -1;
+    EXPECT_EQ(TAVO_CMS_ProcessSignedData2(c.p, m.p(), data2.p(), &count), k.fits ? 0 : 1500) << c.err();
+  }
+  // The carried certificate's extensions: [3] { SEQUENCE } with the
+  // SEQUENCE's identifier 30 made 70.
+  const Bytes& cert = fixture().signer1.cert;
+  auto certAt = std::search(msg.begin(), msg.end(), cert.begin(), cert.end());
+  ASSERT_NE(certAt, msg.end());
+  size_t extsAt = 0;
+  const std::vector<zdtest::DerTlv> tlvs = zdtest::derWalk(cert);
+  for (size_t i = 0; i + 1 < tlvs.size(); ++i) {
+    if (tlvs[i].id == 0xA3 && tlvs[i].depth == 2) extsAt = tlvs[i + 1].at;
+  }
+  ASSERT_NE(extsAt, 0u);
+  Bytes changed = msg;
+  const size_t pos = static_cast<size_t>(certAt - msg.begin()) + extsAt;
+  ASSERT_EQ(changed[pos], 0x30);
+  changed[pos] = 0x70;
+  Bin m(changed), data, signer;
+  EXPECT_EQ(TAVO_CMS_ProcessSignedData(c.p, m.p(), data.p(), signer.p(), nullptr), 1500) << c.err();
+  const std::string in = file("changed.der", changed);
+  EXPECT_NE(zdtest::run("openssl cms -verify -noverify -binary -inform DER -in " + shellQuote(in) +
+                        " -out /dev/null 2>/dev/null"),
+            0);
+}
+
 TEST(CmsExports, NotSignedData) {
   const cmstest::Fixture& f = fixture();
   // A ContentInfo of id-data.

@@ -8,6 +8,7 @@
 // makes both).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -55,6 +56,17 @@ const char* ourReason(const Bytes& der, const std::vector<zdtest::DerTlv>& all, 
   // The content type the signed attributes name is the encapsulated one
   // (RFC 5652 11.1).
   if (t->id == 0x06 && contents == kIdData && t->depth == 4) return "eContentType differs from the signed content type";
+  // A SignedData's version is 1, 3, 4 or 5 (RFC 5652 5.1); openssl reads
+  // any.
+  if (t->id == 0x02 && t->depth == 3) return "no version of a SignedData";
+  // The SignerInfo's signature algorithm, the last ecdsa-with-SHA256 of the
+  // message, names the signer's key and the digest; openssl takes the key
+  // alone.
+  const Bytes ecdsaSha256 = zdtest::hex("06 08 2a 86 48 ce 3d 04 03 02");
+  auto last = std::find_end(der.begin(), der.end(), ecdsaSha256.begin(), ecdsaSha256.end());
+  if (t->id == 0x06 && last != der.end() && t->at == static_cast<size_t>(last - der.begin())) {
+    return "a signature algorithm that does not fit the signer's key and digest";
+  }
   if (t->id == 0x17 || t->id == 0x18) return "a time whose digits are no time";
   if (t->id == 0x0C) return "issuer names are matched by value, not case-folded";
   if (t->id == 0x03 && at == t->at + t->header) return "a key's BIT STRING has no unused bits";

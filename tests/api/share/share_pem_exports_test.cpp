@@ -198,6 +198,10 @@ TEST(PemExports, AgainstOpensslFiles) {
   Bin relabel(zdtest::bytes(relabelled)), out1;
   ASSERT_EQ(TAVO_PEM_Decode(c.p, relabel.p(), out1.p()), 0) << c.err();
   EXPECT_EQ(out1.bytes(), f.signer1.cert);
+  // An END line before the BEGIN line: no END follows the BEGIN.
+  Bin reversed(zdtest::bytes("-----END X-----\nQUJD\n-----BEGIN X-----")), outReversed;
+  EXPECT_EQ(TAVO_PEM_Decode(c.p, reversed.p(), outReversed.p()), 4106) << c.err();
+  EXPECT_EQ(outReversed.b.pData, nullptr);
   Bin bare, out2;
   ASSERT_EQ(TAVO_PEM_Encode(c.p, 0, der.p(), bare.p()), 0);
   EXPECT_EQ(text(bare).find("-----"), std::string::npos);

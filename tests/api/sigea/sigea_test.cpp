@@ -296,6 +296,11 @@ TEST(Sigea, RefusalsWithTheirCodes) {
       {"an integer inside", tlv(0x30, hex("02 01 05")), true},
       {"not a sequence", tlv(0x04, rb), true},
       {"truncated", Bytes(challenge.begin(), challenge.end() - 1), true},
+      // Rb is the 16 bytes a challenge is made with, and the challenge is
+      // one value.
+      {"15-byte random", tlv(0x30, tlv(0x04, Bytes(15, 0x5a))), false},
+      {"17-byte random", tlv(0x30, tlv(0x04, Bytes(17, 0x5a))), false},
+      {"two octets after it", cat({challenge, hex("00 00")}), true},
   };
   for (const auto& b : badChallenges) {
     SCOPED_TRACE(b.name);
@@ -304,12 +309,6 @@ TEST(Sigea, RefusalsWithTheirCodes) {
     EXPECT_TRUE(failedWith(c, verify(c, good, b.der), 4000, "TAVO_SIGEA_VerifyResponse",
                            "잘못된 형식의 도전값입니다.", b.trail));
   }
-  // Rb of another length is Rb all the same.
-  Bytes longer;
-  const Bytes longChallenge = tlv(0x30, tlv(0x04, Bytes(40, 0x5a)));
-  ASSERT_EQ(respond(longChallenge, f.signer1.cert, f.signer1.pkcs8, &longer), 0) << c.err();
-  EXPECT_EQ(verify(c, longer, longChallenge), 0) << c.err();
-
   // Responses of the wrong form.
   const std::vector<Bytes> p = components(good);
   auto with = [&](int i, const Bytes& part) {

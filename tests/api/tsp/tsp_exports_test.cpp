@@ -453,6 +453,63 @@ TEST_F(TspExports, VerifyTokenAgainstOpensslTokens) {
                          "TimeStamp 토큰이 아닙니다."));
 }
 
+// A token whose SignedData version, or whose SignerInfo's signature
+// algorithm, was changed is no good token: the reader of signed messages
+// judges both.
+TEST_F(TspExports, ChangedVersionOrSignerAlgorithmIsRefused) {
+  Ctx c;
+  trustCa(c);
+  const Bytes token = opensslToken(kDoc, "sha256");
+  Bin doc(kDoc);
+  {
+    Bin t(token), cert;
+    ASSERT_EQ(TAVO_TSP_VerifyToken2(c.p, t.p(), doc.p(), cert.p()), 0) << c.err();
+  }
+  size_t versionAt = 0;
+  for (const zdtest::DerTlv& v : zdtest::derWalk(token)) {
+    if (v.id == 0x02 && v.depth == 3) {
+      versionAt = v.at + v.header;
+      break;
+    }
+  }
+  ASSERT_NE(versionAt, 0u);
+  ASSERT_EQ(token[versionAt], 3);
+  const Bytes rsaEncryption = zdtest::hex("06 09 2a 86 48 86 f7 0d 01 01 01");
+  auto last = std::find_end(token.begin(), token.end(), rsaEncryption.begin(), rsaEncryption.end());
+  ASSERT_NE(last, token.end());
+  const size_t algAt = static_cast<size_t>(last - token.begin()) + 7;
+  const struct {
+    size_t at;
+    uint8_t to;
+  } changes[] = {{versionAt, 0}, {versionAt, 2}, {versionAt, 6}, {algAt, 0x0e}, {algAt + 3, 0x63}};
+  for (const auto& k : changes) {
+    SCOPED_TRACE(std::to_string(k.at) + " to " + std::to_string(k.to));
+    Bytes changed = token;
+    changed[k.at] = k.to;
+    Bin t(changed), cert;
+    EXPECT_TRUE(failedWith(c, TAVO_TSP_VerifyToken2(c.p, t.p(), doc.p(), cert.p()), 1606, "TAVO_TSP_VerifyToken2",
+                           "잘못된 TimeStamp 토큰입니다."));
+  }
+  // A token is one value: two octets after it make it none.
+  Bin trailed(zdtest::cat({token, zdtest::hex("00 01")})), cert;
+  EXPECT_TRUE(failedWith(c, TAVO_TSP_VerifyToken2(c.p, trailed.p(), doc.p(), cert.p()), 1609, "TAVO_TSP_VerifyToken2",
+                         "TimeStamp 토큰이 아닙니다."));
+  // So is a response: with an octet after it, it is not read at all.
+  const Authority& a = authority();
+  openssl("ts -query -data " + shellQuote(cmstest::file("doc.bin", kDoc)) + " -sha256 -cert -out " +
+          shellQuote(a.path("r.tsq")));
+  openssl("ts -reply -config " + shellQuote(a.config) + " -queryfile " + shellQuote(a.path("r.tsq")) + " -inkey " +
+          shellQuote(fixture().tsa.keyPem) + " -signer " + shellQuote(fixture().tsa.certPem) + " -out " +
+          shellQuote(a.path("r.tsr")) + " 2>/dev/null");
+  const Bytes response = zdtest::readFile(a.path("r.tsr"));
+  Bin whole(response), longer(zdtest::cat({response, zdtest::hex("00")})), tsaCert, tok, tsaCert2, tok2;
+  // (Read whole, it is judged against the request, which this context did
+  // not make.)
+  EXPECT_EQ(TAVO_TSP_VerifyResMsg(c.p, whole.p(), tsaCert.p(), tok.p()), 1610) << c.err();
+  EXPECT_TRUE(failedWith(c, TAVO_TSP_VerifyResMsg(c.p, longer.p(), tsaCert2.p(), tok2.p()), 1604,
+                         "TAVO_TSP_VerifyResMsg", "TSA 응답 메시지가 아닙니다."));
+}
+
 // The fields of a token equal what `openssl ts -reply -token_in -text`
 // prints; the buffers may be exactly as large as the longest text, and one
 // byte less gets nothing.

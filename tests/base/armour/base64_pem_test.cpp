@@ -137,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         PemCase{"other_label", 1, "-----BEGIN X509 CRL-----\nYWJj\n-----END X509 CRL-----", 3, 0},
         PemCase{"no_end", 1, "-----BEGIN CERTIFICATE-----\nYWJj\n", 4, 4},
         PemCase{"half_begin", 1, "-----BEGIN CERTIFICATE\nYWJj\n", 3, 3},
+        // An END line before the BEGIN line frames nothing: no END follows.
+        PemCase{"end_before_begin", 1, "-----END X-----\nYWJj\n-----BEGIN X-----", 3, 4},
+        PemCase{"markers_without_begin", 1, "-----FOO X-----\nYWJj\n-----END X-----", 3, 3},
         PemCase{"bare_base64", 0, "YW\r\nJj", 0, 0},
         PemCase{"bare_base64_typed", 1, "YWJj", 3, 0},
         PemCase{"bare_with_zero_byte", 0, std::string("YWJj\0YWJj", 9), 2, 2},

@@ -265,11 +265,14 @@ TEST(CmsRecords, ContentInfoForms) {
   EXPECT_EQ(zdtest::toHex(inner), hexOf(ci.getContent()));
   EXPECT_EQ(zdtest::toHex(seq({kOidData, tlv(0xA0, inner)})), hexOf(ci.toASN1Object()));
 
-  // An explicitly tagged record keeps its wrapper; trailing octets are not
-  // part of it.
+  // An explicitly tagged record keeps its wrapper; read by itself it is one
+  // input, and octets after it are refused.
   Bytes tagged = tlv(0xA2, seq({kOidData, tlv(0xA0, hex("04 01 58"))}));
-  ASSERT_EQ(0, ci.fromASN1Object(bin(cat({tagged, hex("FF FF")}))));
+  ASSERT_EQ(0, ci.fromASN1Object(bin(tagged)));
   EXPECT_EQ(zdtest::toHex(tagged), hexOf(ci.toASN1Object()));
+  EXPECT_NE(0, ci.fromASN1Object(bin(cat({tagged, hex("FF FF")}))));
+  EXPECT_NE(std::string(ci.getErrorMessage().c_str()).find("2 octets follow the value."), std::string::npos)
+      << ci.getErrorMessage().c_str();
 
   REncapsulatedContentInfo encap;
   ASSERT_EQ(0, encap.setContentType(BinStr("1 2 840 113549 1 7 1")));

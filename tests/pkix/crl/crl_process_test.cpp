@@ -200,17 +200,20 @@ TEST(CrlProcess, IndirectCrlsThroughTheSubjectsCrlIssuer) {
   }
 }
 
-TEST(CrlProcess, SixteenthRecordedValueFails) {
+// The same extension twice (openssl writes "2.5.29.020" as cRLNumber
+// again) is no CRL: refused as it is decoded, before anything of it is
+// recorded, however many copies.
+TEST(CrlProcess, RepeatedExtensionIsNoCrl) {
   CrlCa ca("manyext", kCaExt);
-  std::string ext;
-  for (int k = 0; k < 16; ++k) ext += "2.5.29." + std::string(k, '0') + "20=DER:02:01:01\n";
-  Outcome o = validate(ca.crl(kOne, ext, 30, false), ca.certificate());
-  EXPECT_EQ(o.code, 44);
-  EXPECT_NE(o.trail.find("The m_nIndex(15) is more or equal than CRL_EXTENSION_MAX_CNT(15)"), std::string::npos)
-      << o.trail;
-  std::string fifteen;
-  for (int k = 0; k < 15; ++k) fifteen += "2.5.29." + std::string(k, '0') + "20=DER:02:01:01\n";
-  EXPECT_EQ(validate(ca.crl(kOne, fifteen, 30, false), ca.certificate()).code, 0);
+  for (int copies : {2, 16}) {
+    SCOPED_TRACE(copies);
+    std::string ext;
+    for (int k = 0; k < copies; ++k) ext += "2.5.29." + std::string(k, '0') + "20=DER:02:01:01\n";
+    Outcome o = validate(ca.crl(kOne, ext, 30, false), ca.certificate());
+    EXPECT_EQ(o.code, 4114);
+    EXPECT_NE(o.trail.find("Extension No(1) repeats the extnID of No(0)."), std::string::npos) << o.trail;
+  }
+  EXPECT_EQ(validate(ca.crl(kOne, "2.5.29.20=DER:02:01:01\n", 30, false), ca.certificate()).code, 0);
 }
 
 // The issuer's DN text keeps control characters of a name escaped, so no

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "common/testutil.h"
 #include "src/ASN1/ASN1Sequence.h"
 #include "src/ASN1Pkix/crl/TCertListProcess.h"
+#include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/path/PRFC3280_PathValidation.h"
 #include "src/ASN1Pkix/path/PathMemo.h"
 
@@ -312,6 +314,49 @@ TEST_F(Chains, MultiValuedRdns) {
                   " -CRLfile " + d + "/mv0.crl " + pki->pem("mve0") + " 2>&1",
               &said);
   EXPECT_NE(said.find("certificate revoked"), std::string::npos) << said;
+}
+
+// A second subjectAltName after one outside the CA's permitted subtree
+// does not pass the certificate: it repeats an extension and is no
+// certificate, as openssl also finds.  openssl writes no extension twice,
+// so the leaf carries www.example.com under a private OID whose encoding
+// is as long as id-ce-subjectAltName's; that OID is changed and the
+// certificate signed again by its issuer's key.
+TEST_F(Chains, RepeatedSubjectAltNameIsNoCertificate) {
+  pki->issue("dupca", "/C=KR/O=Gov/CN=Dup CA", 1, "root",
+             std::string(kCaExt) + "nameConstraints=critical,permitted;DNS:example.com");
+  // 30 11 82 0f "www.example.com"
+  pki->issue("dupee", "/C=KR/O=Gov/CN=Dup", 2, "dupca",
+             std::string(kEeExt) +
+                 "subjectAltName=DNS:evil.test\n1.2.3.4=DER:3011820f7777772e6578616d706c652e636f6d\n");
+  const std::string dir = pki->dir();
+  zdtest::Bytes der = zdtest::readFile(dir + "/dupee.der");
+  auto resign = [&](const std::string& name, const zdtest::Bytes& from) {
+    zdtest::Bytes cert = from;
+    // Certificate: 30 82 LL LL, tbsCertificate 30 82 LL LL ...
+    const size_t tbsLen = 4 + ((size_t{cert[6]} << 8) | cert[7]);
+    zdtest::writeFile(dir + "/tbs.der", zdtest::Bytes(cert.begin() + 4, cert.begin() + 4 + static_cast<long>(tbsLen)));
+    zdtest::openssl("dgst -sha256 -sign " + pki->key(1) + " -out " + dir + "/tbs.sig " + dir + "/tbs.der");
+    const zdtest::Bytes sig = zdtest::readFile(dir + "/tbs.sig");
+    std::copy(sig.begin(), sig.end(), cert.end() - static_cast<long>(sig.size()));
+    zdtest::writeFile(dir + "/" + name + ".der", cert);
+    zdtest::openssl("x509 -inform DER -in " + dir + "/" + name + ".der -out " + dir + "/" + name + ".pem");
+  };
+  const zdtest::Bytes privateOid = zdtest::hex("06 03 2a 03 04"), sanOid = zdtest::hex("06 03 55 1d 11");
+  auto at = std::search(der.begin(), der.end(), privateOid.begin(), privateOid.end());
+  ASSERT_NE(at, der.end());
+  // Signed again unchanged, the name outside the subtree fails.
+  resign("dupsame", der);
+  EXPECT_EQ(4103, validate(*pki, "dupsame", {"dupca", "root"}).code);
+  EXPECT_FALSE(opensslAccepts(*pki, "dupsame", {"dupca"}));
+  std::copy(sanOid.begin(), sanOid.end(), at);
+  resign("duptwice", der);
+  const Outcome o = validate(*pki, "duptwice", {"dupca", "root"});
+  EXPECT_NE(0, o.code);
+  EXPECT_NE(std::string(o.trail.c_str()).find("repeats the extnID"), std::string::npos) << o.trail.c_str();
+  EXPECT_FALSE(opensslAccepts(*pki, "duptwice", {"dupca"}));
+  RCertificate cert;
+  EXPECT_NE(0, cert.fromASN1Object(pki->der("duptwice")));
 }
 
 // Two CAs permitting domains that do not nest leave no name of that form

@@ -59,6 +59,9 @@ const std::map<std::string, int>& disagreements() {
       // universal string type stands.
       {"vectors/custom/invalid_utf8_common_name.pem", 1},
       {"vectors/custom/long-form-name-attribute.pem", 4},
+      // basicConstraints twice: one instance of an extension per
+      // certificate (openssl reads it, and refuses to verify it).
+      {"vectors/custom/two_basic_constraints.pem", 4},
   };
   return m;
 }

@@ -105,6 +105,39 @@ TEST(ExtensionRecords, CriticalFlagReadAsBerAndWrittenAsDer) {
   EXPECT_EQ(1, list.getStatus());
 }
 
+// One instance of an extension per list (RFC 5280 4.2): a second with the
+// same extnID, however its value or flag differs, makes the list refused,
+// and with it a CRL entry that carries it.
+TEST(ExtensionRecords, RepeatedExtnIdIsRefused) {
+  const std::string san1 = "300f0603551d1104083006820461622e63";
+  const std::string san2 = "30160603551d11040f300d820b7777772e612e622e6e6574";
+  const std::string crit = "300e0603551d0f0101ff0404030205a0";
+  const std::string usage = "300b0603551d0f0404030205a0";
+  struct Case {
+    std::string items;
+    int code;
+  } cases[] = {
+      {san1 + crit, 0},
+      {san1 + san2, 2},
+      {san1 + crit + san2, 2},
+      {crit + usage, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    const Bytes items = zdtest::hex(c.items);
+    RExtensions list;
+    EXPECT_EQ(c.code, list.fromASN1Object(zdtest::bin(zdtest::tlv(0x30, items))));
+    if (c.code != 0) {
+      EXPECT_NE(std::string(list.getErrorMessage().c_str()).find("repeats the extnID"), std::string::npos);
+    }
+    // A revoked entry: serial, revocationDate, crlEntryExtensions.
+    RRevokedCertificate entry;
+    const Bytes der = zdtest::tlv(0x30, zdtest::cat({zdtest::hex("02 01 05 17 0d 32 35 30 31 30 31 30 30 30 30 30 30 5a"),
+                                                     zdtest::tlv(0x30, items)}));
+    EXPECT_EQ(c.code == 0, entry.fromASN1Object(zdtest::bin(der)) == 0);
+  }
+}
+
 TEST(AlgorithmIdentifier, ParametersKeptAsTheyStand) {
   struct Case {
     const char* in;

@@ -367,7 +367,7 @@ TEST(PSignedDataProcess, SignerLookupAndAttributeChecks) {
   EXPECT_NE(v.error.find("The RSA-PSS is not supported."), std::string::npos);
 
   // The PKCS#7 form (non-data content) reads version 1 only, of the
-  // SignedData and of its signers; the CMS form any.
+  // SignedData and of its signers; the CMS form any a SignedData has.
   SignOptions p7;
   p7.option = PSignedData::kPkcs7;
   p7.contentType = "1 2 840 113549 1 9 16 1 4";
@@ -384,6 +384,15 @@ TEST(PSignedDataProcess, SignerLookupAndAttributeChecks) {
   RSignedData cmsV4 = sd;
   ASSERT_EQ(cmsV4.setVersion(4), 0);
   EXPECT_EQ(verify(sdtest::encode(cmsV4)).rc, 0);
+  // A number no SignedData version has is refused.
+  for (int odd : {0, 2}) {
+    SCOPED_TRACE(odd);
+    RSignedData cms = sd;
+    ASSERT_EQ(cms.setVersion(odd), 0);
+    const auto r = verify(sdtest::encode(cms));
+    EXPECT_EQ(r.rc, 13);
+    EXPECT_NE(r.error.find("is no version of a SignedData"), std::string::npos) << r.error;
+  }
 
   // No signers at all.
   RSignedData none = sd;

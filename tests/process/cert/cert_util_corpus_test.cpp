@@ -183,7 +183,9 @@ void compare(const CorpusCert& c, int& namesCompared) {
 
   PCertUtil u;
   int rc = u.parseCertificate(bin(c.der));
-  static const std::set<std::string> refused = {"vectors/badasn1time.pem"};
+  // openssl shows these, and refuses to verify the second (one extension
+  // twice); we refuse both as they are read.
+  static const std::set<std::string> refused = {"vectors/badasn1time.pem", "vectors/custom/two_basic_constraints.pem"};
   if (refused.count(c.source)) {
     EXPECT_EQ(4107, rc);
     return;

@@ -104,13 +104,11 @@ TEST(CertUtil, ExtensionGettersReadTheirValues) {
       extensionDer("2.5.29.14", hex("04 03 01 02 03")),
       extensionDer("2.5.29.19", kBasicConstraintsCA, true),
       extensionDer("2.5.29.32", hex("30 0A 30 03 06 01 2A 30 03 06 01 2B")),
-      extensionDer("2.5.29.17", hex("30 05 82 03 63 2E 64")),
   };
   PCertUtil u;
   ASSERT_EQ(0, u.parseCertificate(bin(buildCert(certSpec))));
   EXPECT_EQ(2, u.getVersion());
-  // A type met twice keeps its last position.
-  EXPECT_EQ("30058203632e64", hexOf(u.getSubjectAltNames()));
+  EXPECT_EQ("30058203612e62", hexOf(u.getSubjectAltNames()));
   unsigned int unused = 99;
   EXPECT_EQ("a0", hexOf(u.get_KeyUsage_value(&unused)));
   EXPECT_EQ(5u, unused);
@@ -127,6 +125,12 @@ TEST(CertUtil, ExtensionGettersReadTheirValues) {
   EXPECT_EQ("1 3", text(u.getPolicyIdentifier(1)));
   EXPECT_TRUE(u.getPolicyIdentifier(2).isEmpty());
   EXPECT_EQ(3, u.getStatus());
+
+  // A type met twice is no certificate: neither instance is read.
+  certSpec.extensions.push_back(extensionDer("2.5.29.17", hex("30 05 82 03 63 2E 64")));
+  PCertUtil twice;
+  EXPECT_EQ(4107, twice.parseCertificate(bin(buildCert(certSpec))));
+  EXPECT_TRUE(twice.getSubjectAltNames().isEmpty());
 }
 
 TEST(CertUtil, BasicConstraintsWithoutItsMembers) {
