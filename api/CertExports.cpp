@@ -275,7 +275,7 @@ ZD_EXPORT int TAVO_CERT_GetValidity(TAVO_CTX* ctx, int nBufLen, char* pszValidit
   static const char* fn = "TAVO_CERT_GetValidity";
   TAVO_ENTER(ctx);
   if (!pszValidity) return nullPointer(ctx, fn, "pszValidity");
-  time_t from, to;
+  time_t from = 0, to = 0;
   int rc = timeOf(ctx, "TAVO_CERT_GetNotBefore", &from, false);
   if (rc == 0) rc = timeOf(ctx, "TAVO_CERT_GetNotAfter", &to, true);
   if (rc != 0) return rc;

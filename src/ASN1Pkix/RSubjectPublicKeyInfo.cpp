@@ -10,7 +10,9 @@ const zd::rec::RecordLayout& RSubjectPublicKeyInfo::layout() {
       ZD_FIELD(RSubjectPublicKeyInfo, m_subjectPublicKey).universal(Tag::kBitString)
           .check(8, "subjectPublicKey component is not ASN1_TAG_BITSTRING.").decodeCodes(6, 7).encodeCode(2),
   };
-  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields)
+  // Given alone (a caller's public key), the key is the whole input; a
+  // field of another record may still tag it.
+  static const zd::rec::RecordLayout s = ZD_RECORD_LAYOUT(kClass, fields).isInput()
       .exactly(2, 2, "The number of components is not 2.").taggingAfterCount().encodeCode(3);
   return s;
 }

@@ -131,6 +131,40 @@ std::vector<Row> rows(Ctx& c) {
                  Bin data(kContent), out;
                  return TAVO_CRYPT_AsymEncrypt(c.p, 2, in.p(), data.p(), out.p());
                }});
+  // The public-key twins take the certificate's SubjectPublicKeyInfo.
+  Bin spki;
+  char spkiAlg[50];
+  EXPECT_EQ(TAVO_CERT_Load(c.p, rcpt.p()), 0);
+  const Bytes pub = made("public key", TAVO_CERT_GetSubjectPubKeyInfo(c.p, spkiAlg, spki.p()), spki);
+  r.push_back({"TAVO_PUBKEY_GetKeyInfo", pub, 1818, [](Ctx& c, Bin& in) {
+                 char alg[64], len[64];
+                 return TAVO_PUBKEY_GetKeyInfo(c.p, in.p(), alg, len);
+               }});
+  r.push_back({"TAVO_CRYPT_AsymEncrypt2(pKey)", pub, 1806, [](Ctx& c, Bin& in) {
+                 Bin data(kContent), out;
+                 return TAVO_CRYPT_AsymEncrypt2(c.p, 2, in.p(), data.p(), out.p());
+               }});
+  r.push_back({"TAVO_CRYPT_AsymDecrypt2(pKey)", pub, 1807, [](Ctx& c, Bin& in) {
+                 Bin key(fixture().recipient.pkcs8), data(kContent), enc, out;
+                 EXPECT_EQ(TAVO_CRYPT_AsymEncrypt(c.p, 1, key.p(), data.p(), enc.p()), 0);
+                 return TAVO_CRYPT_AsymDecrypt2(c.p, 2, in.p(), enc.p(), out.p());
+               }});
+  r.push_back({"TAVO_CRYPT_Verify2(pCert)", pub, 1810, [](Ctx& c, Bin& in) {
+                 Bin key(fixture().recipient.pkcs8), data(kContent), sig;
+                 EXPECT_EQ(TAVO_CRYPT_Sign2(c.p, nullptr, key.p(), 1, data.p(), sig.p()), 0);
+                 return TAVO_CRYPT_Verify2(c.p, in.p(), 1, data.p(), sig.p());
+               }});
+  // The CA list is read where a path is built from it.
+  const std::string conf = cmstest::file("one_value.ini", zdtest::bytes("[VALIDATOIN_OPTION]\nLDAP_INFO_COUNT = 0\n"));
+  r.push_back({"TAVO_API_SetCaPubs", zdtest::tlv(0x30, f.ca.cert), 1224, [conf](Ctx& c, Bin& in) {
+                 Bin root(fixture().ca.cert), ee(fixture().signer1.cert);
+                 EXPECT_EQ(TAVO_CERT_AddTrustedCert(c.p, root.p()), 0);
+                 EXPECT_EQ(TAVO_CERT_SetVerifyEnv(c.p, 1, 0x10, 0, nullptr, nullptr), 0);
+                 int rc = TAVO_API_SetCaPubs(c.p, in.p());
+                 if (rc == 0) rc = TAVO_CERT_Verify(c.p, ee.p(), 0, nullptr, conf.c_str(), 0, nullptr, nullptr);
+                 TAVO_API_FreeCaPubs(c.p);
+                 return rc;
+               }});
   Bin response;
   {
     Bin ch2(ch);

@@ -1,5 +1,6 @@
 #include "common/corpus.h"
 
+#include <cstdlib>
 #include <regex>
 
 #include "base/Base64.h"
@@ -36,10 +37,22 @@ std::vector<std::pair<std::string, Bytes>> pemBlocks(const std::string& text) {
   return out;
 }
 
+std::vector<CorpusCert> pemCertificates(const std::string& source, const std::string& path) {
+  std::vector<CorpusCert> out;
+  addFile(out, source, path, true);
+  return out;
+}
+
+std::string machineBundlePath() {
+  const char* chosen = std::getenv("ZD_CA_BUNDLE");
+  return chosen && *chosen ? chosen : "/etc/ssl/certs/ca-certificates.crt";
+}
+
 std::vector<CorpusCert> corpusCertificates(const std::string& group) {
   std::vector<CorpusCert> out;
-  if (group == "bundle") {
-    addFile(out, "bundle", "/etc/ssl/certs/ca-certificates.crt", true);
+  if (group == "bundle") return pemCertificates("bundle", vectorsDir() + "/pkix/ca_bundle.pem");
+  if (group == "machine bundle") {
+    if (fileExists(machineBundlePath())) out = pemCertificates("machine bundle", machineBundlePath());
     return out;
   }
   if (group == "fixtures") {

@@ -47,12 +47,8 @@ TEST_P(QKSignEc, OpensslBothWays) {
   Bytes q = block(text, "pub:");
   Bytes qc = block(ctext, "pub:");
   Bytes priv = zdtest::tlv(0x04, d);
-  Bytes pubContent = {0};
-  pubContent.insert(pubContent.end(), q.begin(), q.end());
-  Bytes pub = zdtest::tlv(0x03, pubContent);
-  Bytes pubcContent = {0};
-  pubcContent.insert(pubcContent.end(), qc.begin(), qc.end());
-  Bytes pubc = zdtest::tlv(0x03, pubcContent);
+  Bytes pub = zdtest::tlv(0x03, zdtest::cat({Bytes{0}, q}));
+  Bytes pubc = zdtest::tlv(0x03, zdtest::cat({Bytes{0}, qc}));
 
   Bytes data(1500);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + c.algId);

@@ -252,6 +252,11 @@ TEST_F(HsmToken, WriteCertAndPriKeyStopsAtTheUnwrapSoftHsmRefuses) {
   Session s;
   Bin cert(fx.signer1.cert), key(fx.signer1.pkcs8), otherKey(fx.signer2.pkcs8);
   EXPECT_EQ(TAVO_HSM_WriteCertAndPriKey(s.ctx, cert.p(), otherKey.p()), 1303);
+  // Either value with an octet after it is no certificate or key of the pair.
+  Bin certAndMore(zdtest::cat({fx.signer1.cert, zdtest::hex("00")}));
+  Bin keyAndMore(zdtest::cat({fx.signer1.pkcs8, zdtest::hex("00")}));
+  EXPECT_EQ(TAVO_HSM_WriteCertAndPriKey(s.ctx, certAndMore.p(), key.p()), 1303);
+  EXPECT_EQ(TAVO_HSM_WriteCertAndPriKey(s.ctx, cert.p(), keyAndMore.p()), 1303);
   EXPECT_EQ(TAVO_HSM_WriteCertAndPriKey(s.ctx, cert.p(), key.p()), 8017);
   EXPECT_EQ(s.err(), cp949("[TAVO_HSM_WriteCertAndPriKey] fnc=C_UnwrapKey, err=개인키를 저장하는데 실패하였습니다.") +
                          " (CKR_MECHANISM_INVALID[0x70])");

@@ -1,5 +1,5 @@
-// Interoperability: values made by the openssl command line, Debian's CA
-// bundle, the certificates and CRLs of python3-cryptography-vectors
+// Interoperability: values made by the openssl command line, a copy of
+// Debian's CA bundle, the certificates and CRLs of python3-cryptography-vectors
 // (PKITS included), a CRL from `openssl ca` and streamed (indefinite-length)
 // CMS, all walked as ASN.1 trees and written back.
 #include <gtest/gtest.h>
@@ -157,8 +157,8 @@ TEST(OpensslGenerated, GenconfNestedStructure) {
 }
 
 std::vector<std::string> caBundleAsDer() {
-  sh("mkdir -p ca && cd ca && awk '/BEGIN CERT/{n++; f=sprintf(\"c%03d.pem\",n)} {if(f) print > f} /END CERT/{close(f); f=\"\"}' "
-     "/etc/ssl/certs/ca-certificates.crt && ls c*.pem | xargs -P8 -I{} openssl x509 -in {} -outform DER -out {}.der");
+  sh("mkdir -p ca && cd ca && awk '/BEGIN CERT/{n++; f=sprintf(\"c%03d.pem\",n)} {if(f) print > f} /END CERT/{close(f); f=\"\"}' " +
+     zdtest::shellQuote(zdtest::vectorsDir() + "/pkix/ca_bundle.pem") + " && ls c*.pem | xargs -P8 -I{} openssl x509 -in {} -outform DER -out {}.der");
   return zdtest::listFiles(zdtest::scratchDir() + "/ca", ".der", false);
 }
 

@@ -1,6 +1,6 @@
 // UTCTime and GeneralizedTime.  Oracles: the date command for seconds, and
-// openssl's reading of the validity of the Debian CA bundle and of the
-// PKITS certificates.
+// openssl's reading of the validity of a copy of Debian's CA bundle and of
+// the PKITS certificates.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -236,7 +236,7 @@ TEST(TimeTypes, ValidityOfRealCertificatesAsOpensslReadsIt) {
   // openssl run prints every validity, in order.
   std::vector<BinStr> ders;
   std::string all;
-  std::ifstream bundle("/etc/ssl/certs/ca-certificates.crt");
+  std::ifstream bundle(zdtest::vectorsDir() + "/pkix/ca_bundle.pem");
   ASSERT_TRUE(bundle.good());
   std::string line, block;
   while (std::getline(bundle, line)) {

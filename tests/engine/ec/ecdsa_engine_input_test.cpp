@@ -61,8 +61,8 @@ TEST(EcdsaEngine, RefusedSignaturesAndKeys) {
   BN_SetWord(&t, 1);
   BN_ShiftLeft(&big, &t, 232);  // longer than the field
   Bytes ri = integer(&r), si = integer(&s);
-  Bytes negR = ri;
-  negR.erase(negR.begin() + 2);  // drop the sign octet or make it negative-looking
+  // Drop the sign octet or make it negative-looking.
+  Bytes negR = zdtest::cat({Bytes(ri.begin(), ri.begin() + 2), Bytes(ri.begin() + 3, ri.end())});
   negR[1] = static_cast<uint8_t>(negR.size() - 2);
   negR[2] |= 0x80;
   Bytes padded = ri;  // a non-minimal INTEGER

@@ -316,8 +316,8 @@ TEST(PPublicKeyOpenssl, IssuerOfAnIssuedCertificate) {
   const Bytes tbs = bytesOf(seq.getComponent(0));
   const size_t header = 2 + ((tbs[1] & 0x80) ? (tbs[1] & 0x7f) : 0);
   const size_t body = tbs.size() - header;
-  Bytes longForm = {0x30, 0x84, 0, 0, static_cast<uint8_t>(body >> 8), static_cast<uint8_t>(body)};
-  longForm.insert(longForm.end(), tbs.begin() + static_cast<long>(header), tbs.end());
+  const Bytes longForm = zdtest::cat({Bytes{0x30, 0x84, 0, 0, static_cast<uint8_t>(body >> 8), static_cast<uint8_t>(body)},
+                                      Bytes(tbs.begin() + static_cast<long>(header), tbs.end())});
   const std::string sigPath = zdtest::scratchDir() + "/long_tbs.sig";
   zdtest::openssl("dgst -sha1 -sign " + ca.keyPem + " -out " + sigPath + " " +
                   zdtest::scratchPath("long_tbs.der", longForm));

@@ -2,6 +2,9 @@
 // line reads from it and re-encodes to the bytes it came in.  What openssl
 // reads is in tests/vectors/pkix/cert_corpus.txt (made by make_corpus.py);
 // this test walks the same sources and looks each certificate up there.
+// The machine's own files (its CA bundle, the vectors package of whatever
+// release it has) may hold certificates the list does not know: those are
+// judged by asking openssl now, through the same script.
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/RExtension.h"
 #include "src/ASN1Pkix/RRDNSequence.h"
@@ -135,11 +138,39 @@ std::string expectedExtensionList(const std::string& s) {
   return out;
 }
 
+// The fields of a corpus line (from "ok" or "rejected" on) for a
+// certificate, as make_corpus.py reads them with openssl.
+std::vector<std::string> describedNow(const Bytes& der) {
+  static int count = 0;
+  const std::string file = zdtest::scratchDir() + "/unlisted" + std::to_string(count++) + ".der";
+  zdtest::writeFile(file, der);
+  std::string out;
+  const int rc = zdtest::run("python3 " + zdtest::shellQuote(ZD_SOURCE_DIR "/tests/vectors/pkix/make_corpus.py") +
+                                 " --describe " + zdtest::shellQuote(file),
+                             &out);
+  EXPECT_EQ(0, rc) << out;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  std::vector<std::string> f;
+  std::stringstream ss(out);
+  std::string x;
+  while (std::getline(ss, x, '\t')) f.push_back(x);
+  while (f.size() < 9) f.push_back("");
+  return f;
+}
+
+// Files of this tree are all in the list; a missing one means the list is
+// stale.
+bool fromThisTree(const std::string& source) { return source == "bundle" || source.rfind("fixtures/", 0) == 0; }
+
 void checkCertificate(const zdtest::CorpusCert& c) {
   SCOPED_TRACE(c.source + " #" + std::to_string(c.index));
   auto it = corpusData().find(zdtest::fnv64(c.der));
-  ASSERT_NE(it, corpusData().end()) << "not in cert_corpus.txt: run tests/vectors/pkix/make_corpus.py";
-  const std::vector<std::string>& f = it->second.f;
+  std::vector<std::string> judged;
+  if (it == corpusData().end()) {
+    ASSERT_FALSE(fromThisTree(c.source)) << "not in cert_corpus.txt: run tests/vectors/pkix/make_corpus.py";
+    judged = describedNow(c.der);
+  }
+  const std::vector<std::string>& f = it != corpusData().end() ? it->second.f : judged;
   const BinStr der = zdtest::bin(c.der);
   RCertificate cert(der);
   auto differs = disagreements().find(c.source);
@@ -150,7 +181,10 @@ void checkCertificate(const zdtest::CorpusCert& c) {
     }
     return;
   }
-  ASSERT_EQ(f[0], "ok") << "openssl refuses it; we give " << cert.getStatus();
+  if (f[0] != "ok") {
+    EXPECT_NE(0, cert.getStatus()) << "openssl refuses it; we decode it";
+    return;
+  }
   ASSERT_EQ(0, cert.getStatus()) << cert.getErrorMessage().c_str();
 
   // Re-encoding gives the bytes as received, the whole and the TBS part.
@@ -178,12 +212,29 @@ class CertCorpus : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CertCorpus, DecodesToOpensslFieldsAndReencodesAsReceived) {
   std::vector<zdtest::CorpusCert> certs = zdtest::corpusCertificates(GetParam());
+  if (certs.empty() && std::string(GetParam()) == "machine bundle") GTEST_SKIP() << "this machine has no CA bundle";
   ASSERT_FALSE(certs.empty());
   for (const auto& c : certs) checkCertificate(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CertCorpus,
-                         ::testing::Values("bundle", "vectors/PKITS_data", "vectors/custom", "vectors/single",
-                                           "fixtures"));
+                         ::testing::Values("bundle", "machine bundle", "vectors/PKITS_data", "vectors/custom",
+                                           "vectors/single", "fixtures"));
+
+// A bundle with a CA the list does not know, as update-ca-certificates
+// leaves one where a company or a build farm adds its own.
+TEST(CertCorpusMachine, BundleWithALocalCaIsJudgedByOpenssl) {
+  const std::string dir = zdtest::scratchDir();
+  zdtest::openssl("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 -subj '/O=Build Farm/CN=Local CA'"
+                  " -keyout " + zdtest::shellQuote(dir + "/local.key") + " -out " + zdtest::shellQuote(dir + "/local.pem"));
+  Bytes bundle = zdtest::readFile(zdtest::vectorsDir() + "/pkix/ca_bundle.pem");
+  const Bytes local = zdtest::readFile(dir + "/local.pem");
+  bundle.insert(bundle.end(), local.begin(), local.end());
+  zdtest::writeFile(dir + "/bundle.pem", bundle);
+  const std::vector<zdtest::CorpusCert> certs = zdtest::pemCertificates("machine bundle", dir + "/bundle.pem");
+  ASSERT_EQ(certs.size(), zdtest::corpusCertificates("bundle").size() + 1);
+  EXPECT_EQ(corpusData().count(zdtest::fnv64(certs.back().der)), 0u);
+  for (const auto& c : certs) checkCertificate(c);
+}
 
 }  // namespace

@@ -1,8 +1,17 @@
 #!/usr/bin/env python3
 """Writes cert_corpus.txt: what the openssl command line (OpenSSL 3.0) reads
 from every certificate of the corpus that the certificate record test walks:
-Debian's ca-certificates bundle, the x509/ files of Debian's
-python3-cryptography-vectors, and the openssl-made fixtures in certs/.
+ca_bundle.pem (a copy of Debian's ca-certificates bundle), the x509/ files of
+Debian's python3-cryptography-vectors, and the openssl-made fixtures in
+certs/.
+
+    make_corpus.py                       the list from the files as they are
+    make_corpus.py --take-bundle [PATH]  first copy the machine's bundle (PATH,
+                                         or Debian's) into ca_bundle.pem
+    make_corpus.py --describe FILE       the fields of one DER certificate
+                                         (from "ok" or "rejected" on), as the
+                                         tests ask for a certificate that the
+                                         list does not know
 
 One line per certificate, fields separated by tabs:
   source  index  fnv64  ok|rejected  tbsOffset:tbsLength  serialContentsHex
@@ -16,7 +25,8 @@ import base64, calendar, os, re, subprocess, sys, tempfile, time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VEC = "/usr/lib/python3/dist-packages/cryptography_vectors/x509"
-BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
+SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
+BUNDLE = os.path.join(HERE, "ca_bundle.pem")
 
 
 def fnv64(b):
@@ -125,7 +135,35 @@ def describe(der):
             f["subject"], f["issuer"], " ".join(exts)]
 
 
+def take_bundle(path):
+    """Copies the certificates of a CA bundle into ca_bundle.pem, under a
+    header that names where and when they were taken."""
+    text = open(path, encoding="latin-1").read()
+    blocks = re.findall(r"-----BEGIN CERTIFICATE-----.*?-----END CERTIFICATE-----", text, re.S)
+    try:
+        version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "ca-certificates"],
+                                 capture_output=True, text=True).stdout.strip()
+    except OSError:
+        version = ""
+    with open(BUNDLE, "w") as out:
+        out.write("# The CA certificates of %s%s,\n"
+                  "# taken on %s by make_corpus.py --take-bundle.  The tests walk\n"
+                  "# this copy, not the machine's bundle.\n"
+                  % (path, " (Debian ca-certificates %s)" % version if version else "",
+                     time.strftime("%Y-%m-%d", time.gmtime())))
+        out.write("\n".join(blocks) + "\n")
+    print(len(blocks), "certificates taken from", path)
+
+
 def main():
+    if sys.argv[1:2] == ["--describe"] and len(sys.argv) == 3:
+        d = describe(open(sys.argv[2], "rb").read())
+        print("\t".join(d if d else ["rejected"]))
+        return
+    if sys.argv[1:2] == ["--take-bundle"]:
+        take_bundle(sys.argv[2] if len(sys.argv) > 2 else SYSTEM_BUNDLE)
+    elif sys.argv[1:]:
+        sys.exit(__doc__)
     lines = []
     for src, idx, der in corpus():
         d = describe(der)
