@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "api/zadadod_ed.h"
 #include "base/FileUtil.h"
 #include "common/benchutil.h"
+#include "common/kernels.h"
 #include "common/openssl_chain.h"
 #include "common/openssl_der.h"
 #include "src/ASN1/ASN1Sequence.h"
@@ -104,7 +106,7 @@ T* d2iFile(const std::string& path, T* (*d2i)(T**, const unsigned char**, long))
 
 }  // namespace
 
-int main() {
+static int runRows() {
   char tmpl[] = "/tmp/zd_bench_verify_XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::string work = tmpl;
@@ -271,4 +273,13 @@ int main() {
   EVP_PKEY_free(eeKey);
   if (!getenv("ZD_KEEP")) std::system(("rm -rf '" + work + "'").c_str());
   return 0;
+}
+
+// The RSA work of these rows runs on the Montgomery kernel: where the host
+// has the vector kernel, the rows run again on the word kernel beside
+// OpenSSL held to its BMI2/ADX path.
+int main(int, char** argv) {
+  return zdbench::eachKernel(argv, [](bool) {
+    if (runRows() != 0) std::exit(1);
+  });
 }

@@ -19,6 +19,7 @@
 
 #include "api/zadadod_ed.h"
 #include "common/benchutil.h"
+#include "common/kernels.h"
 #include "common/openssl_der.h"
 #include "common/openssl_signer.h"
 
@@ -26,7 +27,7 @@ using zdbench::compare;
 using zdbench::toBin;
 using zdbench::Bin;
 
-int main() {
+static int runRows() {
   // SEED lives in libcrypto's legacy provider.
   OSSL_PROVIDER_load(nullptr, "legacy");
   OSSL_PROVIDER_load(nullptr, "default");
@@ -98,4 +99,13 @@ int main() {
   X509_free(cert);
   EVP_PKEY_free(key);
   return 0;
+}
+
+// The RSA work of these rows runs on the Montgomery kernel: where the host
+// has the vector kernel, the rows run again on the word kernel beside
+// OpenSSL held to its BMI2/ADX path.
+int main(int, char** argv) {
+  return zdbench::eachKernel(argv, [](bool) {
+    if (runRows() != 0) std::exit(1);
+  });
 }

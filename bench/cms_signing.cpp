@@ -23,11 +23,13 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "api/zadadod_ed.h"
 #include "common/benchutil.h"
+#include "common/kernels.h"
 #include "common/openssl_der.h"
 #include "common/openssl_signer.h"
 
@@ -41,7 +43,7 @@ constexpr int kContentSize = 1 << 20;
 
 }  // namespace
 
-int main() {
+static int runRows() {
   EVP_PKEY* key = EVP_RSA_gen(2048);
   X509* cert = zdbench::selfSignedSigner(key, "Bench CMS signer", 7);
   PKCS8_PRIV_KEY_INFO* p8 = EVP_PKEY2PKCS8(key);
@@ -171,4 +173,13 @@ int main() {
   X509_free(cert);
   EVP_PKEY_free(key);
   return 0;
+}
+
+// The RSA work of these rows runs on the Montgomery kernel: where the host
+// has the vector kernel, the rows run again on the word kernel beside
+// OpenSSL held to its BMI2/ADX path.
+int main(int, char** argv) {
+  return zdbench::eachKernel(argv, [](bool) {
+    if (runRows() != 0) std::exit(1);
+  });
 }

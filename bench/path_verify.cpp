@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "common/benchutil.h"
+#include "common/kernels.h"
 #include "common/openssl_chain.h"
 #include "common/openssl_der.h"
 #include "src/ASN1/ASN1Sequence.h"
@@ -37,7 +39,7 @@ std::vector<X509*> debianBundle() {
 
 }  // namespace
 
-int main() {
+static int runRows() {
   EVP_PKEY* rootKey = EVP_RSA_gen(2048);
   EVP_PKEY* caKey = EVP_RSA_gen(2048);
   EVP_PKEY* eeKey = EVP_RSA_gen(2048);
@@ -112,4 +114,13 @@ int main() {
   EVP_PKEY_free(caKey);
   EVP_PKEY_free(eeKey);
   return 0;
+}
+
+// The RSA work of these rows runs on the Montgomery kernel: where the host
+// has the vector kernel, the rows run again on the word kernel beside
+// OpenSSL held to its BMI2/ADX path.
+int main(int, char** argv) {
+  return zdbench::eachKernel(argv, [](bool) {
+    if (runRows() != 0) std::exit(1);
+  });
 }

@@ -15,11 +15,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/benchutil.h"
+#include "common/kernels.h"
 #include "common/openssl_der.h"
 #include "src/ASN1Pkix/signeddata/PSignedData.h"
 #include "src/ASN1Pkix/signeddata/PSignedDataProcess.h"
@@ -32,7 +34,7 @@ using zdbench::toBin;
 
 }  // namespace
 
-int main() {
+static int runRows() {
   EVP_PKEY* pkey = EVP_RSA_gen(2048);
   X509* cert = X509_new();
   X509_set_version(cert, 2);
@@ -107,4 +109,13 @@ int main() {
   X509_free(cert);
   EVP_PKEY_free(pkey);
   return 0;
+}
+
+// The RSA work of these rows runs on the Montgomery kernel: where the host
+// has the vector kernel, the rows run again on the word kernel beside
+// OpenSSL held to its BMI2/ADX path.
+int main(int, char** argv) {
+  return zdbench::eachKernel(argv, [](bool) {
+    if (runRows() != 0) std::exit(1);
+  });
 }
