@@ -54,24 +54,24 @@ void SetApiError(TAVO_CTX* ctx, int code, int kind, const char* funcName, const 
   BinStr text;
   switch (kind) {
     case zd::api::kPlain:
-      text = named ? zd::errorMessage("[%s] %s", funcName, message) : zd::errorMessage("%s", message);
+      text = named ? zd::format("[%s] %s", funcName, message) : zd::format("%s", message);
       break;
     case zd::api::kClassLib:
-      text = named ? zd::errorMessage("[%s] %s <radavude> %s", funcName, message, lib)
-                   : zd::errorMessage("%s <radavude> %s", message, lib);
+      text = named ? zd::format("[%s] %s <radavude> %s", funcName, message, lib)
+                   : zd::format("%s <radavude> %s", message, lib);
       break;
     case zd::api::kLdapLib:
-      text = named ? zd::errorMessage("[%s] %s <ldaplib> errcode=0x%x,msg=%s", funcName, message, libCode, lib)
-                   : zd::errorMessage("%s <ldaplib> errcode=0x%x,msg=%s", message, libCode, lib);
+      text = named ? zd::format("[%s] %s <ldaplib> errcode=0x%x,msg=%s", funcName, message, libCode, lib)
+                   : zd::format("%s <ldaplib> errcode=0x%x,msg=%s", message, libCode, lib);
       break;
     case zd::api::kModule:
-      text = named ? zd::errorMessage("[%s] %s <dynamiclib> fnc=%s,errcode=0x%x,msg=%s", funcName, message,
-                               orEmpty(libFunc), libCode, lib)
-                   : zd::errorMessage("%s <dynamiclib> fnc=%s,errcode=0x%x,msg=%s", message, orEmpty(libFunc), libCode, lib);
+      text = named ? zd::format("[%s] %s <dynamiclib> fnc=%s,errcode=0x%x,msg=%s", funcName, message,
+                                orEmpty(libFunc), libCode, lib)
+                   : zd::format("%s <dynamiclib> fnc=%s,errcode=0x%x,msg=%s", message, orEmpty(libFunc), libCode, lib);
       break;
     case zd::api::kValidationServer:
-      text = named ? zd::errorMessage("[%s] %s <ziz> respcode=%d,respdesc=%s", funcName, message, libCode, lib)
-                   : zd::errorMessage("%s <ziz> respcode=%d,respdesc=%s", message, libCode, lib);
+      text = named ? zd::format("[%s] %s <ziz> respcode=%d,respdesc=%s", funcName, message, libCode, lib)
+                   : zd::format("%s <ziz> respcode=%d,respdesc=%s", message, libCode, lib);
       break;
     default:
       break;  // an unknown kind stores an empty text
@@ -120,7 +120,7 @@ int copyOut(TAVO_CTX* ctx, const char* funcName, const char* paramName, const ch
 }
 
 void copyCut(char* out, int size, const char* text, int len) {
-  if (size < 1) return;
+  if (!out || size < 1) return;
   const int n = len < 0 ? 0 : len < size ? len : size - 1;
   if (n > 0) std::memcpy(out, text, static_cast<size_t>(n));
   out[n] = '\0';
@@ -139,7 +139,7 @@ char* heapCopy(const char* s) { return heapCopy(s, std::strlen(s)); }
 int setOut(TAVO_CTX* ctx, const char* funcName, const char* outName, const BinStr& value, TAVO_BINSTR* out) {
   int rc = TAVO_BINSTR_SetData(value.data(), value.getLength(), out);
   if (rc != 0) {
-    BinStr msg = zd::errorMessage("TAVO_BINSTR_SetData : %s", outName);
+    BinStr msg = zd::format("TAVO_BINSTR_SetData : %s", outName);
     SetApiError(ctx, rc, kPlain, funcName, msg.c_str(), nullptr, 0, nullptr);
   }
   return rc;

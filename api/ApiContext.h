@@ -142,7 +142,8 @@ inline int copyOut(TAVO_CTX* ctx, const char* funcName, const char* paramName, c
   return copyOut(ctx, funcName, paramName, text.c_str(), text.getLength(), n, buf);
 }
 // A text into a caller's array of a fixed, documented size: at most size - 1
-// bytes of it and a zero after them (a longer text is cut).
+// bytes of it and a zero after them (a longer text is cut); nothing where
+// there is no array.
 void copyCut(char* out, int size, const char* text, int len);
 inline void copyCut(char* out, int size, const BinStr& text) { copyCut(out, size, text.c_str(), text.getLength()); }
 // A malloc'd zero-terminated copy of the first n bytes of s, for the strings

@@ -43,12 +43,5 @@ void writeErrorReport(BinStr& text, const char* srcPath, int line, const char* c
   text = out;
 }
 
-BinStr errorMessage(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  BinStr text = formatV(fmt, ap);
-  va_end(ap);
-  return text;
-}
 
 }  // namespace zd

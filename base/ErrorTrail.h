@@ -12,6 +12,7 @@
 #include <cstdarg>
 
 #include "base/BinStr.h"
+#include "base/Format.h"
 
 namespace zd {
 
@@ -23,11 +24,6 @@ namespace zd {
 void writeErrorReport(BinStr& text, const char* srcPath, int line, const char* cls, const char* method,
                       const char* var, int code, const char* inner);
 
-// A message with parameters, formatted before it is passed as inner text;
-// the same as zd::format (base/Format.h), named for the error sites.
-// Outside data (OID text, time text, names) must be a %s argument, never fmt.
-// The text is cut at the format limit (the head stays).
-BinStr errorMessage(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 inline const char* errorInner(const char* s) { return s; }
 inline const char* errorInner(const BinStr& s) { return s.c_str(); }

@@ -117,7 +117,7 @@ int readRecord(TAVO_CTX* ctx, const char* fn, int index, bool checkIndex, Record
     trail = &r.record.getErrorMessage();
   }
   if (!ok) {
-    const BinStr inner = zd::errorMessage("<radavude> %s", trail->c_str());
+    const BinStr inner = zd::format("<radavude> %s", trail->c_str());
     return failf(ctx, 1206, fn, "수신자의 인증서 목록 중 %d 번째 인증서 오류 : %s", index, inner.c_str());
   }
   return 0;

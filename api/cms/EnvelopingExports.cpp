@@ -142,7 +142,7 @@ ZD_EXPORT int TAVO_CMS_MakeEnvelopedDataWithMultiRecipients(TAVO_CTX* ctx, TAVO_
       return failf(ctx, 1206, fn, listError, i, stored.c_str());
     }
     if (ed.addRecipientByCert(cert) != 0) {
-      const BinStr inner = zd::errorMessage("<radavude> %s", ed.getErrorMessage().c_str());
+      const BinStr inner = zd::format("<radavude> %s", ed.getErrorMessage().c_str());
       return failf(ctx, 1206, fn, listError, i, inner.c_str());
     }
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "api/ApiContext.h"
 #include "base/BinStr.h"
 #include "base/FileUtil.h"
 
@@ -61,14 +62,6 @@ void forEachLine(const BinStr& text, F f) {
     if (!f(std::string(p + i, e - i))) return;
     i = e;
   }
-}
-
-void copyCut(char* out, int outSize, const char* text) {
-  if (!out || outSize < 1) return;
-  size_t n = text ? std::strlen(text) : 0;
-  if (n > static_cast<size_t>(outSize) - 1) n = static_cast<size_t>(outSize) - 1;
-  if (n) std::memcpy(out, text, n);
-  out[n] = 0;
 }
 
 int leadingInt(const char* text, int def) {
@@ -195,10 +188,10 @@ int ProfileFile::typedString(Reader read, const char* section, const char* key, 
                              const char* def) {
   char buf[kLineMax];
   if ((this->*read)(section, key, buf, sizeof buf) != 0) {
-    copyCut(out, outSize, def);
+    zd::api::copyCut(out, outSize, def, def ? static_cast<int>(std::strlen(def)) : 0);
     return 0;
   }
-  copyCut(out, outSize, buf);
+  zd::api::copyCut(out, outSize, buf, static_cast<int>(std::strlen(buf)));
   return out && outSize > 0 ? static_cast<int>(std::strlen(out)) : 0;
 }
 

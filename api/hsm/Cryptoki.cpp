@@ -82,7 +82,7 @@ const char* prefixOf(int kind) { return kind == Cryptoki::kKeyManagement ? "KM_"
 BinStr label(int kind, const char* what, const BinStr& id) {
   BinStr hexId(id);
   const BinStr text = hexId.toHex();
-  return zd::errorMessage("%s%s=%s", prefixOf(kind), what, text.c_str());
+  return zd::format("%s%s=%s", prefixOf(kind), what, text.c_str());
 }
 
 // The kind a certificate's keyUsage gives its key pair, or -1 when the
@@ -110,7 +110,7 @@ int Cryptoki::function(const char* name, Fn* out) {
   const char* why = nullptr;
   void* p = zd::moduleSymbol(hModule, name, &why);
   if (!p) {
-    errMsg = zd::errorMessage(ksc("함수 %s()의 포인터 획득 실패 (fnc=dlsym,errcode=%s)").c_str(), name, why);
+    errMsg = zd::format(ksc("함수 %s()의 포인터 획득 실패 (fnc=dlsym,errcode=%s)").c_str(), name, why);
     return 1410;
   }
   *out = reinterpret_cast<Fn>(p);
@@ -127,17 +127,17 @@ int Cryptoki::reportCkr(int code, const char* fnName, const char* utf8Message, C
 }
 
 int Cryptoki::reportCkr(int code, const char* fnName, const char* utf8Format, const char* word, CK_RV rv) {
-  return reportText(code, fnName, zd::errorMessage(ksc(utf8Format).c_str(), word), rv);
+  return reportText(code, fnName, zd::format(ksc(utf8Format).c_str(), word), rv);
 }
 
 int Cryptoki::reportText(int code, const char* fnName, const BinStr& message, CK_RV rv) {
   if (rv == CKR_PIN_INCORRECT) return failText(8025, "PIN 번호가 틀렸습니다.");
-  errMsg = zd::errorMessage("fnc=%s, err=%s (%s[0x%lx])", fnName, message.c_str(), resultName(rv), rv);
+  errMsg = zd::format("fnc=%s, err=%s (%s[0x%lx])", fnName, message.c_str(), resultName(rv), rv);
   return code;
 }
 
 int Cryptoki::absent(const char* word) {
-  errMsg = zd::errorMessage(ksc("획득하고자 하는 %s 객체가 토큰에 없습니다.").c_str(), word);
+  errMsg = zd::format(ksc("획득하고자 하는 %s 객체가 토큰에 없습니다.").c_str(), word);
   return 8019;
 }
 
@@ -214,7 +214,7 @@ int Cryptoki::getSlotList(CK_SLOT_ID slots[kMaxSlots], int* count) {
     return rc;
   }
   if (n > static_cast<CK_ULONG>(kMaxSlots)) {
-    errMsg = zd::errorMessage("slot(%d) is more than %d.", static_cast<int>(n), kMaxSlots);
+    errMsg = zd::format("slot(%d) is more than %d.", static_cast<int>(n), kMaxSlots);
     finalize();
     return 8001;
   }
@@ -379,7 +379,7 @@ int Cryptoki::getCertInfo(int index, int* kind, BinStr& dn, BinStr& id) {
   if (rc != 0) return rc;
   PCertUtil cert;
   if (cert.parseCertificate(der) != 0) {
-    errMsg = zd::errorMessage("%s <radavude> %s", ksc("잘못된 인증서 입니다.").c_str(), cert.getErrorMessage().c_str());
+    errMsg = zd::format("%s <radavude> %s", ksc("잘못된 인증서 입니다.").c_str(), cert.getErrorMessage().c_str());
     return 1200;
   }
   *kind = kindOf(cert) == kKeyManagement ? kKeyManagement : kSigning;
@@ -439,7 +439,7 @@ int Cryptoki::replaceOlder(int type, const BinStr& key) {
 BinStr Cryptoki::randomLabel(const BinStr& id) const {
   BinStr hexId(id);
   const BinStr text = hexId.toHex();
-  return zd::errorMessage("R4VID=%s", text.c_str());
+  return zd::format("R4VID=%s", text.c_str());
 }
 
 int Cryptoki::readCert(const BinStr& id, BinStr& cert) {
@@ -480,7 +480,7 @@ int Cryptoki::writePublicKey(int kind, const BinStr& algOid, const BinStr& param
   if (algOid == kRsaOid) {
     RRSAPublicKey rsa;
     if (rsa.fromASN1Object(publicKey) != 0) {
-      errMsg = zd::errorMessage("%s <radavude> %s", ksc("잘못된 공개키입니다.").c_str(), rsa.getErrorMessage().c_str());
+      errMsg = zd::format("%s <radavude> %s", ksc("잘못된 공개키입니다.").c_str(), rsa.getErrorMessage().c_str());
       return 1818;
     }
     const BinStr modulus(rsa.getModulus());
@@ -497,11 +497,11 @@ int Cryptoki::writePublicKey(int kind, const BinStr& algOid, const BinStr& param
     RKCDSAParameters domain;
     BinStr value;
     if (y.fromASN1Object(publicKey) != 0 || y.getBigInteger(value, false) != 0) {
-      errMsg = zd::errorMessage("%s <radavude> %s", ksc("잘못된 공개키입니다.").c_str(), y.getErrorMessage().c_str());
+      errMsg = zd::format("%s <radavude> %s", ksc("잘못된 공개키입니다.").c_str(), y.getErrorMessage().c_str());
       return 1818;
     }
     if (domain.fromASN1Object(parameters) != 0) {
-      errMsg = zd::errorMessage("%s <radavude> %s", ksc("잘못된 공개키입니다.").c_str(), domain.getErrorMessage().c_str());
+      errMsg = zd::format("%s <radavude> %s", ksc("잘못된 공개키입니다.").c_str(), domain.getErrorMessage().c_str());
       return 1818;
     }
     const BinStr p(domain.getOddPrime()), q(domain.getOddPrimeQ()), g(domain.getGenerator());
@@ -573,7 +573,7 @@ int Cryptoki::writePrivateKey(int kind, const BinStr& subject, const BinStr& pri
   BinStr oid, parameters;
   if (util.parsePriKeyInfo(privateKeyInfo) != 0) {
     destroyTemporary(wrapKey);
-    errMsg = zd::errorMessage("%s <radavude> %s", ksc("잘못된 개인키 입니다.").c_str(), util.getErrorMessage().c_str());
+    errMsg = zd::format("%s <radavude> %s", ksc("잘못된 개인키 입니다.").c_str(), util.getErrorMessage().c_str());
     return 1300;
   }
   util.getPrivateKeyAlgorithm(oid, parameters);
@@ -671,7 +671,7 @@ int Cryptoki::writeRandom(const BinStr& random) {
 int Cryptoki::writeCertAndPriKey(const BinStr& cert, const BinStr& privateKeyInfo) {
   PCertUtil parsed;
   if (parsed.parseCertificate(cert) != 0) {
-    errMsg = zd::errorMessage("%s <radavude> %s", ksc("잘못된 인증서 입니다.").c_str(), parsed.getErrorMessage().c_str());
+    errMsg = zd::format("%s <radavude> %s", ksc("잘못된 인증서 입니다.").c_str(), parsed.getErrorMessage().c_str());
     return 1200;
   }
   const int kind = kindOf(parsed);
@@ -703,7 +703,7 @@ int Cryptoki::writeCertAndPriKey(const BinStr& cert, const BinStr& privateKeyInf
   BinStr keyCopy(privateKeyInfo);
   rc = key.getRandomNumber(keyCopy, random, true);
   if (rc != 0 && rc != PPrivateKey::kAbsent) {
-    errMsg = zd::errorMessage("%s <radavude> %s", ksc("잘못된 개인키 입니다.").c_str(), key.getErrorMessage().c_str());
+    errMsg = zd::format("%s <radavude> %s", ksc("잘못된 개인키 입니다.").c_str(), key.getErrorMessage().c_str());
     return 1300;
   }
 
@@ -774,7 +774,7 @@ int Cryptoki::sign(const BinStr& id, int hashAlg, const BinStr& data, BinStr& si
   if (rc != 0) return rc;
   CK_KEY_TYPE keyType = 0;
   if (typeBytes.getLength() != static_cast<int>(sizeof keyType)) {
-    errMsg = zd::errorMessage(ksc("%s 객체 값을 획득하는데 실패하였습니다.").c_str(), "CK_KEY_TYPE");
+    errMsg = zd::format(ksc("%s 객체 값을 획득하는데 실패하였습니다.").c_str(), "CK_KEY_TYPE");
     return 8013;
   }
   std::memcpy(&keyType, typeBytes.data(), sizeof keyType);

@@ -196,8 +196,8 @@ int LdapGetCRLByDistPoint(TAVO_CTX* ctx, const char* funcName, const char* attri
     int port = 0;
     if (point.find("://") != std::string::npos) {
       if (ParseServiceURL(ctx, nullptr, point.c_str(), kServiceLdap, host, port, dn) != 0) {
-        collected += str(zd::errorMessage(ksc("%d 번째 배포 지점 - %s : URL 처리 실패 (%s)\r\n").c_str(), i,
-                                          point.c_str(), ctxText(ctx)));
+        collected += str(zd::format(ksc("%d 번째 배포 지점 - %s : URL 처리 실패 (%s)\r\n").c_str(), i,
+                                    point.c_str(), ctxText(ctx)));
         continue;
       }
     } else {
@@ -207,16 +207,16 @@ int LdapGetCRLByDistPoint(TAVO_CTX* ctx, const char* funcName, const char* attri
         const std::string next = str(*points.getDistPoint(i + 1));
         BinStr ignored;
         if (ParseServiceURL(ctx, nullptr, next.c_str(), kServiceLdap, host, port, ignored) != 0) {
-          collected += str(zd::errorMessage(ksc("%d 번째 배포 지점 - %s : URL 처리 실패 (%s)\r\n").c_str(), i + 1,
-                                            next.c_str(), ctxText(ctx)));
+          collected += str(zd::format(ksc("%d 번째 배포 지점 - %s : URL 처리 실패 (%s)\r\n").c_str(), i + 1,
+                                      next.c_str(), ctxText(ctx)));
           continue;
         }
       }
     }
     PPlainText values;
     if (LdapGetAttribute(ctx, host.c_str(), port, dn.c_str(), attribute, values, nullptr) != 0) {
-      BinStr url = zd::errorMessage("ldap://%s:%d/%s?%s", host.c_str(), port, dn.c_str(), attribute);
-      collected += str(zd::errorMessage(ksc("%d 번째 배포 지점(%s) - %s\n").c_str(), i, url.c_str(), ctxText(ctx)));
+      BinStr url = zd::format("ldap://%s:%d/%s?%s", host.c_str(), port, dn.c_str(), attribute);
+      collected += str(zd::format(ksc("%d 번째 배포 지점(%s) - %s\n").c_str(), i, url.c_str(), ctxText(ctx)));
       continue;
     }
     crlOut = values.get(0);

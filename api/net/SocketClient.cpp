@@ -26,16 +26,16 @@ int SocketClient::connect(const char* host, unsigned short port) {
   if (!host || !*host) return 2;
   char dotted[16];
   if (!zd::resolveIPv4(host, dotted)) {
-    lastError = zd::errorMessage(zd::api::ksc("Host Name(%s)에 대한 IP 주소를 찾는데 실패하였습니다.<socketlib> "
-                                              "fnc=gethostbyname,code=0x%x").c_str(),
-                                 host, 0);
+    lastError = zd::format(zd::api::ksc("Host Name(%s)에 대한 IP 주소를 찾는데 실패하였습니다.<socketlib> "
+                                        "fnc=gethostbyname,code=0x%x").c_str(),
+                           host, 0);
     return 2;
   }
   int err = 0, stage = 0;
   s = zd::tcpConnect(dotted, port, waitSeconds(), &err, &stage);
   if (s < 0) {
-    lastError = zd::errorMessage(stage == 3 ? "<socketlib> fnc=socket,code=0x%x" : "<socketlib> fnc=connect,code=0x%x",
-                                 err);
+    lastError = zd::format(stage == 3 ? "<socketlib> fnc=socket,code=0x%x" : "<socketlib> fnc=connect,code=0x%x",
+                           err);
     return stage;
   }
   return 0;
@@ -48,7 +48,7 @@ int SocketClient::send(const BinStr& data) {
     int err = 0;
     long n = zd::sendSome(s, p, static_cast<size_t>(left), &err);
     if (n <= 0) {
-      lastError = zd::errorMessage("<socketlib> fnc=send,code=0x%x", err);
+      lastError = zd::format("<socketlib> fnc=send,code=0x%x", err);
       return 1;
     }
     p += n;
@@ -67,7 +67,7 @@ int SocketClient::recvWait(int n, unsigned char* buf, const char* timeoutText, D
     int w = left <= 0 ? 0 : zd::waitReadable(s, static_cast<int>((left + 999) / 1000), &err);
     if (w > 0 && Clock::now() >= deadline) w = 0;
     if (w < 0) {
-      lastError = zd::errorMessage("<socketlib> fnc=select,code=0x%x", err);
+      lastError = zd::format("<socketlib> fnc=select,code=0x%x", err);
       return 1;
     }
     if (w == 0) {
@@ -80,7 +80,7 @@ int SocketClient::recvWait(int n, unsigned char* buf, const char* timeoutText, D
     }
     long r = zd::recvSome(s, buf + got, static_cast<size_t>(n - got), &err);
     if (r < 0) {
-      lastError = zd::errorMessage("<socketlib> fnc=recv,code=0x%x", err);
+      lastError = zd::format("<socketlib> fnc=recv,code=0x%x", err);
       return 1;
     }
     if (r == 0) {
@@ -105,7 +105,7 @@ int SocketClient::recvBody(int n, BinStr& out) {
   out.clear();
   if (n < 1) return 0;
   if (n > kMaxContentLength) {
-    lastError = zd::errorMessage("Content-Length %d is over the limit of %d", n, kMaxContentLength);
+    lastError = zd::format("Content-Length %d is over the limit of %d", n, kMaxContentLength);
     return 1;
   }
   std::vector<unsigned char> buf;
@@ -150,7 +150,7 @@ int SocketClient::readHeader(int* contentLength, const char* terminator) {
   at += sizeof kField - 1;
   size_t end = head.find(terminator, at);
   if (end == std::string::npos) {
-    lastError = zd::errorMessage(zd::api::ksc("응답 메시지에서 %s 문자열을 찾는데 실패하였습니다.").c_str(), terminator);
+    lastError = zd::format(zd::api::ksc("응답 메시지에서 %s 문자열을 찾는데 실패하였습니다.").c_str(), terminator);
     return 3;
   }
   std::string digits = head.substr(at, end - at);
@@ -162,8 +162,8 @@ int SocketClient::readHeader(int* contentLength, const char* terminator) {
   bool ok = !digits.empty() && digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos;
   long v = ok ? std::strtol(digits.c_str(), nullptr, 10) : -1;
   if (v < 0 || v > kMaxContentLength) {
-    lastError = zd::errorMessage("Content-Length \"%s\" is not a length from 0 to %d", digits.c_str(),
-                                 kMaxContentLength);
+    lastError = zd::format("Content-Length \"%s\" is not a length from 0 to %d", digits.c_str(),
+                           kMaxContentLength);
     return 4;
   }
   *contentLength = static_cast<int>(v);

@@ -124,7 +124,7 @@ int readItem(TAVO_CTX* ctx, const char* fn, ReadFn read, int item, const char* p
     return moduleFailure(ctx, fn, kReadName, result, message.bounded(), failCode, failText);
   }
   if (len < 0 || len > capacity) {
-    const BinStr why = zd::errorMessage("returned length %d outside the buffer of %d bytes", len, capacity);
+    const BinStr why = zd::format("returned length %d outside the buffer of %d bytes", len, capacity);
     SetApiError(ctx, failCode, kModule, fn, ksc(failText).c_str(), kReadName, result, why.c_str());
     return failCode;
   }

@@ -243,7 +243,7 @@ int VerifyCertInternal(TAVO_CTX* ctx, bool bNoCache, const BinStr& cert, int nCe
     BinStr serial = util.getSerialNo(failed);
     BinStr serialHex = serial.toHex();
     BinStr dn = util.getSubjectDN(failed);
-    detail += zd::errorMessage(ksc("<인증서 정보 : 일련번호 = %s, DN = %s>").c_str(), serialHex.c_str(), dn.c_str());
+    detail += zd::format(ksc("<인증서 정보 : 일련번호 = %s, DN = %s>").c_str(), serialHex.c_str(), dn.c_str());
     return failKind(ctx, mapped ? mapped->result : 1233, ocsp, mapped ? mapped->text : "인증서 경로 검증 실패하였습니다.",
                     detail.c_str());
   }

@@ -61,7 +61,7 @@ BinStr& ASN1OctetBits::getBitString(unsigned int* unusedBits) {
   if (unusedBits) *unusedBits = unused;
   if (m_nStatus == 0 && unused != 0) {
     ZD_REPORT("ASN1BitString", "getBitString", "m_bsValue", 1,
-              zd::errorMessage("ASN1BitString Format Error(%u unused bits in octets)", unused));
+              zd::format("ASN1BitString Format Error(%u unused bits in octets)", unused));
     m_nStatus = 1;
     bits.clear();
   }

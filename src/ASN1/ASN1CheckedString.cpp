@@ -25,7 +25,7 @@ ASN1CheckedString::ASN1CheckedString(uint8_t tag, const char* cls, CharSet accep
 int ASN1CheckedString::setValue(const unsigned char* p, int n) {
   for (int i = 0; p && i < n; ++i) {
     if (!m_accepts(p[i])) {
-      return ZD_FAIL(m_cls, "setValue", "data", 1, zd::errorMessage(m_refusal, p[i]));
+      return ZD_FAIL(m_cls, "setValue", "data", 1, zd::format(m_refusal, p[i]));
     }
   }
   return ASN1Object::setValue(p, n);

@@ -184,7 +184,7 @@ int ASN1Object::CheckASN1Member(uint8_t identifier, Identifier& out) {
   if ((identifier & 0xC0) == 0) {
     int tag = identifier & 0x1F;
     if (!isUniversalMember(tag)) {
-      return ZD_FAIL(kCls, "CheckASN1Member", "tag", 1, zd::errorMessage("Tag(%d) is not  ASN1 Member", tag));
+      return ZD_FAIL(kCls, "CheckASN1Member", "tag", 1, zd::format("Tag(%d) is not  ASN1 Member", tag));
     }
     out.taggedType = kUntagged;
     out.universalTag = static_cast<uint8_t>(tag);
@@ -233,7 +233,7 @@ int ASN1Object::GetHighTagQuiet(const ByteReader& in, int& tagNo, bool withFirst
   // Numbers below 31 have the one-octet form only (X.690 8.1.2.4): read in
   // this form they would be written back in the other.
   if (withFirst && value < 31) {
-    if (report) ZD_REPORT(kCls, "GetHighTag", "nTagValue", 0, zd::errorMessage("Tag(%d) is written in one octet", static_cast<int>(value)));
+    if (report) ZD_REPORT(kCls, "GetHighTag", "nTagValue", 0, zd::format("Tag(%d) is written in one octet", static_cast<int>(value)));
     return 0;
   }
   tagNo = static_cast<int>(value);
@@ -404,7 +404,7 @@ int ASN1Object::fromASN1ObjectAs(const BinStr& ber, uint8_t ownTag, const char* 
     m_ucPrimitiveTag = ownTag;
   } else if (m_ucPrimitiveTag != ownTag) {
     setErrorInfo(srcPath, line, cls, "fromASN1Object", "m_ucPrimitiveTag", 2,
-                 zd::errorMessage(tagCheckText, m_ucPrimitiveTag).c_str());
+                 zd::format(tagCheckText, m_ucPrimitiveTag).c_str());
     return 2;
   }
   // These types have the primitive form only (X.690 8.2, 8.3, 8.4, 8.6,
@@ -412,7 +412,7 @@ int ASN1Object::fromASN1ObjectAs(const BinStr& ber, uint8_t ownTag, const char* 
   const bool primitiveOnly = ownTag == 1 || ownTag == 2 || ownTag == 3 || ownTag == 5 || ownTag == 6 || ownTag == 10;
   if (primitiveOnly && m_ucConstructed) {
     setErrorInfo(srcPath, line, cls, "fromASN1Object", "m_ucConstructed", 2,
-                 zd::errorMessage("TagType(%d) is constructed", static_cast<int>(ownTag)).c_str());
+                 zd::format("TagType(%d) is constructed", static_cast<int>(ownTag)).c_str());
     return 2;
   }
   return 0;

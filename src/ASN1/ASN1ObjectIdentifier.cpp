@@ -36,12 +36,12 @@ int ASN1ObjectIdentifier::setOID(const char* text) {
     ++count;
   }
   if (count > kMaxArcs) {
-    return ZD_FAIL(cls, "setOID", "nOID", 2, zd::errorMessage("Value(%s) is not ASN1 OID Format", text));
+    return ZD_FAIL(cls, "setOID", "nOID", 2, zd::format("Value(%s) is not ASN1 OID Format", text));
   }
   uint64_t first = count >= 2 ? arcs[0] * 40 + arcs[1] : 0;
   // Arcs are held in 32 bits; larger ones are not identifiers we can carry.
   if (count < 2 || tooLarge || first > 0xFFFFFFFFu) {
-    return ZD_FAIL(cls, "setOID", "nOID", 3, zd::errorMessage("Value(%s) is not ASN1 OID Format", text));
+    return ZD_FAIL(cls, "setOID", "nOID", 3, zd::format("Value(%s) is not ASN1 OID Format", text));
   }
   BinStr v;
   for (int i = 1; i < count; ++i) {

@@ -24,7 +24,7 @@ int ASN1OctetString::extractValue() {
     r.readByte(id);
     if (id != 0x04) {
       return ZD_FAIL("ASN1OctetString", "extractValue", "Value", 1,
-                     zd::errorMessage("TagType(%d)is not ASN1_TAG_OCTETSTRING", id));
+                     zd::format("TagType(%d)is not ASN1_TAG_OCTETSTRING", id));
     }
     zd::ber::Length len;
     zd::ByteReader segment;

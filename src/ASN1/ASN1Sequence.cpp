@@ -177,7 +177,7 @@ BinStr& ASN1Sequence::getComponent(int i) {
     m_bsEncoding = contentsOf(ByteReader(m_bsValue).slice(e.offset, e.length));
     return m_bsEncoding;
   }
-  ZD_REPORT(cls, "getComponent", "index", 2, zd::errorMessage("Component No(%d) <= index(%d) Error", m_nCount, i));
+  ZD_REPORT(cls, "getComponent", "index", 2, zd::format("Component No(%d) <= index(%d) Error", m_nCount, i));
   m_nStatus = 2;
   return m_bsEncoding;
 }

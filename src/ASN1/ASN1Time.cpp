@@ -60,8 +60,8 @@ int ASN1UTCTime::setGMTTime(time_t t) {
   struct tm tm {};
   if (!fitsUTCTime(t) || !gmtime_r(&t, &tm)) {
     return ZD_FAIL(kUtcCls, "setGMTTime", "m_GMTTime", 1,
-                   zd::errorMessage("%lld cannot be represented as UTCTime (years 1950 to 2049)",
-                               static_cast<long long>(t)));
+                   zd::format("%lld cannot be represented as UTCTime (years 1950 to 2049)",
+                              static_cast<long long>(t)));
   }
   BinStr text;
   text.format("%02d%02d%02d%02d%02d%02dZ", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
@@ -75,7 +75,7 @@ int ASN1UTCTime::checkUTCTime(const unsigned char* t, int n) {
   if (!t) n = 0;
   const BinStr text(t, n);
   auto fail = [&](int code, const char* var, const char* fmt) {
-    return ZD_FAIL(kUtcCls, "checkUTCTime", var, code, zd::errorMessage(fmt, text.c_str()));
+    return ZD_FAIL(kUtcCls, "checkUTCTime", var, code, zd::format(fmt, text.c_str()));
   };
   if (n < 11) return fail(1, "length", kInvalidGMTFormat);
   int yy = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -131,8 +131,8 @@ int ASN1GeneralizedTime::setGMTTime(time_t t, int fraction) {
   struct tm tm {};
   if (!gmtime_r(&t, &tm) || tm.tm_year < -1900 || tm.tm_year > 9999 - 1900) {
     return ZD_FAIL(kGenCls, "setGMTTime", "m_GMTTime", 1,
-                   zd::errorMessage("%lld cannot be represented as GeneralizedTime (years 0000 to 9999)",
-                               static_cast<long long>(t)));
+                   zd::format("%lld cannot be represented as GeneralizedTime (years 0000 to 9999)",
+                              static_cast<long long>(t)));
   }
   BinStr text;
   text.format("%04d%02d%02d%02d%02d%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
@@ -148,7 +148,7 @@ int ASN1GeneralizedTime::CheckGMTTime(const unsigned char* t, int n, bool /*chec
   if (!t) n = 0;
   const BinStr text(t, n);
   auto fail = [&](int code, const char* var, const char* fmt) {
-    return ZD_FAIL(kGenCls, "CheckGMTTime", var, code, zd::errorMessage(fmt, text.c_str()));
+    return ZD_FAIL(kGenCls, "CheckGMTTime", var, code, zd::format(fmt, text.c_str()));
   };
   if (n < 15) return fail(1, "length", kInvalidGMTFormat);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

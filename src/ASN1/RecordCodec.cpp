@@ -250,7 +250,7 @@ int RObject::checkWhole(const char* srcPath, int line, const char* cls, const Bi
   }
   if (alone && size != static_cast<size_t>(der.getLength())) {
     setErrorInfo(srcPath, line, cls, "fromASN1Object", "der", 1,
-                 zd::errorMessage("%d octets follow the value.", der.getLength() - static_cast<int>(size)).c_str());
+                 zd::format("%d octets follow the value.", der.getLength() - static_cast<int>(size)).c_str());
     return 1;
   }
   return 0;
@@ -387,7 +387,7 @@ int RObject::decodeRecord(const RecordLayout& layout, const BinStr& der) {
   // A component no member took is no part of the record.
   if (i < count && !layout.extended) {
     setErrorInfo(layout.file, layout.line, layout.cls, method, "asnSeq", layout.decodeSeqCode,
-                 zd::errorMessage("Component No(%d) is no member of the record.", i).c_str());
+                 zd::format("Component No(%d) is no member of the record.", i).c_str());
     return layout.decodeSeqCode;
   }
   return checkWhole(layout.file, layout.line, layout.cls, der, layout.whole) == 0 ? 0 : layout.decodeSeqCode;

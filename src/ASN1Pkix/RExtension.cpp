@@ -76,7 +76,7 @@ int RExtensions::fromASN1Object(const BinStr& der) {
     for (int j = 0; j < i; ++j) {
       if (!id.sameBytes(extnIdOf(view(j)))) continue;
       return ZD_FAIL("RExtensions", "fromASN1Object", "m_SEQ", 2,
-                     zd::errorMessage("Extension No(%d) repeats the extnID of No(%d).", i, j));
+                     zd::format("Extension No(%d) repeats the extnID of No(%d).", i, j));
     }
   }
   return 0;

@@ -34,7 +34,7 @@ int RRDNSequence::fromASN1Object(const BinStr& der) {
     uint8_t id = 0;
     RRelativeDistinguishedName rdn;
     if (!rdnView.peek(id) || id != 0x31 || rdn.fromASN1Object(rdnView.copy()) != 0 || rdn.getCount() == 0) {
-      return ZD_FAIL("RRDNSequence", method, "m_SEQ", 2, zd::errorMessage("RDN(%d) is no SET of attributes.", i));
+      return ZD_FAIL("RRDNSequence", method, "m_SEQ", 2, zd::format("RDN(%d) is no SET of attributes.", i));
     }
     for (int j = 0; j < rdn.getCount(); ++j) {
       const zd::ByteReader atvView = rdn.view(j);
@@ -43,7 +43,7 @@ int RRDNSequence::fromASN1Object(const BinStr& der) {
       if (!atvView.peek(id) || id != 0x30 || atv.fromASN1Object(atvView.copy()) != 0 ||
           atv.getValue().getAt(0, &valueId) != 0 || (valueId & 0xC0) != 0) {
         return ZD_FAIL("RRDNSequence", method, "m_SEQ", 3,
-                       zd::errorMessage("Attribute(%d) of RDN(%d) is no AttributeTypeAndValue.", j, i));
+                       zd::format("Attribute(%d) of RDN(%d) is no AttributeTypeAndValue.", j, i));
       }
     }
   }

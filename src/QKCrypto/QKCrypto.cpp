@@ -49,7 +49,7 @@ void QKCrypto::setErrorInfo(const char* srcPath, int line, const char* cls, cons
 
 void QKCrypto::reportUnknownAlg(const char* srcPath, int line, const char* cls, const char* method, int algId,
                                 int code) {
-  BinStr var = zd::errorMessage("The AlgID(%d) does not supported.", algId);
+  BinStr var = zd::format("The AlgID(%d) does not supported.", algId);
   setErrorInfo(srcPath, line, cls, method, var.c_str(), code, "");
 }
 

@@ -69,9 +69,9 @@ void neatScheduleInto(const BinStr& key, unsigned char* out) {
 }
 
 BinStr engineVar(bool decrypting, int e, int m, int p) {
-  return zd::errorMessage(decrypting ? "[ZEFT_DecryptData] nAlgID = %d, nEncMode = %d, nPaddintType = %d"
-                                     : "[ZEFT_EncryptData] nAlgID = %d, nEncMode = %d, nPaddintType = %d",
-                          e, m, p);
+  return zd::format(decrypting ? "[ZEFT_DecryptData] nAlgID = %d, nEncMode = %d, nPaddintType = %d"
+                               : "[ZEFT_EncryptData] nAlgID = %d, nEncMode = %d, nPaddintType = %d",
+                    e, m, p);
 }
 
 int engineCrypt(bool decrypting, unsigned char* key, int keyLen, int e, int m, unsigned char* out, int* outLen,
@@ -100,7 +100,7 @@ int QKEncrypt::engineAlgMode(const char* method, int a, int md, int& e, int& m) 
   }
   m = toZeftMode(md);
   if (m < 0) {
-    setErrorInfo(__FILE__, __LINE__, kCls, method, zd::errorMessage("The Mode(%d) does not supported.", md).c_str(),
+    setErrorInfo(__FILE__, __LINE__, kCls, method, zd::format("The Mode(%d) does not supported.", md).c_str(),
                  2, "");
     return 2;
   }
@@ -109,15 +109,15 @@ int QKEncrypt::engineAlgMode(const char* method, int a, int md, int& e, int& m) 
 
 int QKEncrypt::refusePadding(const char* method, int padding, int code) {
   setErrorInfo(__FILE__, __LINE__, kCls, method,
-               zd::errorMessage("The PaddingType(%d) does not supported.", padding).c_str(), code, "");
+               zd::format("The PaddingType(%d) does not supported.", padding).c_str(), code, "");
   return code;
 }
 
 int QKEncrypt::neatFailed(const char* method, bool decrypting, int r) {
   setErrorInfo(__FILE__, __LINE__, kCls, method, "NEAT", 6,
-               zd::errorMessage(decrypting ? "Failed QK_DecryptNeatCBC : ErrCode = %d."
-                                           : "Failed QK_EncryptNeatCBC : ErrCode = %d.",
-                                r)
+               zd::format(decrypting ? "Failed QK_DecryptNeatCBC : ErrCode = %d."
+                                     : "Failed QK_EncryptNeatCBC : ErrCode = %d.",
+                          r)
                    .c_str());
   return 6;
 }
@@ -227,7 +227,7 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
       // The schedule reads 16 key octets: a shorter key is refused, not read past.
       if (k.getLength() < kNeatKey) {
         setErrorInfo(__FILE__, __LINE__, kCls, method, "NEAT", 6,
-                     zd::errorMessage("The NEAT key(%d) must be %d bytes.", k.getLength(), kNeatKey).c_str());
+                     zd::format("The NEAT key(%d) must be %d bytes.", k.getLength(), kNeatKey).c_str());
         return 6;
       }
       WorkArea schedule(kNeatSchedule);
@@ -247,9 +247,9 @@ int QKEncrypt::oneShot(bool decrypting, int a, int md, const BinStr& k, const Bi
                                                in.getLength(), out, outLen, ssl);
       if (r != 0) {
         setErrorInfo(__FILE__, __LINE__, kCls, method, "NES", 20,
-                     zd::errorMessage(decrypting ? "Failed DecryptNesCBC : ErrCode = %d."
-                                                 : "Failed EncryptNesCBC : ErrCode = %d.",
-                                      r)
+                     zd::format(decrypting ? "Failed DecryptNesCBC : ErrCode = %d."
+                                           : "Failed EncryptNesCBC : ErrCode = %d.",
+                                r)
                          .c_str());
         return 20;
       }
@@ -332,7 +332,7 @@ int QKEncrypt::GenerateKey(int a, const BinStr& k, BinStr& schedule) {
   if (e == kZeftNeat) {
     if (k.getLength() < kNeatKey) {
       setErrorInfo(__FILE__, __LINE__, kCls, "GenerateKey", "QK_NeatKeySchedule", 3,
-                   zd::errorMessage("The NEAT key(%d) must be %d bytes.", k.getLength(), kNeatKey).c_str());
+                   zd::format("The NEAT key(%d) must be %d bytes.", k.getLength(), kNeatKey).c_str());
       return 3;
     }
     WorkArea area(kNeatSchedule);
@@ -389,7 +389,7 @@ int QKEncrypt::noGenKey(bool decrypting, int a, int md, BinStr& schedule, BinStr
   const int scheduleLen = schedule.getLength();
   if (scheduleLen > kGenKeyMaxLen) {
     setErrorInfo(__FILE__, __LINE__, kCls, method,
-                 zd::errorMessage("The key(%d) is longer than GENKEY_MAX_LEN(%d).", scheduleLen, kGenKeyMaxLen).c_str(),
+                 zd::format("The key(%d) is longer than GENKEY_MAX_LEN(%d).", scheduleLen, kGenKeyMaxLen).c_str(),
                  3, "");
     return 3;
   }
@@ -414,7 +414,7 @@ int QKEncrypt::noGenKey(bool decrypting, int a, int md, BinStr& schedule, BinStr
     // Only a whole NEAT schedule is used as one.
     if (scheduleLen != kNeatSchedule) {
       setErrorInfo(__FILE__, __LINE__, kCls, method,
-                   zd::errorMessage("The key(%d) is not a NEAT schedule(%d).", scheduleLen, kNeatSchedule).c_str(), 3,
+                   zd::format("The key(%d) is not a NEAT schedule(%d).", scheduleLen, kNeatSchedule).c_str(), 3,
                    "");
       return 3;
     }

@@ -189,7 +189,7 @@ int PAlgorithmUtil::makeSignAlgID(const BinStr& keyAlgOid, int hashAlg, RAlgorit
     const char* oid = signColumn(r, hashAlg);
     if (!oid) {
       return ZD_FAIL(kClass, method, "nHashAlg", r.hashCode,
-                     zd::errorMessage("The Hash Algorithm(%d) dose not support.", hashAlg));
+                     zd::format("The Hash Algorithm(%d) dose not support.", hashAlg));
     }
     if (r.nullParams) signAlg.setParameters(BinStr(kNull, 2));
     if (signAlg.setAlgorithm(oid, false) != 0) {
@@ -198,7 +198,7 @@ int PAlgorithmUtil::makeSignAlgID(const BinStr& keyAlgOid, int hashAlg, RAlgorit
     return 0;
   }
   const KeyRefusal& k = keyRefusal(keyAlgOid);
-  return ZD_FAIL(kClass, method, "bsAlg", k.signCode, zd::errorMessage(k.text, keyAlgOid.c_str()));
+  return ZD_FAIL(kClass, method, "bsAlg", k.signCode, zd::format(k.text, keyAlgOid.c_str()));
 }
 
 int PAlgorithmUtil::makeDigestEncAlgID(const BinStr& keyAlgOid, int hashAlg, RAlgorithmIdentifier& digestEncAlg) {
@@ -208,7 +208,7 @@ int PAlgorithmUtil::makeDigestEncAlgID(const BinStr& keyAlgOid, int hashAlg, RAl
     const char* oid = r.keyItself ? r.keyOid : signColumn(r, hashAlg);
     if (!oid) {
       return ZD_FAIL(kClass, method, "nHashAlg", r.digestEncCode,
-                     zd::errorMessage("The Hash Algorithm(%d) dose not support.", hashAlg));
+                     zd::format("The Hash Algorithm(%d) dose not support.", hashAlg));
     }
     if (r.nullParams) digestEncAlg.setParameters(BinStr(kNull, 2));
     if (digestEncAlg.setAlgorithm(oid, false) != 0) {
@@ -217,7 +217,7 @@ int PAlgorithmUtil::makeDigestEncAlgID(const BinStr& keyAlgOid, int hashAlg, RAl
     return 0;
   }
   const KeyRefusal& k = keyRefusal(keyAlgOid);
-  return ZD_FAIL(kClass, method, "bsAlg", k.digestEncCode, zd::errorMessage(k.text, keyAlgOid.c_str()));
+  return ZD_FAIL(kClass, method, "bsAlg", k.digestEncCode, zd::format(k.text, keyAlgOid.c_str()));
 }
 
 int PAlgorithmUtil::checkSignerAlgorithm(const BinStr& keyAlgOid, int hashAlg, const BinStr& signAlgOid) {
@@ -227,8 +227,8 @@ int PAlgorithmUtil::checkSignerAlgorithm(const BinStr& keyAlgOid, int hashAlg, c
     break;
   }
   return ZD_FAIL(kClass, "checkSignerAlgorithm", "bsAlg", 1,
-                 zd::errorMessage("The signature algorithm(%s) does not fit the key(%s) and the hash(%d).",
-                                  signAlgOid.c_str(), keyAlgOid.c_str(), hashAlg));
+                 zd::format("The signature algorithm(%s) does not fit the key(%s) and the hash(%d).",
+                            signAlgOid.c_str(), keyAlgOid.c_str(), hashAlg));
 }
 
 int PAlgorithmUtil::getHashAlgFromSignAlg(const RAlgorithmIdentifier& signAlg, int& hashAlg) {
@@ -244,18 +244,18 @@ int PAlgorithmUtil::getHashAlgFromSignAlg(const RAlgorithmIdentifier& signAlg, i
     }
   }
   return ZD_FAIL(kClass, "getHashAlgFromSignAlg", "bsAlg", 2,
-                 zd::errorMessage("The %s signature algorithm is does not supported.", oid.c_str()));
+                 zd::format("The %s signature algorithm is does not supported.", oid.c_str()));
 }
 
 int PAlgorithmUtil::makeSymmetricAlgID(int alg, int mode, const BinStr& iv, RAlgorithmIdentifier& symAlg) {
   const char* method = "makeSymmetricAlgID";
   const CipherRow* c = cipherRow(alg);
   if (!c) {
-    return ZD_FAIL(kClass, method, "nAlg", 8, zd::errorMessage("nAlg (%d) is unknown algorithm code.", alg));
+    return ZD_FAIL(kClass, method, "nAlg", 8, zd::format("nAlg (%d) is unknown algorithm code.", alg));
   }
   const char* oid = cipherOid(*c, mode);
   if (!oid) {
-    return ZD_FAIL(kClass, method, "pAlgOID", c->modeCode, zd::errorMessage("The nMode(%d) does not supported.", mode));
+    return ZD_FAIL(kClass, method, "pAlgOID", c->modeCode, zd::format("The nMode(%d) does not supported.", mode));
   }
   BinStr params;
   const bool rc2 = same(oid, kRC2Oid);
@@ -296,7 +296,7 @@ int PAlgorithmUtil::makeAlgorithmID(int hashAlg, RAlgorithmIdentifier& digestAlg
     }
     return 0;
   }
-  return ZD_FAIL(kClass, "makeAlgorithmID", "nAlg", 7, zd::errorMessage("nAlg (%d) is unknown algorithm code.", hashAlg));
+  return ZD_FAIL(kClass, "makeAlgorithmID", "nAlg", 7, zd::format("nAlg (%d) is unknown algorithm code.", hashAlg));
 }
 
 int PAlgorithmUtil::makeDigestAlgID(const BinStr& digestOid, RAlgorithmIdentifier& digestAlg) {
@@ -310,7 +310,7 @@ int PAlgorithmUtil::makeDigestAlgID(const BinStr& digestOid, RAlgorithmIdentifie
     return 0;
   }
   return ZD_FAIL(kClass, "makeDigestAlgID", "bsAlg", 3,
-                 zd::errorMessage("Digest Algorithm(%s) dose not support.", digestOid.c_str()));
+                 zd::format("Digest Algorithm(%s) dose not support.", digestOid.c_str()));
 }
 
 int PAlgorithmUtil::parseHashAlgID(const RAlgorithmIdentifier& hashAlgId, int& hashAlg) {
@@ -328,7 +328,7 @@ int PAlgorithmUtil::parseHashAlgID(const RAlgorithmIdentifier& hashAlgId, int& h
     return 0;
   }
   return ZD_FAIL(kClass, "parseHashAlgID", "bsHashAlg", 8,
-                 zd::errorMessage("bsHashAlg (%s) is unknown hash algorithm.", oid.c_str()));
+                 zd::format("bsHashAlg (%s) is unknown hash algorithm.", oid.c_str()));
 }
 
 int PAlgorithmUtil::code2oid(int alg, BinStr& oid, int mode) {
@@ -340,12 +340,12 @@ int PAlgorithmUtil::code2oid(int alg, BinStr& oid, int mode) {
   }
   const CipherRow* c = cipherRow(alg);
   if (!c) {
-    return ZD_FAIL(kClass, "code2oid", "nAlg", 6, zd::errorMessage("The Algorithm Code(%d) dose not supported.", alg));
+    return ZD_FAIL(kClass, "code2oid", "nAlg", 6, zd::format("The Algorithm Code(%d) dose not supported.", alg));
   }
   const char* text = cipherOid(*c, mode);
   if (!text) {
     return ZD_FAIL(kClass, "code2oid", "nMode", c->modeCode,
-                   zd::errorMessage("The encryption mode(%d) dose not supported.", mode));
+                   zd::format("The encryption mode(%d) dose not supported.", mode));
   }
   oid = text;
   return 0;
@@ -367,7 +367,7 @@ int PAlgorithmUtil::oid2code(const char* oid, int& alg, int* mode, int rc2ParamV
         if (v.version == rc2ParamVersion) found = v.alg;
       if (found == 0) {
         return ZD_FAIL(kClass, "oid2code", "nParamVer", 22,
-                       zd::errorMessage("nParamVer(%d) is not supported.", rc2ParamVersion));
+                       zd::format("nParamVer(%d) is not supported.", rc2ParamVersion));
       }
     }
     alg = found;
@@ -375,5 +375,5 @@ int PAlgorithmUtil::oid2code(const char* oid, int& alg, int* mode, int rc2ParamV
     return 0;
   }
   return ZD_FAIL(kClass, "oid2code", "bsAlgOid", 26,
-                 zd::errorMessage("Algorithm OID(%s) dose not support.", oid ? oid : ""));
+                 zd::format("Algorithm OID(%s) dose not support.", oid ? oid : ""));
 }

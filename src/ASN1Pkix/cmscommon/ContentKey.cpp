@@ -119,7 +119,7 @@ int readContentAlgorithm(RAlgorithmIdentifier& algId, const BinStr* key, Content
     uint8_t identifier = 0;
     if (params.getAt(0, &identifier) != 0 || (identifier & 0xDF) != 0x04) {
       return fail("asnParam", codes.ivNotOctets,
-                  zd::errorMessage("TagType(%d)is not ASN1_TAG_OCTETSTRING", identifier));
+                  zd::format("TagType(%d)is not ASN1_TAG_OCTETSTRING", identifier));
     }
     ASN1OctetString asnParam;
     if (asnParam.fromASN1Object(params) != 0) {
@@ -147,11 +147,11 @@ int readContentAlgorithm(RAlgorithmIdentifier& algId, const BinStr* key, Content
   // past or cut by the cipher.
   if (mode != kModeECB && iv.getLength() != ivLength(alg)) {
     return fail("m_bsIv", codes.ivLength,
-                zd::errorMessage("The IV length(%d) does not fit the algorithm(%d).", iv.getLength(), alg));
+                zd::format("The IV length(%d) does not fit the algorithm(%d).", iv.getLength(), alg));
   }
   if (key && !keyFits(alg, key->getLength())) {
     return fail("key", codes.keyLength,
-                zd::errorMessage("The key length(%d) does not fit the algorithm(%d).", key->getLength(), alg));
+                zd::format("The key length(%d) does not fit the algorithm(%d).", key->getLength(), alg));
   }
   out.alg = alg;
   out.mode = mode;

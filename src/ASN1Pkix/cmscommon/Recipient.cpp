@@ -188,7 +188,7 @@ int decryptContentKey(const BinStr& privateKeyInfo, RKeyTransRecipientInfo& ktri
   } else if (keyEncAlg.getAlgorithm() != kRsaEncryption) {
     // A key sent under another scheme would be read as PKCS#1 v1.5 into a
     // wrong key.
-    err = zd::errorMessage("Unknown key encryption algorithm(%s).", keyEncAlg.getAlgorithm().c_str());
+    err = zd::format("Unknown key encryption algorithm(%s).", keyEncAlg.getAlgorithm().c_str());
     return 3;
   }
   PPrivateKey privateKey;

@@ -259,7 +259,7 @@ int TCertListProcess::parseCertList(const BinStr& crl, const BinStr* issuerCert,
       if (kind < 0) {
         if (critical) {
           return ZD_FAIL(kCls, method, "extension", 43,
-                         zd::errorMessage("CRL Extension(%s, critical) is UNKNOWN", oid.c_str()));
+                         zd::format("CRL Extension(%s, critical) is UNKNOWN", oid.c_str()));
         }
         continue;
       }
@@ -506,7 +506,7 @@ int TCertListProcess::checkEntryExtensions(TTBSCertList& tbs) {
       for (const char* k2 : kKnown) known = known || oid == k2;
       if (!known) {
         return ZD_FAIL(kCls, method, "extension", 43,
-                       zd::errorMessage("CRL Entry Extension(%s, critical) is UNKNOWN", oid.c_str()));
+                       zd::format("CRL Entry Extension(%s, critical) is UNKNOWN", oid.c_str()));
       }
     }
   }
@@ -574,8 +574,8 @@ int TCertListProcess::setExtension(int kind, const BinStr& value) {
   const char* method = "setExtension";
   if (m_nIndex >= CRL_EXTENSION_MAX_CNT || !m_pCrlExtIndex || !m_pCrlExtensions) {
     return ZD_FAIL(kCls, method, "m_nIndex", 1,
-                   zd::errorMessage("The m_nIndex(%d) is more or equal than CRL_EXTENSION_MAX_CNT(%d)", m_nIndex,
-                               CRL_EXTENSION_MAX_CNT));
+                   zd::format("The m_nIndex(%d) is more or equal than CRL_EXTENSION_MAX_CNT(%d)", m_nIndex,
+                              CRL_EXTENSION_MAX_CNT));
   }
   m_pCrlExtIndex[kind] = m_nIndex;
   ++m_nIndex;

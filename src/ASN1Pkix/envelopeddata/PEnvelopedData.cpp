@@ -223,7 +223,7 @@ int PEnvelopedData::makeEnvelopedData(BinStr& out) {
   const bool cbcOnly = m_nSymmetricAlgorithmId == kTripleDes || m_nSymmetricAlgorithmId == kDesEde2 ||
                        (m_nSymmetricAlgorithmId >= kRc2_40 && m_nSymmetricAlgorithmId <= kRc2_256);
   if (cbcOnly && m_nMode != kModeCBC) {
-    return ZD_FAIL(kCls, method, "m_nMode", 5, zd::errorMessage("The nMode(%d) does not supported.", m_nMode));
+    return ZD_FAIL(kCls, method, "m_nMode", 5, zd::format("The nMode(%d) does not supported.", m_nMode));
   }
   PAlgorithmUtil algUtil;
   RAlgorithmIdentifier contentAlg;
@@ -238,7 +238,7 @@ int PEnvelopedData::makeEnvelopedData(BinStr& out) {
     QKEncrypt encrypt;
     if (encrypt.EncryptData(m_nSymmetricAlgorithmId, m_nMode, m_bsKey, m_bsIV, m_bsContent, cipherText,
                             kPkcs5Padding) != 0) {
-      return ZD_FAIL(kCls, method, "encrypt", 14, zd::errorMessage("Encryption Error,%s", encrypt.getErrorMsg().c_str()));
+      return ZD_FAIL(kCls, method, "encrypt", 14, zd::format("Encryption Error,%s", encrypt.getErrorMsg().c_str()));
     }
   }
   // The message is encoded without its ciphertext, which is then written

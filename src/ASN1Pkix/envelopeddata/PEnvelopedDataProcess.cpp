@@ -227,7 +227,7 @@ int PEnvelopedDataProcess::findInKEKRecipientInfo(const BinStr& der, bool& found
     }
     const int rc2 = rc2FromVersion(version.getInteger());
     if (rc2 == 0) {
-      return ZD_FAIL(kCls, method, "lRC2Version", 7, zd::errorMessage("lRC2Version(%d) does not support.", version.getInteger()));
+      return ZD_FAIL(kCls, method, "lRC2Version", 7, zd::format("lRC2Version(%d) does not support.", version.getInteger()));
     }
     if (unwrap.unwrapRC2Key(wrapped, rc2, cek) != 0) {
       return ZD_FAIL(kCls, method, "kekAlg", 8, unwrap.getErrorMessage());

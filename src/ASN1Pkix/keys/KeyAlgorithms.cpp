@@ -144,7 +144,7 @@ int classifyKey(const char* oid, const BinStr& parameters, const KeyRefusals& re
   if (sameOid(oid, kDsaOid)) return refuse(refusals.algorithmVar, refusals.dsa);
   if (sameOid(oid, kDhOid)) return refuse(refusals.algorithmVar, refusals.dh);
   key.var = refusals.algorithmVar;
-  key.text = zd::errorMessage("%s(%s) is unknwon algorithm.", refusals.unknownName, oid);
+  key.text = zd::format("%s(%s) is unknwon algorithm.", refusals.unknownName, oid);
   return refusals.unknown;
 }
 

@@ -51,7 +51,7 @@ int rsaAlgorithm(int modBytes, int option, int hashAlg, int& code, BinStr& text)
   const RsaNumbers* n = rsaNumbers(modBytes);
   if (!n) {
     code = 5;
-    text = zd::errorMessage("The RSA %dbit is not supported.", modBytes * 8);
+    text = zd::format("The RSA %dbit is not supported.", modBytes * 8);
     return 0;
   }
   int alg = 0;
@@ -65,7 +65,7 @@ int rsaAlgorithm(int modBytes, int option, int hashAlg, int& code, BinStr& text)
   if (alg == 0) {
     code = hashAlg == kNoHash ? 5 : 11;
     text = hashAlg == kNoHash ? BinStr("The RSA OAEP supported only for 1024, 2048bit")
-                              : zd::errorMessage("The Hash algorithm (%d) is not suppoted for RSA signature.", hashAlg);
+                              : zd::format("The Hash algorithm (%d) is not suppoted for RSA signature.", hashAlg);
   }
   return alg;
 }
@@ -81,7 +81,7 @@ int kcdsaAlgorithm(int pBytes, int hashAlg, int& code, BinStr& text) {
   const int alg = k ? kcdsaNumber(*k, hashAlg) : 0;
   if (alg == 0) {
     code = 12;
-    text = zd::errorMessage("The %s with KCDSA %dbit is not supported.", name, pBytes * 8);
+    text = zd::format("The %s with KCDSA %dbit is not supported.", name, pBytes * 8);
   }
   return alg;
 }
@@ -204,7 +204,7 @@ int PPrivateKey::GetPrivateKeyAlgorithm(const BinStr& privateKeyInfo, int& alg, 
   const int number = c ? curveNumber(*c, hashAlg) : 0;
   if (number == 0) {
     return ZD_FAIL(kClass, method, "bsNamedCurve", 39,
-                   zd::errorMessage("The ECC curve \"%s\" is not supported.", key.curveOid.c_str()));
+                   zd::format("The ECC curve \"%s\" is not supported.", key.curveOid.c_str()));
   }
   RECPrivateKey ec;
   if (ec.fromASN1Object(privateKey) != 0) {

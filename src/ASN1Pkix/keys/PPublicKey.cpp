@@ -57,7 +57,7 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
     }
     const RsaNumbers* n = rsaNumbers(len);
     if (!n) {
-      return ZD_FAIL(kClass, method, "nLen", 2, zd::errorMessage("nLen(%d) is not proper RSA public key length.", len * 8));
+      return ZD_FAIL(kClass, method, "nLen", 2, zd::format("nLen(%d) is not proper RSA public key length.", len * 8));
     }
     if (m_nOption == 1 && n->oaep == 0) {
       return ZD_FAIL(kClass, method, "nLen", 2, "The RSA_OAEP 512bit does not supported.");
@@ -79,12 +79,12 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
     const int refusal = pBytes == 64 ? 6 : pBytes == 128 ? 8 : pBytes == 256 ? 14 : 0;
     if (refusal == 0) {
       return ZD_FAIL(kClass, method, "nLen", 11,
-                     zd::errorMessage("nLen(%d) is not proper for KCDSA public key length.", pBytes));
+                     zd::format("nLen(%d) is not proper for KCDSA public key length.", pBytes));
     }
     const int number = k ? kcdsaNumber(*k, hashAlg) : 0;
     if (number == 0) {
       return ZD_FAIL(kClass, method, "nHashAlgo", refusal,
-                     zd::errorMessage("The hash(%d)withKCDSA is not supported.", hashAlg));
+                     zd::format("The hash(%d)withKCDSA is not supported.", hashAlg));
     }
     RDSAPublicKey blob;
     if (blob.setParam(key.pqgDer) != 0) {
@@ -109,7 +109,7 @@ int PPublicKey::GetPublicKeyAlgorithm(int& alg, const BinStr& keyAlgOid, const B
   const Curve* c = curveByOid(key.curveOid.c_str());
   if (!c) {
     return ZD_FAIL(kClass, method, "bsNamedCurve", 36,
-                   zd::errorMessage("bsNamedCurve(%s) does not supported named curve.", key.curveOid.c_str()));
+                   zd::format("bsNamedCurve(%s) does not supported named curve.", key.curveOid.c_str()));
   }
   // The three small curves verify with SHA-1, the three larger with
   // SHA-256 only: that is what the provider has.
@@ -163,7 +163,7 @@ int PPublicKey::GetPublicKeyAlgorithm(const BinStr& subjectPublicKeyInfo, int& a
     const int signature = hashAlg == kMD5 ? n->md5 : hashAlg == kSHA1 ? n->sha1 : hashAlg == kSHA256 ? n->sha256 : 0;
     if (signature == 0) {
       return ZD_FAIL(kClass, method, "nHashAlgo", code,
-                     zd::errorMessage("The Hash algorithm (%d) does not suppoted for RSA signature.", hashAlg));
+                     zd::format("The Hash algorithm (%d) does not suppoted for RSA signature.", hashAlg));
     }
     number = signature;
   }

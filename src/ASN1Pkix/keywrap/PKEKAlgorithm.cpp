@@ -73,7 +73,7 @@ int PKEKAlgorithm::needKEK(const char* method, int code) {
 
 int PKEKAlgorithm::checkRC2(const char* method, int rc2) {
   if (rc2 >= QKCrypto::algId_RC2_40() && rc2 <= QKCrypto::algId_RC2_256()) return 0;
-  return ZD_FAIL(kCls, method, "nAlgorithm", 1, zd::errorMessage("The algorithm(%d) does not supported.", rc2));
+  return ZD_FAIL(kCls, method, "nAlgorithm", 1, zd::format("The algorithm(%d) does not supported.", rc2));
 }
 
 int PKEKAlgorithm::secondPass(const char* method, int cipher, const BinStr& iv, const BinStr& temp1, BinStr& out,
@@ -213,7 +213,7 @@ int PKEKAlgorithm::unwrapRC2Key(const BinStr& wrapped, int rc2, BinStr& out) {
   const int length = lcekpad.data()[0];
   if (length > n - 1) {
     return ZD_FAIL(kCls, m, "bsLeckpad", 8,
-                   zd::errorMessage("The key length octet(%d) is larger than the data(%d).", length, n - 1));
+                   zd::format("The key length octet(%d) is larger than the data(%d).", length, n - 1));
   }
   if (n - length - 1 > 7) {
     return ZD_FAIL(kCls, m, "bsLeckpad", 6, "PAD length is more than 7.");

@@ -48,7 +48,7 @@ int RNumericOrPrintable::decodeChoice(const BinStr& der, ASN1NumericString& nume
     return 0;
   }
   return ZD_FAIL(m_names.cls, "fromASN1Object", "tag", m_names.numericCode + 2,
-                 zd::errorMessage("Unknown string(%d) chosen.", tag));
+                 zd::format("Unknown string(%d) chosen.", tag));
 }
 
 BinStr& RNumericOrPrintable::valueOf(ASN1Object& member, const char* method, const char* var) {
@@ -84,7 +84,7 @@ int RPersonalName::fromASN1Object(const BinStr& der) {
     const int entry = asnSet.getComponentOptionTagNo(i);
     const int n = asnSet.getComponentTag(i) == -2 ? entry : -1;
     if (n < 0 || n > 3) {
-      return ZD_FAIL(cls, method, "asnSet", 11, zd::errorMessage("Unknown optionNumber(%d).", entry >= 0 ? entry : -entry));
+      return ZD_FAIL(cls, method, "asnSet", 11, zd::format("Unknown optionNumber(%d).", entry >= 0 ? entry : -entry));
     }
     const Member& m = members[n];
     BinStr component(asnSet.getComponent(i));

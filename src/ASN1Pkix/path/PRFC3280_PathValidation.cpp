@@ -495,7 +495,7 @@ const PathCertInfo& PRFC3280_PathValidation::getCert(int i) {
   }
   if (i < 0 || i >= m_nCertCount) {
     ZD_REPORT(kCls, "getCert", "nIndex", 2,
-              zd::errorMessage("The index(%d) exceed the certCount(%d).", i, m_nCertCount));
+              zd::format("The index(%d) exceed the certCount(%d).", i, m_nCertCount));
     m_nStatus = 2;
     return m_emptyInfo;
   }
@@ -697,8 +697,8 @@ int PRFC3280_PathValidation::basicCertProcess() {
     }
     if (compareNames(m_pMemo, tbs.getIssuer(), *m_pWorking_issuer_name) != 0) {
       return ZD_FAIL(kCls, "basicCertProcess", "UDNSettings::CompareByName()", 4,
-                     zd::errorMessage("The Issuer's subject Name(%s) and The Issuer Name(%s) is different.",
-                                 nameText(*m_pWorking_issuer_name).c_str(), nameText(tbs.getIssuer()).c_str()));
+                     zd::format("The Issuer's subject Name(%s) and The Issuer Name(%s) is different.",
+                                nameText(*m_pWorking_issuer_name).c_str(), nameText(tbs.getIssuer()).c_str()));
     }
   }
   const bool selfIssued = selfIssuedAt(m_nIndex, cert);
@@ -781,7 +781,7 @@ int PRFC3280_PathValidation::basicCertProcess() {
       } else if (ext.critical && id != "2 5 29 35" && id != "2 5 29 14" && id != "2 5 29 16" &&
                  id != "2 5 29 18" && id != "2 5 29 9" && id != "2 5 29 46") {
         return ZD_FAIL(kCls, "basicCertProcess", "extension", 13,
-                       zd::errorMessage("The certificate contains an unsupported critical extension(%s).", id.c_str()));
+                       zd::format("The certificate contains an unsupported critical extension(%s).", id.c_str()));
       }
     }
   }
@@ -952,9 +952,9 @@ int PRFC3280_PathValidation::validateValidity() {
   if (m_nIndex > 0 && info.m_tNotAfter > m_pCertInfo[m_nIndex - 1].m_tNotAfter) {
     fail(kIssuerValidity, zd::path::kIssuerExpiry);
     return ZD_FAIL(kCls, "validateValidity", "m_tIssuer_notAfter", 2,
-                   zd::errorMessage("The notAfterTime(%s) is after the Issuer's notAfterTime(%s)",
-                               localTimeText(info.m_tNotAfter).c_str(),
-                               localTimeText(m_pCertInfo[m_nIndex - 1].m_tNotAfter).c_str()));
+                   zd::format("The notAfterTime(%s) is after the Issuer's notAfterTime(%s)",
+                              localTimeText(info.m_tNotAfter).c_str(),
+                              localTimeText(m_pCertInfo[m_nIndex - 1].m_tNotAfter).c_str()));
   }
   const BinStr now = localTimeText(t);
   if (t < info.m_tNotBefore) {
@@ -964,7 +964,7 @@ int PRFC3280_PathValidation::validateValidity() {
                 when.c_str(), now.c_str());
     failText(last ? kEndEntityValidity : kIssuerValidity, text);
     return ZD_FAIL(kCls, "validateValidity", "m_tValidationTime", 3,
-                   zd::errorMessage("The ValidationTime(%s) is before the notBeforeTime(%s)", now.c_str(), when.c_str()));
+                   zd::format("The ValidationTime(%s) is before the notBeforeTime(%s)", now.c_str(), when.c_str()));
   }
   if (t > info.m_tNotAfter) {
     const BinStr when = localTimeText(info.m_tNotAfter);
@@ -973,7 +973,7 @@ int PRFC3280_PathValidation::validateValidity() {
                 now.c_str());
     failText(last ? kEndEntityValidity : kIssuerValidity, text);
     return ZD_FAIL(kCls, "validateValidity", "m_tValidationTime", 4,
-                   zd::errorMessage("The ValidationTime(%s) is after the notAfterTime(%s)", now.c_str(), when.c_str()));
+                   zd::format("The ValidationTime(%s) is after the notAfterTime(%s)", now.c_str(), when.c_str()));
   }
   return 0;
 }
@@ -1048,7 +1048,7 @@ int PRFC3280_PathValidation::validateKeyUsage() {
       if (oid == c.oid) p = &c;
     if (!p) {
       return ZD_FAIL(kCls, "validateKeyUsage", "ucKeyUsage", 14,
-                     zd::errorMessage("The %s is unknown extendedKeyUsage.", oid.c_str()));
+                     zd::format("The %s is unknown extendedKeyUsage.", oid.c_str()));
     }
     if (ku != 0 && !(ku & p->bits)) {
       return ZD_FAIL(kCls, "validateKeyUsage", "ucKeyUsage", p->code, p->message);
@@ -1140,8 +1140,8 @@ int PRFC3280_PathValidation::validatePolicyMappings() {
     }
     if (issuerPolicy == kAnyPolicy || subjectPolicy == kAnyPolicy) {
       return ZD_FAIL(kCls, "validatePolicyMappings", "pPolicyMappings", 3,
-                     zd::errorMessage("The IssuerDomainPolicy(%s) or the subjectDomainPolicy(%s) is equal to anyPolicy(%s)",
-                                 issuerPolicy.c_str(), subjectPolicy.c_str(), kAnyPolicy));
+                     zd::format("The IssuerDomainPolicy(%s) or the subjectDomainPolicy(%s) is equal to anyPolicy(%s)",
+                                issuerPolicy.c_str(), subjectPolicy.c_str(), kAnyPolicy));
     }
     pairs.emplace_back(issuerPolicy, subjectPolicy);
   }

@@ -27,7 +27,7 @@ bool PValidPolicyTree::isInIPS(const std::string& p) const {
 
 int PValidPolicyTree::tooLarge(const char* method) {
   return ZD_FAIL(kCls, method, "m_pValid_Policy_Tree", 7,
-                 zd::errorMessage("The valid_policy_tree would grow past %d nodes.", kMaxNodes));
+                 zd::format("The valid_policy_tree would grow past %d nodes.", kMaxNodes));
 }
 
 // A child of `parent` for `policy`, unless that parent has one already (an

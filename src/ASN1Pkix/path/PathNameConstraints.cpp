@@ -181,7 +181,7 @@ int PRFC3280_PathValidation::readSubtrees(RGeneralSubtrees& subtrees, const char
     BinStr value;
     const int choice = subtreeValue(subtree.getBase(), form, value);
     if (choice != 0) {
-      return ZD_FAIL(kCls, method, "generalName", 2, zd::errorMessage("The generalName type (%d) is not supported.", choice));
+      return ZD_FAIL(kCls, method, "generalName", 2, zd::format("The generalName type (%d) is not supported.", choice));
     }
     byForm[form].push_back(value);
   }
@@ -243,7 +243,7 @@ int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsid
                            : form == kDN            ? dnText(permitted.values[0])
                                                     : permitted.values[0];
       return ZD_FAIL(kCls, "validateSubjectName", "PermittedSubtree", outsideCode,
-                     zd::errorMessage("The %s(%s) does not contain %s", what, shown().c_str(), first.c_str()));
+                     zd::format("The %s(%s) does not contain %s", what, shown().c_str(), first.c_str()));
     }
   }
   for (const BinStr& e : m_Excluded[form].values) {
@@ -251,7 +251,7 @@ int PRFC3280_PathValidation::checkName(int form, const BinStr& value, int outsid
     fail(kNameConstraints, insideText + (last ? 0 : 1));
     const BinStr ex = form == kDN ? dnText(e) : e;
     return ZD_FAIL(kCls, "validateSubjectName", "ExcludedSubtree", insideCode,
-                   zd::errorMessage("The %s(%s) contain %s", what, shown().c_str(), ex.c_str()));
+                   zd::format("The %s(%s) contain %s", what, shown().c_str(), ex.c_str()));
   }
   return 0;
 }

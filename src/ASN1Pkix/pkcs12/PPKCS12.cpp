@@ -140,10 +140,10 @@ int PPKCS12::keyGenAsc(const BinStr& password, const BinStr& salt, int id, int i
 int PPKCS12::keyGenUni(const BinStr& uniPassword, const BinStr& salt, uint8_t id, int iterations, int n, BinStr& out) {
   if (iterations > zd::pbe::kMaxIterations) {
     return ZD_FAIL(kCls, "keyGenUni", "iterations", 1,
-                   zd::errorMessage("The iteration count(%d) is too large.", iterations));
+                   zd::format("The iteration count(%d) is too large.", iterations));
   }
   if (n < 0) {
-    return ZD_FAIL(kCls, "keyGenUni", "n", 1, zd::errorMessage("The key length(%d) is wrong.", n));
+    return ZD_FAIL(kCls, "keyGenUni", "n", 1, zd::format("The key length(%d) is wrong.", n));
   }
   unsigned char d[kBlockLen];
   std::memset(d, id, sizeof d);
@@ -202,14 +202,14 @@ int PPKCS12::getAlgorithm(const BinStr& oid, int& cipher, int& mode, int& keyLen
     }
   }
   return ZD_FAIL(kCls, "getAlgorithm", "bsAlgorithm", 7,
-                 zd::errorMessage("The bsAlgorithm(%s) is not supported.", oid.c_str()));
+                 zd::format("The bsAlgorithm(%s) is not supported.", oid.c_str()));
 }
 
 int PPKCS12::deriveCipher(const char* method, const BinStr& oid, const BinStr& password, const BinStr& salt,
                           int iterations, int& cipher, int& mode, BinStr& key, BinStr& iv) {
   int keyLength = 0;
   if (getAlgorithm(oid, cipher, mode, keyLength) != 0) {
-    return ZD_FAIL(kCls, method, "getAlgorithm", 1, zd::errorMessage("bsAlgorithm(%s) is unknown algorithm.", oid.c_str()));
+    return ZD_FAIL(kCls, method, "getAlgorithm", 1, zd::format("bsAlgorithm(%s) is unknown algorithm.", oid.c_str()));
   }
   if (keyGenAsc(password, salt, 1, iterations, keyLength, key) != 0) {
     return ZD_FAIL(kCls, method, "this", 2, m_bsErrorText);

@@ -70,7 +70,7 @@ int PPKCS12::readPFX(const BinStr& der) {
   // Only the password-integrity form, whose authSafe is data, is read.
   if (authSafeType != zd::p12::kData) {
     return ZD_FAIL(kCls, kSet, "authSafe", 3,
-                   zd::errorMessage("bsAuthSafeType(%s) is not data.", authSafeType.c_str()));
+                   zd::format("bsAuthSafeType(%s) is not data.", authSafeType.c_str()));
   }
   BinStr macData, err;
   if (!dataOctets(authSafe.getContent(), macData, err)) {
@@ -99,7 +99,7 @@ int PPKCS12::readPFX(const BinStr& der) {
       code = readEncryptedSafe(safe.getContent());
     } else {
       ZD_REPORT(kCls, kSet, "bsSafeContentsType", 33,
-                zd::errorMessage("bsSafeContentsType(%s) is unknown safe content type.", type.c_str()));
+                zd::format("bsSafeContentsType(%s) is unknown safe content type.", type.c_str()));
       code = 33;
     }
     if (code != 0) return code;
@@ -118,7 +118,7 @@ int PPKCS12::checkMac(RPFX& pfx, const BinStr& macData) {
   // one this object cannot check, and it is not taken as checked.
   if (oid != zd::p12::kSha1) {
     return ZD_FAIL(kCls, kSet, "digestAlgorithm", 34,
-                   zd::errorMessage("The MAC algorithm(%s) is not supported.", oid.c_str()));
+                   zd::format("The MAC algorithm(%s) is not supported.", oid.c_str()));
   }
   const int rc = verifyMac(m_bsPassword, mac.getMacSalt(), mac.getIterations(), macData, mac.getMac().getDigest());
   if (rc == 0) return 0;
@@ -340,7 +340,7 @@ int PPKCS12::ProcessData(const BinStr& bagId, const BinStr& value, const BinStr&
     } else {
       // A certificate of a kind that cannot be given back is not dropped
       // unnoticed.
-      return ZD_FAIL(kCls, kProcess, "certId", 11, zd::errorMessage("CertType(%s) is unknown type.", certId.c_str()));
+      return ZD_FAIL(kCls, kProcess, "certId", 11, zd::format("CertType(%s) is unknown type.", certId.c_str()));
     }
     if (localKeyId.isEmpty()) {
       if (setOtherCertificate(cert) != 0) {
@@ -387,7 +387,7 @@ int PPKCS12::ProcessData(const BinStr& bagId, const BinStr& value, const BinStr&
     return 0;
   }
 
-  return ZD_FAIL(kCls, kProcess, "bsType", 15, zd::errorMessage("bsType(%s) is unknown Bag type.", bagId.c_str()));
+  return ZD_FAIL(kCls, kProcess, "bsType", 15, zd::format("bsType(%s) is unknown Bag type.", bagId.c_str()));
 }
 
 int PPKCS12::getKeyAndCert(int i, BinStr& key, BinStr& cert) {
@@ -396,7 +396,7 @@ int PPKCS12::getKeyAndCert(int i, BinStr& key, BinStr& cert) {
     return ZD_FAIL(kCls, m, "m_pPKCS12Key", 1, "First use setPKCS12Data.");
   }
   if (i < 0 || i >= m_nKeyCount) {
-    return ZD_FAIL(kCls, m, "m_pPKCS12Key", 5, zd::errorMessage("The index(%d) is out of range.", i));
+    return ZD_FAIL(kCls, m, "m_pPKCS12Key", 5, zd::format("The index(%d) is out of range.", i));
   }
   const PKCS12Key& entry = m_pPKCS12Key[i];
   if (entry.m_bsId.isEmpty()) {

@@ -180,7 +180,7 @@ int PPKCS8::GetAlgorithm(const BinStr& oid, int& scheme) {
           return 0;
         }
       }
-      return ZD_FAIL(kCls, method, "m_nKeyInfo", 25, zd::errorMessage("RC2ParameterVersion(%d) does not support.", m_nKeyInfo));
+      return ZD_FAIL(kCls, method, "m_nKeyInfo", 25, zd::format("RC2ParameterVersion(%d) does not support.", m_nKeyInfo));
     }
     if (m_nKeyLength == 0) {
       return ZD_FAIL(kCls, method, "m_nKeyInfo & m_nKeyLength", 24, "Key information does not enough.");
@@ -191,12 +191,12 @@ int PPKCS8::GetAlgorithm(const BinStr& oid, int& scheme) {
         return 0;
       }
     }
-    return ZD_FAIL(kCls, method, "m_nKeyLength", 26, zd::errorMessage("RC2KeyLength(%d) does not support.", m_nKeyLength));
+    return ZD_FAIL(kCls, method, "m_nKeyLength", 26, zd::format("RC2KeyLength(%d) does not support.", m_nKeyLength));
   }
   if (oid == kRc5Cbc) {
     return ZD_FAIL(kCls, method, "bsOID", 31, "The RC5 algorithm does not supported.");
   }
-  return ZD_FAIL(kCls, method, "bsOID", 32, zd::errorMessage("bsOID(%s) is unknown OID.", oid.c_str()));
+  return ZD_FAIL(kCls, method, "bsOID", 32, zd::format("bsOID(%s) is unknown OID.", oid.c_str()));
 }
 
 // ---- Key and IV ----
@@ -233,7 +233,7 @@ int PPKCS8::PBKDF1() {
   if (m_nScheme >= 3 && m_nScheme <= 6) ivAt = keyLen;
   if (keyLen > t.getLength() || (ivAt >= 0 && ivAt + m_nIVLength > t.getLength())) {
     return ZD_FAIL(kCls, "PBKDF1", "m_nKeyLength", 2,
-                   zd::errorMessage("The key length(%d) is longer than the hash(%d).", keyLen, t.getLength()));
+                   zd::format("The key length(%d) is longer than the hash(%d).", keyLen, t.getLength()));
   }
   m_bsKey.setData(t.data(), keyLen);
   if (ivAt >= 0) {
@@ -268,7 +268,7 @@ int PPKCS8::PBKDF2() {
   const bool takeIv = m_bsIV.isEmpty();
   const int n = takeIv ? m_nDerivedLength : keyLen;
   if (keyLen <= 0) {
-    return ZD_FAIL(kCls, "PBKDF2", "m_nKeyLength", 2, zd::errorMessage("The key length(%d) is wrong.", keyLen));
+    return ZD_FAIL(kCls, "PBKDF2", "m_nKeyLength", 2, zd::format("The key length(%d) is wrong.", keyLen));
   }
   BinStr out, block;
   for (int i = 1; out.getLength() < n; ++i) {
@@ -432,7 +432,7 @@ int PPKCS8::parseKeyDerivationFunc(RAlgorithmIdentifier& kdf) {
   const BinStr oid = kdf.getAlgorithm();
   if (oid != kPbkdf2) {
     return ZD_FAIL(kCls, method, "pKDF", 4,
-                   zd::errorMessage("The key derivation function(%s) is not supported.", oid.c_str()));
+                   zd::format("The key derivation function(%s) is not supported.", oid.c_str()));
   }
   const BinStr& der = kdf.getParameters();
   if (kdf.getStatus() != 0) {
@@ -456,7 +456,7 @@ int PPKCS8::parseKeyDerivationFunc(RAlgorithmIdentifier& kdf) {
   } else if (prf == kHmacSha256) {
     m_nPrf = QKCrypto::algId_HMAC_SHA256();
   } else {
-    return ZD_FAIL(kCls, method, "prf", 5, zd::errorMessage("The PRF(%s) is not supported.", prf.c_str()));
+    return ZD_FAIL(kCls, method, "prf", 5, zd::format("The PRF(%s) is not supported.", prf.c_str()));
   }
   return 0;
 }
@@ -499,16 +499,16 @@ int PPKCS8::checkDecodedLengths() {
   const int keyLen = m_nDerivedLength - m_nIVLength;
   if (m_nIterationCount < 1 || m_nIterationCount > zd::pbe::kMaxIterations) {
     return ZD_FAIL(kCls, "decryptData", "nIterationCount", 14,
-                   zd::errorMessage("The iteration count(%d) is out of range.", m_nIterationCount));
+                   zd::format("The iteration count(%d) is out of range.", m_nIterationCount));
   }
   if (m_nScheme > 13) {
     if (m_nKeyLength != 0 && m_nKeyLength != keyLen) {
       return ZD_FAIL(kCls, "decryptData", "m_nKeyLength", 15,
-                     zd::errorMessage("The key length(%d) does not fit the algorithm.", m_nKeyLength));
+                     zd::format("The key length(%d) does not fit the algorithm.", m_nKeyLength));
     }
     if (!m_bsIV.isEmpty() && m_bsIV.getLength() != m_nIVLength) {
       return ZD_FAIL(kCls, "decryptData", "m_bsIV", 16,
-                     zd::errorMessage("The IV length(%d) does not fit the algorithm.", m_bsIV.getLength()));
+                     zd::format("The IV length(%d) does not fit the algorithm.", m_bsIV.getLength()));
     }
   }
   return 0;

@@ -54,7 +54,7 @@ int PSignedAndEnvelopedDataProcess::parseSignedAndEnvelopedData(const BinStr& de
   }
   if (sae.getVersion() >= 2) {
     return ZD_FAIL(kCls, method, "signedAndEnvelopedData", 2,
-                   zd::errorMessage("Does not supported version(%d).", sae.getVersion()));
+                   zd::format("Does not supported version(%d).", sae.getVersion()));
   }
   int rc = processRecipientInfos(sae.getRecipientInfos());
   if (rc != 0) return rc;
@@ -96,7 +96,7 @@ int PSignedAndEnvelopedDataProcess::processRecipientInfos(RRecipientInfos& infos
       return ZD_FAIL(kCls, method, "ktri", 5, ktri.getErrorMessage());
     }
     if (ktri.getVersion() != 0) {
-      return ZD_FAIL(kCls, method, "ktri", 6, zd::errorMessage("Does not support version(%d).", ktri.getVersion()));
+      return ZD_FAIL(kCls, method, "ktri", 6, zd::format("Does not support version(%d).", ktri.getVersion()));
     }
     if (ktri.getRid().getBitMask() != RRecipientIdentifier::kIssuerAndSerialNumber) {
       return ZD_FAIL(kCls, method, "rid", 7, "Wrong ReciepientInfo format.");
@@ -206,7 +206,7 @@ int PSignedAndEnvelopedDataProcess::processSignerInfos(RSignerInfos& signerInfos
     }
     if (signerInfo.getVersion() > 1) {
       return ZD_FAIL(kCls, method, "signerInfo", 3,
-                     zd::errorMessage("Does not supported SignerInfo version(%d).", signerInfo.getVersion()));
+                     zd::format("Does not supported SignerInfo version(%d).", signerInfo.getVersion()));
     }
     RSignerIdentifier& sid = signerInfo.getSid();
     if (sid.getBitMask() != RSignerIdentifier::kIssuerAndSerialNumber) {
@@ -279,5 +279,5 @@ int PSignedAndEnvelopedDataProcess::getSignerCert(int i, BinStr& out) {
     }
     return 0;
   }
-  return ZD_FAIL(kCls, method, "nIndex", 3, zd::errorMessage("nIndex(%d) is exceed the SignerCnt(%d).", i, getSignerCount()));
+  return ZD_FAIL(kCls, method, "nIndex", 3, zd::format("nIndex(%d) is exceed the SignerCnt(%d).", i, getSignerCount()));
 }

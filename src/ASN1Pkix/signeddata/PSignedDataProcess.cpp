@@ -224,7 +224,7 @@ int PSignedDataProcess::parseSignedData(const BinStr& der, bool verify) {
   // number names one.
   if (m_ucForm != kPkcs7 && m_nVersion != 1 && (m_nVersion < 3 || m_nVersion > 5)) {
     return ZD_FAIL(kCls, method, "signedData", 13,
-                   zd::errorMessage("The version(%d) is no version of a SignedData.", m_nVersion));
+                   zd::format("The version(%d) is no version of a SignedData.", m_nVersion));
   }
 
   if (verify) {

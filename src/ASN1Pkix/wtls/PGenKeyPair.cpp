@@ -58,7 +58,7 @@ int PGenKeyPair::PublicKeyInfo(int nAlgo, const BinStr& publicKey, BinStr& spkiD
   };
   BinStr oidText;
   if (GetOIDbyAlgorithm(nAlgo, oidText) != 0)
-    return fail("this->GetOIDbyAlgorithm", 1, zd::errorMessage("nAlgo(%d) is unknown algorithm.", nAlgo));
+    return fail("this->GetOIDbyAlgorithm", 1, zd::format("nAlgo(%d) is unknown algorithm.", nAlgo));
   RAlgorithmIdentifier algorithmId;
   if (algorithmId.setAlgorithm(oidText, false) != 0) return fail("algorithmId", 2, algorithmId.getErrorMessage());
 
@@ -73,7 +73,7 @@ int PGenKeyPair::PublicKeyInfo(int nAlgo, const BinStr& publicKey, BinStr& spkiD
   } else if (oidText == kEcPublicKey) {
     BinStr curve;
     if (GetEccOID(nAlgo, curve) != 0)
-      return fail("this->GetEccOID", 16, zd::errorMessage("nAlgo(%d) is unknown algorithm.", nAlgo));
+      return fail("this->GetEccOID", 16, zd::format("nAlgo(%d) is unknown algorithm.", nAlgo));
     RecpkParameters ecpkParams;
     BinStr params;
     if (ecpkParams.setNamedCurve(curve) == 0) params = ecpkParams.toASN1Object();

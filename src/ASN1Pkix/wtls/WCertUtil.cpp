@@ -80,11 +80,11 @@ int WCertUtil::parseWTLSCertificate(const BinStr& cert) {
 
   if (!in.u8(v)) return truncated();
   m_nVersion = static_cast<int32_t>(v);
-  if (m_nVersion != 1) return fail("m_nVersion", 2, zd::errorMessage("value = %d is invalid", m_nVersion));
+  if (m_nVersion != 1) return fail("m_nVersion", 2, zd::format("value = %d is invalid", m_nVersion));
   if (!in.u8(v)) return truncated();
   m_eSignAlg = static_cast<int32_t>(v);
   if (m_eSignAlg != 1 && m_eSignAlg != 2)
-    return fail("m_eSignAlg", 3, zd::errorMessage("m_eSignAlg(%d) is unknown signature algorithm.", m_eSignAlg));
+    return fail("m_eSignAlg", 3, zd::format("m_eSignAlg(%d) is unknown signature algorithm.", m_eSignAlg));
 
   auto identifier = [&](const IdentifierCodes& c, int32_t& type, BinStr& name) {
     uint32_t t = 0;
@@ -102,11 +102,11 @@ int WCertUtil::parseWTLSCertificate(const BinStr& cert) {
       case 255:
         return fail(c.var, c.x509Code, "WGenCert_IDENTIFIER_TYPE_X509_NAME is Not supported");
       default:
-        return fail(c.var, c.unknownCode, zd::errorMessage(c.unknownText, type));
+        return fail(c.var, c.unknownCode, zd::format(c.unknownText, type));
     }
     uint32_t charset = 0, len = 0;
     if (!in.u16(charset) || !in.u8(len)) return truncated();
-    if (len >= in.remaining()) return fail("nLen", c.lengthCode, zd::errorMessage(c.lengthText, static_cast<int>(len)));
+    if (len >= in.remaining()) return fail("nLen", c.lengthCode, zd::format(c.lengthText, static_cast<int>(len)));
     in.bytes(len, name);
     return 0;
   };
@@ -115,48 +115,48 @@ int WCertUtil::parseWTLSCertificate(const BinStr& cert) {
   if (rc != 0) return rc;
   if (!in.u32(m_nBefore) || !in.u32(m_nAfter)) return truncated();
   const int32_t before = static_cast<int32_t>(m_nBefore), after = static_cast<int32_t>(m_nAfter);
-  if (before >= after) return fail("Validity", 10, zd::errorMessage("m_nBefore(%d) >= m_nAfter(%d)", before, after));
+  if (before >= after) return fail("Validity", 10, zd::format("m_nBefore(%d) >= m_nAfter(%d)", before, after));
   rc = identifier(kSubjectCodes, m_eSubject, m_bsSubject);
   if (rc != 0) return rc;
 
   if (!in.u8(v)) return truncated();
   const int32_t keyType = static_cast<int32_t>(v);
   if (keyType != kRsa && keyType != kEcdh && keyType != kEcdsa)
-    return fail("m_ePublicType", 17, zd::errorMessage("m_ePublicType(%d) is unknown idendifier type.", keyType));
+    return fail("m_ePublicType", 17, zd::format("m_ePublicType(%d) is unknown idendifier type.", keyType));
   if (!in.u8(v)) return truncated();
   m_nParameterIndex = static_cast<int32_t>(v);
   const bool rsa = keyType == kRsa;
   const int32_t index = m_nParameterIndex;
   if (index == 0 && !rsa)
-    return fail("m_nParameterIndex", 18, zd::errorMessage("m_nParameterIndex(%d) is unknown ParameterIndex", index));
+    return fail("m_nParameterIndex", 18, zd::format("m_nParameterIndex(%d) is unknown ParameterIndex", index));
   if (index == 255) {
     if (!rsa)
       return fail("m_nParameterIndex", 19,
-                  zd::errorMessage("m_ePublicType(%d) m_nParameterIndex(%d) is not support", keyType, index));
+                  zd::format("m_ePublicType(%d) m_nParameterIndex(%d) is not support", keyType, index));
     uint32_t hi = 0, lo = 0;
     if (!in.u8(hi) || !in.u8(lo)) return truncated();
     if (hi != 0 || lo != 0)
       return fail("m_nParameterIndex", 20,
-                  zd::errorMessage("WTLS RSA Parameter set Length must zero(%x %x)", static_cast<unsigned>(hi),
-                                   static_cast<unsigned>(lo)));
+                  zd::format("WTLS RSA Parameter set Length must zero(%x %x)", static_cast<unsigned>(hi),
+                             static_cast<unsigned>(lo)));
   } else if (index != 0 && index != 3 && index != 5 && index != 7) {
-    return fail("m_nParameterIndex", 21, zd::errorMessage("m_nParameterIndex(%d) is unknown ParameterIndex", index));
+    return fail("m_nParameterIndex", 21, zd::format("m_nParameterIndex(%d) is unknown ParameterIndex", index));
   }
 
   uint32_t len = 0;
   if (rsa) {
     if (!in.u16(len)) return truncated();
     if (len >= in.remaining())
-      return fail("nLen", 22, zd::errorMessage("Exponent Length Value = %d is too large", static_cast<int>(len)));
+      return fail("nLen", 22, zd::format("Exponent Length Value = %d is too large", static_cast<int>(len)));
     in.bytes(len, m_bsExponentOrPoint);
     if (!in.u16(len)) return truncated();
     if (len > in.remaining())
-      return fail("nLen", 23, zd::errorMessage("Modulus Length Value = %d is too large", static_cast<int>(len)));
+      return fail("nLen", 23, zd::format("Modulus Length Value = %d is too large", static_cast<int>(len)));
     in.bytes(len, m_bsModulus);
   } else {
     if (!in.u8(len)) return truncated();
     if (len >= in.remaining())
-      return fail("nLen", 24, zd::errorMessage("ECC Public Key Length Value = %d is too large", static_cast<int>(len)));
+      return fail("nLen", 24, zd::format("ECC Public Key Length Value = %d is too large", static_cast<int>(len)));
     in.bytes(len, m_bsExponentOrPoint);
     m_bsModulus.clear();
   }
@@ -164,7 +164,7 @@ int WCertUtil::parseWTLSCertificate(const BinStr& cert) {
   m_bsSignedPart.setData(cert.data(), static_cast<int>(in.offset()));
   if (!in.u16(len)) return truncated();
   if (len > in.remaining())
-    return fail("nLen", 25, zd::errorMessage("Signature Length Value = %d is too large", static_cast<int>(len)));
+    return fail("nLen", 25, zd::format("Signature Length Value = %d is too large", static_cast<int>(len)));
   in.bytes(len, m_bsSignature);
   m_nIndex = static_cast<int32_t>(in.offset());
   if (m_nIndex != m_nCertLen) return truncated();
@@ -194,7 +194,7 @@ int WCertUtil::getPublicKeyInfo(BinStr& out, bool raw) {
     if (rsaKey.getStatus() != 0 || der.isEmpty()) return fail("RRSAPublicKey", 1, rsaKey.getErrorMessage());
     const int nKeyLen = m_bsModulus.getLength();
     const int nAlgo = nKeyLen == 64 ? 1 : nKeyLen == 128 ? 2 : nKeyLen == 256 ? 3 : 0;
-    if (nAlgo == 0) return fail("nKeyLen", 2, zd::errorMessage("Unsupported RSA Pubkey's modulus length(%d).", nKeyLen));
+    if (nAlgo == 0) return fail("nKeyLen", 2, zd::format("Unsupported RSA Pubkey's modulus length(%d).", nKeyLen));
     PGenKeyPair genKeyPair;
     if (genKeyPair.makePublicKeyInfoWithGeneratedKey(nAlgo, der, out) != 0)
       return fail("genKeyPair", 3, genKeyPair.getErrorMessage());
@@ -205,7 +205,7 @@ int WCertUtil::getPublicKeyInfo(BinStr& out, bool raw) {
   const int index = m_nParameterIndex;
   const int nAlgo = index == 3 ? 17 : index == 5 ? 16 : index == 7 ? 15 : 0;
   if (raw) {
-    if (nAlgo == 0) return fail("m_nParameterIndex", 5, zd::errorMessage("m_nParameterIndex(%d) is invalid", index));
+    if (nAlgo == 0) return fail("m_nParameterIndex", 5, zd::format("m_nParameterIndex(%d) is invalid", index));
     // Laid out like the rsa form: key type, parameter specifier, key.
     BinStr key;
     key += static_cast<char>(m_ePublicType);
@@ -219,7 +219,7 @@ int WCertUtil::getPublicKeyInfo(BinStr& out, bool raw) {
   if (asnBitStr.setBitString(m_bsExponentOrPoint, 0) != 0) return fail("asnBitStr", 3, asnBitStr.getErrorMessage());
   BinStr der(asnBitStr.toASN1Object());
   if (asnBitStr.getStatus() != 0) return fail("asnBitStr", 4, asnBitStr.getErrorMessage());
-  if (nAlgo == 0) return fail("m_nParameterIndex", 5, zd::errorMessage("m_nParameterIndex(%d) is invalid", index));
+  if (nAlgo == 0) return fail("m_nParameterIndex", 5, zd::format("m_nParameterIndex(%d) is invalid", index));
   PGenKeyPair genKeyPair;
   if (genKeyPair.makePublicKeyInfoWithGeneratedKey(nAlgo, der, out) != 0)
     return fail("genKeyPair", 6, genKeyPair.getErrorMessage());

@@ -36,7 +36,7 @@ int PCertificates::getCert(int i, BinStr& out) {
   }
   if (i < 0 || i >= m_pCerts->getComponentCount()) {
     return ZD_FAIL("PCertificates", "getCert", "m_pCerts", 2,
-                   zd::errorMessage("The cert count is %d.", m_pCerts->getComponentCount()));
+                   zd::format("The cert count is %d.", m_pCerts->getComponentCount()));
   }
   out = m_pCerts->getComponent(i);
   return 0;

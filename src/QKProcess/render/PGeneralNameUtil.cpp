@@ -60,7 +60,7 @@ int PGeneralNameUtil::parseGeneralName(const BinStr& der, unsigned char* choice,
       value = generalName.getRegisteredID();
       break;
     default:
-      return ZD_FAIL(kClass, kMethod, "generalName", 4, zd::errorMessage("GeneralName Choice(%d) is UNKNOWN", c));
+      return ZD_FAIL(kClass, kMethod, "generalName", 4, zd::format("GeneralName Choice(%d) is UNKNOWN", c));
   }
   if (generalName.getStatus() > 0) {
     return ZD_FAIL(kClass, kMethod, "generalName", 5, generalName.getErrorMessage());
@@ -128,7 +128,7 @@ int PGeneralNameUtil::parseBuiltInStandardAttributes(RBuiltInStandardAttributes&
         return line(label, field, v, first + 1, var);
       }
       default:
-        return ZD_FAIL(kClass, kMethod, "ucBitMask", first + 2, zd::errorMessage(unknownFmt, field.getBitMask()));
+        return ZD_FAIL(kClass, kMethod, "ucBitMask", first + 2, zd::format(unknownFmt, field.getBitMask()));
     }
   };
   if (bits & RBuiltInStandardAttributes::kCountryName) {

@@ -282,7 +282,7 @@ int WSignedContentProcess::parseSignerInfos(zd::ByteReader& in) {
     }
     default:
       return ZD_FAIL(kReader, m, "ucSignerInfoType", 7,
-                     zd::errorMessage("SignerInfoType(%d) is unknown signer info type.", static_cast<int>(type)));
+                     zd::format("SignerInfoType(%d) is unknown signer info type.", static_cast<int>(type)));
   }
 }
 
@@ -301,7 +301,7 @@ int WSignedContentProcess::parseContentInfo(zd::ByteReader& in) {
   }
   if (present > 1) {
     return ZD_FAIL(kReader, m, "ucContentPresent", 4,
-                   zd::errorMessage("ucContentPresent(%c) is unknown data type.", static_cast<char>(present)));
+                   zd::format("ucContentPresent(%c) is unknown data type.", static_cast<char>(present)));
   }
   m_bsContent.clear();
   if (present == 0) return 0;
@@ -333,7 +333,7 @@ int WSignedContentProcess::parseAttributes(zd::ByteReader& in) {
   if (type == kNonceAttribute) size = 8;
   if (size == 0) {
     return ZD_FAIL(kReader, m, "m_attributeType", 3,
-                   zd::errorMessage("m_attributeType(%d) is unknown type.", static_cast<int>(type)));
+                   zd::format("m_attributeType(%d) is unknown type.", static_cast<int>(type)));
   }
   zd::ByteReader value;
   if (!block.split(size, value)) {

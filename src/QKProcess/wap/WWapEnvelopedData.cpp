@@ -80,7 +80,7 @@ int WWapEnvelopedData::makeEncryptedKeyInfo(BinStr& out) {
   } else if (oid == kDhOid) {
     return ZD_FAIL(kWriter, m, "bsPubKeyAlg", 3, "DHAlgorithm does not support.");
   } else {
-    return ZD_FAIL(kWriter, m, "bsPubKeyAlg", 4, zd::errorMessage("km_algorithm (%s) is unknown algorithm.", oid.c_str()));
+    return ZD_FAIL(kWriter, m, "bsPubKeyAlg", 4, zd::format("km_algorithm (%s) is unknown algorithm.", oid.c_str()));
   }
   BinStr rid;
   if (m_nRidType == kKeyIdentifier) {
@@ -91,7 +91,7 @@ int WWapEnvelopedData::makeEncryptedKeyInfo(BinStr& out) {
   } else if (m_nRidType == kIssuerSerial) {
     return ZD_FAIL(kWriter, m, "m_nRidType", 6, "ridType.issuerSerNo does not support.");
   } else {
-    return ZD_FAIL(kWriter, m, "m_nRidType", 7, zd::errorMessage("ritType (%d) unknown type.", m_nRidType));
+    return ZD_FAIL(kWriter, m, "m_nRidType", 7, zd::format("ritType (%d) unknown type.", m_nRidType));
   }
   if (rid.getLength() > 20) {
     return ZD_FAIL(kWriter, m, "rid", 8, "rid value's length is more than 20.");
@@ -120,7 +120,7 @@ BinStr& WWapEnvelopedData::makeWapEnvelopedData() {
   const zd::wap::ContentCipher* cipher = zd::wap::contentCipher(m_nCeAlgorithm);
   if (!cipher) {
     ZD_REPORT(kWriter, m, "m_nCeAlgorithm", 1,
-              zd::errorMessage("The ContentEncryptionAlgorithm(%d) does not supported.", m_nCeAlgorithm));
+              zd::format("The ContentEncryptionAlgorithm(%d) does not supported.", m_nCeAlgorithm));
     return failed(1);
   }
   QKRandom random;
@@ -220,7 +220,7 @@ int WWapEnvelopedDataProcess::parseWapEnvelopedData(const BinStr& input) {
       zd::ByteReader point;
       if (!in.readByte(index)) return fail(12, "ucParameterIndex", lengthError);
       if (index != 3 && index != 5 && index != 7) {
-        return fail(11, "ucParameterIndex", zd::errorMessage("Parameter Index(%d) is unknown ecParameter.", index));
+        return fail(11, "ucParameterIndex", zd::format("Parameter Index(%d) is unknown ecParameter.", index));
       }
       if (!zd::wap::readU8Block(in, point)) return fail(12, "publicKey", lengthError);
     }
@@ -238,11 +238,11 @@ int WWapEnvelopedDataProcess::parseWapEnvelopedData(const BinStr& input) {
   if (!cipher) return fail(18, "ucCeAlgorithm", BinStr("Only support 3DES-CBC, SEED-CBC algorithm."));
   // Lengths from the message are checked before they are used.
   if (static_cast<int>(iv.remaining()) != cipher->ivLength) {
-    return fail(18, "iv", zd::errorMessage("The IV length (%d) does not fit the algorithm.", static_cast<int>(iv.remaining())));
+    return fail(18, "iv", zd::format("The IV length (%d) does not fit the algorithm.", static_cast<int>(iv.remaining())));
   }
   if (km == kKeyAgreement) return fail(20, "ucKmAlgorithm", BinStr(kNoKeyAgreement));
   if (km != kRsaTransport) {
-    return fail(21, "ucKmAlgorithm", zd::errorMessage("The KeyManagement Algorithm (%d) does not supported.", km));
+    return fail(21, "ucKmAlgorithm", zd::format("The KeyManagement Algorithm (%d) does not supported.", km));
   }
   PPrivateKey key;
   BinStr cek;
@@ -251,8 +251,8 @@ int WWapEnvelopedDataProcess::parseWapEnvelopedData(const BinStr& input) {
     return fail(19, "priKey", inner);
   }
   if (cek.getLength() != cipher->keyLength) {
-    return fail(19, "bsCek", zd::errorMessage("The content-encryption key length (%d) does not fit the algorithm.",
-                                             cek.getLength()));
+    return fail(19, "bsCek", zd::format("The content-encryption key length (%d) does not fit the algorithm.",
+                                        cek.getLength()));
   }
   QKEncrypt decrypt;
   BinStr content;

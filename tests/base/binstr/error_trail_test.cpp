@@ -58,7 +58,7 @@ TEST(ErrorTrail, LongTrailIsCutKeepingTheOutermostReport) {
   EXPECT_EQ(t.getLength(), BinStr::kFormatMax - 1);
   EXPECT_EQ(std::string(t.c_str()).rfind("[f.cpp:1]Outer::m-v(1),xxx", 0), 0u);
   // Percent signs in outside data are data, never directives.
-  BinStr m = zd::errorMessage("Value(%s) is not ASN1 OID Format", "%n%s%d");
+  BinStr m = zd::format("Value(%s) is not ASN1 OID Format", "%n%s%d");
   EXPECT_EQ(std::string(m.c_str()), "Value(%n%s%d) is not ASN1 OID Format");
 }
 
