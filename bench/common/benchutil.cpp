@@ -3,9 +3,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace zdbench {
+
+namespace {
+
+// ZD_BENCH_ONLY=text runs only the rows whose name holds the text, and
+// ZD_BENCH_OURS_ONLY times only our side: a profile of one row then shows
+// our code alone.
+bool rowSkipped(const std::string& what) {
+  const char* only = std::getenv("ZD_BENCH_ONLY");
+  return only && *only && what.find(only) == std::string::npos;
+}
+
+bool oursOnly() { return std::getenv("ZD_BENCH_OURS_ONLY") != nullptr; }
+
+}  // namespace
 
 double rate(const std::function<void()>& fn, double seconds) {
   using clk = std::chrono::steady_clock;
@@ -74,14 +90,19 @@ void row(const std::string& what, double ours, double theirs, const std::string&
 
 double compare(const std::string& what, const std::function<void()>& ours, const std::function<void()>& theirs,
                const std::string& unit, double scale, int slices, double sliceSeconds) {
-  ours(), theirs();  // warm up
+  if (rowSkipped(what)) return 0;
+  const bool alone = oursOnly();
+  ours();  // warm up
+  if (!alone) theirs();
   std::vector<double> a, b, ratio;
   for (int k = 0; k < slices; ++k) {
     a.push_back(slice(ours, sliceSeconds) * scale);
+    if (alone) continue;
     b.push_back(slice(theirs, sliceSeconds) * scale);
     ratio.push_back(a.back() / b.back());
   }
   row(what, median(a), median(b), unit);
+  if (alone) return 0;
   std::printf("%-34s median ratio of %d alternating slices: %.2f\n", "", slices, median(ratio));
   return median(ratio);
 }
