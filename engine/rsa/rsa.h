@@ -15,6 +15,22 @@
 constexpr int RSA_MAX_BITS = 4096;
 constexpr int RSA_MAX_BYTES = RSA_MAX_BITS / 8;
 
+// The blinding pair a private key keeps from one operation to the next
+// (RSA_PrivateBlinded): A = r^e and Ai = r^(-1) mod n for a secret random r,
+// both squared after each use and drawn afresh after RSA_BLINDING_USES
+// uses.  All zero, as the decoders and key generation leave it, means none
+// is drawn yet.  An operation uses the pair only while it holds `busy`; one
+// that finds it taken blinds with a pair of its own, so a key shared by two
+// threads never hands both the same pair.
+constexpr int RSA_BLINDING_USES = 32;
+struct RsaBlinding {
+  uint32_t busy;
+  int32_t usesLeft;  // 0: draw before the next use
+  uint64_t keyTag;   // the n and e the pair was drawn for
+  uint32_t a[RSA_MAX_BITS / 32];
+  uint32_t ai[RSA_MAX_BITS / 32];
+};
+
 struct RsaKey {
   BigNum n, e, d, p, q, dP, dQ, qInv;
   int32_t primeCount;  // 2, 3 or 4
@@ -26,6 +42,8 @@ struct RsaKey {
   // n's Montgomery constants (RSA_PrepareKey); where they are missing or
   // belong to another modulus, each operation makes its own.
   MontPublic mont;
+  // A cache beside the key's value, which the const operations update.
+  mutable RsaBlinding blinding;
 };
 
 // Keeps n's Montgomery constants with the key, for the public operations
@@ -55,9 +73,11 @@ int RSA_Public(BigNum* c, const BigNum* m, const RsaKey* key);
 // re-encryption before it is returned; -1 unless 0 <= c < n or when the
 // check fails.
 int RSA_Private(BigNum* m, const BigNum* c, const RsaKey* key);
-// The same, blinded with a fresh 160-bit random r: c r^e goes in, its result
-// is multiplied by r^(-1), and neither the inversion nor the products
-// depend on r or on the key in the steps they take.
+// The same, blinded: c A goes in and its result is multiplied by Ai, for the
+// key's kept pair (drawn from a 160-bit random r where it has none or used
+// it up) or, while another operation holds that, for a fresh pair.
+// Neither the inversion nor the products depend on r or on the key in the
+// steps they take; which of them run depends on the count of uses only.
 int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key);
 // RSADP by the CRT over primeCount primes (no range check, no re-check).
 int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key);

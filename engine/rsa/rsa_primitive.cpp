@@ -87,27 +87,121 @@ int RSA_Private(BigNum* m, const BigNum* c, const RsaKey* key) {
   return 1;
 }
 
-int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
-  if (!inRange(c, key)) return -1;
-  Scratch s;
-  BigNum& r = s.v[0];
-  BigNum& rInv = s.v[1];
-  BigNum& t = s.v[2];
-  BigNum& blinded = s.v[3];
+namespace {
+
+// A fresh pair: a = r^e and aInv = r^(-1) mod n.
+bool drawPair(BigNum* a, BigNum* aInv, const RsaKey* key) {
   for (int tries = 0;; ++tries) {
-    if (tries == 8) return -1;
+    if (tries == 8) return false;
     // Odd, so that r^(-1) can be found through the short modulus r.
-    if (!RandBigNum(&r, 160, 0, 1)) return -1;
+    if (!RandBigNum(a, 160, 0, 1)) return false;
     // The inversion's steps are fixed by the lengths of r and n (a modulus
     // not longer than r takes it reduced): they say nothing of r.  It fails
     // only for an r that shares a factor with n.
     const bool shortR = BN_BitLength(&key->n) > 192;
-    if (!shortR && !BN_Mod(&r, &r, &key->n)) return -1;
-    if ((shortR ? BN_ModInverseShortSecret(&rInv, &r, &key->n) : BN_ModInverseSecret(&rInv, &r, &key->n)) == 1) break;
+    if (!shortR && !BN_Mod(a, a, &key->n)) return false;
+    if ((shortR ? BN_ModInverseShortSecret(aInv, a, &key->n) : BN_ModInverseSecret(aInv, a, &key->n)) == 1) break;
   }
-  if (RSA_Public(&t, &r, key) < 0 || !BN_ModMulPublic(&blinded, c, &t, &key->n, &key->mont)) return -1;
-  if (RSA_Private(&t, &blinded, key) < 0) return -1;
-  return BN_ModMulPublic(m, &t, &rInv, &key->n, &key->mont) ? 1 : -1;
+  return RSA_Public(a, a, key) >= 0;
+}
+
+// Which n and e a kept pair belongs to, so that a key whose numbers were
+// set anew without a decoder never blinds with another key's pair.
+uint64_t tagOf(const RsaKey* key) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (const BigNum* v : {&key->n, &key->e}) {
+    h = (h ^ static_cast<uint32_t>(v->used)) * 0x100000001b3u;
+    for (int i = 0; i < v->used; ++i) h = (h ^ v->limb[i]) * 0x100000001b3u;
+  }
+  return h | 1;  // never the 0 of a key with no pair
+}
+
+int limbsOf(const RsaKey* key) { return key->n.used; }
+
+void loadLimbs(BigNum* v, const uint32_t* limbs, int count) {
+  BN_Zero(v);
+  std::memcpy(v->limb, limbs, sizeof(uint32_t) * static_cast<size_t>(count));
+  v->used = count;
+  while (v->used > 0 && v->limb[v->used - 1] == 0) --v->used;
+}
+
+void storeLimbs(uint32_t* limbs, const BigNum* v, int count) {
+  std::memset(limbs, 0, sizeof(uint32_t) * static_cast<size_t>(count));
+  std::memcpy(limbs, v->limb, sizeof(uint32_t) * static_cast<size_t>(v->used < count ? v->used : count));
+}
+
+// The key's pair for one operation, if no other operation holds it.
+class KeptPair {
+ public:
+  explicit KeptPair(const RsaKey* key)
+      : m_key(key), m_b(&key->blinding), m_held(__atomic_exchange_n(&m_b->busy, 1u, __ATOMIC_ACQUIRE) == 0u) {}
+  ~KeptPair() {
+    if (m_held) __atomic_store_n(&m_b->busy, 0u, __ATOMIC_RELEASE);
+  }
+  KeptPair(const KeptPair&) = delete;
+  KeptPair& operator=(const KeptPair&) = delete;
+
+  bool held() const { return m_held; }
+  // a and aInv from the kept pair, drawn first where it has none for this key.
+  bool take(BigNum* a, BigNum* aInv) {
+    const int k = limbsOf(m_key);
+    const uint64_t tag = tagOf(m_key);
+    if (m_b->usesLeft > 0 && m_b->keyTag == tag && k <= RSA_MAX_BITS / 32) {
+      loadLimbs(a, m_b->a, k);
+      loadLimbs(aInv, m_b->ai, k);
+      return true;
+    }
+    drop();
+    if (!drawPair(a, aInv, m_key) || k > RSA_MAX_BITS / 32) return false;
+    m_b->keyTag = tag;
+    m_b->usesLeft = RSA_BLINDING_USES;
+    return true;
+  }
+  // After a use: the next pair is the square of this one, until the count
+  // of uses asks for a fresh draw.
+  bool advance(BigNum* a, BigNum* aInv, BigNum* t) {
+    if (--m_b->usesLeft <= 0) {
+      drop();
+      return true;
+    }
+    const int k = limbsOf(m_key);
+    if (!BN_ModMulPublic(t, a, a, &m_key->n, &m_key->mont)) return false;
+    storeLimbs(m_b->a, t, k);
+    if (!BN_ModMulPublic(t, aInv, aInv, &m_key->n, &m_key->mont)) return false;
+    storeLimbs(m_b->ai, t, k);
+    return true;
+  }
+  void drop() {
+    zd::secureWipe(m_b->a, sizeof m_b->a);
+    zd::secureWipe(m_b->ai, sizeof m_b->ai);
+    m_b->usesLeft = 0;
+    m_b->keyTag = 0;
+  }
+
+ private:
+  const RsaKey* m_key;
+  RsaBlinding* m_b;
+  bool m_held;
+};
+
+}  // namespace
+
+int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
+  if (!inRange(c, key)) return -1;
+  Scratch s;
+  BigNum& a = s.v[0];
+  BigNum& aInv = s.v[1];
+  BigNum& t = s.v[2];
+  BigNum& blinded = s.v[3];
+  KeptPair kept(key);
+  const bool ok = kept.held() ? kept.take(&a, &aInv) : drawPair(&a, &aInv, key);
+  if (!ok || !BN_ModMulPublic(&blinded, c, &a, &key->n, &key->mont) || RSA_Private(&t, &blinded, key) < 0 ||
+      !BN_ModMulPublic(m, &t, &aInv, &key->n, &key->mont) || (kept.held() && !kept.advance(&a, &aInv, &t))) {
+    // A pair that took part in a failure is not used again.
+    if (kept.held()) kept.drop();
+    return -1;
+  }
+  return 1;
 }
 
 // ---- Key generation ----

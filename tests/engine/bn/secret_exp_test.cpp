@@ -208,9 +208,10 @@ TEST_P(SecretExp, RsaPrivateScheduleIsTheKeySizes) {
   EXPECT_TRUE(traces[0] == traces[1]);
 }
 
-// The blinded operation draws a fresh r on every call: its inversion, r^e,
-// the products and the private operation must give the same events, one
-// call like the next, and the inversion its fixed count of batches.
+// The blinded operation draws its pair on the first use and after every
+// RSA_BLINDING_USES uses, and squares it in between: every use of one kind
+// gives the same events, whatever r and its squares are, and a draw runs
+// the inversion in its fixed count of batches.
 TEST_P(SecretExp, RsaBlindedScheduleIgnoresTheBlindingValue) {
   static RsaKey key;
   static bool made = false;
@@ -218,23 +219,29 @@ TEST_P(SecretExp, RsaBlindedScheduleIgnoresTheBlindingValue) {
     ASSERT_EQ(RSA_GenerateKey(&key, 1024, 65537), 1);
     made = true;
   }
+  std::memset(&key.blinding, 0, sizeof key.blinding);
   BigNum c, m, back;
   BN_Copy(&c, &key.n);
   BN_ShiftRight(&c, &c, 5);
-  Trace first;
-  for (int i = 0; i < 6; ++i) {
-    const Trace t = traced([&] { ASSERT_EQ(RSA_PrivateBlinded(&m, &c, &key), 1); });
+  std::vector<Trace> uses;
+  for (int i = 0; i <= RSA_BLINDING_USES + 1; ++i) {
+    uses.push_back(traced([&] { ASSERT_EQ(RSA_PrivateBlinded(&m, &c, &key), 1); }));
     ASSERT_EQ(RSA_Public(&back, &m, &key), 1);
     EXPECT_TRUE(BN_Equal(&back, &c));
-    if (first.empty()) first = t;
-    EXPECT_TRUE(t == first) << "call " << i;
   }
+  const Trace& draw = uses[0];
+  const Trace& squared = uses[1];
+  // The pair's last use squares nothing.
+  for (int i = 2; i < RSA_BLINDING_USES - 1; ++i) EXPECT_TRUE(uses[i] == squared) << "use " << i;
+  EXPECT_TRUE(uses[RSA_BLINDING_USES] == draw) << "the second draw";
+  EXPECT_TRUE(uses[RSA_BLINDING_USES + 1] == squared);
+  EXPECT_FALSE(draw == squared);
   Trace inverse;
   BigNum r, rInv;
   BN_SetWord(&r, 7);
   inverse = traced([&] { ASSERT_EQ(BN_ModInverseSecret(&rInv, &r, &key.n), 1); });
   EXPECT_EQ(count(inverse, TraceEvent::kMul), (BN_InverseSteps(key.n.used) + 61) / 62);
-  EXPECT_GE(count(first, TraceEvent::kMul), count(inverse, TraceEvent::kMul));
+  EXPECT_GE(count(draw, TraceEvent::kMul), count(inverse, TraceEvent::kMul));
 }
 
 // A key's kept Montgomery constants serve only the modulus (and the kernel)
