@@ -231,10 +231,11 @@ int signatureInit(ZeftContext* ctx, const unsigned char* key, int keyLen, int al
   return 0;
 }
 
-// Loads the key again and leaves the digest (or DigestInfo) in the buffer.
-int signatureDigest(ZeftContext* ctx, const unsigned char* key, bool signing) {
+// Loads the key again (unless the caller knows the key area holds it from
+// Init) and leaves the digest (or DigestInfo) in the buffer.
+int signatureDigest(ZeftContext* ctx, const unsigned char* key, bool signing, bool reload) {
   ZeftLoadKeyFn load = signing ? ctx->loadPrivateKey : ctx->loadPublicKey;
-  if (load(ctx, ctx->keyArea, key, ctx->keyLen)) return fail(ctx, ZEFT_INVALID_KEY);
+  if (reload && load(ctx, ctx->keyArea, key, ctx->keyLen)) return fail(ctx, ZEFT_INVALID_KEY);
   int len = ZEFT_BUFFER_SIZE;
   if (ctx->hashFinal(ctx, ctx->buffer, &len)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
   ctx->count = len;
@@ -252,28 +253,40 @@ int ZEFT_VerifyDataInit(ZeftContext* ctx, const unsigned char* key, int keyLen, 
   return signatureInit(ctx, key, keyLen, alg, false);
 }
 
-int ZEFT_SignDataFinal(ZeftContext* ctx, const unsigned char* key, unsigned char* sig, int* sigLen) {
+namespace {
+
+int signFinal(ZeftContext* ctx, const unsigned char* key, unsigned char* sig, int* sigLen, bool reload) {
   if (!ctx) return 1;
   if (!ctx->sign) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
   if (!key) return fail(ctx, ZEFT_INVALID_KEY_POINTER);
   if (!sig || !sigLen) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
-  if (signatureDigest(ctx, key, true)) return 1;
+  if (signatureDigest(ctx, key, true, reload)) return 1;
   if (ctx->sign(ctx, ctx->keyArea, sig, sigLen, ctx->buffer, ctx->count)) {
     return slotFailed(ctx, ZEFT_STAGED_OPERATION_FAILED);
   }
   return 0;
 }
 
-int ZEFT_VerifyDataFinal(ZeftContext* ctx, const unsigned char* key, const unsigned char* sig, int sigLen) {
+int verifyFinal(ZeftContext* ctx, const unsigned char* key, const unsigned char* sig, int sigLen, bool reload) {
   if (!ctx) return 1;
   if (!ctx->verify) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
   if (!key) return fail(ctx, ZEFT_INVALID_KEY_POINTER);
   if (!sig || sigLen < 0) return fail(ctx, ZEFT_INVALID_DATA_POINTER);
-  if (signatureDigest(ctx, key, false)) return 1;
+  if (signatureDigest(ctx, key, false, reload)) return 1;
   if (ctx->verify(ctx, ctx->keyArea, sig, sigLen, ctx->buffer, ctx->count)) {
     return slotFailed(ctx, ZEFT_VERIFY_FAIL);
   }
   return 0;
+}
+
+}  // namespace
+
+int ZEFT_SignDataFinal(ZeftContext* ctx, const unsigned char* key, unsigned char* sig, int* sigLen) {
+  return signFinal(ctx, key, sig, sigLen, true);
+}
+
+int ZEFT_VerifyDataFinal(ZeftContext* ctx, const unsigned char* key, const unsigned char* sig, int sigLen) {
+  return verifyFinal(ctx, key, sig, sigLen, true);
 }
 
 // ---- MACs ----
@@ -421,7 +434,8 @@ int ZEFT_SignData(const unsigned char* key, int keyLen, int alg, unsigned char* 
   if (!op.ctx) return ZEFT_MEMORY_ERROR;
   if (ZEFT_SignDataInit(op.ctx, key, keyLen, alg)) return op.code(ZEFT_STAGE_INIT);
   if (ZEFT_SignDataUpdate(op.ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
-  if (ZEFT_SignDataFinal(op.ctx, key, sig, sigLen)) return op.code(ZEFT_STAGE_FINAL);
+  // The key area still holds what Init decoded from the same bytes.
+  if (signFinal(op.ctx, key, sig, sigLen, false)) return op.code(ZEFT_STAGE_FINAL);
   return 0;
 }
 
@@ -431,7 +445,7 @@ int ZEFT_VerifyData(const unsigned char* key, int keyLen, int alg, const unsigne
   if (!op.ctx) return ZEFT_MEMORY_ERROR;
   if (ZEFT_VerifyDataInit(op.ctx, key, keyLen, alg)) return op.code(ZEFT_STAGE_INIT);
   if (ZEFT_VerifyDataUpdate(op.ctx, data, dataLen)) return op.code(ZEFT_STAGE_UPDATE);
-  if (ZEFT_VerifyDataFinal(op.ctx, key, sig, sigLen)) return op.code(ZEFT_STAGE_FINAL);
+  if (verifyFinal(op.ctx, key, sig, sigLen, false)) return op.code(ZEFT_STAGE_FINAL);
   return 0;
 }
 
