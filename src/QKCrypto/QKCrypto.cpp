@@ -42,6 +42,13 @@ int lookup(const Pair (&table)[N], int from) {
 
 }  // namespace
 
+bool QKCrypto::sameKey(const BinStr& a, const BinStr& b) {
+  if (a.getLength() != b.getLength()) return false;
+  unsigned char diff = 0;
+  for (int i = 0; i < a.getLength(); ++i) diff |= static_cast<unsigned char>(a.data()[i] ^ b.data()[i]);
+  return diff == 0;
+}
+
 void QKCrypto::setErrorInfo(const char* srcPath, int line, const char* cls, const char* method, const char* var,
                             int code, const char* message) {
   zd::writeErrorReport(m_errorMsg, srcPath, line, cls, method, var, code, message);

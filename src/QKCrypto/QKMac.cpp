@@ -15,14 +15,7 @@ QKMac::~QKMac() { ZEFT_FreeContext(m_pZEFTCtx); }
 // keying.  A first MAC runs on the engine's one-shot context: an object made
 // for one MAC (most are) takes no context of its own.
 int QKMac::macWithKeptContext(int e, const BinStr& key, const BinStr& data, unsigned char* out, int* outLen) {
-  bool same = e == m_keptAlg && key.getLength() == m_keptKey.getLength();
-  if (same) {
-    const unsigned char* a = key.data();
-    const unsigned char* b = m_keptKey.data();
-    unsigned char diff = 0;
-    for (int i = 0; i < key.getLength(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    same = diff == 0;
-  }
+  const bool same = e == m_keptAlg && sameKey(key, m_keptKey);
   if (!same && !m_pZEFTCtx) {
     m_keptAlg = -1;
     const int r = ZEFT_GenerateMAC(key.data(), key.getLength(), e, out, outLen, data.data(), data.getLength());

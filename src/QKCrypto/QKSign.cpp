@@ -34,7 +34,27 @@ int QKSign::signWith(int algId, BinStr& sig, Sign sign) {
   return 0;
 }
 
+// The kept key for bytes, or null for the plain way: bytes seen for the
+// first time, or ones the engine does not keep decoded (its failure is then
+// the plain way's to report).
+QKKey* QKSign::lastKey(LastKey& last, bool privateKey, int algId, const BinStr& bytes) {
+  if (last.algId != algId || !sameKey(last.bytes, bytes)) {
+    last.key.reset();
+    last.bytes = bytes;
+    last.algId = algId;
+    last.loadTried = false;
+    return nullptr;
+  }
+  if (!last.key && !last.loadTried) {
+    last.loadTried = true;
+    auto key = std::make_unique<QKKey>();
+    if (key->Load(algId, bytes, privateKey) == 0) last.key = std::move(key);
+  }
+  return last.key.get();
+}
+
 int QKSign::SignData(int algId, const BinStr& key, const BinStr& data, BinStr& sig) {
+  if (QKKey* kept = lastKey(m_signKey, true, algId, key)) return SignWithKey(*kept, data, sig);
   return signWith(algId, sig, [&](int e, unsigned char* area, int* len) {
     return ZEFT_SignData(key.data(), key.getLength(), e, area, len, data.data(), data.getLength());
   });
@@ -47,6 +67,7 @@ int QKSign::SignWithKey(QKKey& key, const BinStr& data, BinStr& sig) {
 }
 
 int QKSign::VerifyData(int algId, const BinStr& key, const BinStr& data, const BinStr& sig) {
+  if (QKKey* kept = lastKey(m_verifyKey, false, algId, key)) return VerifyWithKey(*kept, data, sig);
   return verifyWith(algId, [&](int e) {
     return ZEFT_VerifyData(key.data(), key.getLength(), e, sig.data(), sig.getLength(), data.data(), data.getLength());
   });

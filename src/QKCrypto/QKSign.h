@@ -1,6 +1,8 @@
 // Digital signatures (RSA PKCS#1 v1.5, KCDSA, ECDSA) over byte strings.  The
 // algorithm number names both the signature and its hash; the engine hashes.
 #pragma once
+#include <memory>
+
 #include "src/QKCrypto/QKCrypto.h"
 #include "src/QKCrypto/QKKey.h"
 
@@ -13,6 +15,9 @@ class QKSign : public QKCrypto {
   QKSign(const QKSign&) = delete;
   QKSign& operator=(const QKSign&) = delete;
 
+  // A key given as the same bytes (and number) as on the call before is
+  // decoded once for the calls that follow, and kept until other bytes come
+  // or this goes; the results and codes are those of a key decoded anew.
   int SignData(QKAlgID algId, const BinStr& key, const BinStr& data, BinStr& sig);
   int VerifyData(QKAlgID algId, const BinStr& key, const BinStr& data, const BinStr& sig);
   // The same with a loaded key (its algorithm number), with the same codes.
@@ -27,6 +32,18 @@ class QKSign : public QKCrypto {
   int VerifyData_Final(const BinStr& sig);
 
  private:
+  // The key SignData (or VerifyData) was last given.  Its bytes are kept
+  // from the first call; only a second call with them decodes and keeps the
+  // key, so an object made for one signature (most are) decodes once, as
+  // before, on the engine's one-shot context.
+  struct LastKey {
+    QKAlgID algId = 0;
+    BinStr bytes;
+    bool loadTried = false;      // a failed load: these bytes go the plain way
+    std::unique_ptr<QKKey> key;  // the decoded key, wiped when it goes
+  };
+  static QKKey* lastKey(LastKey& last, bool privateKey, QKAlgID algId, const BinStr& bytes);
+
   template <class Sign>
   int signWith(QKAlgID algId, BinStr& sig, Sign sign);
   template <class Verify>
@@ -39,4 +56,6 @@ class QKSign : public QKCrypto {
   ZeftContext* m_pZEFTCtx = nullptr;
   BinStr m_key;
   bool m_ready = false;  // Init succeeded: the context holds a loaded key
+  LastKey m_signKey;
+  LastKey m_verifyKey;
 };

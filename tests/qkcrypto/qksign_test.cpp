@@ -154,6 +154,90 @@ TEST(QKSignErrors, CodesAndTrail) {
   EXPECT_EQ(v.VerifyData(56, bin(pub), data, bin(all)), 15);
 }
 
+// A QKSign given the same key bytes again keeps the key decoded; whatever
+// comes after (a key that differs in one octet, a cut one, another number,
+// a bad signature) gives the code, trail and signature a new object gives,
+// on its first call and on a second with the same bytes.
+TEST(QKSignKeptKey, AnyOtherInputGivesWhatANewObjectGives) {
+  const auto& key = zdtest::rsaTestKey(2048);
+  const BinStr data("kept between calls");
+  auto changed = [](const Bytes& der, size_t at) {
+    Bytes b = der;
+    b[at] ^= 0x40;
+    return b;
+  };
+  const Bytes& priv = key.privateDer;
+  const Bytes& pub = key.publicDer;
+  struct Input {
+    const char* what;
+    int algId;
+    Bytes key;
+  };
+  const Input signing[] = {
+      {"the key", 59, priv},
+      {"another number", 57, priv},
+      {"a changed length octet", 59, changed(priv, 1)},
+      {"a changed modulus octet", 59, changed(priv, 40)},
+      {"a changed prime octet", 59, changed(priv, priv.size() / 2)},
+      {"a changed last octet", 59, changed(priv, priv.size() - 1)},
+      {"a cut key", 59, Bytes(priv.begin(), priv.end() - 1)},
+      {"no key", 59, Bytes()},
+      {"an unknown number", 52, priv},
+      {"the key again", 59, priv},
+  };
+  QKSign kept;
+  BinStr first;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(kept.SignData(59, bin(priv), data, first), 0) << kept.getErrorMsg().c_str();
+  for (const Input& in : signing) {
+    QKSign fresh;
+    BinStr want, got;
+    const int code = fresh.SignData(in.algId, bin(in.key), data, want);
+    for (int call = 0; call < 2; ++call) {
+      EXPECT_EQ(kept.SignData(in.algId, bin(in.key), data, got), code) << in.what << ", call " << call;
+      if (code == 0) {
+        EXPECT_TRUE(got == want) << in.what << ", call " << call;
+      } else {
+        EXPECT_STREQ(kept.getErrorMsg().c_str(), fresh.getErrorMsg().c_str()) << in.what << ", call " << call;
+      }
+    }
+  }
+  BinStr again;
+  ASSERT_EQ(kept.SignData(59, bin(priv), data, again), 0);
+  EXPECT_TRUE(again == first);
+
+  BinStr bad(first);
+  unsigned char b0 = 0;
+  bad.getAt(10, &b0);
+  bad.setAt(10, static_cast<unsigned char>(b0 ^ 1));
+  struct Check {
+    const char* what;
+    int algId;
+    Bytes key;
+    BinStr sig;
+  };
+  const Check verifying[] = {
+      {"the key", 59, pub, first},
+      {"a bad signature", 59, pub, bad},
+      {"another number", 57, pub, first},
+      {"a changed modulus octet", 59, changed(pub, 20), first},
+      {"a changed exponent octet", 59, changed(pub, pub.size() - 1), first},
+      {"a cut key", 59, Bytes(pub.begin(), pub.end() - 1), first},
+      {"the private key", 59, priv, first},
+      {"the key again", 59, pub, first},
+  };
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(kept.VerifyData(59, bin(pub), data, first), 0);
+  for (const Check& in : verifying) {
+    QKSign fresh;
+    const int code = fresh.VerifyData(in.algId, bin(in.key), data, in.sig);
+    for (int call = 0; call < 2; ++call) {
+      EXPECT_EQ(kept.VerifyData(in.algId, bin(in.key), data, in.sig), code) << in.what << ", call " << call;
+      if (code != 0) {
+        EXPECT_STREQ(kept.getErrorMsg().c_str(), fresh.getErrorMsg().c_str()) << in.what << ", call " << call;
+      }
+    }
+  }
+}
+
 // Anyone who can have the key holder run the raw private operation over 32
 // chosen octets must not get a signature out of it: the recovered block has
 // to hold the DigestInfo of the hash the number names.  The raw public
