@@ -44,8 +44,11 @@ int lookup(const Pair (&table)[N], int from) {
 
 bool QKCrypto::sameKey(const BinStr& a, const BinStr& b) {
   if (a.getLength() != b.getLength()) return false;
+  const unsigned char* p = a.data();
+  const unsigned char* q = b.data();
+  const int n = a.getLength();
   unsigned char diff = 0;
-  for (int i = 0; i < a.getLength(); ++i) diff |= static_cast<unsigned char>(a.data()[i] ^ b.data()[i]);
+  for (int i = 0; i < n; ++i) diff |= static_cast<unsigned char>(p[i] ^ q[i]);
   return diff == 0;
 }
 
