@@ -9,10 +9,25 @@
 
 namespace {
 
-// Big numbers on the stack hold key material: wiped on the way out.
+// The limbs of the longest of n and the product of the primes.
+int keyLimbs(const RsaKey* key) {
+  const int primes = key->p.used + key->q.used + key->otherPrime[0].used + key->otherPrime[1].used;
+  return key->n.used > primes ? key->n.used : primes;
+}
+
+// Big numbers on the stack hold key material: wiped on the way out, whole,
+// or, in an operation with a key, as far as its values can reach (below the
+// modulus, and products of two of them).
 struct Scratch {
+  Scratch() = default;
+  explicit Scratch(const RsaKey* key) : bytes(BN_ScratchBytes(2 * keyLimbs(key) + 2)) {}
+  ~Scratch() {
+    for (BigNum& b : v) zd::secureWipe(&b, bytes);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
   BigNum v[6];
-  ~Scratch() { zd::secureWipe(v, sizeof v); }
+  size_t bytes = sizeof(BigNum);
 };
 
 bool inRange(const BigNum* x, const RsaKey* key) {
@@ -44,7 +59,7 @@ int RSA_Public(BigNum* c, const BigNum* m, const RsaKey* key) {
 }
 
 int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
-  Scratch s;
+  Scratch s(key);
   BigNum& m1 = s.v[0];
   BigNum& m2 = s.v[1];
   BigNum& h = s.v[2];
@@ -73,7 +88,7 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
 
 int RSA_Private(BigNum* m, const BigNum* c, const RsaKey* key) {
   if (!inRange(c, key)) return -1;
-  Scratch s;
+  Scratch s(key);
   BigNum& out = s.v[0];
   if (hasCrt(key)) {
     if (RSA_PrivateCRT(&out, c, key) < 0) return -1;
@@ -188,7 +203,7 @@ class KeptPair {
 
 int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
   if (!inRange(c, key)) return -1;
-  Scratch s;
+  Scratch s(key);
   BigNum& a = s.v[0];
   BigNum& aInv = s.v[1];
   BigNum& t = s.v[2];
