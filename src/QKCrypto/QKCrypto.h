@@ -77,10 +77,11 @@ class QKCrypto {
   static constexpr int padding_NONE() { return 0; }
   static constexpr int padding_PKCS5() { return 2; }
 
- protected:
   // Whether two keys are the same bytes, in a time that does not depend on
   // where they differ.
   static bool sameKey(const BinStr& a, const BinStr& b);
+
+ protected:
   // The unknown-algorithm report shared by every provider method.
   void reportUnknownAlg(const char* srcPath, int line, const char* cls, const char* method, QKAlgID algId, int code);
   // The engine-failure report: the engine function's name and its result text.

@@ -68,12 +68,7 @@ class KeyMemo {
   }
   // Private-key bytes are compared in a time that does not depend on where
   // they differ.
-  static bool same(const BinStr& a, const BinStr& b) {
-    if (a.getLength() != b.getLength()) return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < a.getLength(); ++i) diff |= static_cast<unsigned char>(a.data()[i] ^ b.data()[i]);
-    return diff == 0;
-  }
+  static bool same(const BinStr& a, const BinStr& b) { return QKCrypto::sameKey(a, b); }
 
   static constexpr size_t kMaxPrivate = 4;
   static constexpr size_t kMaxPublic = 8;
