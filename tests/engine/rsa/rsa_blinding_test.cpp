@@ -5,7 +5,10 @@
 // is never used.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "common/rsakeys.h"
 #include "engine/bn/modarith.h"
@@ -127,6 +130,34 @@ TEST(RsaBlindingPair, HeldOtherOrFailedPairsAreNotUsed) {
   // Decoding anew starts without a pair.
   decode(&other, 1024);
   EXPECT_EQ(other.blinding.usesLeft, 0);
+}
+
+// One key under several threads: each operation blinds with the kept pair
+// or, while another holds it, with one of its own, and every result is right.
+TEST(RsaBlindingPair, OneKeyUnderSeveralThreads) {
+  static RsaKey key;
+  decode(&key, 1024);
+  constexpr int kThreads = 4, kUses = 2 * RSA_BLINDING_USES;
+  std::vector<BigNum> messages(kUses), wants(kUses);
+  for (int i = 0; i < kUses; ++i) {
+    messageOf(&messages[i], key, i);
+    ASSERT_EQ(RSA_Private(&wants[i], &messages[i], &key), 1);
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      BigNum got;
+      for (int i = 0; i < kUses; ++i) {
+        const int at = (i + t * 7) % kUses;
+        if (RSA_PrivateBlinded(&got, &messages[at], &key) != 1 || !BN_Equal(&got, &wants[at])) ++wrong;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(key.blinding.busy, 0u);
+  EXPECT_TRUE(key.blinding.usesLeft == 0 || soundPair(key));
 }
 
 }  // namespace
