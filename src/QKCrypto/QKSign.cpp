@@ -38,6 +38,10 @@ int QKSign::signWith(int algId, BinStr& sig, Sign sign) {
 // first time, or ones the engine does not keep decoded (its failure is then
 // the plain way's to report).
 QKKey* QKSign::lastKey(LastKey& last, bool privateKey, int algId, const BinStr& bytes) {
+  if (!last.called) {
+    last.called = true;
+    return nullptr;
+  }
   if (last.algId != algId || !sameKey(last.bytes, bytes)) {
     last.key.reset();
     last.bytes = bytes;

@@ -15,9 +15,9 @@ class QKSign : public QKCrypto {
   QKSign(const QKSign&) = delete;
   QKSign& operator=(const QKSign&) = delete;
 
-  // A key given as the same bytes (and number) as on the call before is
-  // decoded once for the calls that follow, and kept until other bytes come
-  // or this goes; the results and codes are those of a key decoded anew.
+  // A key given as the same bytes (and number) on calls in a row is decoded
+  // once for the calls that follow, and kept until other bytes come or this
+  // goes; the results and codes are those of a key decoded anew.
   int SignData(QKAlgID algId, const BinStr& key, const BinStr& data, BinStr& sig);
   int VerifyData(QKAlgID algId, const BinStr& key, const BinStr& data, const BinStr& sig);
   // The same with a loaded key (its algorithm number), with the same codes.
@@ -32,11 +32,12 @@ class QKSign : public QKCrypto {
   int VerifyData_Final(const BinStr& sig);
 
  private:
-  // The key SignData (or VerifyData) was last given.  Its bytes are kept
-  // from the first call; only a second call with them decodes and keeps the
-  // key, so an object made for one signature (most are) decodes once, as
-  // before, on the engine's one-shot context.
+  // The key SignData (or VerifyData) was last given.  An object made for
+  // one call (most are) keeps nothing and decodes on the engine's one-shot
+  // context; from the second call on the bytes are kept, and a call that
+  // brings them again decodes the key to keep it.
   struct LastKey {
+    bool called = false;
     QKAlgID algId = 0;
     BinStr bytes;
     bool loadTried = false;      // a failed load: these bytes go the plain way
