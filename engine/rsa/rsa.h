@@ -17,8 +17,9 @@ constexpr int RSA_MAX_BYTES = RSA_MAX_BITS / 8;
 
 // The blinding pair a private key keeps from one operation to the next
 // (RSA_PrivateBlinded): A = r^e and Ai = r^(-1) mod n for a secret random r,
-// both squared after each use and drawn afresh after RSA_BLINDING_USES
-// uses.  All zero, as the decoders and key generation leave it, means none
+// in Montgomery form (times R = 2^(64 k) mod n for the k 64-bit words of n,
+// little-endian words), both squared after each use and drawn afresh after
+// RSA_BLINDING_USES uses.  All zero, as the decoders and key generation leave it, means none
 // is drawn yet.  An operation uses the pair only while it holds `busy`; one
 // that finds it taken blinds with a pair of its own, so a key shared by two
 // threads never hands both the same pair.
@@ -27,8 +28,8 @@ struct RsaBlinding {
   uint32_t busy;
   int32_t usesLeft;  // 0: draw before the next use
   uint64_t keyTag;   // the n and e the pair was drawn for
-  uint32_t a[RSA_MAX_BITS / 32];
-  uint32_t ai[RSA_MAX_BITS / 32];
+  uint64_t a[RSA_MAX_BITS / 64];
+  uint64_t ai[RSA_MAX_BITS / 64];
 };
 
 struct RsaKey {

@@ -3,6 +3,7 @@
 
 #include "engine/bn/bnrandom.h"
 #include "engine/bn/modarith.h"
+#include "engine/bn/montword.h"
 #include "engine/bn/prime.h"
 #include "engine/rsa/rsa.h"
 #include "platform/platform.h"
@@ -131,60 +132,60 @@ uint64_t tagOf(const RsaKey* key) {
   return h | 1;  // never the 0 of a key with no pair
 }
 
-int limbsOf(const RsaKey* key) { return key->n.used; }
-
-void loadLimbs(BigNum* v, const uint32_t* limbs, int count) {
-  BN_Zero(v);
-  std::memcpy(v->limb, limbs, sizeof(uint32_t) * static_cast<size_t>(count));
-  v->used = count;
-  while (v->used > 0 && v->limb[v->used - 1] == 0) --v->used;
-}
-
-void storeLimbs(uint32_t* limbs, const BigNum* v, int count) {
-  std::memset(limbs, 0, sizeof(uint32_t) * static_cast<size_t>(count));
-  std::memcpy(limbs, v->limb, sizeof(uint32_t) * static_cast<size_t>(v->used < count ? v->used : count));
-}
-
-// The key's pair for one operation, if no other operation holds it.
+// The key's pair for one operation, if no other operation holds it.  The
+// pair is kept in Montgomery form (A R, Ai R mod n), so that each use takes
+// one product to blind, one to unblind and a square each to move on.
 class KeptPair {
  public:
   explicit KeptPair(const RsaKey* key)
-      : m_key(key), m_b(&key->blinding), m_held(__atomic_exchange_n(&m_b->busy, 1u, __ATOMIC_ACQUIRE) == 0u) {}
+      : m_key(key), m_b(&key->blinding), m_held(__atomic_exchange_n(&m_b->busy, 1u, __ATOMIC_ACQUIRE) == 0u) {
+    if (!m_held) return;
+    zd::bn::montInit(&m_mw, &key->n);
+    m_fits = BN_IsOdd(&key->n) && m_mw.k <= RSA_MAX_BITS / 64;
+  }
   ~KeptPair() {
+    zd::secureWipe(&m_mw, sizeof m_mw);
+    zd::secureWipe(m_x, sizeof m_x);
     if (m_held) __atomic_store_n(&m_b->busy, 0u, __ATOMIC_RELEASE);
   }
   KeptPair(const KeptPair&) = delete;
   KeptPair& operator=(const KeptPair&) = delete;
 
-  bool held() const { return m_held; }
-  // a and aInv from the kept pair, drawn first where it has none for this key.
-  bool take(BigNum* a, BigNum* aInv) {
-    const int k = limbsOf(m_key);
+  // Whether this operation blinds with the kept pair.
+  bool usable() const { return m_held && m_fits; }
+  // blinded = c A mod n, the pair drawn first (into the scratch a and aInv)
+  // where the key has none for its numbers.
+  bool blind(BigNum* blinded, const BigNum* c, BigNum* a, BigNum* aInv) {
+    const int k = m_mw.k;
     const uint64_t tag = tagOf(m_key);
-    if (m_b->usesLeft > 0 && m_b->keyTag == tag && k <= RSA_MAX_BITS / 32) {
-      loadLimbs(a, m_b->a, k);
-      loadLimbs(aInv, m_b->ai, k);
-      return true;
+    if (m_b->usesLeft <= 0 || m_b->keyTag != tag) {
+      drop();
+      if (!drawPair(a, aInv, m_key)) return false;
+      // R^2 mod n, of public numbers only, brings the pair into the form.
+      zd::bn::powerOfTwoMod(m_x, 128 * k, &m_mw);
+      toForm(m_b->a, a);
+      toForm(m_b->ai, aInv);
+      m_b->keyTag = tag;
+      m_b->usesLeft = RSA_BLINDING_USES;
     }
-    drop();
-    if (!drawPair(a, aInv, m_key) || k > RSA_MAX_BITS / 32) return false;
-    m_b->keyTag = tag;
-    m_b->usesLeft = RSA_BLINDING_USES;
+    zd::bn::toWords(m_x, c, k);
+    zd::bn::montMul(m_x, m_x, m_b->a, &m_mw);
+    zd::bn::fromWords(blinded, m_x, k);
     return true;
   }
-  // After a use: the next pair is the square of this one, until the count
-  // of uses asks for a fresh draw.
-  bool advance(BigNum* a, BigNum* aInv, BigNum* t) {
+  // m = t Ai mod n; then the next pair is the square of this one, until the
+  // count of uses asks for a fresh draw.
+  void unblind(BigNum* m, const BigNum* t) {
+    const int k = m_mw.k;
+    zd::bn::toWords(m_x, t, k);
+    zd::bn::montMul(m_x, m_x, m_b->ai, &m_mw);
+    zd::bn::fromWords(m, m_x, k);
     if (--m_b->usesLeft <= 0) {
       drop();
-      return true;
+      return;
     }
-    const int k = limbsOf(m_key);
-    if (!BN_ModMulPublic(t, a, a, &m_key->n, &m_key->mont)) return false;
-    storeLimbs(m_b->a, t, k);
-    if (!BN_ModMulPublic(t, aInv, aInv, &m_key->n, &m_key->mont)) return false;
-    storeLimbs(m_b->ai, t, k);
-    return true;
+    zd::bn::montSqr(m_b->a, m_b->a, &m_mw);
+    zd::bn::montSqr(m_b->ai, m_b->ai, &m_mw);
   }
   void drop() {
     zd::secureWipe(m_b->a, sizeof m_b->a);
@@ -194,9 +195,20 @@ class KeptPair {
   }
 
  private:
+  // out = v R mod n, with R^2 mod n in m_x.
+  void toForm(uint64_t* out, const BigNum* v) {
+    uint64_t w[zd::bn::kMaxWords];
+    zd::bn::toWords(w, v, m_mw.k);
+    zd::bn::montMul(out, w, m_x, &m_mw);
+    zd::secureWipe(w, sizeof w);
+  }
+
   const RsaKey* m_key;
   RsaBlinding* m_b;
   bool m_held;
+  bool m_fits = false;
+  zd::bn::MontWords m_mw;
+  uint64_t m_x[zd::bn::kMaxWords] = {};
 };
 
 }  // namespace
@@ -209,14 +221,20 @@ int RSA_PrivateBlinded(BigNum* m, const BigNum* c, const RsaKey* key) {
   BigNum& t = s.v[2];
   BigNum& blinded = s.v[3];
   KeptPair kept(key);
-  const bool ok = kept.held() ? kept.take(&a, &aInv) : drawPair(&a, &aInv, key);
-  if (!ok || !BN_ModMulPublic(&blinded, c, &a, &key->n, &key->mont) || RSA_Private(&t, &blinded, key) < 0 ||
-      !BN_ModMulPublic(m, &t, &aInv, &key->n, &key->mont) || (kept.held() && !kept.advance(&a, &aInv, &t))) {
-    // A pair that took part in a failure is not used again.
-    if (kept.held()) kept.drop();
-    return -1;
+  if (kept.usable()) {
+    if (!kept.blind(&blinded, c, &a, &aInv) || RSA_Private(&t, &blinded, key) < 0) {
+      // A pair that took part in a failure is not used again.
+      kept.drop();
+      return -1;
+    }
+    kept.unblind(m, &t);
+    return 1;
   }
-  return 1;
+  // A pair of this operation's own.
+  if (!drawPair(&a, &aInv, key) || !BN_ModMulPublic(&blinded, c, &a, &key->n, &key->mont) ||
+      RSA_Private(&t, &blinded, key) < 0)
+    return -1;
+  return BN_ModMulPublic(m, &t, &aInv, &key->n, &key->mont) ? 1 : -1;
 }
 
 // ---- Key generation ----

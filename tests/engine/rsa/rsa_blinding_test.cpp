@@ -21,18 +21,28 @@ void decode(RsaKey* key, int bits) {
   ASSERT_EQ(RSA_DecodePrivateKey(key, t.privateDer.data(), static_cast<int>(t.privateDer.size())), 1);
 }
 
-BigNum limbsOf(const uint32_t* limbs, int count) {
-  BigNum v;
+// A kept value (64-bit words in Montgomery form) as the number it stands for.
+BigNum valueOf(const uint64_t* words, const RsaKey& key) {
+  const int k = (key.n.used + 1) / 2;
+  BigNum v, r, rInv, out, one;
   BN_Zero(&v);
-  std::memcpy(v.limb, limbs, sizeof(uint32_t) * static_cast<size_t>(count));
-  v.used = count;
+  for (int i = 0; i < k; ++i) {
+    v.limb[2 * i] = static_cast<uint32_t>(words[i]);
+    v.limb[2 * i + 1] = static_cast<uint32_t>(words[i] >> 32);
+  }
+  v.used = 2 * k;
   while (v.used > 0 && v.limb[v.used - 1] == 0) --v.used;
-  return v;
+  BN_SetWord(&one, 1);
+  EXPECT_EQ(BN_ShiftLeft(&r, &one, 64 * k), 1);
+  EXPECT_EQ(BN_Mod(&r, &r, &key.n), 1);
+  EXPECT_EQ(BN_ModInverse(&rInv, &r, &key.n), 1);
+  EXPECT_EQ(BN_ModMul(&out, &v, &rInv, &key.n), 1);
+  return out;
 }
 
 // A Ai^e mod n, 1 for a sound pair.
 bool soundPair(const RsaKey& key) {
-  BigNum a = limbsOf(key.blinding.a, key.n.used), ai = limbsOf(key.blinding.ai, key.n.used), t, one;
+  BigNum a = valueOf(key.blinding.a, key), ai = valueOf(key.blinding.ai, key), t, one;
   EXPECT_EQ(BN_ModExp(&t, &ai, &key.e, &key.n), 1);
   EXPECT_EQ(BN_ModMul(&one, &t, &a, &key.n), 1);
   return BN_IsOne(&one);
@@ -77,7 +87,7 @@ TEST(RsaBlindingPair, MovesOnEachUseAndIsDrawnAfreshWhenUsedUp) {
     }
     EXPECT_EQ(key.blinding.usesLeft, RSA_BLINDING_USES - 1 - i % RSA_BLINDING_USES) << "use " << i;
     ASSERT_TRUE(soundPair(key)) << "use " << i;
-    now = limbsOf(key.blinding.a, key.n.used);
+    now = valueOf(key.blinding.a, key);
     if (i > 0 && i != RSA_BLINDING_USES) {
       ASSERT_EQ(BN_ModMul(&square, &before, &before, &key.n), 1);
       EXPECT_TRUE(BN_Equal(&now, &square)) << "use " << i << ": the square of the last pair";
