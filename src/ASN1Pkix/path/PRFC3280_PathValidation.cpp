@@ -956,8 +956,8 @@ int PRFC3280_PathValidation::validateValidity() {
                               localTimeText(info.m_tNotAfter).c_str(),
                               localTimeText(m_pCertInfo[m_nIndex - 1].m_tNotAfter).c_str()));
   }
-  const BinStr now = localTimeText(t);
   if (t < info.m_tNotBefore) {
+    const BinStr now = localTimeText(t);
     const BinStr when = localTimeText(info.m_tNotBefore);
     BinStr text;
     text.format(zd::path::text(last ? zd::path::kNotYetValidLast : zd::path::kNotYetValidIssuer).c_str(),
@@ -967,6 +967,7 @@ int PRFC3280_PathValidation::validateValidity() {
                    zd::format("The ValidationTime(%s) is before the notBeforeTime(%s)", now.c_str(), when.c_str()));
   }
   if (t > info.m_tNotAfter) {
+    const BinStr now = localTimeText(t);
     const BinStr when = localTimeText(info.m_tNotAfter);
     BinStr text;
     text.format(zd::path::text(last ? zd::path::kExpiredLast : zd::path::kExpiredIssuer).c_str(), when.c_str(),
