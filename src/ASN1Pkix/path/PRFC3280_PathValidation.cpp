@@ -39,20 +39,7 @@ std::shared_ptr<PathExtensions> readExtensions(RCertificate& cert) {
 // its CA's subject, a certificate's own two names) are read once per memo.
 int compareNames(PathMemo* memo, const RRDNSequence& a, const RRDNSequence& b) {
   if (!memo) return UDNSettings::CompareByName(a, b);
-  const BinStr first = PathMemo::nameKey("", a), second = PathMemo::nameKey("", b);
-  // Equal bytes: "S" and the bytes once; else "P", the first name's length
-  // in four octets, and both.
-  BinStr key(first == second ? "S" : "P");
-  if (first != second) {
-    const int n = first.getLength();
-    const unsigned char length[4] = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
-                                     static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
-    key += BinStr(length, 4);
-    key += first;
-    key += second;
-  } else {
-    key += first;
-  }
+  const BinStr key = PathMemo::namePairKey(a, b);
   if (const BinStr* found = memo->nameFinding(key)) {
     int rc = 0;
     std::memcpy(&rc, found->data(), sizeof rc);

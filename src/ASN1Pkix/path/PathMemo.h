@@ -8,6 +8,7 @@
 // afresh; what depends on the time or on revocation is never kept.  The
 // owner keeps one per context; it is not shared between threads.
 #pragma once
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -140,16 +141,41 @@ class PathMemo {
   // kind, then the bytes of the name's RDNs one after another (TLVs, so
   // they tell the RDNs apart).
   static BinStr nameKey(const char* kind, const RRDNSequence& name) {
-    BinStr key(kind);
-    for (int i = 0; i < name.getCount(); ++i) name.view(i).appendTo(key);
+    BinStr key;
+    const int kindLength = static_cast<int>(std::strlen(kind));
+    if (key.reserve(kindLength + rdnBytes(name)) != 0) return BinStr(kind);
+    key.writeAt(0, kind, kindLength);
+    appendRdns(key, name);
+    return key;
+  }
+  // The key of a comparison of two names: "S" and the bytes once where
+  // both names' bytes are the same; else "P", the first name's length in
+  // four octets, and both.
+  static BinStr namePairKey(const RRDNSequence& a, const RRDNSequence& b) {
+    const int first = rdnBytes(a), second = rdnBytes(b);
+    bool same = first == second && a.getCount() == b.getCount();
+    for (int i = 0; same && i < a.getCount(); ++i) same = a.view(i).sameBytes(b.view(i));
+    BinStr key;
+    if (key.reserve(same ? 1 + first : 5 + first + second) != 0) return BinStr();
+    if (same) {
+      key.writeAt(0, "S", 1);
+    } else {
+      const unsigned char head[5] = {'P', static_cast<unsigned char>(first >> 24),
+                                     static_cast<unsigned char>(first >> 16), static_cast<unsigned char>(first >> 8),
+                                     static_cast<unsigned char>(first)};
+      key.writeAt(0, head, 5);
+    }
+    appendRdns(key, a);
+    if (!same) appendRdns(key, b);
     return key;
   }
   const BinStr* nameFinding(const BinStr& key) const {
+    if (key.isEmpty()) return nullptr;
     const auto* f = m_nameFindings.find([&](const auto& f) { return f.first == key; });
     return f ? &f->second : nullptr;
   }
   void keepNameFinding(const BinStr& key, const BinStr& finding) {
-    if (!m_keyed || nameFinding(key)) return;
+    if (!m_keyed || key.isEmpty() || nameFinding(key)) return;
     m_nameFindings.keep({key, finding});
   }
   // An end-entity certificate decoded, with its extensions and what its
@@ -209,6 +235,18 @@ class PathMemo {
   }
 
  private:
+  static int rdnBytes(const RRDNSequence& name) {
+    size_t n = 0;
+    for (int i = 0; i < name.getCount(); ++i) n += name.view(i).remaining();
+    return static_cast<int>(n);
+  }
+  static void appendRdns(BinStr& key, const RRDNSequence& name) {
+    for (int i = 0; i < name.getCount(); ++i) {
+      const BinStr rdn = name.view(i).view();
+      key.writeAt(key.getLength(), rdn.data(), rdn.getLength());
+    }
+  }
+
   static constexpr size_t kMaxNames = 64;
   static constexpr size_t kMaxKeys = 16;
   static constexpr size_t kMaxEndEntities = 4;
