@@ -322,6 +322,16 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     candidates = memo.keepIssuerCandidates(keyId, std::move(positions));
   };
   findCandidates();
+  // A self-issued candidate's own signature, what it reads kept for its
+  // bundle position.
+  auto verifyOwnSignature = [&](int k, RCertificate& candidate, const BinStr& der, BinStr& why) {
+    std::shared_ptr<PathSigned>& slot = memo.signedParts()[k];
+    if (!slot) slot.reset(new (std::nothrow) PathSigned);
+    PathSigned spare;
+    PathSigned& parts = slot ? *slot : spare;
+    workingKey(candidate, parts);
+    return verifySignedBy(&memo, parts.spki, candidate, der, parts, why);
+  };
   bool root = false;
   // Nothing remembers which candidates were taken: a loop among the bundle's
   // certificates ends through the examination budget.
@@ -377,9 +387,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       BinStr selfWhy;
       if (selfIssued[k] == 1) {
         const BinStr& rootDer = path.back();
-        if (memo.rootVerified(rootDer) ||
-            (selfRc = verifySignedBy(&memo, candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object(),
-                                     candidate, rootDer, selfWhy)) == 0) {
+        if (memo.rootVerified(rootDer) || (selfRc = verifyOwnSignature(k, candidate, rootDer, selfWhy)) == 0) {
           memo.keepVerifiedRoot(rootDer);
           root = true;
           break;
@@ -434,11 +442,18 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   m_selfIssued.assign(static_cast<size_t>(n), -1);
   m_extensions.clear();
   m_extensions.resize(n);
+  m_signed.clear();
+  m_signed.resize(n);
   for (int j = 0; j < n; ++j) {
     m_pCertInfo[j].m_bsCert = path[n - 1 - j];
     const int k = pathIndex[n - 1 - j];
     m_decoded[j] = k < 0 ? endEntity : decoded[k];
     m_extensions[j] = k < 0 ? endEntityExts : extensions[k];
+    // What validation reads for its signature checks is kept with the
+    // certificate in the memo, for the next path through it.
+    std::shared_ptr<PathSigned>& parts = k < 0 ? ee->signedParts : memo.signedParts()[k];
+    if (!parts) parts.reset(new (std::nothrow) PathSigned);
+    m_signed[j] = parts;
     if (k >= 0) m_selfIssued[j] = selfIssued[k];
   }
   m_nCertCount = n;
@@ -535,6 +550,12 @@ const PathExtensions* PRFC3280_PathValidation::extensionsAt(int i, RCertificate&
   return slot.get();
 }
 
+PathSigned& PRFC3280_PathValidation::signedAt(int i, PathSigned& spare) {
+  std::shared_ptr<PathSigned>& slot = m_signed[i];
+  if (!slot) slot.reset(new (std::nothrow) PathSigned);
+  return slot ? *slot : spare;
+}
+
 bool PRFC3280_PathValidation::selfIssuedAt(int i, RCertificate& cert) {
   signed char& known = m_selfIssued[i];
   if (known < 0) known = isSelfIssued(m_pMemo, cert) ? 1 : 0;
@@ -612,11 +633,12 @@ int PRFC3280_PathValidation::initialization() {
   }
   RCertificate& cert = *decoded;
   RTBSCertificate& tbs = cert.getTBSCertificate();
-  RSubjectPublicKeyInfo& spki = tbs.getSubjectPublicKeyInfo();
-  m_bsWorkingPublicKey = spki.toASN1Object();
-  if (spki.getStatus() != 0) {
-    return ZD_FAIL(kCls, "initialization", "pPubKeyInfo", 2, spki.getErrorMessage());
+  PathSigned spare;
+  PathSigned& parts = signedAt(m_nIndex, spare);
+  if (!workingKey(cert, parts)) {
+    return ZD_FAIL(kCls, "initialization", "pPubKeyInfo", 2, tbs.getSubjectPublicKeyInfo().getErrorMessage());
   }
+  m_bsWorkingPublicKey = parts.spki;
   m_pWorking_issuer_name.reset(new (std::nothrow) RRDNSequence);
   if (!m_pWorking_issuer_name) {
     return ZD_FAIL(kCls, "initialization", "m_pWorking_issuer_name", 3, "The memory allocation is failed.");
@@ -671,7 +693,8 @@ int PRFC3280_PathValidation::basicCertProcess() {
   RTBSCertificate& tbs = cert.getTBSCertificate();
   if (!reduced) {
     BinStr why;
-    if (verifySignedBy(m_pMemo, m_bsWorkingPublicKey, cert, info.m_bsCert, why) != 0) {
+    PathSigned spare;
+    if (verifySignedBy(m_pMemo, m_bsWorkingPublicKey, cert, info.m_bsCert, signedAt(m_nIndex, spare), why) != 0) {
       return ZD_FAIL(kCls, "basicCertProcess", "pubKey", 2, why);
     }
   }
@@ -808,11 +831,12 @@ int PRFC3280_PathValidation::prepareForTheNextCert() {
   }
   RTBSCertificate& tbs = cert.getTBSCertificate();
   *m_pWorking_issuer_name = tbs.getSubject();
-  RSubjectPublicKeyInfo& spki = tbs.getSubjectPublicKeyInfo();
-  m_bsWorkingPublicKey = spki.toASN1Object();
-  if (spki.getStatus() != 0) {
-    return ZD_FAIL(kCls, "prepareForTheNextCert", "pPubKeyInfo", 4, spki.getErrorMessage());
+  PathSigned spare;
+  PathSigned& parts = signedAt(m_nIndex, spare);
+  if (!workingKey(cert, parts)) {
+    return ZD_FAIL(kCls, "prepareForTheNextCert", "pPubKeyInfo", 4, tbs.getSubjectPublicKeyInfo().getErrorMessage());
   }
+  m_bsWorkingPublicKey = parts.spki;
   if (m_nMode == 2) return 0;
   if (!info.m_bsNameConstraints.isEmpty()) {
     RNameConstraints nc;

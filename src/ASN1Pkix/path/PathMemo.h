@@ -85,6 +85,20 @@ struct PathExtensions {
   }
 };
 
+// What the signature checks take from a certificate: its signed part as it
+// stands in the certificate's bytes, the signature and the hash its
+// algorithm names; and the SubjectPublicKeyInfo it hands on as the working
+// key.  Each is filled when it first reads without failure; one that fails
+// is read afresh when asked again, so its failure is told as the first time.
+struct PathSigned {
+  bool signedRead = false;
+  BinStr tbs;
+  BinStr signature;
+  int hashAlg = 0;
+  bool keyRead = false;
+  BinStr spki;
+};
+
 class PathMemo {
  public:
   // An unkeyed memo keeps nothing between calls (and copies no bytes to
@@ -104,6 +118,7 @@ class PathMemo {
       m_authorityKeys.clear();
       m_subjectKeys.clear();
       m_extensions.clear();
+      m_signed.clear();
       m_candidates.clear();
       if (m_keyed) m_bundleDer = caPubsDer;
       const int rc = m_caPubs.fromASN1Object(caPubsDer);
@@ -114,6 +129,7 @@ class PathMemo {
       m_authorityKeys.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_subjectKeys.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_extensions.resize(static_cast<size_t>(m_caPubs.getCount()));
+      m_signed.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_bundleOk = true;
     }
     out = &m_caPubs;
@@ -131,6 +147,8 @@ class PathMemo {
   std::vector<std::shared_ptr<PathAuthorityKey>>& authorityKeys() { return m_authorityKeys; }
   std::vector<std::shared_ptr<PathSubjectKey>>& subjectKeys() { return m_subjectKeys; }
   std::vector<std::shared_ptr<PathExtensions>>& extensions() { return m_extensions; }
+  // Per bundle position, once made: what its signature checks read.
+  std::vector<std::shared_ptr<PathSigned>>& signedParts() { return m_signed; }
   // The decoding error text of the last bundle that did not decode.
   BinStr& bundleError() { return m_caPubs.getErrorMessage(); }
 
@@ -186,6 +204,7 @@ class PathMemo {
     std::shared_ptr<RCertificate> cert;
     std::shared_ptr<PathExtensions> extensions;
     std::shared_ptr<PathAuthorityKey> authorityKey;
+    std::shared_ptr<PathSigned> signedParts;
   };
   std::shared_ptr<EndEntity> endEntity(const BinStr& der) const {
     const auto* e = m_endEntities.find([&](const auto& e) { return e->der == der; });
@@ -262,6 +281,7 @@ class PathMemo {
   std::vector<std::shared_ptr<PathAuthorityKey>> m_authorityKeys;
   std::vector<std::shared_ptr<PathSubjectKey>> m_subjectKeys;
   std::vector<std::shared_ptr<PathExtensions>> m_extensions;
+  std::vector<std::shared_ptr<PathSigned>> m_signed;
   BoundedList<BinStr, kMaxRoots> m_verifiedRoots;
   BoundedList<std::shared_ptr<EndEntity>, kMaxEndEntities> m_endEntities;
   BoundedList<VerifyKey, kMaxKeys> m_keys;
