@@ -50,6 +50,13 @@ int compareNames(PathMemo* memo, const RRDNSequence& a, const RRDNSequence& b) {
   return rc;
 }
 
+// The parts kept in slot, made there when first asked for; spare when
+// there is no memory to keep them.
+PathSigned& keptParts(std::shared_ptr<PathSigned>& slot, PathSigned& spare) {
+  if (!slot) slot.reset(new (std::nothrow) PathSigned);
+  return slot ? *slot : spare;
+}
+
 bool isSelfIssued(PathMemo* memo, RCertificate& cert) {
   return compareNames(memo, cert.getTBSCertificate().getIssuer(), cert.getTBSCertificate().getSubject()) == 0;
 }
@@ -325,10 +332,8 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   // A self-issued candidate's own signature, what it reads kept for its
   // bundle position.
   auto verifyOwnSignature = [&](int k, RCertificate& candidate, const BinStr& der, BinStr& why) {
-    std::shared_ptr<PathSigned>& slot = memo.signedParts()[k];
-    if (!slot) slot.reset(new (std::nothrow) PathSigned);
     PathSigned spare;
-    PathSigned& parts = slot ? *slot : spare;
+    PathSigned& parts = keptParts(memo.signedParts()[k], spare);
     workingKey(candidate, parts);
     return verifySignedBy(&memo, parts.spki, candidate, der, parts, why);
   };
@@ -551,9 +556,7 @@ const PathExtensions* PRFC3280_PathValidation::extensionsAt(int i, RCertificate&
 }
 
 PathSigned& PRFC3280_PathValidation::signedAt(int i, PathSigned& spare) {
-  std::shared_ptr<PathSigned>& slot = m_signed[i];
-  if (!slot) slot.reset(new (std::nothrow) PathSigned);
-  return slot ? *slot : spare;
+  return keptParts(m_signed[i], spare);
 }
 
 bool PRFC3280_PathValidation::selfIssuedAt(int i, RCertificate& cert) {
