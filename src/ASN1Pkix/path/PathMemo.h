@@ -2,8 +2,9 @@
 // depends only on bytes: the last bundle of CA certificates decoded (with
 // each certificate decoded once, when first examined), and the roots whose
 // self-signature was found valid, what names of certificates were found
-// to be, the CAs' keys as the key operations take them, and the last
-// end-entity certificates decoded.  Each entry is keyed by the full bytes it
+// to be, the CAs' keys as the key operations take them, the last
+// end-entity certificates decoded, and what the signature checks read
+// from each certificate (not their verdicts).  Each entry is keyed by the full bytes it
 // came from, so other bytes (a changed byte too) are decoded and checked
 // afresh; what depends on the time or on revocation is never kept.  The
 // owner keeps one per context; it is not shared between threads.
