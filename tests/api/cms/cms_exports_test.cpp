@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "api/ApiContext.h"
 #include "api/zadadod_ed.h"
 #include "cms_exports_c.h"
 #include "cms_fixture.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 
@@ -460,6 +462,32 @@ TEST(CmsExports, AddedSignerVerifiesBesideTheFirst) {
   Bin in(opensslSigned(signerArgs(f.signer1) + " -nodetach")), cert(f.signer2.cert), key(f.signer2.pkcs8), both;
   ASSERT_EQ(TAVO_CMS_MakeSignedDataWithAddSigner(c.p, cert.p(), key.p(), in.p(), nullptr, both.p()), 0) << c.err();
   EXPECT_EQ(opensslVerify(both.bytes()), 0);
+}
+
+// A context decodes a signer's key once: signing again with the same key
+// and certificate takes the key kept from the first call (and its
+// signatures still verify), another signer's key is decoded as its own, and
+// the signing export of the crypto interface finds the key the CMS exports
+// kept for the same pair.
+TEST(CmsExports, SignersKeyIsDecodedOncePerContext) {
+  const cmstest::Fixture& f = fixture();
+  Ctx c;
+  auto decoded = [&] { return c.p->pKeyMemo ? c.p->pKeyMemo->decoded() : 0; };
+  Bin msg;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(sign(c, f.signer1, kContent, nullptr, msg), 0) << c.err();
+    EXPECT_EQ(opensslVerify(msg.bytes()), 0);
+    EXPECT_EQ(decoded(), 1);
+  }
+  Bin cert(f.signer2.cert), key(f.signer2.pkcs8), both;
+  ASSERT_EQ(TAVO_CMS_MakeSignedDataWithAddSigner(c.p, cert.p(), key.p(), msg.p(), nullptr, both.p()), 0) << c.err();
+  EXPECT_EQ(opensslVerify(both.bytes()), 0);
+  EXPECT_EQ(decoded(), 2);
+  Bin cert1(f.signer1.cert), key1(f.signer1.pkcs8), data(kContent), sig;
+  ASSERT_EQ(TAVO_CRYPT_Sign(c.p, cert1.p(), key1.p(), TAVO_HASH_SHA256, data.p(), sig.p()), 0) << c.err();
+  EXPECT_EQ(TAVO_CRYPT_Verify(c.p, cert1.p(), TAVO_HASH_SHA256, data.p(), sig.p()), 0) << c.err();
+  EXPECT_EQ(decoded(), 3);  // the certificate's public key, for the verification
 }
 
 // Inputs are read where they lie during the call: one record given as both
