@@ -49,9 +49,12 @@ class CheckMemo {
     BinStr key;
   };
   static bool same(const BinStr& a, const BinStr& b) {
-    if (a.getLength() != b.getLength()) return false;
+    const int n = a.getLength();
+    if (n != b.getLength()) return false;
+    const unsigned char* p = a.data();
+    const unsigned char* q = b.data();
     unsigned char diff = 0;
-    for (int i = 0; i < a.getLength(); ++i) diff |= static_cast<unsigned char>(a.data()[i] ^ b.data()[i]);
+    for (int i = 0; i < n; ++i) diff |= static_cast<unsigned char>(p[i] ^ q[i]);
     return diff == 0;
   }
 
