@@ -302,9 +302,8 @@ int PSignedData::addSignerInfo(const BinStr& certDER, const BinStr& privateKeyIn
   return 0;
 }
 
-int PSignedData::addSignerInfo(const RTBSCertificate& tbsCertIn, const BinStr& signature) {
+int PSignedData::addSignerInfo(RTBSCertificate& pTBSCert, const BinStr& signature) {
   const char* method = "addSignerInfo";
-  RTBSCertificate pTBSCert(tbsCertIn);
   RSignerInfo signerInfo;
   if (signerInfo.setVersion(1) != 0) {
     return ZD_FAIL(kCls, method, "signerInfo", 10, signerInfo.getErrorMessage());

@@ -78,7 +78,8 @@ class PSignedData : public PObject {
   int addAlgToDigestAlgorithmIdentifiers(const BinStr& digestOID);
   int makeSignedAttrs(BinStr digest, BinStr& out);
   int addSignerInfo(const BinStr& certDER, const BinStr& privateKeyInfoDER);
-  int addSignerInfo(const RTBSCertificate& tbsCert, const BinStr& signature);
+  // tbsCert is read, not kept (its getters decode in place).
+  int addSignerInfo(RTBSCertificate& tbsCert, const BinStr& signature);
   int getPureSigendData(const BinStr& der, BinStr& out);
   // DER SET OF order of attributes: whole encodings compared as octet
   // strings, the shorter one padded with zero octets; equal ones keep their
