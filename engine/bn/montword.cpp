@@ -413,6 +413,14 @@ inline void crossRows(uint64_t* t, const uint64_t* a) {
 #define ZD_P_WORD(s) "8*" #s "(%[p])"
 #define ZD_DROP(r, x)
 #define ZD_LEAVE_P(r, x) "movq %[" #x "], zdb+8*" #r "(%[p])\n\t" "movl $0, %k[" #x "]\n\t"
+// `blocks` blocks of eight words after the head, each taking t's words
+// first.
+#define ZD_WIN_BLOCKS(ROW)            \
+  ".rept %c[blocks]\n\t"             \
+  ".set zdb, zdb+64\n\t"             \
+  ZD_WIN_TAKE(ZD_P_BLOCK_WORD)        \
+  ZD_WIN_ROTATIONS(ROW)               \
+  ".endr\n\t"
 #define ZD_REDC_HEAD(r, A0, A1, A2, A3, A4, A5, A6, A7) \
   "movq %[" #A0 "], %%rdx\n\t"                          \
   "imulq %c[n0off](%[n]), %%rdx\n\t"                    \
@@ -428,11 +436,7 @@ inline uint64_t redcBand(uint64_t* p, const uint64_t* n) {
       ZD_WIN_LOAD(ZD_P_WORD)
       ".set zdb, 0\n\t"
       ZD_WIN_ROTATIONS(ZD_REDC_HEAD)
-      ".rept %c[blocks]\n\t"
-      ".set zdb, zdb+64\n\t"
-      ZD_WIN_TAKE(ZD_P_BLOCK_WORD)
-      ZD_WIN_ROTATIONS(ZD_REDC_TAIL)
-      ".endr\n\t"
+      ZD_WIN_BLOCKS(ZD_REDC_TAIL)
       ZD_WIN_STORE(ZD_P_WORD)
       : ZD_WIN_OUTPUTS
       : [p] "r"(p), [n] "r"(n), [zero] "m"(zero), [blocks] "i"(K / 8 - 1),
@@ -460,6 +464,57 @@ inline uint64_t redcBands(uint64_t* t, const uint64_t* n) {
   uint64_t extra = 0;
   for (int i = 0; i < K; i += 8) extra = bandCarry(t, i, K, redcBand<K>(t + i, n), extra);
   return extra;
+}
+
+// The cross products of a square by bands of eight rows in the same window
+// of eight registers: band b (p = t + 16b, a8 = a + 8b) takes rows 8b ..
+// 8b + 7, first their products inside the band's own eight words (the
+// triangle: row r multiplies a[8b + r] by the 7 - r words above it, and
+// the word at position 16b + r is final before the row starts, so it
+// leaves first), then `Blocks` blocks of eight words of a above the band,
+// as the reduction's tail rows do.  Each word of t is read and written
+// once per band; t starts zeroed, as every band's window ends on words no
+// band before it reached.  The band's sum fits the words it reaches, so
+// the carry bit ends clear.
+#define ZD_TRI_PRODUCT(s, x, y) ZD_WIN_PRODUCT("8*" #s "(%[a8])", x, y)
+#define ZD_TRI_0(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(1, A1, A2) ZD_TRI_1(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_1(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(2, A2, A3) ZD_TRI_2(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_2(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(3, A3, A4) ZD_TRI_3(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_3(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(4, A4, A5) ZD_TRI_4(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_4(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(5, A5, A6) ZD_TRI_5(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_5(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(6, A6, A7) ZD_TRI_6(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_6(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(7, A7, A0)
+#define ZD_TRI_7(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_A_BLOCK_WORD(s) "zdb+8*" #s "(%[a8])"
+#define ZD_TRI_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7)                                             \
+  "movq 8*" #r "(%[a8]), %%rdx\n\t" ZD_LEAVE_P(r, A0) "xorl %k[lo], %k[lo]\n\t"                \
+      ZD_TRI_##r(A0, A1, A2, A3, A4, A5, A6, A7) "adoxq %[zero], %[" #A0 "]\n\t"
+#define ZD_RECT_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7) \
+  "movq 8*" #r "(%[a8]), %%rdx\n\t" ZD_WIN_ROW(ZD_A_BLOCK_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
+
+template <int Blocks>
+inline void crossWindow(uint64_t* p, const uint64_t* a8) {
+  uint64_t w0, w1, w2, w3, w4, w5, w6, w7, lo, hi, d, bit = 0;
+  const uint64_t zero = 0;
+  asm volatile(
+      ZD_WIN_LOAD(ZD_P_WORD)
+      ".set zdb, 0\n\t"
+      ZD_WIN_ROTATIONS(ZD_TRI_ROW)
+      ZD_WIN_BLOCKS(ZD_RECT_ROW)
+      ".set zdb, zdb+64\n\t"
+      ZD_WIN_TAKE(ZD_P_BLOCK_WORD)
+      ZD_WIN_STORE(ZD_P_BLOCK_WORD)
+      : ZD_WIN_OUTPUTS
+      : [p] "r"(p), [a8] "r"(a8), [zero] "m"(zero), [blocks] "i"(Blocks)
+      : "cc", "memory");
+}
+
+template <int K, int P = 0>
+inline void crossWindows(uint64_t* t, const uint64_t* a) {
+  if constexpr (P < K / 8) {
+    crossWindow<K / 8 - 1 - P>(t + 16 * P, a + 8 * P);
+    crossWindows<K, P + 1>(t, a);
+  }
 }
 
 // t[0..2K) = 2 t + the squares of a's words on the diagonal, in one pass:
@@ -624,15 +679,20 @@ struct Fixed {
     subtractOnce<K>(r1, m1->t, m1->t[K], m1->n);
     subtractOnce<K>(r2, m2->t, m2->t[K], m2->n);
   }
-  // t = a^2: the cross products a[i] a[j] (i < j) once, by rows (the
-  // bands' last row stores the zero top word), then doubled with the
-  // squares added in one pass.
+  // t = a^2: the cross products a[i] a[j] (i < j) once (row by row up to
+  // 16 words, in windows of eight registers up to 32, by bands of four
+  // rows through memory above, whose last row stores the zero top word),
+  // then doubled with the squares added in one pass.
   static void square(uint64_t* t, const uint64_t* a) {
-    std::memset(t, 0, sizeof(uint64_t) * K);
     if constexpr (K <= 16) {
+      std::memset(t, 0, sizeof(uint64_t) * K);
       t[2 * K - 1] = 0;
       crossRows<K>(t, a);
+    } else if constexpr (K <= 32) {
+      std::memset(t, 0, sizeof(uint64_t) * 2 * K);
+      crossWindows<K>(t, a);
     } else {
+      std::memset(t, 0, sizeof(uint64_t) * K);
       for (int p = 0; p < K / 4; ++p) crossBand(t + 8 * p, a + 4 * p, K / 4 - 1 - p);
     }
     doubleAddSquares<K>(t, a);
