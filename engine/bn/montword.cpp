@@ -406,8 +406,9 @@ inline void crossRows(uint64_t* t, const uint64_t* a) {
 // each later block of eight words of N first takes t's own words into the
 // window and then lets every row add q_r times the block, the word leaving
 // the window stored in place.  The window left (positions i + K .. i + K +
-// 7, t's words there not yet added) is stored over the q's; returns the
-// carry bit that waits for it.
+// 7) takes t's words there, its carry bit and the carry `extra` from the
+// band before (which belongs at position i + K) and is stored in place;
+// returns the carry into position i + K + 8.
 #define ZD_N_WORD(s) "zdb+8*" #s "(%[n])"
 #define ZD_P_BLOCK_WORD(s) "zdb+8*" #s "(%[p])"
 #define ZD_P_WORD(s) "8*" #s "(%[p])"
@@ -429,7 +430,7 @@ inline void crossRows(uint64_t* t, const uint64_t* a) {
   "movq 8*" #r "(%[p]), %%rdx\n\t" ZD_WIN_ROW(ZD_N_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
 
 template <int K>
-inline uint64_t redcBand(uint64_t* p, const uint64_t* n) {
+inline uint64_t redcBand(uint64_t* p, const uint64_t* n, uint64_t extra) {
   uint64_t w0, w1, w2, w3, w4, w5, w6, w7, lo, hi, d, bit = 0;
   const uint64_t zero = 0;
   asm volatile(
@@ -437,24 +438,18 @@ inline uint64_t redcBand(uint64_t* p, const uint64_t* n) {
       ".set zdb, 0\n\t"
       ZD_WIN_ROTATIONS(ZD_REDC_HEAD)
       ZD_WIN_BLOCKS(ZD_REDC_TAIL)
-      ZD_WIN_STORE(ZD_P_WORD)
+      ".set zdb, zdb+64\n\t"
+      ZD_WIN_TAKE(ZD_P_BLOCK_WORD)
+      "addq %[extra], %[w0]\n\t"
+      "adcq $0, %[w1]\n\t" "adcq $0, %[w2]\n\t" "adcq $0, %[w3]\n\t" "adcq $0, %[w4]\n\t"
+      "adcq $0, %[w5]\n\t" "adcq $0, %[w6]\n\t" "adcq $0, %[w7]\n\t"
+      "adcq $0, %[bit]\n\t"
+      ZD_WIN_STORE(ZD_P_BLOCK_WORD)
       : ZD_WIN_OUTPUTS
-      : [p] "r"(p), [n] "r"(n), [zero] "m"(zero), [blocks] "i"(K / 8 - 1),
+      : [p] "r"(p), [n] "r"(n), [zero] "m"(zero), [extra] "rm"(extra), [blocks] "i"(K / 8 - 1),
         [n0off] "i"(offsetof(MontWords, n0) - offsetof(MontWords, n))
       : "cc", "memory");
   return bit;
-}
-
-// t[i + K .. i + K + 8) += t[i .. i + 8) (where a band left its window) +
-// its carry bit + the carry from the band before; returns the new carry.
-inline uint64_t bandCarry(uint64_t* t, int i, int k, uint64_t bit, uint64_t extra) {
-  u128 acc = static_cast<u128>(bit) + extra;
-  for (int j = 0; j < 8; ++j) {
-    acc += static_cast<u128>(t[i + k + j]) + t[i + j];
-    t[i + k + j] = static_cast<uint64_t>(acc);
-    acc >>= 64;
-  }
-  return static_cast<uint64_t>(acc);
 }
 
 // The whole reduction of t[0..2K) by bands; returns the carry bit above
@@ -462,7 +457,7 @@ inline uint64_t bandCarry(uint64_t* t, int i, int k, uint64_t bit, uint64_t extr
 template <int K>
 inline uint64_t redcBands(uint64_t* t, const uint64_t* n) {
   uint64_t extra = 0;
-  for (int i = 0; i < K; i += 8) extra = bandCarry(t, i, K, redcBand<K>(t + i, n), extra);
+  for (int i = 0; i < K; i += 8) extra = redcBand<K>(t + i, n, extra);
   return extra;
 }
 
