@@ -648,6 +648,16 @@ inline void subtractOnce(uint64_t* r, const uint64_t* t, uint64_t top, const uin
       : "cc", "memory");
 }
 
+// t[0..N) = 0 by sixteen-byte stores: a memset of this size becomes a
+// string instruction whose start costs more than the stores themselves,
+// and it stands right before the product that waits on it.
+template <int N>
+inline void zeroWords(uint64_t* t) {
+  const __m128i z = _mm_setzero_si128();
+  for (int i = 0; i + 2 <= N; i += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), z);
+  if constexpr (N % 2 != 0) t[N - 1] = 0;
+}
+
 // The products of the fixed widths; mul2 runs two of one width (RSA's two
 // primes) row by row in turn, so that each row's wait for its next
 // multiplier (a reduction word depends on the row before) is filled with
@@ -655,7 +665,7 @@ inline void subtractOnce(uint64_t* r, const uint64_t* t, uint64_t top, const uin
 template <int K>
 struct Fixed {
   static void start(uint64_t* t, const MontWords* m) {
-    std::memset(t, 0, sizeof(uint64_t) * (K + 1));
+    zeroWords<K + 1>(t);
     t[K + 3] = m->n0;
   }
   static void mul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
@@ -680,14 +690,14 @@ struct Fixed {
   // then doubled with the squares added in one pass.
   static void square(uint64_t* t, const uint64_t* a) {
     if constexpr (K <= 16) {
-      std::memset(t, 0, sizeof(uint64_t) * K);
+      zeroWords<K>(t);
       t[2 * K - 1] = 0;
       crossRows<K>(t, a);
     } else if constexpr (K <= 32) {
-      std::memset(t, 0, sizeof(uint64_t) * 2 * K);
+      zeroWords<2 * K>(t);
       crossWindows<K>(t, a);
     } else {
-      std::memset(t, 0, sizeof(uint64_t) * K);
+      zeroWords<K>(t);
       for (int p = 0; p < K / 4; ++p) crossBand(t + 8 * p, a + 4 * p, K / 4 - 1 - p);
     }
     doubleAddSquares<K>(t, a);
