@@ -182,87 +182,8 @@ struct AdxRow {
 // The fixed widths of the RSA sizes (512- to 4096-bit moduli and their
 // halves) get whole products and squares of their own, each row unrolled
 // by the assembler.  Offsets into the operands count up in the assembler
-// symbols zdo, zdb, zda and zdt, so no pointer moves and the rows keep the
-// words they work on in registers.
-
-// One row of a product with its reduction (t = (t + a b_i + q N) / 2^64,
-// q chosen so that the division is exact), both over blocks of four words:
-// the words of t + a b_i stay in u0..u3 while the block's words of q N are
-// added to them; within each half the products' high words ride the carry
-// flag and the sums the overflow flag.  Each half ends its block by adding
-// both flags into its carry word, which cannot overflow (four words of a
-// sum of a product and two lower terms stay below 2^320), and the next half
-// clears the flags afresh (xor), so that it waits on the words it adds and
-// not on the flags of the half before: the product half of one block runs
-// beside the reduction half of the block before.  t holds K + 1 words and,
-// above them, the slots of q, b_i and -N^(-1) mod 2^64.
-#define ZD_ROW_PRODUCT(x, y)                   \
-  "mulxq zdo+" #x "(%[a]), %[u" #y "], %[h]\n\t" \
-  "adcxq %[cA], %[u" #y "]\n\t"                 \
-  "adoxq zdo+" #x "(%[t]), %[u" #y "]\n\t"
-#define ZD_ROW_PRODUCT_ODD(x, y)                 \
-  "mulxq zdo+" #x "(%[a]), %[u" #y "], %[cA]\n\t" \
-  "adcxq %[h], %[u" #y "]\n\t"                    \
-  "adoxq zdo+" #x "(%[t]), %[u" #y "]\n\t"
-#define ZD_ROW_REDUCE(x, y)                  \
-  "mulxq zdo+" #x "(%[n]), %[lo], %[h]\n\t" \
-  "adcxq %[cN], %[lo]\n\t"                   \
-  "adoxq %[lo], %[u" #y "]\n\t"
-#define ZD_ROW_REDUCE_ODD(x, y)               \
-  "mulxq zdo+" #x "(%[n]), %[lo], %[cN]\n\t" \
-  "adcxq %[h], %[lo]\n\t"                     \
-  "adoxq %[lo], %[u" #y "]\n\t"
-
-template <int K>
-inline void fusedRow(uint64_t* t, const uint64_t* a, const uint64_t* n, uint64_t bi) {
-  uint64_t u0, u1, u2, u3, cA, cN, h, lo, z;
-  asm volatile(
-      "movq %%rdx, %c[bis](%[t])\n\t"
-      "xorl %k[z], %k[z]\n\t"
-      "xorl %k[cA], %k[cA]\n\t"
-      "xorl %k[cN], %k[cN]\n\t"
-      ".set zdo, 0\n\t"
-      ".rept %c[blocks]\n\t"
-      "xorl %k[z], %k[z]\n\t"
-      ZD_ROW_PRODUCT(0, 0) ZD_ROW_PRODUCT_ODD(8, 1) ZD_ROW_PRODUCT(16, 2) ZD_ROW_PRODUCT_ODD(24, 3)
-      "adcxq %[z], %[cA]\n\t"
-      "adoxq %[z], %[cA]\n\t"
-      // q from the lowest word; mulx leaves the flags alone.
-      ".ifeq zdo\n\t"
-      "movq %[u0], %%rdx\n\t"
-      "mulxq %c[n0s](%[t]), %%rdx, %[h]\n\t"
-      "movq %%rdx, %c[qs](%[t])\n\t"
-      ".else\n\t"
-      "movq %c[qs](%[t]), %%rdx\n\t"
-      ".endif\n\t"
-      "xorl %k[z], %k[z]\n\t"
-      ZD_ROW_REDUCE(0, 0) ZD_ROW_REDUCE_ODD(8, 1) ZD_ROW_REDUCE(16, 2) ZD_ROW_REDUCE_ODD(24, 3)
-      "adcxq %[z], %[cN]\n\t"
-      "adoxq %[z], %[cN]\n\t"
-      "movq %c[bis](%[t]), %%rdx\n\t"
-      // One word down: the lowest word of the row is zero.
-      ".ifne zdo\n\t"
-      "movq %[u0], zdo-8(%[t])\n\t"
-      ".endif\n\t"
-      "movq %[u1], zdo(%[t])\n\t"
-      "movq %[u2], zdo+8(%[t])\n\t"
-      "movq %[u3], zdo+16(%[t])\n\t"
-      ".set zdo, zdo+32\n\t"
-      ".endr\n\t"
-      // The two carry words and the old top bit make the new top two words.
-      "xorl %k[h], %k[h]\n\t"
-      "addq %[cN], %[cA]\n\t"
-      "adcq $0, %[h]\n\t"
-      "addq %c[top](%[t]), %[cA]\n\t"
-      "adcq $0, %[h]\n\t"
-      "movq %[cA], %c[top]-8(%[t])\n\t"
-      "movq %[h], %c[top](%[t])\n\t"
-      : [u0] "=&r"(u0), [u1] "=&r"(u1), [u2] "=&r"(u2), [u3] "=&r"(u3), [cA] "=&r"(cA), [cN] "=&r"(cN),
-        [h] "=&r"(h), [lo] "=&r"(lo), [z] "=&r"(z), "+d"(bi)
-      : [t] "r"(t), [a] "r"(a), [n] "r"(n), [blocks] "i"(K / 4), [top] "i"(8 * K), [qs] "i"(8 * (K + 1)),
-        [bis] "i"(8 * (K + 2)), [n0s] "i"(8 * (K + 3))
-      : "cc", "memory");
-}
+// symbols zri, zrj, zdo, zdb, zda and zdt, so no pointer moves and the
+// rows keep the words they work on in registers.
 
 // The cross products of a square by bands of four rows: rows 4p .. 4p + 3
 // multiply a[4p + r] by a[4p + r + 1 .. K) into t[8p + 2r + 1 ..) (the
@@ -461,17 +382,20 @@ inline uint64_t redcBands(uint64_t* t, const uint64_t* n) {
   return extra;
 }
 
-// The cross products of a square by bands of eight rows in the same window
-// of eight registers: band b (p = t + 16b, a8 = a + 8b) takes rows 8b ..
-// 8b + 7, first their products inside the band's own eight words (the
-// triangle: row r multiplies a[8b + r] by the 7 - r words above it, and
-// the word at position 16b + r is final before the row starts, so it
-// leaves first), then `Blocks` blocks of eight words of a above the band,
-// as the reduction's tail rows do.  Each word of t is read and written
-// once per band; t starts zeroed, as every band's window ends on words no
-// band before it reached.  The band's sum fits the words it reaches, so
-// the carry bit ends clear.
-#define ZD_TRI_PRODUCT(s, x, y) ZD_WIN_PRODUCT("8*" #s "(%[a8])", x, y)
+// Products in the same window of eight registers, by bands of eight rows:
+// band b (p = t + 8b for a product, t + 16b for a square's cross products)
+// multiplies the eight words at x8 = x + 8b by blocks of eight words of y
+// and adds them to t, each row leaving one word as the reduction's tail
+// rows do.  A product's band takes every block of y (the first with the
+// window's own load, the other `Blocks` with t's words taken); a square's
+// band (x = y = a) first takes the products inside its own eight words
+// (the triangle: row r multiplies a[8b + r] by the 7 - r words above it,
+// and the word at position 16b + r is final before the row starts, so it
+// leaves first), then the `Blocks` blocks of a above it.  Each word of t is
+// read and written once per band; t starts zeroed, as every band's window
+// ends on words no band before it reached.  The band's sum fits the words
+// it reaches, so the carry bit ends clear.
+#define ZD_TRI_PRODUCT(s, x, y) ZD_WIN_PRODUCT("8*" #s "(%[x8])", x, y)
 #define ZD_TRI_0(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(1, A1, A2) ZD_TRI_1(A0, A1, A2, A3, A4, A5, A6, A7)
 #define ZD_TRI_1(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(2, A2, A3) ZD_TRI_2(A0, A1, A2, A3, A4, A5, A6, A7)
 #define ZD_TRI_2(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(3, A3, A4) ZD_TRI_3(A0, A1, A2, A3, A4, A5, A6, A7)
@@ -480,35 +404,35 @@ inline uint64_t redcBands(uint64_t* t, const uint64_t* n) {
 #define ZD_TRI_5(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(6, A6, A7) ZD_TRI_6(A0, A1, A2, A3, A4, A5, A6, A7)
 #define ZD_TRI_6(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(7, A7, A0)
 #define ZD_TRI_7(A0, A1, A2, A3, A4, A5, A6, A7)
-#define ZD_A_BLOCK_WORD(s) "zdb+8*" #s "(%[a8])"
+#define ZD_Y_BLOCK_WORD(s) "zdb+8*" #s "(%[y])"
 #define ZD_TRI_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7)                                             \
-  "movq 8*" #r "(%[a8]), %%rdx\n\t" ZD_LEAVE_P(r, A0) "xorl %k[lo], %k[lo]\n\t"                \
+  "movq 8*" #r "(%[x8]), %%rdx\n\t" ZD_LEAVE_P(r, A0) "xorl %k[lo], %k[lo]\n\t"                \
       ZD_TRI_##r(A0, A1, A2, A3, A4, A5, A6, A7) "adoxq %[zero], %[" #A0 "]\n\t"
 #define ZD_RECT_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7) \
-  "movq 8*" #r "(%[a8]), %%rdx\n\t" ZD_WIN_ROW(ZD_A_BLOCK_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
+  "movq 8*" #r "(%[x8]), %%rdx\n\t" ZD_WIN_ROW(ZD_Y_BLOCK_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_WINDOW_BAND(FIRST)                                                                  \
+  ZD_WIN_LOAD(ZD_P_WORD) ".set zdb, 0\n\t" ZD_WIN_ROTATIONS(FIRST) ZD_WIN_BLOCKS(ZD_RECT_ROW) \
+      ".set zdb, zdb+64\n\t" ZD_WIN_TAKE(ZD_P_BLOCK_WORD) ZD_WIN_STORE(ZD_P_BLOCK_WORD)
+#define ZD_WINDOW_OPERANDS                                                                      \
+  : ZD_WIN_OUTPUTS : [p] "r"(p), [x8] "r"(x8), [y] "r"(y), [zero] "m"(zero), [blocks] "i"(Blocks) \
+  : "cc", "memory"
 
-template <int Blocks>
-inline void crossWindow(uint64_t* p, const uint64_t* a8) {
+template <bool Square, int Blocks>
+inline void windowBand(uint64_t* p, const uint64_t* x8, const uint64_t* y) {
   uint64_t w0, w1, w2, w3, w4, w5, w6, w7, lo, hi, d, bit = 0;
   const uint64_t zero = 0;
-  asm volatile(
-      ZD_WIN_LOAD(ZD_P_WORD)
-      ".set zdb, 0\n\t"
-      ZD_WIN_ROTATIONS(ZD_TRI_ROW)
-      ZD_WIN_BLOCKS(ZD_RECT_ROW)
-      ".set zdb, zdb+64\n\t"
-      ZD_WIN_TAKE(ZD_P_BLOCK_WORD)
-      ZD_WIN_STORE(ZD_P_BLOCK_WORD)
-      : ZD_WIN_OUTPUTS
-      : [p] "r"(p), [a8] "r"(a8), [zero] "m"(zero), [blocks] "i"(Blocks)
-      : "cc", "memory");
+  if constexpr (Square) asm volatile(ZD_WINDOW_BAND(ZD_TRI_ROW) ZD_WINDOW_OPERANDS);
+  else asm volatile(ZD_WINDOW_BAND(ZD_RECT_ROW) ZD_WINDOW_OPERANDS);
 }
 
-template <int K, int P = 0>
-inline void crossWindows(uint64_t* t, const uint64_t* a) {
-  if constexpr (P < K / 8) {
-    crossWindow<K / 8 - 1 - P>(t + 16 * P, a + 8 * P);
-    crossWindows<K, P + 1>(t, a);
+// t = x y (x and y of K words; t of 2K words, zeroed), or the cross products
+// of x's square where x is y.
+template <int K, bool Square, int B = 0>
+inline void windowBands(uint64_t* t, const uint64_t* x, const uint64_t* y) {
+  if constexpr (B < K / 8) {
+    if constexpr (Square) windowBand<true, K / 8 - 1 - B>(t + 16 * B, x + 8 * B, y + 8 * B);
+    else windowBand<false, K / 8 - 1>(t + 8 * B, x + 8 * B, y);
+    windowBands<K, Square, B + 1>(t, x, y);
   }
 }
 
@@ -658,31 +582,17 @@ inline void zeroWords(uint64_t* t) {
   if constexpr (N % 2 != 0) t[N - 1] = 0;
 }
 
-// The products of the fixed widths; mul2 runs two of one width (RSA's two
-// primes) row by row in turn, so that each row's wait for its next
-// multiplier (a reduction word depends on the row before) is filled with
-// the other product's work.
+// The products of the fixed widths: the product (or the square) whole
+// into 2K words, then the reduction by bands, both in windows of eight
+// registers.  This measured faster than rows that reduce as they go (a row
+// of the product and a row of the reduction per word, through memory),
+// also with two products' rows taken in turn.
 template <int K>
 struct Fixed {
-  static void start(uint64_t* t, const MontWords* m) {
-    zeroWords<K + 1>(t);
-    t[K + 3] = m->n0;
-  }
   static void mul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
-    start(m->t, m);
-    for (int i = 0; i < K; ++i) fusedRow<K>(m->t, a, m->n, b[i]);
-    subtractOnce<K>(r, m->t, m->t[K], m->n);
-  }
-  static void mul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
-                   const uint64_t* a2, const uint64_t* b2, MontWords* m2) {
-    start(m1->t, m1);
-    start(m2->t, m2);
-    for (int i = 0; i < K; ++i) {
-      fusedRow<K>(m1->t, a1, m1->n, b1[i]);
-      fusedRow<K>(m2->t, a2, m2->n, b2[i]);
-    }
-    subtractOnce<K>(r1, m1->t, m1->t[K], m1->n);
-    subtractOnce<K>(r2, m2->t, m2->t[K], m2->n);
+    zeroWords<2 * K>(m->t);
+    windowBands<K, false>(m->t, b, a);
+    reduce(r, m);
   }
   // t = a^2: the cross products a[i] a[j] (i < j) once (row by row up to
   // 16 words, in windows of eight registers up to 32, by bands of four
@@ -695,7 +605,7 @@ struct Fixed {
       crossRows<K>(t, a);
     } else if constexpr (K <= 32) {
       zeroWords<2 * K>(t);
-      crossWindows<K>(t, a);
+      windowBands<K, true>(t, a, a);
     } else {
       zeroWords<K>(t);
       for (int p = 0; p < K / 4; ++p) crossBand(t + 8 * p, a + 4 * p, K / 4 - 1 - p);
@@ -703,10 +613,13 @@ struct Fixed {
     doubleAddSquares<K>(t, a);
   }
   static void sqr(uint64_t* r, const uint64_t* a, MontWords* m) {
-    uint64_t* t = m->t;
-    square(t, a);
-    const uint64_t extra = redcBands<K>(t, m->n);
-    subtractOnce<K>(r, t + K, extra, m->n);
+    square(m->t, a);
+    reduce(r, m);
+  }
+  // r = t / R mod N for the 2K words of m's scratch.
+  static void reduce(uint64_t* r, MontWords* m) {
+    const uint64_t extra = redcBands<K>(m->t, m->n);
+    subtractOnce<K>(r, m->t + K, extra, m->n);
   }
 };
 
@@ -814,20 +727,14 @@ void montSqr(uint64_t* r, const uint64_t* a, MontWords* m) {
   sqrWith<AdxRow>(r, a, m);
 }
 
+// Two products or squares gain nothing from being taken in turn (neither
+// row by row nor band by band measured faster): one after the other.
 void montMul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
               const uint64_t* a2, const uint64_t* b2, MontWords* m2) {
-  if (a1 == b1 && a2 == b2) return montSqr2(r1, a1, m1, r2, a2, m2);
-  if (a1 != b1 && a2 != b2 && m1->k == m2->k && fixedWidth(m1->k)) {
-    trace(TraceEvent::kMul);
-    trace(TraceEvent::kMul);
-    ZD_DISPATCH(m1->k, mul2(r1, a1, b1, m1, r2, a2, b2, m2))
-  }
   montMul(r1, a1, b1, m1);
   montMul(r2, a2, b2, m2);
 }
 
-// Two squares gain nothing from being taken in turn (neither row by row nor
-// band by band measured faster): one after the other.
 void montSqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2, MontWords* m2) {
   montSqr(r1, a1, m1);
   montSqr(r2, a2, m2);
