@@ -382,20 +382,55 @@ inline uint64_t redcBands(uint64_t* t, const uint64_t* n) {
   return extra;
 }
 
+// t[0..N) = 0 and t[0..N) = x[0..N) by sixteen-byte moves, written out: a
+// memset or memcpy of this size (or a loop the compiler takes for one)
+// becomes a string instruction whose start costs more than the moves, and
+// it stands right before the product that waits on it.
+template <int N>
+inline void copyWords(uint64_t* t, const uint64_t* x) {
+  asm volatile(
+      ".set zdz, 0\n\t"
+      ".rept %c[pairs]\n\t"
+      "movups zdz(%[x]), %%xmm0\n\t"
+      "movups %%xmm0, zdz(%[t])\n\t"
+      ".set zdz, zdz+16\n\t"
+      ".endr\n\t"
+      :
+      : [t] "r"(t), [x] "r"(x), [pairs] "i"(N / 2)
+      : "xmm0", "memory");
+  if constexpr (N % 2 != 0) t[N - 1] = x[N - 1];
+}
+template <int N>
+inline void zeroWords(uint64_t* t) {
+  asm volatile(
+      "xorps %%xmm0, %%xmm0\n\t"
+      ".set zdz, 0\n\t"
+      ".rept %c[pairs]\n\t"
+      "movups %%xmm0, zdz(%[t])\n\t"
+      ".set zdz, zdz+16\n\t"
+      ".endr\n\t"
+      :
+      : [t] "r"(t), [pairs] "i"(N / 2)
+      : "xmm0", "memory");
+  if constexpr (N % 2 != 0) t[N - 1] = 0;
+}
+
 // Products in the same window of eight registers, by bands of eight rows:
 // band b (p = t + 8b for a product, t + 16b for a square's cross products)
-// multiplies the eight words at x8 = x + 8b by blocks of eight words of y
-// and adds them to t, each row leaving one word as the reduction's tail
+// multiplies eight words of x, x[8b .. 8b + 8), by blocks of eight words of
+// y and adds them to t, each row leaving one word as the reduction's tail
 // rows do.  A product's band takes every block of y (the first with the
-// window's own load, the other `Blocks` with t's words taken); a square's
-// band (x = y = a) first takes the products inside its own eight words
-// (the triangle: row r multiplies a[8b + r] by the 7 - r words above it,
-// and the word at position 16b + r is final before the row starts, so it
-// leaves first), then the `Blocks` blocks of a above it.  Each word of t is
-// read and written once per band; t starts zeroed, as every band's window
-// ends on words no band before it reached.  The band's sum fits the words
-// it reaches, so the carry bit ends clear.
-#define ZD_TRI_PRODUCT(s, x, y) ZD_WIN_PRODUCT("8*" #s "(%[x8])", x, y)
+// window's own load, the other `Blocks` with t's words taken), its
+// multipliers read from a copy of x at t + 2K, which stands at one offset
+// from every band's p; a square's band (x = y = a, here y = a + 8b) first
+// takes the products inside its own eight words (the triangle: row r
+// multiplies a[8b + r] by the 7 - r words above it, and the word at
+// position 16b + r is final before the row starts, so it leaves first),
+// then the `Blocks` blocks of a above it.  Each word of t is read and
+// written once per band; t starts zeroed, as every band's window ends on
+// words no band before it reached.  The band's sum fits the words it
+// reaches, so the carry bit ends clear.
+#define ZD_TRI_PRODUCT(s, x, y) ZD_WIN_PRODUCT("8*" #s "(%[y])", x, y)
 #define ZD_TRI_0(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(1, A1, A2) ZD_TRI_1(A0, A1, A2, A3, A4, A5, A6, A7)
 #define ZD_TRI_1(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(2, A2, A3) ZD_TRI_2(A0, A1, A2, A3, A4, A5, A6, A7)
 #define ZD_TRI_2(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(3, A3, A4) ZD_TRI_3(A0, A1, A2, A3, A4, A5, A6, A7)
@@ -406,32 +441,42 @@ inline uint64_t redcBands(uint64_t* t, const uint64_t* n) {
 #define ZD_TRI_7(A0, A1, A2, A3, A4, A5, A6, A7)
 #define ZD_Y_BLOCK_WORD(s) "zdb+8*" #s "(%[y])"
 #define ZD_TRI_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7)                                             \
-  "movq 8*" #r "(%[x8]), %%rdx\n\t" ZD_LEAVE_P(r, A0) "xorl %k[lo], %k[lo]\n\t"                \
+  "movq 8*" #r "(%[y]), %%rdx\n\t" ZD_LEAVE_P(r, A0) "xorl %k[lo], %k[lo]\n\t"                 \
       ZD_TRI_##r(A0, A1, A2, A3, A4, A5, A6, A7) "adoxq %[zero], %[" #A0 "]\n\t"
 #define ZD_RECT_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7) \
-  "movq 8*" #r "(%[x8]), %%rdx\n\t" ZD_WIN_ROW(ZD_Y_BLOCK_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
-#define ZD_WINDOW_BAND(FIRST)                                                                  \
-  ZD_WIN_LOAD(ZD_P_WORD) ".set zdb, 0\n\t" ZD_WIN_ROTATIONS(FIRST) ZD_WIN_BLOCKS(ZD_RECT_ROW) \
+  ZD_WIN_ROW(ZD_Y_BLOCK_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_SQUARE_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7) \
+  "movq 8*" #r "(%[y]), %%rdx\n\t" ZD_RECT_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_PRODUCT_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7) \
+  "movq %c[xs]+8*" #r "(%[p]), %%rdx\n\t" ZD_RECT_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_WINDOW_BAND(FIRST, ROW)                                                      \
+  ZD_WIN_LOAD(ZD_P_WORD) ".set zdb, 0\n\t" ZD_WIN_ROTATIONS(FIRST) ZD_WIN_BLOCKS(ROW) \
       ".set zdb, zdb+64\n\t" ZD_WIN_TAKE(ZD_P_BLOCK_WORD) ZD_WIN_STORE(ZD_P_BLOCK_WORD)
-#define ZD_WINDOW_OPERANDS                                                                      \
-  : ZD_WIN_OUTPUTS : [p] "r"(p), [x8] "r"(x8), [y] "r"(y), [zero] "m"(zero), [blocks] "i"(Blocks) \
+#define ZD_WINDOW_OPERANDS                                                                         \
+  : ZD_WIN_OUTPUTS : [p] "r"(p), [y] "r"(y), [zero] "m"(zero), [blocks] "i"(Blocks), [xs] "i"(Copy) \
   : "cc", "memory"
 
-template <bool Square, int Blocks>
-inline void windowBand(uint64_t* p, const uint64_t* x8, const uint64_t* y) {
+// Copy is the offset in bytes from p to the product's copy of x (unused by
+// a square).
+template <bool Square, int Blocks, int Copy>
+inline void windowBand(uint64_t* p, const uint64_t* y) {
   uint64_t w0, w1, w2, w3, w4, w5, w6, w7, lo, hi, d, bit = 0;
   const uint64_t zero = 0;
-  if constexpr (Square) asm volatile(ZD_WINDOW_BAND(ZD_TRI_ROW) ZD_WINDOW_OPERANDS);
-  else asm volatile(ZD_WINDOW_BAND(ZD_RECT_ROW) ZD_WINDOW_OPERANDS);
+  if constexpr (Square) asm volatile(ZD_WINDOW_BAND(ZD_TRI_ROW, ZD_SQUARE_ROW) ZD_WINDOW_OPERANDS);
+  else asm volatile(ZD_WINDOW_BAND(ZD_PRODUCT_ROW, ZD_PRODUCT_ROW) ZD_WINDOW_OPERANDS);
 }
 
-// t = x y (x and y of K words; t of 2K words, zeroed), or the cross products
-// of x's square where x is y.
+// t = x y (x and y of K words; t of 3K words, the first 2K zeroed), or the
+// cross products of x's square where x is y.
 template <int K, bool Square, int B = 0>
 inline void windowBands(uint64_t* t, const uint64_t* x, const uint64_t* y) {
   if constexpr (B < K / 8) {
-    if constexpr (Square) windowBand<true, K / 8 - 1 - B>(t + 16 * B, x + 8 * B, y + 8 * B);
-    else windowBand<false, K / 8 - 1>(t + 8 * B, x + 8 * B, y);
+    if constexpr (Square) {
+      windowBand<true, K / 8 - 1 - B, 0>(t + 16 * B, y + 8 * B);
+    } else {
+      if constexpr (B == 0) copyWords<K>(t + 2 * K, x);
+      windowBand<false, K / 8 - 1, 8 * 2 * K>(t + 8 * B, y);
+    }
     windowBands<K, Square, B + 1>(t, x, y);
   }
 }
@@ -570,16 +615,6 @@ inline void subtractOnce(uint64_t* r, const uint64_t* t, uint64_t top, const uin
       : [x] "=&r"(x), [top] "+r"(top)
       : [r] "r"(r), [t] "r"(t), [n] "r"(n), [rest] "i"(K - 1), [words] "i"(K)
       : "cc", "memory");
-}
-
-// t[0..N) = 0 by sixteen-byte stores: a memset of this size becomes a
-// string instruction whose start costs more than the stores themselves,
-// and it stands right before the product that waits on it.
-template <int N>
-inline void zeroWords(uint64_t* t) {
-  const __m128i z = _mm_setzero_si128();
-  for (int i = 0; i + 2 <= N; i += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), z);
-  if constexpr (N % 2 != 0) t[N - 1] = 0;
 }
 
 // The products of the fixed widths: the product (or the square) whole
