@@ -250,8 +250,8 @@ inline void crossBand(uint64_t* t8, const uint64_t* a4, uint64_t blocks) {
 // The same cross products row by row, every row unrolled by the
 // assembler: rows of K - 1 - i words for i = 0 .. K - 2, row i adding
 // a[i] a[i + 1 .. K) into t[2i + 1 ..) and storing its carry word at
-// t[i + K].  Faster than the bands for a small K, slower once the code
-// outgrows the processor's caches.
+// t[i + K].  Faster than the windows below for a single band of eight
+// words; from 16 words on the windows win.
 template <int K>
 inline void crossRows(uint64_t* t, const uint64_t* a) {
   uint64_t lo, hi, c, z, d;
@@ -629,12 +629,12 @@ struct Fixed {
     windowBands<K, false>(m->t, b, a);
     reduce(r, m);
   }
-  // t = a^2: the cross products a[i] a[j] (i < j) once (row by row up to
-  // 16 words, in windows of eight registers up to 32, by bands of four
-  // rows through memory above, whose last row stores the zero top word),
-  // then doubled with the squares added in one pass.
+  // t = a^2: the cross products a[i] a[j] (i < j) once (row by row at 8
+  // words, in windows of eight registers up to 32, by bands of four rows
+  // through memory above, whose last row stores the zero top word), then
+  // doubled with the squares added in one pass.
   static void square(uint64_t* t, const uint64_t* a) {
-    if constexpr (K <= 16) {
+    if constexpr (K <= 8) {
       zeroWords<K>(t);
       t[2 * K - 1] = 0;
       crossRows<K>(t, a);
