@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "api/CheckMemo.h"
 #include "base/DateTime.h"
 #include "base/ErrorTrail.h"
 #include "base/Format.h"
@@ -287,6 +288,11 @@ int apiGetSignHashAlg(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, i
     *pHashAlg = ctx->nHashAlg;
     return 0;
   }
+  CheckMemo* memo = apiCheckMemo(ctx);
+  if (const int* kept = memo ? memo->find(CheckMemo::kSignHash, 0, cert, BinStr()) : nullptr) {
+    *pHashAlg = *kept;
+    return 0;
+  }
   RCertificate record;
   if (record.fromASN1Object(cert) != 0) {
     return zd::api::failLib(ctx, 1200, funcName, "잘못된 인증서 입니다.", record.getErrorMessage().c_str());
@@ -301,10 +307,13 @@ int apiGetSignHashAlg(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, i
     return zd::api::failLib(ctx, 1803, funcName, "지원되지 않는 HASH 알고리즘입니다.", algs.getErrorMessage().c_str());
   }
   *pHashAlg = hash;
+  if (memo) memo->keep(CheckMemo::kSignHash, 0, cert, BinStr(), hash);
   return 0;
 }
 
-int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinStr& cert) {
+namespace {
+
+int checkCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinStr& cert) {
   PCertUtil inspector;
   if (inspector.parseCertificate(cert) != 0) return zd::api::fail(ctx, 1245, funcName, "인증서가 아닙니다.");
   unsigned int unused = 0;
@@ -319,12 +328,34 @@ int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinS
   return 0;
 }
 
-int apiCheckKeyPair(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, const BinStr& priKey) {
+int checkKeyPair(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, const BinStr& priKey) {
   PCryptUtil pair;
   const int rc = pair.keyFitsCertificate(cert, priKey);
   if (rc == PCryptUtil::kNoCertificate) return zd::api::fail(ctx, 1245, funcName, "인증서가 아닙니다.");
   if (rc != PCryptUtil::kStranger) return 0;
   return zd::api::failLib(ctx, 1814, funcName, "키쌍이 맞는지 확인하세요.", pair.getErrorMessage().c_str());
+}
+
+// A check that passed on the same bytes before passes again without
+// decoding them; one that passes now is kept.
+template <class Check>
+int memoCheck(TAVO_CTX* ctx, int kind, int arg, const BinStr& cert, const BinStr& key, Check check) {
+  CheckMemo* memo = apiCheckMemo(ctx);
+  if (memo && memo->find(kind, arg, cert, key)) return 0;
+  const int rc = check();
+  if (rc == 0 && memo) memo->keep(kind, arg, cert, key, 0);
+  return rc;
+}
+
+}  // namespace
+
+int apiCheckCertUsage(TAVO_CTX* ctx, const char* funcName, int usage, const BinStr& cert) {
+  return memoCheck(ctx, CheckMemo::kUsage, usage, cert, BinStr(),
+                   [&] { return checkCertUsage(ctx, funcName, usage, cert); });
+}
+
+int apiCheckKeyPair(TAVO_CTX* ctx, const char* funcName, const BinStr& cert, const BinStr& priKey) {
+  return memoCheck(ctx, CheckMemo::kKeyPair, 0, cert, priKey, [&] { return checkKeyPair(ctx, funcName, cert, priKey); });
 }
 
 int apiDistinctOutputs(TAVO_CTX* ctx, const char* funcName, std::initializer_list<const char*> inputs,
@@ -355,6 +386,11 @@ CrlMemo* apiCrlMemo(TAVO_CTX* ctx) {
 KeyMemo* apiKeyMemo(TAVO_CTX* ctx) {
   if (!ctx->pKeyMemo) ctx->pKeyMemo = new (std::nothrow) KeyMemo;
   return ctx->pKeyMemo;
+}
+
+CheckMemo* apiCheckMemo(TAVO_CTX* ctx) {
+  if (!ctx->pCheckMemo) ctx->pCheckMemo = new (std::nothrow) CheckMemo;
+  return ctx->pCheckMemo;
 }
 
 QKMac* apiMac(TAVO_CTX* ctx) {

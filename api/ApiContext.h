@@ -19,6 +19,7 @@ class PCertUtil;
 class PathMemo;
 class CrlMemo;
 class KeyMemo;
+class CheckMemo;
 class QKMac;
 
 struct TAVO_CTX {
@@ -58,6 +59,7 @@ struct TAVO_CTX {
   // which its path is valid and the bytes that verdict came from.
   BinStr* pTsaVerdict;
   KeyMemo* pKeyMemo;  // the keys the signature exports decoded; see apiKeyMemo
+  CheckMemo* pCheckMemo;  // the certificate checks that passed; see apiCheckMemo
   QKMac* pMac;        // the MAC exports' provider, with the last key's keyed state
 };
 
@@ -111,6 +113,9 @@ CrlMemo* apiCrlMemo(TAVO_CTX* ctx);
 // ones among them, wiped by TAVO_API_Finish), made on first use; null
 // without memory (nothing is kept then).
 KeyMemo* apiKeyMemo(TAVO_CTX* ctx);
+// The context's memo of passed certificate checks (null when out of memory:
+// then every call checks anew), made on first use.
+CheckMemo* apiCheckMemo(TAVO_CTX* ctx);
 // The MAC provider the context keeps, so that MACs under the key of the
 // last call start from its keyed state; null without memory.
 QKMac* apiMac(TAVO_CTX* ctx);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "api/ApiContext.h"
+#include "api/CheckMemo.h"
 #include "base/KscConv.h"
 #include "platform/platform.h"
 #include "src/ASN1/PObject.h"
@@ -74,8 +75,10 @@ ZD_EXPORT int TAVO_API_Finish(TAVO_CTX** ppCtx) {
   delete ctx->pSignedData;
   delete ctx->pPathMemo;
   delete ctx->pCrlMemo;
-  // The kept private keys and the MAC key's state are wiped as they go.
+  // The kept private keys (and the bytes of those checked against their
+  // certificates) and the MAC key's state are wiped as they go.
   delete ctx->pKeyMemo;
+  delete ctx->pCheckMemo;
   delete ctx->pMac;
   wipeAndDelete(ctx->pTrustedCerts);
   wipeAndDelete(ctx->pSessionKey);

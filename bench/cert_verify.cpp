@@ -151,7 +151,15 @@ static int runRows() {
   TAVO_CERT_SetVerifyEnv(ctx, 1, 0x4 | 0x2, 1, nullptr, nullptr);
 
   int ours = -1, theirs = -1, theirsFromFiles = -1;
+  // The certificate to verify is in memory, as libcrypto's side holds it
+  // decoded; beside libcrypto reading everything from the files, it is
+  // read from its file on every call too.
+  const BinStr eeDer = readFile(eeFile);
   auto zd = [&] {
+    TAVO_BINSTR c = {const_cast<unsigned char*>(eeDer.data()), eeDer.getLength()};
+    ours = TAVO_CERT_Verify(ctx, &c, 1, nullptr, conf.c_str(), 0, nullptr, nullptr);
+  };
+  auto zdFromFile = [&] {
     const BinStr cert = readFile(eeFile);
     TAVO_BINSTR c = {const_cast<unsigned char*>(cert.data()), cert.getLength()};
     ours = TAVO_CERT_Verify(ctx, &c, 1, nullptr, conf.c_str(), 0, nullptr, nullptr);
@@ -235,7 +243,7 @@ static int runRows() {
 
   zdbench::compare("verify 3-cert chain, CRL 1,000", zd, ssl, "op/s", 1.0, 9);
   std::printf("%-34s (openssl: store, lists and chain decoded once)\n", "");
-  zdbench::compare("  same, openssl from the files", zd, sslFromFiles, "op/s", 1.0, 9);
+  zdbench::compare("  same, both from the files", zdFromFile, sslFromFiles, "op/s", 1.0, 9);
 
   // The chain alone: no revocation check on either side.
   TAVO_CERT_SetVerifyEnv(ctx, 1, 0x10, 1, nullptr, nullptr);

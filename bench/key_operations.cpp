@@ -2,8 +2,10 @@
 // PKCS#8 key, PPublicKey verification from a certificate), RSA-2048 with
 // SHA-256, beside the raw provider call on a ready key blob and beside
 // libcrypto's EVP_DigestSign/EVP_DigestVerify with the key and context set
-// up once.  The three run alternately in short slices; the ratios are the
-// medians over the slices.
+// up once.  Ours keeps its keys decoded in a key memo, as the exports keep
+// one per context, so both sides decode the key once; a second row of each
+// decodes the PKCS#8 key or the certificate on every call.  The three run
+// alternately in short slices; the ratios are the medians over the slices.
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -17,6 +19,7 @@
 #include "common/benchutil.h"
 #include "common/kernels.h"
 #include "common/openssl_der.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "src/ASN1Pkix/keys/PPrivateKey.h"
 #include "src/ASN1Pkix/keys/PPublicKey.h"
 #include "src/QKCrypto/QKSign.h"
@@ -91,22 +94,31 @@ void rows() {
   EVP_MD_CTX* c = EVP_MD_CTX_new();
   std::vector<unsigned char> osig(256);
 
-  const Rates sign = alternate([&] { pri.genSignature(pkcs8, kSHA256, data, sig, nullptr, false, 0); },
-                               [&] { qk.SignData(kRsaSha256_2048, rsaPriv, data, rawSig); },
-                               [&] {
-                                 size_t n = osig.size();
-                                 EVP_MD_CTX_copy_ex(c, signTemplate);
-                                 EVP_DigestSign(c, osig.data(), &n, data.data(), data.getLength());
-                               });
-  const Rates verify = alternate([&] { pub.verifySignatureWithCert(cert, data, sig, kSHA256); },
-                                 [&] { qk.VerifyData(kRsaSha256_2048, rsaPub, data, sig); },
-                                 [&] {
-                                   EVP_MD_CTX_copy_ex(c, verifyTemplate);
-                                   EVP_DigestVerify(c, osig.data(), osig.size(), data.data(), data.getLength());
-                                 });
+  auto sslSign = [&] {
+    size_t n = osig.size();
+    EVP_MD_CTX_copy_ex(c, signTemplate);
+    EVP_DigestSign(c, osig.data(), &n, data.data(), data.getLength());
+  };
+  auto sslVerify = [&] {
+    EVP_MD_CTX_copy_ex(c, verifyTemplate);
+    EVP_DigestVerify(c, osig.data(), osig.size(), data.data(), data.getLength());
+  };
+  auto rawSign = [&] { qk.SignData(kRsaSha256_2048, rsaPriv, data, rawSig); };
+  auto rawVerify = [&] { qk.VerifyData(kRsaSha256_2048, rsaPub, data, sig); };
+  KeyMemo memo;
+  const Rates sign = alternate([&] { pri.genSignature(pkcs8, kSHA256, data, sig, nullptr, false, 0, &memo); },
+                               rawSign, sslSign);
+  const Rates signDecoding =
+      alternate([&] { pri.genSignature(pkcs8, kSHA256, data, sig, nullptr, false, 0); }, rawSign, sslSign);
+  const Rates verify =
+      alternate([&] { pub.verifySignatureWithCert(cert, data, sig, kSHA256, &memo); }, rawVerify, sslVerify);
+  const Rates verifyDecoding =
+      alternate([&] { pub.verifySignatureWithCert(cert, data, sig, kSHA256); }, rawVerify, sslVerify);
   if (BinStr(osig.data(), 256) != sig) std::printf("signatures differ!\n");
   print("RSA-2048 sign, PKCS#8 (SHA-256)", sign);
+  print("  key decoded on every call", signDecoding);
   print("RSA-2048 verify, certificate", verify);
+  print("  certificate decoded on every call", verifyDecoding);
 
   EVP_MD_CTX_free(c);
   EVP_MD_CTX_free(signTemplate);

@@ -196,6 +196,7 @@ int apiMakeEnvelopedDataFile(TAVO_CTX* ctx, const char* fn, bool embedded, const
   PEnvelopedData ed;
   ed.setSymmetricAlgorithm(alg, kCbc);
   ed.choiceRecipientIdentifier(PEnvelopedData::kIssuerAndSerialNumber);
+  ed.setKeyMemo(apiKeyMemo(ctx));
   ed.setOption(PEnvelopedData::kNoContent);
   if (ctx->nOptions & kOptOaep) ed.setOption(PEnvelopedData::kOaep);
   if (!embedded && (ctx->nOptions & kOptContentInfo)) ed.setOption(PEnvelopedData::kContentInfo);

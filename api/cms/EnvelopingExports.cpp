@@ -31,6 +31,9 @@ int apiSymmetricAlgorithm(int nSymAlg) {
 
 int apiOpenEnvelopedData(TAVO_CTX* ctx, const char* fn, PEnvelopedDataProcess& process, const BinStr& cert,
                          const BinStr& priKey, const BinStr& der) {
+  // The recipient's key decoded once per context, as the crypto interface
+  // keeps it.
+  process.setKeyMemo(apiKeyMemo(ctx));
   if (process.setRecipientIdentifier(cert, priKey) != 0) {
     return failLib(ctx, 1200, fn, "잘못된 인증서 입니다.", process.getErrorMessage().c_str());
   }
@@ -70,6 +73,7 @@ int unknownAlgorithm(TAVO_CTX* ctx, const char* fn) { return fail(ctx, 1800, fn,
 void setUp(TAVO_CTX* ctx, PEnvelopedData& ed, int alg, const TAVO_BINSTR* pTBEData) {
   ed.setSymmetricAlgorithm(alg, kCbc);
   ed.choiceRecipientIdentifier(PEnvelopedData::kIssuerAndSerialNumber);
+  ed.setKeyMemo(apiKeyMemo(ctx));
   if (ctx->nOptions & kOptOaep) ed.setOption(PEnvelopedData::kOaep);
   if (ctx->nOptions & kOptContentInfo) ed.setOption(PEnvelopedData::kContentInfo);
   ed.setContentType(zd::env::kIdData);

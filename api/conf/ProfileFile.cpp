@@ -92,7 +92,7 @@ int ProfileFile::setPath(const char* p) {
   std::memcpy(tempPath + dirLen, kTempName, sizeof kTempName);
   // A directory of that name is no settings file: reading it would find
   // no value and answer as if the file held none.
-  return fileExists(path) && zd::regularFileMode(path) >= 0 ? 0 : 1;
+  return zd::regularFileMode(path) >= 0 ? 0 : 1;
 }
 
 int ProfileFile::readLine(const char* section, const char* key, char* out, int outSize) {

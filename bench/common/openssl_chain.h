@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <ctime>
 #include <string>
 
 namespace zdbench {
@@ -42,8 +43,12 @@ inline X509* makeCert(const char* cn, EVP_PKEY* key, X509* issuer, EVP_PKEY* iss
   X509* c = X509_new();
   X509_set_version(c, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(c), serial);
-  X509_gmtime_adj(X509_getm_notBefore(c), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(c), ca ? 3600L * 24 * 3650 : 3600L * 24 * 365);
+  // Every certificate of a run counts from one moment: a CA made a second
+  // after its root would otherwise outlive it, which the issuer-expiry
+  // rule refuses.
+  static time_t madeAt = time(nullptr);
+  X509_time_adj(X509_getm_notBefore(c), -3600, &madeAt);
+  X509_time_adj(X509_getm_notAfter(c), ca ? 3600L * 24 * 3650 : 3600L * 24 * 365, &madeAt);
   X509_NAME* name = X509_NAME_new();
   X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("KR"), -1, -1, 0);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Bench"), -1, -1, 0);

@@ -43,14 +43,15 @@ int ASN1ObjectIdentifier::setOID(const char* text) {
   if (count < 2 || tooLarge || first > 0xFFFFFFFFu) {
     return ZD_FAIL(cls, "setOID", "nOID", 3, zd::format("Value(%s) is not ASN1 OID Format", text));
   }
-  BinStr v;
+  // Gathered on the stack and stored once: identifiers are set for every
+  // algorithm and attribute of every message made.
+  uint8_t contents[kMaxArcs * 5];
+  int len = 0;
   for (int i = 1; i < count; ++i) {
     uint32_t sub = static_cast<uint32_t>(i == 1 ? first : arcs[i]);
-    uint8_t groups[5];
-    int n = base128(sub, groups);
-    v += BinStr(groups, n);
+    len += base128(sub, contents + len);
   }
-  m_bsValue = v;
+  m_bsValue = BinStr(contents, len);
   return 0;
 }
 

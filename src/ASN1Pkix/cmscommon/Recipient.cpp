@@ -104,7 +104,7 @@ int ridMatches(RRecipientIdentifier& rid, const Identity& me, bool& match, BinSt
 }
 
 KtriFault keyTransRecipientInfo(RTBSCertificate& tbs, const BinStr& cek, const KeyTransport& how, BinStr& out,
-                                BinStr& err) {
+                                BinStr& err, KeyMemo* memo) {
   RSubjectPublicKeyInfo& keyInfo = tbs.getSubjectPublicKeyInfo();
   const BinStr keyInfoDer = keyInfo.toASN1Object();
   RAlgorithmIdentifier keyAlg = keyInfo.getAlgorithm();
@@ -154,7 +154,7 @@ KtriFault keyTransRecipientInfo(RTBSCertificate& tbs, const BinStr& cek, const K
 
   PPublicKey publicKey;
   BinStr encryptedKey;
-  if (publicKey.encrypt(keyInfoDer, cek, encryptedKey, rsa && how.oaep ? kRsaOaepOption : 0) != 0) {
+  if (publicKey.encrypt(keyInfoDer, cek, encryptedKey, rsa && how.oaep ? kRsaOaepOption : 0, memo) != 0) {
     err = publicKey.getErrorMessage();
     return KtriFault::kEncrypt;
   }
@@ -167,7 +167,8 @@ KtriFault keyTransRecipientInfo(RTBSCertificate& tbs, const BinStr& cek, const K
   return KtriFault::kNone;
 }
 
-int decryptContentKey(const BinStr& privateKeyInfo, RKeyTransRecipientInfo& ktri, BinStr& cek, BinStr& err) {
+int decryptContentKey(const BinStr& privateKeyInfo, RKeyTransRecipientInfo& ktri, BinStr& cek, BinStr& err,
+                      KeyMemo* memo) {
   RAlgorithmIdentifier& keyEncAlg = ktri.getKeyEncryptionAlgorithm();
   int option = 0;
   if (keyEncAlg.getAlgorithm() == kRsaOaep) {
@@ -193,7 +194,7 @@ int decryptContentKey(const BinStr& privateKeyInfo, RKeyTransRecipientInfo& ktri
   }
   PPrivateKey privateKey;
   BinStr key;
-  const int rc = privateKey.decrypt(privateKeyInfo, ktri.getEncryptedKey(), key, option);
+  const int rc = privateKey.decrypt(privateKeyInfo, ktri.getEncryptedKey(), key, option, memo);
   if (rc != 0) {
     err = privateKey.getErrorMessage();
     return rc == PPrivateKey::kKeyUndecodable ? rc : static_cast<int>(PPrivateKey::kDecryptFailed);

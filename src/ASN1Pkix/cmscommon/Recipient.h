@@ -9,6 +9,8 @@
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/cms/RRecipientInfo.h"
 
+class KeyMemo;
+
 namespace zd::env {
 
 // IssuerAndSerialNumber of a certificate.  The serial goes over as the
@@ -47,9 +49,11 @@ struct KeyTransport {
 // Steps of keyTransRecipientInfo, for the callers' own codes.
 enum class KtriFault { kNone, kKeyInfo, kKeyId, kRid, kAlgorithm, kEncrypt, kEncode };
 // The KeyTransRecipientInfo (wrapped as RecipientInfo, its DER) carrying cek
-// to the holder of the decoded certificate tbs.
+// to the holder of the decoded certificate tbs.  With a memo (may be null),
+// the public key kept for the same SubjectPublicKeyInfo bytes encrypts, and
+// a key decoded now is kept; likewise for decryptContentKey's private key.
 KtriFault keyTransRecipientInfo(RTBSCertificate& tbs, const BinStr& cek, const KeyTransport& how, BinStr& out,
-                                BinStr& err);
+                                BinStr& err, KeyMemo* memo = nullptr);
 
 // The CEK from a matched KeyTransRecipientInfo with the holder's decrypted
 // PrivateKeyInfo: RSAES-OAEP when the algorithm says so (its parameters must
@@ -57,6 +61,7 @@ KtriFault keyTransRecipientInfo(RTBSCertificate& tbs, const BinStr& cek, const K
 // decode, 2 OAEP parameters other than the defaults, 3 a key-encryption
 // algorithm other than rsaEncryption and RSAES-OAEP, 4108 a key that does
 // not decode, 4116 any other failure of the decryption; with err.
-int decryptContentKey(const BinStr& privateKeyInfo, RKeyTransRecipientInfo& ktri, BinStr& cek, BinStr& err);
+int decryptContentKey(const BinStr& privateKeyInfo, RKeyTransRecipientInfo& ktri, BinStr& cek, BinStr& err,
+                      KeyMemo* memo = nullptr);
 
 }  // namespace zd::env

@@ -129,7 +129,7 @@ int PEnvelopedData::recipientInfoIsKTRI(RTBSCertificate& tbsCert, BinStr& out, c
   how.oaep = (m_ucOption & kOaep) != 0;
   BinStr err;
   // Step numbers of the RecipientInfo's parts.
-  switch (keyTransRecipientInfo(tbsCert, m_bsKey, how, out, err)) {
+  switch (keyTransRecipientInfo(tbsCert, m_bsKey, how, out, err, m_pKeyMemo)) {
     case KtriFault::kNone:
       if (how.byKeyId) m_ucFlags |= 0x4;
       return 0;

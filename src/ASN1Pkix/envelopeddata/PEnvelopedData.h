@@ -20,6 +20,8 @@
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/cms/REnvelopedData.h"
 
+class KeyMemo;
+
 class PEnvelopedData : public PObject {
  public:
   // setOption bits.
@@ -48,6 +50,9 @@ class PEnvelopedData : public PObject {
   // default) or KEK.
   void setRecipientType(int type) { m_nRecipientType = type; }
 
+  // The recipients' public keys are taken from and kept in memo (may be
+  // null: decoded for every recipient); it must outlive this object.
+  void setKeyMemo(KeyMemo* memo) { m_pKeyMemo = memo; }
   // A key-transport recipient: the certificate's DER.
   int addRecipientByCert(const BinStr& certDER);
   // certOrKekId: a certificate's DER, or for a KEK recipient the KEK
@@ -82,4 +87,5 @@ class PEnvelopedData : public PObject {
   std::unique_ptr<RRecipientInfos> m_pRecipientInfos;
   BinStr m_bsContentType;
   BinStr m_bsContent;
+  KeyMemo* m_pKeyMemo = nullptr;
 };

@@ -176,7 +176,7 @@ int PEnvelopedDataProcess::findInKeyTransRecipientInfo(const BinStr& der, bool& 
     return ZD_FAIL(kCls, method, "ktri", 9, ktri.getErrorMessage());
   }
   if (m_bsPrivateKey.isEmpty()) return 0;
-  const int rc = decryptContentKey(m_bsPrivateKey, ktri, m_bsCek, err);
+  const int rc = decryptContentKey(m_bsPrivateKey, ktri, m_bsCek, err, m_pKeyMemo);
   if (rc != 0) {
     static const int kCodes[] = {0, 10, 11, 12};
     const int code = rc <= 3 ? kCodes[rc] : rc;

@@ -28,6 +28,9 @@ class PEnvelopedDataProcess : public PObject {
   // The own certificate and decrypted PrivateKeyInfo (an empty key finds
   // the RecipientInfo but leaves the CEK empty).
   int setRecipientIdentifier(const BinStr& certDER, const BinStr& privateKeyInfo);
+  // The private key is taken from and kept in memo (may be null: decoded
+  // for this message); it must outlive this object.
+  void setKeyMemo(KeyMemo* memo) { m_pKeyMemo = memo; }
   // The own KEK and its identifier, for KEK recipients; empty ones never match.
   void setKEK(const BinStr& kekId, const BinStr& kek) {
     m_bsKekId = kekId;
@@ -69,4 +72,5 @@ class PEnvelopedDataProcess : public PObject {
   BinStr m_bsContentType;
   BinStr m_bsEncryptedContent;
   std::unique_ptr<RCertificateSet> m_pCertSet;
+  KeyMemo* m_pKeyMemo = nullptr;
 };

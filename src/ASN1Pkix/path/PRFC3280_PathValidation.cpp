@@ -39,20 +39,7 @@ std::shared_ptr<PathExtensions> readExtensions(RCertificate& cert) {
 // its CA's subject, a certificate's own two names) are read once per memo.
 int compareNames(PathMemo* memo, const RRDNSequence& a, const RRDNSequence& b) {
   if (!memo) return UDNSettings::CompareByName(a, b);
-  const BinStr first = PathMemo::nameKey("", a), second = PathMemo::nameKey("", b);
-  // Equal bytes: "S" and the bytes once; else "P", the first name's length
-  // in four octets, and both.
-  BinStr key(first == second ? "S" : "P");
-  if (first != second) {
-    const int n = first.getLength();
-    const unsigned char length[4] = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
-                                     static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
-    key += BinStr(length, 4);
-    key += first;
-    key += second;
-  } else {
-    key += first;
-  }
+  const BinStr key = PathMemo::namePairKey(a, b);
   if (const BinStr* found = memo->nameFinding(key)) {
     int rc = 0;
     std::memcpy(&rc, found->data(), sizeof rc);
@@ -61,6 +48,13 @@ int compareNames(PathMemo* memo, const RRDNSequence& a, const RRDNSequence& b) {
   const int rc = UDNSettings::CompareByName(a, b);
   memo->keepNameFinding(key, BinStr(&rc, static_cast<int>(sizeof rc)));
   return rc;
+}
+
+// The parts kept in slot, made there when first asked for; spare when
+// there is no memory to keep them.
+PathSigned& keptParts(std::shared_ptr<PathSigned>& slot, PathSigned& spare) {
+  if (!slot) slot.reset(new (std::nothrow) PathSigned);
+  return slot ? *slot : spare;
 }
 
 bool isSelfIssued(PathMemo* memo, RCertificate& cert) {
@@ -335,6 +329,14 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
     candidates = memo.keepIssuerCandidates(keyId, std::move(positions));
   };
   findCandidates();
+  // A self-issued candidate's own signature, what it reads kept for its
+  // bundle position.
+  auto verifyOwnSignature = [&](int k, RCertificate& candidate, const BinStr& der, BinStr& why) {
+    PathSigned spare;
+    PathSigned& parts = keptParts(memo.signedParts()[k], spare);
+    workingKey(candidate, parts);
+    return verifySignedBy(&memo, parts.spki, candidate, der, parts, why);
+  };
   bool root = false;
   // Nothing remembers which candidates were taken: a loop among the bundle's
   // certificates ends through the examination budget.
@@ -390,9 +392,7 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
       BinStr selfWhy;
       if (selfIssued[k] == 1) {
         const BinStr& rootDer = path.back();
-        if (memo.rootVerified(rootDer) ||
-            (selfRc = verifySignedBy(&memo, candidate.getTBSCertificate().getSubjectPublicKeyInfo().toASN1Object(),
-                                     candidate, rootDer, selfWhy)) == 0) {
+        if (memo.rootVerified(rootDer) || (selfRc = verifyOwnSignature(k, candidate, rootDer, selfWhy)) == 0) {
           memo.keepVerifiedRoot(rootDer);
           root = true;
           break;
@@ -447,11 +447,18 @@ int PRFC3280_PathValidation::composeCertPath(const BinStr& endEntityDer, const B
   m_selfIssued.assign(static_cast<size_t>(n), -1);
   m_extensions.clear();
   m_extensions.resize(n);
+  m_signed.clear();
+  m_signed.resize(n);
   for (int j = 0; j < n; ++j) {
     m_pCertInfo[j].m_bsCert = path[n - 1 - j];
     const int k = pathIndex[n - 1 - j];
     m_decoded[j] = k < 0 ? endEntity : decoded[k];
     m_extensions[j] = k < 0 ? endEntityExts : extensions[k];
+    // What validation reads for its signature checks is kept with the
+    // certificate in the memo, for the next path through it.
+    std::shared_ptr<PathSigned>& parts = k < 0 ? ee->signedParts : memo.signedParts()[k];
+    if (!parts) parts.reset(new (std::nothrow) PathSigned);
+    m_signed[j] = parts;
     if (k >= 0) m_selfIssued[j] = selfIssued[k];
   }
   m_nCertCount = n;
@@ -548,6 +555,10 @@ const PathExtensions* PRFC3280_PathValidation::extensionsAt(int i, RCertificate&
   return slot.get();
 }
 
+PathSigned& PRFC3280_PathValidation::signedAt(int i, PathSigned& spare) {
+  return keptParts(m_signed[i], spare);
+}
+
 bool PRFC3280_PathValidation::selfIssuedAt(int i, RCertificate& cert) {
   signed char& known = m_selfIssued[i];
   if (known < 0) known = isSelfIssued(m_pMemo, cert) ? 1 : 0;
@@ -625,11 +636,12 @@ int PRFC3280_PathValidation::initialization() {
   }
   RCertificate& cert = *decoded;
   RTBSCertificate& tbs = cert.getTBSCertificate();
-  RSubjectPublicKeyInfo& spki = tbs.getSubjectPublicKeyInfo();
-  m_bsWorkingPublicKey = spki.toASN1Object();
-  if (spki.getStatus() != 0) {
-    return ZD_FAIL(kCls, "initialization", "pPubKeyInfo", 2, spki.getErrorMessage());
+  PathSigned spare;
+  PathSigned& parts = signedAt(m_nIndex, spare);
+  if (!workingKey(cert, parts)) {
+    return ZD_FAIL(kCls, "initialization", "pPubKeyInfo", 2, tbs.getSubjectPublicKeyInfo().getErrorMessage());
   }
+  m_bsWorkingPublicKey = parts.spki;
   m_pWorking_issuer_name.reset(new (std::nothrow) RRDNSequence);
   if (!m_pWorking_issuer_name) {
     return ZD_FAIL(kCls, "initialization", "m_pWorking_issuer_name", 3, "The memory allocation is failed.");
@@ -684,7 +696,8 @@ int PRFC3280_PathValidation::basicCertProcess() {
   RTBSCertificate& tbs = cert.getTBSCertificate();
   if (!reduced) {
     BinStr why;
-    if (verifySignedBy(m_pMemo, m_bsWorkingPublicKey, cert, info.m_bsCert, why) != 0) {
+    PathSigned spare;
+    if (verifySignedBy(m_pMemo, m_bsWorkingPublicKey, cert, info.m_bsCert, signedAt(m_nIndex, spare), why) != 0) {
       return ZD_FAIL(kCls, "basicCertProcess", "pubKey", 2, why);
     }
   }
@@ -821,11 +834,12 @@ int PRFC3280_PathValidation::prepareForTheNextCert() {
   }
   RTBSCertificate& tbs = cert.getTBSCertificate();
   *m_pWorking_issuer_name = tbs.getSubject();
-  RSubjectPublicKeyInfo& spki = tbs.getSubjectPublicKeyInfo();
-  m_bsWorkingPublicKey = spki.toASN1Object();
-  if (spki.getStatus() != 0) {
-    return ZD_FAIL(kCls, "prepareForTheNextCert", "pPubKeyInfo", 4, spki.getErrorMessage());
+  PathSigned spare;
+  PathSigned& parts = signedAt(m_nIndex, spare);
+  if (!workingKey(cert, parts)) {
+    return ZD_FAIL(kCls, "prepareForTheNextCert", "pPubKeyInfo", 4, tbs.getSubjectPublicKeyInfo().getErrorMessage());
   }
+  m_bsWorkingPublicKey = parts.spki;
   if (m_nMode == 2) return 0;
   if (!info.m_bsNameConstraints.isEmpty()) {
     RNameConstraints nc;
@@ -956,8 +970,8 @@ int PRFC3280_PathValidation::validateValidity() {
                               localTimeText(info.m_tNotAfter).c_str(),
                               localTimeText(m_pCertInfo[m_nIndex - 1].m_tNotAfter).c_str()));
   }
-  const BinStr now = localTimeText(t);
   if (t < info.m_tNotBefore) {
+    const BinStr now = localTimeText(t);
     const BinStr when = localTimeText(info.m_tNotBefore);
     BinStr text;
     text.format(zd::path::text(last ? zd::path::kNotYetValidLast : zd::path::kNotYetValidIssuer).c_str(),
@@ -967,6 +981,7 @@ int PRFC3280_PathValidation::validateValidity() {
                    zd::format("The ValidationTime(%s) is before the notBeforeTime(%s)", now.c_str(), when.c_str()));
   }
   if (t > info.m_tNotAfter) {
+    const BinStr now = localTimeText(t);
     const BinStr when = localTimeText(info.m_tNotAfter);
     BinStr text;
     text.format(zd::path::text(last ? zd::path::kExpiredLast : zd::path::kExpiredIssuer).c_str(), when.c_str(),

@@ -32,6 +32,7 @@ class PathMemo;
 struct PathAuthorityKey;
 struct PathSubjectKey;
 struct PathExtensions;
+struct PathSigned;
 class RGeneralSubtrees;
 
 // One certificate of a composed path and the extension values read from it
@@ -163,10 +164,19 @@ class PRFC3280_PathValidation : public PObject {
   // The extensions of the certificate at position i (cert, decoded), read
   // once per position; null without memory.
   const PathExtensions* extensionsAt(int i, RCertificate& cert);
+  // What the signature checks read from the certificate at position i,
+  // kept once per path (path building hands over what it read); spare
+  // when there is no memory to keep it.
+  PathSigned& signedAt(int i, PathSigned& spare);
+  // The working key the certificate hands on (parts.spki, once encoded);
+  // false when the SubjectPublicKeyInfo does not encode.
+  static bool workingKey(RCertificate& cert, PathSigned& parts);
   // 0 when the signature of cert, decoded from der, verifies with the
-  // SubjectPublicKeyInfo spki; err := the reason otherwise.  memo (or null)
-  // keeps the key as read for the key operations.
-  static int verifySignedBy(PathMemo* memo, const BinStr& spki, RCertificate& cert, const BinStr& der, BinStr& err);
+  // SubjectPublicKeyInfo spki; err := the reason otherwise.  parts keeps
+  // what is read from cert for the next check; memo (or null) keeps the
+  // key as read for the key operations.
+  static int verifySignedBy(PathMemo* memo, const BinStr& spki, RCertificate& cert, const BinStr& der,
+                            PathSigned& parts, BinStr& err);
   int rootIsAnchor(bool& trusted, const char* method);
   void fail(int detailed, int text);
   void failText(int detailed, const BinStr& text);
@@ -195,6 +205,7 @@ class PRFC3280_PathValidation : public PObject {
   std::vector<std::shared_ptr<RCertificate>> m_decoded;  // per position, decoded on first use
   std::vector<signed char> m_selfIssued;                 // per position; -1 not yet known
   std::vector<std::shared_ptr<PathExtensions>> m_extensions;  // per position, read on first use
+  std::vector<std::shared_ptr<PathSigned>> m_signed;          // per position
   PathMemo* m_pMemo = nullptr;
   PathCertInfo m_emptyInfo;
 };

@@ -2,12 +2,14 @@
 // depends only on bytes: the last bundle of CA certificates decoded (with
 // each certificate decoded once, when first examined), and the roots whose
 // self-signature was found valid, what names of certificates were found
-// to be, the CAs' keys as the key operations take them, and the last
-// end-entity certificates decoded.  Each entry is keyed by the full bytes it
+// to be, the CAs' keys as the key operations take them, the last
+// end-entity certificates decoded, and what the signature checks read
+// from each certificate (not their verdicts).  Each entry is keyed by the full bytes it
 // came from, so other bytes (a changed byte too) are decoded and checked
 // afresh; what depends on the time or on revocation is never kept.  The
 // owner keeps one per context; it is not shared between threads.
 #pragma once
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -84,6 +86,20 @@ struct PathExtensions {
   }
 };
 
+// What the signature checks take from a certificate: its signed part as it
+// stands in the certificate's bytes, the signature and the hash its
+// algorithm names; and the SubjectPublicKeyInfo it hands on as the working
+// key.  Each is filled when it first reads without failure; one that fails
+// is read afresh when asked again, so its failure is told as the first time.
+struct PathSigned {
+  bool signedRead = false;
+  BinStr tbs;
+  BinStr signature;
+  int hashAlg = 0;
+  bool keyRead = false;
+  BinStr spki;
+};
+
 class PathMemo {
  public:
   // An unkeyed memo keeps nothing between calls (and copies no bytes to
@@ -103,6 +119,7 @@ class PathMemo {
       m_authorityKeys.clear();
       m_subjectKeys.clear();
       m_extensions.clear();
+      m_signed.clear();
       m_candidates.clear();
       if (m_keyed) m_bundleDer = caPubsDer;
       const int rc = m_caPubs.fromASN1Object(caPubsDer);
@@ -113,6 +130,7 @@ class PathMemo {
       m_authorityKeys.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_subjectKeys.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_extensions.resize(static_cast<size_t>(m_caPubs.getCount()));
+      m_signed.resize(static_cast<size_t>(m_caPubs.getCount()));
       m_bundleOk = true;
     }
     out = &m_caPubs;
@@ -130,6 +148,8 @@ class PathMemo {
   std::vector<std::shared_ptr<PathAuthorityKey>>& authorityKeys() { return m_authorityKeys; }
   std::vector<std::shared_ptr<PathSubjectKey>>& subjectKeys() { return m_subjectKeys; }
   std::vector<std::shared_ptr<PathExtensions>>& extensions() { return m_extensions; }
+  // Per bundle position, once made: what its signature checks read.
+  std::vector<std::shared_ptr<PathSigned>>& signedParts() { return m_signed; }
   // The decoding error text of the last bundle that did not decode.
   BinStr& bundleError() { return m_caPubs.getErrorMessage(); }
 
@@ -140,16 +160,41 @@ class PathMemo {
   // kind, then the bytes of the name's RDNs one after another (TLVs, so
   // they tell the RDNs apart).
   static BinStr nameKey(const char* kind, const RRDNSequence& name) {
-    BinStr key(kind);
-    for (int i = 0; i < name.getCount(); ++i) name.view(i).appendTo(key);
+    BinStr key;
+    const int kindLength = static_cast<int>(std::strlen(kind));
+    if (key.reserve(kindLength + rdnBytes(name)) != 0) return BinStr(kind);
+    key.writeAt(0, kind, kindLength);
+    appendRdns(key, name);
+    return key;
+  }
+  // The key of a comparison of two names: "S" and the bytes once where
+  // both names' bytes are the same; else "P", the first name's length in
+  // four octets, and both.
+  static BinStr namePairKey(const RRDNSequence& a, const RRDNSequence& b) {
+    const int first = rdnBytes(a), second = rdnBytes(b);
+    bool same = first == second && a.getCount() == b.getCount();
+    for (int i = 0; same && i < a.getCount(); ++i) same = a.view(i).sameBytes(b.view(i));
+    BinStr key;
+    if (key.reserve(same ? 1 + first : 5 + first + second) != 0) return BinStr();
+    if (same) {
+      key.writeAt(0, "S", 1);
+    } else {
+      const unsigned char head[5] = {'P', static_cast<unsigned char>(first >> 24),
+                                     static_cast<unsigned char>(first >> 16), static_cast<unsigned char>(first >> 8),
+                                     static_cast<unsigned char>(first)};
+      key.writeAt(0, head, 5);
+    }
+    appendRdns(key, a);
+    if (!same) appendRdns(key, b);
     return key;
   }
   const BinStr* nameFinding(const BinStr& key) const {
+    if (key.isEmpty()) return nullptr;
     const auto* f = m_nameFindings.find([&](const auto& f) { return f.first == key; });
     return f ? &f->second : nullptr;
   }
   void keepNameFinding(const BinStr& key, const BinStr& finding) {
-    if (!m_keyed || nameFinding(key)) return;
+    if (!m_keyed || key.isEmpty() || nameFinding(key)) return;
     m_nameFindings.keep({key, finding});
   }
   // An end-entity certificate decoded, with its extensions and what its
@@ -160,6 +205,7 @@ class PathMemo {
     std::shared_ptr<RCertificate> cert;
     std::shared_ptr<PathExtensions> extensions;
     std::shared_ptr<PathAuthorityKey> authorityKey;
+    std::shared_ptr<PathSigned> signedParts;
   };
   std::shared_ptr<EndEntity> endEntity(const BinStr& der) const {
     const auto* e = m_endEntities.find([&](const auto& e) { return e->der == der; });
@@ -209,6 +255,18 @@ class PathMemo {
   }
 
  private:
+  static int rdnBytes(const RRDNSequence& name) {
+    size_t n = 0;
+    for (int i = 0; i < name.getCount(); ++i) n += name.view(i).remaining();
+    return static_cast<int>(n);
+  }
+  static void appendRdns(BinStr& key, const RRDNSequence& name) {
+    for (int i = 0; i < name.getCount(); ++i) {
+      const BinStr rdn = name.view(i).view();
+      key.writeAt(key.getLength(), rdn.data(), rdn.getLength());
+    }
+  }
+
   static constexpr size_t kMaxNames = 64;
   static constexpr size_t kMaxKeys = 16;
   static constexpr size_t kMaxEndEntities = 4;
@@ -224,6 +282,7 @@ class PathMemo {
   std::vector<std::shared_ptr<PathAuthorityKey>> m_authorityKeys;
   std::vector<std::shared_ptr<PathSubjectKey>> m_subjectKeys;
   std::vector<std::shared_ptr<PathExtensions>> m_extensions;
+  std::vector<std::shared_ptr<PathSigned>> m_signed;
   BoundedList<BinStr, kMaxRoots> m_verifiedRoots;
   BoundedList<std::shared_ptr<EndEntity>, kMaxEndEntities> m_endEntities;
   BoundedList<VerifyKey, kMaxKeys> m_keys;

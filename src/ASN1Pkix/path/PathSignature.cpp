@@ -11,18 +11,15 @@ namespace {
 
 const char* const kCls = "PRFC3280_PathValidation";
 
-}  // namespace
-
-// The tbsCertificate is verified exactly as it stands in der, the bytes
-// cert was decoded from whole, and the algorithm outside the signed part
-// must be the one inside it (RFC 5280 4.1.1.2): otherwise the unsigned one
-// could be changed at will.
-int PRFC3280_PathValidation::verifySignedBy(PathMemo* memo, const BinStr& spki, RCertificate& cert, const BinStr& der,
-                                            BinStr& err) {
-  const char* method = "verifySignedBy";
+// The steps of the check that depend on cert alone: the tbsCertificate is
+// verified exactly as it stands in der, the bytes cert was decoded from
+// whole, and the algorithm outside the signed part must be the one inside
+// it (RFC 5280 4.1.1.2): otherwise the unsigned one could be changed at
+// will.
+int readSigned(RCertificate& cert, const BinStr& der, PathSigned& parts, BinStr& err) {
   PObject report;
   auto failed = [&](int code, const char* var, const BinStr& inner) {
-    report.setErrorInfo(__FILE__, __LINE__, kCls, method, var, code, ::zd::errorInner(inner));
+    report.setErrorInfo(__FILE__, __LINE__, kCls, "verifySignedBy", var, code, ::zd::errorInner(inner));
     err = report.getErrorMessage();
     return code;
   };
@@ -40,7 +37,37 @@ int PRFC3280_PathValidation::verifySignedBy(PathMemo* memo, const BinStr& spki, 
   }
   const BinStr signature(cert.getSignature());
   if (cert.getStatus() != 0) return failed(6, "cert", cert.getErrorMessage());
-  const BinStr tbs = seq.viewComponent(0).copy();
+  parts.tbs = seq.viewComponent(0).copy();
+  parts.signature = signature;
+  parts.hashAlg = hashAlg;
+  parts.signedRead = true;
+  return 0;
+}
+
+}  // namespace
+
+bool PRFC3280_PathValidation::workingKey(RCertificate& cert, PathSigned& parts) {
+  if (parts.keyRead) return true;
+  RSubjectPublicKeyInfo& spki = cert.getTBSCertificate().getSubjectPublicKeyInfo();
+  parts.spki = spki.toASN1Object();
+  parts.keyRead = spki.getStatus() == 0;
+  return parts.keyRead;
+}
+
+int PRFC3280_PathValidation::verifySignedBy(PathMemo* memo, const BinStr& spki, RCertificate& cert, const BinStr& der,
+                                            PathSigned& parts, BinStr& err) {
+  if (!parts.signedRead) {
+    if (const int rc = readSigned(cert, der, parts, err)) return rc;
+  }
+  PObject report;
+  auto failed = [&](int code, const char* var, const BinStr& inner) {
+    report.setErrorInfo(__FILE__, __LINE__, kCls, "verifySignedBy", var, code, ::zd::errorInner(inner));
+    err = report.getErrorMessage();
+    return code;
+  };
+  const int hashAlg = parts.hashAlg;
+  const BinStr& tbs = parts.tbs;
+  const BinStr& signature = parts.signature;
   PPublicKey key;
   // Without a hash the key operations choose one: that key is not kept.
   if (!memo || hashAlg == 0) {

@@ -288,14 +288,11 @@ int PSignedData::addSignerInfo(const BinStr& certDER, const BinStr& privateKeyIn
   if (cert.getStatus() != 0) {
     return ZD_FAIL(kCls, method, "cert", 2, cert.getErrorMessage());
   }
-  RSubjectPublicKeyInfo& pSubjectPublicKeyInfo = cert.getTBSCertificate().getSubjectPublicKeyInfo();
-  const BinStr spki = pSubjectPublicKeyInfo.toASN1Object();
-  if (pSubjectPublicKeyInfo.getStatus() != 0) {
-    return ZD_FAIL(kCls, method, "pSubjectPublicKeyInfo", 3, pSubjectPublicKeyInfo.getErrorMessage());
-  }
+  // The certificate itself gives a KCDSA key its public part, and names
+  // the pair in the key memo.
   PPrivateKey privateKey;
   BinStr signature;
-  int rc = privateKey.genSignature(privateKeyInfoDER, hashAlgorithm(), tbs, signature, &spki, false, 0);
+  int rc = privateKey.genSignature(privateKeyInfoDER, hashAlgorithm(), tbs, signature, &certDER, true, 0, m_pKeyMemo);
   if (rc != 0) {
     return ZD_FAIL(kCls, method, "privateKey", rc, privateKey.getErrorMessage());
   }
@@ -305,9 +302,8 @@ int PSignedData::addSignerInfo(const BinStr& certDER, const BinStr& privateKeyIn
   return 0;
 }
 
-int PSignedData::addSignerInfo(const RTBSCertificate& tbsCertIn, const BinStr& signature) {
+int PSignedData::addSignerInfo(RTBSCertificate& pTBSCert, const BinStr& signature) {
   const char* method = "addSignerInfo";
-  RTBSCertificate pTBSCert(tbsCertIn);
   RSignerInfo signerInfo;
   if (signerInfo.setVersion(1) != 0) {
     return ZD_FAIL(kCls, method, "signerInfo", 10, signerInfo.getErrorMessage());

@@ -18,6 +18,8 @@
 #include "src/ASN1Pkix/RCertificate.h"
 #include "src/ASN1Pkix/cms/RSignedData.h"
 
+class KeyMemo;
+
 class PSignedData : public PObject {
  public:
   // setOption bits.
@@ -50,6 +52,9 @@ class PSignedData : public PObject {
   // adds one more signer; content is used for a detached message.
   int setSignedData(const BinStr& der, const BinStr* content);
 
+  // The keys addSignerCert decodes are taken from and kept in memo (may be
+  // null: decoded on every call); it must outlive this object.
+  void setKeyMemo(KeyMemo* memo) { m_pKeyMemo = memo; }
   // privateKeyInfo: the decrypted PKCS#8 PrivateKeyInfo (hashAlg 0: SHA-1).
   int addSignerCert(const BinStr& certDER, const BinStr& privateKeyInfoDER, int hashAlg);
   // A SEQUENCE OF Certificate; certificates already carried are skipped.
@@ -73,7 +78,8 @@ class PSignedData : public PObject {
   int addAlgToDigestAlgorithmIdentifiers(const BinStr& digestOID);
   int makeSignedAttrs(BinStr digest, BinStr& out);
   int addSignerInfo(const BinStr& certDER, const BinStr& privateKeyInfoDER);
-  int addSignerInfo(const RTBSCertificate& tbsCert, const BinStr& signature);
+  // tbsCert is read, not kept (its getters decode in place).
+  int addSignerInfo(RTBSCertificate& tbsCert, const BinStr& signature);
   int getPureSigendData(const BinStr& der, BinStr& out);
   // DER SET OF order of attributes: whole encodings compared as octet
   // strings, the shorter one padded with zero octets; equal ones keep their
@@ -101,6 +107,7 @@ class PSignedData : public PObject {
   BinStr m_bsContentType;
   BinStr m_bsContent;
   BinStr m_bsSignerCert;
+  KeyMemo* m_pKeyMemo = nullptr;
   uint8_t m_ucContentFlags = 0;
   uint8_t m_ucAttrFlags = 0;
   uint8_t m_ucOption = 0;

@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "api/ApiContext.h"
+#include "api/CheckMemo.h"
 #include "api/zadadod_ed.h"
 #include "cms_exports_c.h"
 #include "cms_fixture.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 
@@ -460,6 +463,47 @@ TEST(CmsExports, AddedSignerVerifiesBesideTheFirst) {
   Bin in(opensslSigned(signerArgs(f.signer1) + " -nodetach")), cert(f.signer2.cert), key(f.signer2.pkcs8), both;
   ASSERT_EQ(TAVO_CMS_MakeSignedDataWithAddSigner(c.p, cert.p(), key.p(), in.p(), nullptr, both.p()), 0) << c.err();
   EXPECT_EQ(opensslVerify(both.bytes()), 0);
+}
+
+// A context decodes a signer's certificate and key once: signing again
+// with the same pair takes the checks that passed and the key kept from the
+// first call (and its signatures still verify), another signer's are its
+// own, and the signing export of the crypto interface finds what the CMS
+// exports kept for the same pair.  A check that failed is made, and fails,
+// again.
+TEST(CmsExports, SignersKeyAndChecksAreKeptPerContext) {
+  const cmstest::Fixture& f = fixture();
+  Ctx c;
+  auto decoded = [&] { return c.p->pKeyMemo ? c.p->pKeyMemo->decoded() : 0; };
+  auto checked = [&] { return c.p->pCheckMemo ? c.p->pCheckMemo->checked() : 0; };
+  Bin msg;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(sign(c, f.signer1, kContent, nullptr, msg), 0) << c.err();
+    EXPECT_EQ(opensslVerify(msg.bytes()), 0);
+    EXPECT_EQ(decoded(), 1);
+    EXPECT_EQ(checked(), 3);  // signing usage, the pair, the certificate's hash
+  }
+  Bin cert(f.signer2.cert), key(f.signer2.pkcs8), both;
+  ASSERT_EQ(TAVO_CMS_MakeSignedDataWithAddSigner(c.p, cert.p(), key.p(), msg.p(), nullptr, both.p()), 0) << c.err();
+  EXPECT_EQ(opensslVerify(both.bytes()), 0);
+  EXPECT_EQ(decoded(), 2);
+  EXPECT_EQ(checked(), 6);
+  Bin cert1(f.signer1.cert), key1(f.signer1.pkcs8), data(kContent), sig;
+  ASSERT_EQ(TAVO_CRYPT_Sign(c.p, cert1.p(), key1.p(), TAVO_HASH_SHA256, data.p(), sig.p()), 0) << c.err();
+  EXPECT_EQ(TAVO_CRYPT_Verify(c.p, cert1.p(), TAVO_HASH_SHA256, data.p(), sig.p()), 0) << c.err();
+  EXPECT_EQ(decoded(), 3);  // the certificate's public key, for the verification
+  EXPECT_EQ(checked(), 6);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Bin out;
+    EXPECT_TRUE(failedWith(c, TAVO_CMS_MakeSignedData(c.p, cert1.p(), key.p(), data.p(), nullptr, out.p()), 1814,
+                           "TAVO_CMS_MakeSignedData", "키쌍이 맞는지 확인하세요."));
+    Bin noSign(f.noSign.cert), noSignKey(f.noSign.pkcs8);
+    EXPECT_TRUE(failedWith(c, TAVO_CMS_MakeSignedData(c.p, noSign.p(), noSignKey.p(), data.p(), nullptr, out.p()),
+                           1510, "TAVO_CMS_MakeSignedData", "서명용 인증서가 아닙니다."));
+  }
+  EXPECT_EQ(checked(), 6);  // the failures were not kept
 }
 
 // Inputs are read where they lie during the call: one record given as both

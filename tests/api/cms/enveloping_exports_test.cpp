@@ -14,6 +14,7 @@
 #include "api/ApiContext.h"
 #include "api/zadadod_ed.h"
 #include "cms_fixture.h"
+#include "src/ASN1Pkix/keys/KeyMemo.h"
 #include "tests/api/api_bin.h"
 #include "tests/api/api_ctx.h"
 
@@ -121,6 +122,34 @@ TEST(EnvelopingExports, OpensslOpensWhatWeEncrypt) {
     EXPECT_EQ(sessionKey(c).size(), static_cast<size_t>(k.keyLength));
     EXPECT_EQ(c.p->nSessionMode, 4);
   }
+}
+
+// A context decodes a recipient's keys once: enveloping for and opening as
+// the same holder again takes the public and the private key kept from the
+// first round (openssl still opens the message), and another holder's keys
+// are decoded as their own.
+TEST(EnvelopingExports, RecipientsKeysAreDecodedOncePerContext) {
+  const cmstest::Fixture& f = fixture();
+  Ctx c;
+  ASSERT_EQ(TAVO_API_SetOption(c.p, 0x21), 0);
+  auto decoded = [&] { return c.p->pKeyMemo ? c.p->pKeyMemo->decoded() : 0; };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Bin msg, out;
+    ASSERT_EQ(makeEnveloped(c, f.recipient, kContent, kSeed, msg), 0) << c.err();
+    Bytes content;
+    ASSERT_EQ(opensslDecrypt(msg.bytes(), f.recipient, &content), 0);
+    EXPECT_EQ(content, kContent);
+    ASSERT_EQ(openEnveloped(c, f.recipient, msg.bytes(), out), 0) << c.err();
+    EXPECT_EQ(out.bytes(), kContent);
+    EXPECT_EQ(decoded(), 2);
+  }
+  Bin other, out;
+  ASSERT_EQ(makeEnveloped(c, f.noKeyUsage, kContent, kSeed, other), 0) << c.err();
+  EXPECT_EQ(openEnveloped(c, f.recipient, other.bytes(), out), 1507);
+  ASSERT_EQ(openEnveloped(c, f.noKeyUsage, other.bytes(), out), 0) << c.err();
+  EXPECT_EQ(out.bytes(), kContent);
+  EXPECT_EQ(decoded(), 4);
 }
 
 // One message for three certificates: each holder opens it with openssl

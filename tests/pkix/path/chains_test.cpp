@@ -158,6 +158,22 @@ Outcome validate(Pki& pki, const std::string& ee, const std::vector<std::string>
   return out;
 }
 
+// ee's path through bundle to the root, validated at kNow with memo (or
+// null): verifyCert's code, or 1000 + composeCertPath's; result and trail
+// (when given) := the detailed result and the trail.
+int validateEndEntity(Pki& pki, PathMemo* memo, const BinStr& ee, const BinStr& bundle, int* result, BinStr* trail) {
+  PRFC3280_PathValidation v;
+  v.setMemo(memo);
+  const int built = v.composeCertPath(ee, bundle);
+  if (built != 0) return 1000 + built;
+  v.addTrustAnchor(pki.der("root"));
+  v.setValidationTime(kNow);
+  const int rc = v.verifyCert(0);
+  if (result) *result = v.getResultCode();
+  if (trail) *trail = v.getErrorMessage();
+  return rc;
+}
+
 bool opensslAccepts(Pki& pki, const std::string& ee, const std::vector<std::string>& cas, const Settings& s = {}) {
   std::string untrusted = pki.dir() + "/untrusted.pem";
   std::string cat = "cat /dev/null";
@@ -831,14 +847,9 @@ TEST_F(Chains, KeptNamesAndExtensionsAnswerAsFreshOnes) {
   b.addComponent(pki->der("root"));
   const BinStr bundle(b.toASN1Object());
   auto run = [&](PathMemo* memo, const BinStr& ee) {
-    PRFC3280_PathValidation v;
-    v.setMemo(memo);
-    const int built = v.composeCertPath(ee, bundle);
-    if (built != 0) return 1000 + built;
-    v.addTrustAnchor(pki->der("root"));
-    v.setValidationTime(kNow);
-    const int rc = v.verifyCert(0);
-    return rc != 0 && v.getResultCode() != 0 ? v.getResultCode() : rc;
+    int result = 0;
+    const int rc = validateEndEntity(*pki, memo, ee, bundle, &result, nullptr);
+    return rc != 0 && result != 0 ? result : rc;
   };
   const std::vector<BinStr> ees = {pki->der("kin"), pki->der("kout"), pki->der("kin"),  pki->der("knone"),
                                    changed,         pki->der("kout"), pki->der("knone"), pki->der("kin")};
@@ -853,6 +864,63 @@ TEST_F(Chains, KeptNamesAndExtensionsAnswerAsFreshOnes) {
   EXPECT_EQ(4103, kept[3]);  // so is the one in subjectAltName
   EXPECT_NE(0, kept[4]);
   EXPECT_EQ(0, kept[7]);
+}
+
+// What the signature checks read from a certificate is kept with it in the
+// memo: a certificate they refuse (the outer algorithm not the inner one,
+// an algorithm without a hash we know, a signature that does not verify)
+// is refused again with the same code and trail, and a good one beside it
+// still validates.
+TEST_F(Chains, KeptSignaturePartsAnswerAsFreshOnes) {
+  pki->issue("sca", "/C=KR/O=Gov/CN=Signing CA", 1, "root", kCaExt);
+  pki->issue("see", "/C=KR/O=Gov/CN=Signed EE", 2, "sca", kEeExt);
+  const BinStr good(pki->der("see"));
+  // sha256WithRSAEncryption, once inside the signed part and once after it.
+  static const char kSha256Rsa[] = "\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x01\x0b";
+  const int inner = good.find(kSha256Rsa, 11);
+  ASSERT_GT(inner, 0);
+  const int outer = inner + 11 + BinStr::viewOf(good, good.data() + inner + 11, good.getLength() - inner - 11)
+                                     .find(kSha256Rsa, 11);
+  ASSERT_GT(outer, inner + 11);
+  auto changed = [&](std::vector<std::pair<int, unsigned char>> edits) {
+    BinStr c(good);
+    for (const auto& e : edits) c.setAt(e.first, e.second);
+    return c;
+  };
+  unsigned char last = 0;
+  good.getAt(good.getLength() - 1, &last);
+  const std::vector<BinStr> ees = {
+      good,
+      changed({{outer + 10, 0x05}}),                      // outer sha1WithRSAEncryption
+      changed({{inner + 10, 0x7f}, {outer + 10, 0x7f}}),  // an algorithm of no hash we know
+      changed({{good.getLength() - 1, static_cast<unsigned char>(last ^ 1)}}),
+  };
+  ASN1Sequence b;
+  b.addComponent(pki->der("sca"));
+  b.addComponent(pki->der("root"));
+  const BinStr bundle(b.toASN1Object());
+  auto run = [&](PathMemo* memo, const BinStr& ee, BinStr& trail) {
+    return validateEndEntity(*pki, memo, ee, bundle, nullptr, &trail);
+  };
+  // The trail of a check through kept keys names the memo's own step, so
+  // each round is held to the first round's trail through the memo.
+  PathMemo memo;
+  std::vector<BinStr> firstTrails(ees.size());
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < ees.size(); ++i) {
+      BinStr fresh, kept;
+      const int expected = run(nullptr, ees[i], fresh);
+      EXPECT_EQ(expected, run(&memo, ees[i], kept)) << "end entity " << i << ", round " << round;
+      if (round == 0) firstTrails[i] = kept;
+      EXPECT_EQ(firstTrails[i], kept) << "end entity " << i << "\n" << kept.c_str();
+      EXPECT_EQ(i == 0 ? 0 : 6, expected) << "end entity " << i;
+    }
+  }
+  BinStr trail;
+  run(&memo, ees[1], trail);
+  EXPECT_NE(-1, trail.find("The signatureAlgorithm differs from the signature in tbsCertificate."));
+  run(&memo, ees[2], trail);
+  EXPECT_NE(-1, trail.find("getHashAlgFromSignAlg"));
 }
 
 }  // namespace
