@@ -628,7 +628,8 @@ bool secretModulus(const BigNum* m) { return validModulus(m) && BN_IsOdd(m); }
 
 // The fixed windows of two exponentiations at once, over sides of one
 // kernel with tables filled: mul2(p1, q1, p2, q2) sets p1 = p1 q1 and p2 =
-// p2 q2 (squares where q is p) with the products of both interleaved.
+// p2 q2 (squares where q is p), the products of both interleaved where the
+// kernel gains by it.
 template <class Num, class Side, class Mul2>
 void fixedWindow2(Side* s1, const SecretExponent& x1, Side* s2, const SecretExponent& x2, Mul2 mul2) {
   struct Pair {
@@ -649,9 +650,9 @@ void fixedWindow2(Side* s1, const SecretExponent& x1, Side* s2, const SecretExpo
   s2->acc = acc.b;
 }
 
-// Two exponentiations by secret exponents of one window count with the
-// products of both interleaved, where both moduli have one size for the
-// kernel; false (nothing computed) otherwise.  One function per kernel, so
+// Two exponentiations by secret exponents of one window count in one
+// schedule (the vector kernel interleaves their products), where both
+// moduli have one size for the kernel; false (nothing computed) otherwise.  One function per kernel, so
 // that neither carries the other's tables in its frame.
 __attribute__((noinline)) bool expSecretPairVectors(BigNum* r1, const SecretExponent& x1, const BigNum* a1,
                                                     const BigNum* m1, BigNum* r2, const SecretExponent& x2,

@@ -182,87 +182,8 @@ struct AdxRow {
 // The fixed widths of the RSA sizes (512- to 4096-bit moduli and their
 // halves) get whole products and squares of their own, each row unrolled
 // by the assembler.  Offsets into the operands count up in the assembler
-// symbols zdo, zdb, zda and zdt, so no pointer moves and the rows keep the
-// words they work on in registers.
-
-// One row of a product with its reduction (t = (t + a b_i + q N) / 2^64,
-// q chosen so that the division is exact), both over blocks of four words:
-// the words of t + a b_i stay in u0..u3 while the block's words of q N are
-// added to them; within each half the products' high words ride the carry
-// flag and the sums the overflow flag.  Each half ends its block by adding
-// both flags into its carry word, which cannot overflow (four words of a
-// sum of a product and two lower terms stay below 2^320), and the next half
-// clears the flags afresh (xor), so that it waits on the words it adds and
-// not on the flags of the half before: the product half of one block runs
-// beside the reduction half of the block before.  t holds K + 1 words and,
-// above them, the slots of q, b_i and -N^(-1) mod 2^64.
-#define ZD_ROW_PRODUCT(x, y)                   \
-  "mulxq zdo+" #x "(%[a]), %[u" #y "], %[h]\n\t" \
-  "adcxq %[cA], %[u" #y "]\n\t"                 \
-  "adoxq zdo+" #x "(%[t]), %[u" #y "]\n\t"
-#define ZD_ROW_PRODUCT_ODD(x, y)                 \
-  "mulxq zdo+" #x "(%[a]), %[u" #y "], %[cA]\n\t" \
-  "adcxq %[h], %[u" #y "]\n\t"                    \
-  "adoxq zdo+" #x "(%[t]), %[u" #y "]\n\t"
-#define ZD_ROW_REDUCE(x, y)                  \
-  "mulxq zdo+" #x "(%[n]), %[lo], %[h]\n\t" \
-  "adcxq %[cN], %[lo]\n\t"                   \
-  "adoxq %[lo], %[u" #y "]\n\t"
-#define ZD_ROW_REDUCE_ODD(x, y)               \
-  "mulxq zdo+" #x "(%[n]), %[lo], %[cN]\n\t" \
-  "adcxq %[h], %[lo]\n\t"                     \
-  "adoxq %[lo], %[u" #y "]\n\t"
-
-template <int K>
-inline void fusedRow(uint64_t* t, const uint64_t* a, const uint64_t* n, uint64_t bi) {
-  uint64_t u0, u1, u2, u3, cA, cN, h, lo, z;
-  asm volatile(
-      "movq %%rdx, %c[bis](%[t])\n\t"
-      "xorl %k[z], %k[z]\n\t"
-      "xorl %k[cA], %k[cA]\n\t"
-      "xorl %k[cN], %k[cN]\n\t"
-      ".set zdo, 0\n\t"
-      ".rept %c[blocks]\n\t"
-      "xorl %k[z], %k[z]\n\t"
-      ZD_ROW_PRODUCT(0, 0) ZD_ROW_PRODUCT_ODD(8, 1) ZD_ROW_PRODUCT(16, 2) ZD_ROW_PRODUCT_ODD(24, 3)
-      "adcxq %[z], %[cA]\n\t"
-      "adoxq %[z], %[cA]\n\t"
-      // q from the lowest word; mulx leaves the flags alone.
-      ".ifeq zdo\n\t"
-      "movq %[u0], %%rdx\n\t"
-      "mulxq %c[n0s](%[t]), %%rdx, %[h]\n\t"
-      "movq %%rdx, %c[qs](%[t])\n\t"
-      ".else\n\t"
-      "movq %c[qs](%[t]), %%rdx\n\t"
-      ".endif\n\t"
-      "xorl %k[z], %k[z]\n\t"
-      ZD_ROW_REDUCE(0, 0) ZD_ROW_REDUCE_ODD(8, 1) ZD_ROW_REDUCE(16, 2) ZD_ROW_REDUCE_ODD(24, 3)
-      "adcxq %[z], %[cN]\n\t"
-      "adoxq %[z], %[cN]\n\t"
-      "movq %c[bis](%[t]), %%rdx\n\t"
-      // One word down: the lowest word of the row is zero.
-      ".ifne zdo\n\t"
-      "movq %[u0], zdo-8(%[t])\n\t"
-      ".endif\n\t"
-      "movq %[u1], zdo(%[t])\n\t"
-      "movq %[u2], zdo+8(%[t])\n\t"
-      "movq %[u3], zdo+16(%[t])\n\t"
-      ".set zdo, zdo+32\n\t"
-      ".endr\n\t"
-      // The two carry words and the old top bit make the new top two words.
-      "xorl %k[h], %k[h]\n\t"
-      "addq %[cN], %[cA]\n\t"
-      "adcq $0, %[h]\n\t"
-      "addq %c[top](%[t]), %[cA]\n\t"
-      "adcq $0, %[h]\n\t"
-      "movq %[cA], %c[top]-8(%[t])\n\t"
-      "movq %[h], %c[top](%[t])\n\t"
-      : [u0] "=&r"(u0), [u1] "=&r"(u1), [u2] "=&r"(u2), [u3] "=&r"(u3), [cA] "=&r"(cA), [cN] "=&r"(cN),
-        [h] "=&r"(h), [lo] "=&r"(lo), [z] "=&r"(z), "+d"(bi)
-      : [t] "r"(t), [a] "r"(a), [n] "r"(n), [blocks] "i"(K / 4), [top] "i"(8 * K), [qs] "i"(8 * (K + 1)),
-        [bis] "i"(8 * (K + 2)), [n0s] "i"(8 * (K + 3))
-      : "cc", "memory");
-}
+// symbols zri, zrj, zdo, zdb, zda and zdt, so no pointer moves and the
+// rows keep the words they work on in registers.
 
 // The cross products of a square by bands of four rows: rows 4p .. 4p + 3
 // multiply a[4p + r] by a[4p + r + 1 .. K) into t[8p + 2r + 1 ..) (the
@@ -329,8 +250,8 @@ inline void crossBand(uint64_t* t8, const uint64_t* a4, uint64_t blocks) {
 // The same cross products row by row, every row unrolled by the
 // assembler: rows of K - 1 - i words for i = 0 .. K - 2, row i adding
 // a[i] a[i + 1 .. K) into t[2i + 1 ..) and storing its carry word at
-// t[i + K].  Faster than the bands for a small K, slower once the code
-// outgrows the processor's caches.
+// t[i + K].  Faster than the windows below for a single band of eight
+// words; from 16 words on the windows win.
 template <int K>
 inline void crossRows(uint64_t* t, const uint64_t* a) {
   uint64_t lo, hi, c, z, d;
@@ -406,13 +327,22 @@ inline void crossRows(uint64_t* t, const uint64_t* a) {
 // each later block of eight words of N first takes t's own words into the
 // window and then lets every row add q_r times the block, the word leaving
 // the window stored in place.  The window left (positions i + K .. i + K +
-// 7, t's words there not yet added) is stored over the q's; returns the
-// carry bit that waits for it.
+// 7) takes t's words there, its carry bit and the carry `extra` from the
+// band before (which belongs at position i + K) and is stored in place;
+// returns the carry into position i + K + 8.
 #define ZD_N_WORD(s) "zdb+8*" #s "(%[n])"
 #define ZD_P_BLOCK_WORD(s) "zdb+8*" #s "(%[p])"
 #define ZD_P_WORD(s) "8*" #s "(%[p])"
 #define ZD_DROP(r, x)
 #define ZD_LEAVE_P(r, x) "movq %[" #x "], zdb+8*" #r "(%[p])\n\t" "movl $0, %k[" #x "]\n\t"
+// `blocks` blocks of eight words after the head, each taking t's words
+// first.
+#define ZD_WIN_BLOCKS(ROW)            \
+  ".rept %c[blocks]\n\t"             \
+  ".set zdb, zdb+64\n\t"             \
+  ZD_WIN_TAKE(ZD_P_BLOCK_WORD)        \
+  ZD_WIN_ROTATIONS(ROW)               \
+  ".endr\n\t"
 #define ZD_REDC_HEAD(r, A0, A1, A2, A3, A4, A5, A6, A7) \
   "movq %[" #A0 "], %%rdx\n\t"                          \
   "imulq %c[n0off](%[n]), %%rdx\n\t"                    \
@@ -421,36 +351,26 @@ inline void crossRows(uint64_t* t, const uint64_t* a) {
   "movq 8*" #r "(%[p]), %%rdx\n\t" ZD_WIN_ROW(ZD_N_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
 
 template <int K>
-inline uint64_t redcBand(uint64_t* p, const uint64_t* n) {
+inline uint64_t redcBand(uint64_t* p, const uint64_t* n, uint64_t extra) {
   uint64_t w0, w1, w2, w3, w4, w5, w6, w7, lo, hi, d, bit = 0;
   const uint64_t zero = 0;
   asm volatile(
       ZD_WIN_LOAD(ZD_P_WORD)
       ".set zdb, 0\n\t"
       ZD_WIN_ROTATIONS(ZD_REDC_HEAD)
-      ".rept %c[blocks]\n\t"
+      ZD_WIN_BLOCKS(ZD_REDC_TAIL)
       ".set zdb, zdb+64\n\t"
       ZD_WIN_TAKE(ZD_P_BLOCK_WORD)
-      ZD_WIN_ROTATIONS(ZD_REDC_TAIL)
-      ".endr\n\t"
-      ZD_WIN_STORE(ZD_P_WORD)
+      "addq %[extra], %[w0]\n\t"
+      "adcq $0, %[w1]\n\t" "adcq $0, %[w2]\n\t" "adcq $0, %[w3]\n\t" "adcq $0, %[w4]\n\t"
+      "adcq $0, %[w5]\n\t" "adcq $0, %[w6]\n\t" "adcq $0, %[w7]\n\t"
+      "adcq $0, %[bit]\n\t"
+      ZD_WIN_STORE(ZD_P_BLOCK_WORD)
       : ZD_WIN_OUTPUTS
-      : [p] "r"(p), [n] "r"(n), [zero] "m"(zero), [blocks] "i"(K / 8 - 1),
+      : [p] "r"(p), [n] "r"(n), [zero] "m"(zero), [extra] "rm"(extra), [blocks] "i"(K / 8 - 1),
         [n0off] "i"(offsetof(MontWords, n0) - offsetof(MontWords, n))
       : "cc", "memory");
   return bit;
-}
-
-// t[i + K .. i + K + 8) += t[i .. i + 8) (where a band left its window) +
-// its carry bit + the carry from the band before; returns the new carry.
-inline uint64_t bandCarry(uint64_t* t, int i, int k, uint64_t bit, uint64_t extra) {
-  u128 acc = static_cast<u128>(bit) + extra;
-  for (int j = 0; j < 8; ++j) {
-    acc += static_cast<u128>(t[i + k + j]) + t[i + j];
-    t[i + k + j] = static_cast<uint64_t>(acc);
-    acc >>= 64;
-  }
-  return static_cast<uint64_t>(acc);
 }
 
 // The whole reduction of t[0..2K) by bands; returns the carry bit above
@@ -458,8 +378,107 @@ inline uint64_t bandCarry(uint64_t* t, int i, int k, uint64_t bit, uint64_t extr
 template <int K>
 inline uint64_t redcBands(uint64_t* t, const uint64_t* n) {
   uint64_t extra = 0;
-  for (int i = 0; i < K; i += 8) extra = bandCarry(t, i, K, redcBand<K>(t + i, n), extra);
+  for (int i = 0; i < K; i += 8) extra = redcBand<K>(t + i, n, extra);
   return extra;
+}
+
+// t[0..N) = 0 and t[0..N) = x[0..N) by sixteen-byte moves, written out: a
+// memset or memcpy of this size (or a loop the compiler takes for one)
+// becomes a string instruction whose start costs more than the moves, and
+// it stands right before the product that waits on it.
+template <int N>
+inline void copyWords(uint64_t* t, const uint64_t* x) {
+  asm volatile(
+      ".set zdz, 0\n\t"
+      ".rept %c[pairs]\n\t"
+      "movups zdz(%[x]), %%xmm0\n\t"
+      "movups %%xmm0, zdz(%[t])\n\t"
+      ".set zdz, zdz+16\n\t"
+      ".endr\n\t"
+      :
+      : [t] "r"(t), [x] "r"(x), [pairs] "i"(N / 2)
+      : "xmm0", "memory");
+  if constexpr (N % 2 != 0) t[N - 1] = x[N - 1];
+}
+template <int N>
+inline void zeroWords(uint64_t* t) {
+  asm volatile(
+      "xorps %%xmm0, %%xmm0\n\t"
+      ".set zdz, 0\n\t"
+      ".rept %c[pairs]\n\t"
+      "movups %%xmm0, zdz(%[t])\n\t"
+      ".set zdz, zdz+16\n\t"
+      ".endr\n\t"
+      :
+      : [t] "r"(t), [pairs] "i"(N / 2)
+      : "xmm0", "memory");
+  if constexpr (N % 2 != 0) t[N - 1] = 0;
+}
+
+// Products in the same window of eight registers, by bands of eight rows:
+// band b (p = t + 8b for a product, t + 16b for a square's cross products)
+// multiplies eight words of x, x[8b .. 8b + 8), by blocks of eight words of
+// y and adds them to t, each row leaving one word as the reduction's tail
+// rows do.  A product's band takes every block of y (the first with the
+// window's own load, the other `Blocks` with t's words taken), its
+// multipliers read from a copy of x at t + 2K, which stands at one offset
+// from every band's p; a square's band (x = y = a, here y = a + 8b) first
+// takes the products inside its own eight words (the triangle: row r
+// multiplies a[8b + r] by the 7 - r words above it, and the word at
+// position 16b + r is final before the row starts, so it leaves first),
+// then the `Blocks` blocks of a above it.  Each word of t is read and
+// written once per band; t starts zeroed, as every band's window ends on
+// words no band before it reached.  The band's sum fits the words it
+// reaches, so the carry bit ends clear.
+#define ZD_TRI_PRODUCT(s, x, y) ZD_WIN_PRODUCT("8*" #s "(%[y])", x, y)
+#define ZD_TRI_0(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(1, A1, A2) ZD_TRI_1(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_1(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(2, A2, A3) ZD_TRI_2(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_2(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(3, A3, A4) ZD_TRI_3(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_3(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(4, A4, A5) ZD_TRI_4(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_4(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(5, A5, A6) ZD_TRI_5(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_5(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(6, A6, A7) ZD_TRI_6(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_TRI_6(A0, A1, A2, A3, A4, A5, A6, A7) ZD_TRI_PRODUCT(7, A7, A0)
+#define ZD_TRI_7(A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_Y_BLOCK_WORD(s) "zdb+8*" #s "(%[y])"
+#define ZD_TRI_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7)                                             \
+  "movq 8*" #r "(%[y]), %%rdx\n\t" ZD_LEAVE_P(r, A0) "xorl %k[lo], %k[lo]\n\t"                 \
+      ZD_TRI_##r(A0, A1, A2, A3, A4, A5, A6, A7) "adoxq %[zero], %[" #A0 "]\n\t"
+#define ZD_RECT_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7) \
+  ZD_WIN_ROW(ZD_Y_BLOCK_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_SQUARE_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7) \
+  "movq 8*" #r "(%[y]), %%rdx\n\t" ZD_RECT_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_PRODUCT_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7) \
+  "movq %c[xs]+8*" #r "(%[p]), %%rdx\n\t" ZD_RECT_ROW(r, A0, A1, A2, A3, A4, A5, A6, A7)
+#define ZD_WINDOW_BAND(FIRST, ROW)                                                      \
+  ZD_WIN_LOAD(ZD_P_WORD) ".set zdb, 0\n\t" ZD_WIN_ROTATIONS(FIRST) ZD_WIN_BLOCKS(ROW) \
+      ".set zdb, zdb+64\n\t" ZD_WIN_TAKE(ZD_P_BLOCK_WORD) ZD_WIN_STORE(ZD_P_BLOCK_WORD)
+#define ZD_WINDOW_OPERANDS                                                                         \
+  : ZD_WIN_OUTPUTS : [p] "r"(p), [y] "r"(y), [zero] "m"(zero), [blocks] "i"(Blocks), [xs] "i"(Copy) \
+  : "cc", "memory"
+
+// Copy is the offset in bytes from p to the product's copy of x (unused by
+// a square).
+template <bool Square, int Blocks, int Copy>
+inline void windowBand(uint64_t* p, const uint64_t* y) {
+  uint64_t w0, w1, w2, w3, w4, w5, w6, w7, lo, hi, d, bit = 0;
+  const uint64_t zero = 0;
+  if constexpr (Square) asm volatile(ZD_WINDOW_BAND(ZD_TRI_ROW, ZD_SQUARE_ROW) ZD_WINDOW_OPERANDS);
+  else asm volatile(ZD_WINDOW_BAND(ZD_PRODUCT_ROW, ZD_PRODUCT_ROW) ZD_WINDOW_OPERANDS);
+}
+
+// t = x y (x and y of K words; t of 3K words, the first 2K zeroed), or the
+// cross products of x's square where x is y.
+template <int K, bool Square, int B = 0>
+inline void windowBands(uint64_t* t, const uint64_t* x, const uint64_t* y) {
+  if constexpr (B < K / 8) {
+    if constexpr (Square) {
+      windowBand<true, K / 8 - 1 - B, 0>(t + 16 * B, y + 8 * B);
+    } else {
+      if constexpr (B == 0) copyWords<K>(t + 2 * K, x);
+      windowBand<false, K / 8 - 1, 8 * 2 * K>(t + 8 * B, y);
+    }
+    windowBands<K, Square, B + 1>(t, x, y);
+  }
 }
 
 // t[0..2K) = 2 t + the squares of a's words on the diagonal, in one pass:
@@ -598,50 +617,44 @@ inline void subtractOnce(uint64_t* r, const uint64_t* t, uint64_t top, const uin
       : "cc", "memory");
 }
 
-// The products of the fixed widths; mul2 runs two of one width (RSA's two
-// primes) row by row in turn, so that each row's wait for its next
-// multiplier (a reduction word depends on the row before) is filled with
-// the other product's work.
+// The products of the fixed widths: the product (or the square) whole
+// into 2K words, then the reduction by bands, both in windows of eight
+// registers.  This measured faster than rows that reduce as they go (a row
+// of the product and a row of the reduction per word, through memory),
+// also with two products' rows taken in turn.
 template <int K>
 struct Fixed {
-  static void start(uint64_t* t, const MontWords* m) {
-    std::memset(t, 0, sizeof(uint64_t) * (K + 1));
-    t[K + 3] = m->n0;
-  }
   static void mul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m) {
-    start(m->t, m);
-    for (int i = 0; i < K; ++i) fusedRow<K>(m->t, a, m->n, b[i]);
-    subtractOnce<K>(r, m->t, m->t[K], m->n);
+    zeroWords<2 * K>(m->t);
+    windowBands<K, false>(m->t, b, a);
+    reduce(r, m);
   }
-  static void mul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
-                   const uint64_t* a2, const uint64_t* b2, MontWords* m2) {
-    start(m1->t, m1);
-    start(m2->t, m2);
-    for (int i = 0; i < K; ++i) {
-      fusedRow<K>(m1->t, a1, m1->n, b1[i]);
-      fusedRow<K>(m2->t, a2, m2->n, b2[i]);
-    }
-    subtractOnce<K>(r1, m1->t, m1->t[K], m1->n);
-    subtractOnce<K>(r2, m2->t, m2->t[K], m2->n);
-  }
-  // t = a^2: the cross products a[i] a[j] (i < j) once, by rows (the
-  // bands' last row stores the zero top word), then doubled with the
-  // squares added in one pass.
+  // t = a^2: the cross products a[i] a[j] (i < j) once (row by row at 8
+  // words, in windows of eight registers up to 32, by bands of four rows
+  // through memory above, whose last row stores the zero top word), then
+  // doubled with the squares added in one pass.
   static void square(uint64_t* t, const uint64_t* a) {
-    std::memset(t, 0, sizeof(uint64_t) * K);
-    if constexpr (K <= 16) {
+    if constexpr (K <= 8) {
+      zeroWords<K>(t);
       t[2 * K - 1] = 0;
       crossRows<K>(t, a);
+    } else if constexpr (K <= 32) {
+      zeroWords<2 * K>(t);
+      windowBands<K, true>(t, a, a);
     } else {
+      zeroWords<K>(t);
       for (int p = 0; p < K / 4; ++p) crossBand(t + 8 * p, a + 4 * p, K / 4 - 1 - p);
     }
     doubleAddSquares<K>(t, a);
   }
   static void sqr(uint64_t* r, const uint64_t* a, MontWords* m) {
-    uint64_t* t = m->t;
-    square(t, a);
-    const uint64_t extra = redcBands<K>(t, m->n);
-    subtractOnce<K>(r, t + K, extra, m->n);
+    square(m->t, a);
+    reduce(r, m);
+  }
+  // r = t / R mod N for the 2K words of m's scratch.
+  static void reduce(uint64_t* r, MontWords* m) {
+    const uint64_t extra = redcBands<K>(m->t, m->n);
+    subtractOnce<K>(r, m->t + K, extra, m->n);
   }
 };
 
@@ -749,20 +762,14 @@ void montSqr(uint64_t* r, const uint64_t* a, MontWords* m) {
   sqrWith<AdxRow>(r, a, m);
 }
 
+// Two products or squares gain nothing from being taken in turn (neither
+// row by row nor band by band measured faster): one after the other.
 void montMul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
               const uint64_t* a2, const uint64_t* b2, MontWords* m2) {
-  if (a1 == b1 && a2 == b2) return montSqr2(r1, a1, m1, r2, a2, m2);
-  if (a1 != b1 && a2 != b2 && m1->k == m2->k && fixedWidth(m1->k)) {
-    trace(TraceEvent::kMul);
-    trace(TraceEvent::kMul);
-    ZD_DISPATCH(m1->k, mul2(r1, a1, b1, m1, r2, a2, b2, m2))
-  }
   montMul(r1, a1, b1, m1);
   montMul(r2, a2, b2, m2);
 }
 
-// Two squares gain nothing from being taken in turn (neither row by row nor
-// band by band measured faster): one after the other.
 void montSqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2, MontWords* m2) {
   montSqr(r1, a1, m1);
   montSqr(r2, a2, m2);

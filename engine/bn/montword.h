@@ -5,9 +5,9 @@
 // Two kernels compute the inner rows: a portable one with 128-bit products
 // and, where the processor has BMI2 and ADX, one with two independent carry
 // chains (mulx, adcx, adox).  Both give the same words.  The second has, for
-// the RSA widths, products that reduce as they go (a row of the product and
-// a row of the reduction per word) and squares that double as they add the
-// diagonal.
+// the RSA widths, products and squares whose rows, and the rows of the
+// reduction after them, add into eight words held in registers, and squares
+// that double as they add the diagonal.
 #pragma once
 #include <cstdint>
 
@@ -69,9 +69,7 @@ void wordsTableRead(uint64_t* out, const uint64_t* table, int entries, int k, ui
 void montMul(uint64_t* r, const uint64_t* a, const uint64_t* b, MontWords* m);
 void montSqr(uint64_t* r, const uint64_t* a, MontWords* m);
 // The same for two moduli at once (RSA's two primes): the results of two
-// calls; the rows of both products run in turn where both moduli have one
-// of the widths that have products of their own (8, 16, 24, 32, 48 and 64
-// words), squares run one after the other.
+// calls, made one after the other.
 void montMul2(uint64_t* r1, const uint64_t* a1, const uint64_t* b1, MontWords* m1, uint64_t* r2,
               const uint64_t* a2, const uint64_t* b2, MontWords* m2);
 void montSqr2(uint64_t* r1, const uint64_t* a1, MontWords* m1, uint64_t* r2, const uint64_t* a2, MontWords* m2);
