@@ -93,8 +93,8 @@ int BN_ModExpSecret(BigNum* r, const BigNum* a, const BigNum* e, const BigNum* m
                     bool publicModulus = false);
 // Two of them at once (RSA's CRT halves): the results of two calls, one
 // fixed-window schedule for both, with the products of both interleaved
-// where the kernel in use takes both moduli at one size (the vector
-// kernel's limb count, the word kernel's widths of its own).  1, or 0 when
+// where the vector kernel takes both moduli at one size (the word kernel
+// runs the two products of each step one after the other).  1, or 0 when
 // either call would give 0.
 int BN_ModExpSecretPair(BigNum* r1, const BigNum* a1, const BigNum* e1, const BigNum* m1, int bits1, BigNum* r2,
                         const BigNum* a2, const BigNum* e2, const BigNum* m2, int bits2);

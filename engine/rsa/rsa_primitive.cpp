@@ -66,7 +66,8 @@ int RSA_PrivateCRT(BigNum* m, const BigNum* c, const RsaKey* key) {
   BigNum& h = s.v[2];
   BigNum& t = s.v[3];
   BigNum& r = s.v[4];
-  // Both halves at once: the kernels interleave their products.
+  // Both halves in one schedule (the vector kernel interleaves their
+  // products; the word kernel runs them one after the other).
   if (!BN_ModExpSecretPair(&m1, c, &key->dP, &key->p, boundOf(&key->dP, &key->p), &m2, c, &key->dQ, &key->q,
                            boundOf(&key->dQ, &key->q)))
     return -1;
