@@ -343,10 +343,34 @@ inline void crossRows(uint64_t* t, const uint64_t* a) {
   ZD_WIN_TAKE(ZD_P_BLOCK_WORD)        \
   ZD_WIN_ROTATIONS(ROW)               \
   ".endr\n\t"
+// The head rows' multipliers two at a time: q_r and q_(r+1) are the two
+// words of -(t_r + 2^64 t_(r+1)) N^(-1) mod 2^128, from the window's words
+// as the pair starts, so the second does not wait for the first row's adds
+// (a chain of a multiplication, a product and two adds for every row before
+// the next row's product could start).  The second waits in the word it
+// clears, where the tail rows read it.
+#define ZD_REDC_Q_PAIR(r, A0, A1)              \
+  "movq %[" #A0 "], %%rdx\n\t"                \
+  "mulxq %c[n0off](%[n]), %[lo], %[hi]\n\t"   \
+  "imulq %c[n0hoff](%[n]), %%rdx\n\t"         \
+  "addq %%rdx, %[hi]\n\t"                     \
+  "movq %[" #A1 "], %%rdx\n\t"                \
+  "imulq %c[n0off](%[n]), %%rdx\n\t"          \
+  "addq %%rdx, %[hi]\n\t"                     \
+  "movq %[hi], 8*(" #r "+1)(%[p])\n\t"        \
+  "movq %[lo], %%rdx\n\t"                     \
+  "movq %%rdx, 8*" #r "(%[p])\n\t"
+#define ZD_REDC_Q_SECOND(r, A0, A1) "movq 8*" #r "(%[p]), %%rdx\n\t"
+#define ZD_REDC_Q_0 ZD_REDC_Q_PAIR
+#define ZD_REDC_Q_1 ZD_REDC_Q_SECOND
+#define ZD_REDC_Q_2 ZD_REDC_Q_PAIR
+#define ZD_REDC_Q_3 ZD_REDC_Q_SECOND
+#define ZD_REDC_Q_4 ZD_REDC_Q_PAIR
+#define ZD_REDC_Q_5 ZD_REDC_Q_SECOND
+#define ZD_REDC_Q_6 ZD_REDC_Q_PAIR
+#define ZD_REDC_Q_7 ZD_REDC_Q_SECOND
 #define ZD_REDC_HEAD(r, A0, A1, A2, A3, A4, A5, A6, A7) \
-  "movq %[" #A0 "], %%rdx\n\t"                          \
-  "imulq %c[n0off](%[n]), %%rdx\n\t"                    \
-  "movq %%rdx, 8*" #r "(%[p])\n\t" ZD_WIN_ROW(ZD_N_WORD, ZD_DROP, r, A0, A1, A2, A3, A4, A5, A6, A7)
+  ZD_REDC_Q_##r(r, A0, A1) ZD_WIN_ROW(ZD_N_WORD, ZD_DROP, r, A0, A1, A2, A3, A4, A5, A6, A7)
 #define ZD_REDC_TAIL(r, A0, A1, A2, A3, A4, A5, A6, A7) \
   "movq 8*" #r "(%[p]), %%rdx\n\t" ZD_WIN_ROW(ZD_N_WORD, ZD_LEAVE_P, r, A0, A1, A2, A3, A4, A5, A6, A7)
 
@@ -368,7 +392,8 @@ inline uint64_t redcBand(uint64_t* p, const uint64_t* n, uint64_t extra) {
       ZD_WIN_STORE(ZD_P_BLOCK_WORD)
       : ZD_WIN_OUTPUTS
       : [p] "r"(p), [n] "r"(n), [zero] "m"(zero), [extra] "rm"(extra), [blocks] "i"(K / 8 - 1),
-        [n0off] "i"(offsetof(MontWords, n0) - offsetof(MontWords, n))
+        [n0off] "i"(offsetof(MontWords, n0) - offsetof(MontWords, n)),
+        [n0hoff] "i"(offsetof(MontWords, n0High) - offsetof(MontWords, n))
       : "cc", "memory");
   return bit;
 }
@@ -736,6 +761,11 @@ void montInit(MontWords* m, const BigNum* n) {
   uint64_t inv = m->n[0];
   for (int i = 0; i < 6; ++i) inv *= 2 - m->n[0] * inv;
   m->n0 = 0 - inv;
+  // One more step over 128 bits, N's two low words.
+  const u128 n2 = static_cast<u128>(m->n[0]) | (m->k > 1 ? static_cast<u128>(m->n[1]) << 64 : 0);
+  const u128 inv2 = static_cast<u128>(inv) * (2 - n2 * inv);
+  const u128 neg = 0 - inv2;
+  m->n0High = static_cast<uint64_t>(neg >> 64);
 }
 
 #if defined(__x86_64__)

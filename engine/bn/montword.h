@@ -21,6 +21,7 @@ struct MontWords {
   int k;                  // words of the modulus
   uint64_t n[kMaxWords];  // N, k words
   uint64_t n0;            // -N^(-1) mod 2^64
+  uint64_t n0High;        // the word above: n0High:n0 = -N^(-1) mod 2^128
   uint64_t t[2 * kMaxWords];  // the products' scratch, wiped with the record
 };
 

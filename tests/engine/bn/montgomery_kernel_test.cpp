@@ -198,7 +198,9 @@ TEST(MulxWords, FixedWidthsMatchThePortableKernel) {
   using namespace zd::bn;
   std::mt19937_64 rng(0x66697864);
   for (int k : {8, 16, 24, 32, 48, 64}) {
-    for (int kind = 0; kind < 3; ++kind) {
+    // Kinds: top bit set, short top word, all ones, low words 1 and 0 (the
+    // inverse's second word all ones).
+    for (int kind = 0; kind < 4; ++kind) {
       SCOPED_TRACE("width " + std::to_string(k) + ", modulus kind " + std::to_string(kind));
       Words n(static_cast<size_t>(k)), n2(static_cast<size_t>(k));
       for (int j = 0; j < k; ++j) {
@@ -208,6 +210,11 @@ TEST(MulxWords, FixedWidthsMatchThePortableKernel) {
       if (kind == 0) n[k - 1] |= uint64_t{1} << 63;
       if (kind == 1) n[k - 1] = (n[k - 1] >> 40) | 2;
       n2[k - 1] |= uint64_t{1} << 63;
+      if (kind == 3) {
+        n[0] = 1;
+        n[1] = 0;
+        n[k - 1] |= uint64_t{1} << 63;
+      }
       n[0] |= 1;
       n2[0] |= 1;
       BigNum bn, bn2;
@@ -217,6 +224,9 @@ TEST(MulxWords, FixedWidthsMatchThePortableKernel) {
       montInit(&m, &bn);
       montInit(&mTwo, &bn2);
       ASSERT_EQ(m.k, k);
+      typedef unsigned __int128 u128;
+      const u128 low = (static_cast<u128>(n[1]) << 64) | n[0], neg = (static_cast<u128>(m.n0High) << 64) | m.n0;
+      ASSERT_EQ(static_cast<u128>(low * neg + 1), u128{0}) << "-N^(-1) mod 2^128";
       const std::vector<Words> xs = operandsBelow(n, rng), ys = operandsBelow(n2, rng);
       auto product = [&](bool adx, const Words& a, const Words& b) {
         setAdxKernel(adx);
