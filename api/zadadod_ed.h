@@ -9,6 +9,16 @@
  * same context clears it: TAVO_API_GetErrInfo gives the text, which names
  * the function ("[TAVO_CERT_Verify] ...") and, where the class library
  * failed, carries its error trail after " <radavude> ".
+ * A context also keeps, for its life, the keys it was last given, as
+ * decoded: up to four private and eight public keys of the TAVO_CRYPT_
+ * signature and public-key cipher functions, of the SignedData and
+ * EnvelopedData functions of TAVO_CMS_ and of the signed time-stamp
+ * request, and the CA keys of TAVO_CERT_Verify; and the checks that passed
+ * on a signer's or recipient's certificate (its key usage, the hash its
+ * signature names, that the private key is its own).  Each is found again
+ * only by the same bytes, so a changed key or certificate is decoded and
+ * checked anew; kept private keys are wiped when dropped and at
+ * TAVO_API_Finish.
  *
  * Threads.  One context must not be used by two threads at once; separate
  * contexts are independent and may be used in parallel.  The library starts
