@@ -11,13 +11,13 @@
  * failed, carries its error trail after " <radavude> ".
  * A context also keeps, for its life, the keys it was last given, as
  * decoded: up to four private and eight public keys of the TAVO_CRYPT_
- * signature and public-key cipher functions, of the SignedData and
- * EnvelopedData functions of TAVO_CMS_ and of the signed time-stamp
- * request, and the CA keys of TAVO_CERT_Verify; and the checks that passed
- * on a signer's or recipient's certificate (its key usage, the hash its
- * signature names, that the private key is its own).  Each is found again
- * only by the same bytes, so a changed key or certificate is decoded and
- * checked anew; kept private keys are wiped when dropped and at
+ * signature and public-key cipher functions, of the TAVO_CMS_ functions
+ * that make SignedData or make or open EnvelopedData, and of the signed
+ * time-stamp request; the CA keys of TAVO_CERT_Verify; and the checks that
+ * passed on a signer's or recipient's certificate (its key usage, the hash
+ * its signature names, that the private key is its own).  Each is found
+ * again only by the same bytes, so a changed key or certificate is decoded
+ * and checked anew; kept private keys are wiped when dropped and at
  * TAVO_API_Finish.
  *
  * Threads.  One context must not be used by two threads at once; separate
