@@ -373,27 +373,20 @@ int apiDistinctOutputs(TAVO_CTX* ctx, const char* funcName, std::initializer_lis
   return 0;
 }
 
-PathMemo* apiPathMemo(TAVO_CTX* ctx) {
-  if (!ctx->pPathMemo) ctx->pPathMemo = new (std::nothrow) PathMemo;
-  return ctx->pPathMemo;
+namespace {
+
+// What a context owns from its first use on (null when memory cannot be
+// had); TAVO_API_Finish deletes it.
+template <class T>
+T* ownedOnFirstUse(T*& slot) {
+  if (!slot) slot = new (std::nothrow) T;
+  return slot;
 }
 
-CrlMemo* apiCrlMemo(TAVO_CTX* ctx) {
-  if (!ctx->pCrlMemo) ctx->pCrlMemo = new (std::nothrow) CrlMemo;
-  return ctx->pCrlMemo;
-}
+}  // namespace
 
-KeyMemo* apiKeyMemo(TAVO_CTX* ctx) {
-  if (!ctx->pKeyMemo) ctx->pKeyMemo = new (std::nothrow) KeyMemo;
-  return ctx->pKeyMemo;
-}
-
-CheckMemo* apiCheckMemo(TAVO_CTX* ctx) {
-  if (!ctx->pCheckMemo) ctx->pCheckMemo = new (std::nothrow) CheckMemo;
-  return ctx->pCheckMemo;
-}
-
-QKMac* apiMac(TAVO_CTX* ctx) {
-  if (!ctx->pMac) ctx->pMac = new (std::nothrow) QKMac;
-  return ctx->pMac;
-}
+PathMemo* apiPathMemo(TAVO_CTX* ctx) { return ownedOnFirstUse(ctx->pPathMemo); }
+CrlMemo* apiCrlMemo(TAVO_CTX* ctx) { return ownedOnFirstUse(ctx->pCrlMemo); }
+KeyMemo* apiKeyMemo(TAVO_CTX* ctx) { return ownedOnFirstUse(ctx->pKeyMemo); }
+CheckMemo* apiCheckMemo(TAVO_CTX* ctx) { return ownedOnFirstUse(ctx->pCheckMemo); }
+QKMac* apiMac(TAVO_CTX* ctx) { return ownedOnFirstUse(ctx->pMac); }

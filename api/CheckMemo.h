@@ -11,6 +11,7 @@
 #pragma once
 #include "base/BinStr.h"
 #include "base/BoundedList.h"
+#include "src/QKCrypto/QKCrypto.h"
 
 class CheckMemo {
  public:
@@ -48,15 +49,7 @@ class CheckMemo {
     BinStr cert;
     BinStr key;
   };
-  static bool same(const BinStr& a, const BinStr& b) {
-    const int n = a.getLength();
-    if (n != b.getLength()) return false;
-    const unsigned char* p = a.data();
-    const unsigned char* q = b.data();
-    unsigned char diff = 0;
-    for (int i = 0; i < n; ++i) diff |= static_cast<unsigned char>(p[i] ^ q[i]);
-    return diff == 0;
-  }
+  static bool same(const BinStr& a, const BinStr& b) { return QKCrypto::sameKey(a, b); }
 
   BoundedList<Entry, 4> m_pairs;
   BoundedList<Entry, 8> m_certs;

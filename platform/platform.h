@@ -12,6 +12,10 @@ namespace zd {
 // Overwrites n bytes at p with zeros in a way the optimiser cannot drop.
 void secureWipe(void* p, std::size_t n);
 
+// Whether n bytes at a and b are equal, in a time that does not depend on
+// where they differ: for secrets (keys, MACs) compared with other bytes.
+bool sameSecret(const void* a, const void* b, std::size_t n);
+
 // Wipes the regions handed to it when it leaves scope: the scratch locals of
 // a routine that handles secret values, whichever way the routine returns.
 // It holds a handful of regions; one more is a fault of the caller, which

@@ -46,9 +46,6 @@ void ZEFT_ResetBinding(ZeftContext* ctx);
 const ZeftContext* ZEFT_ThreadOneShotContext();
 #endif
 
-// Constant-time equality of n bytes: 1 when equal.
-int ZEFT_ConstantTimeEqual(const unsigned char* a, const unsigned char* b, int n);
-
 // The DER DigestInfo prefix of a hash (MD5, SHA-1, SHA-256): its length, 0
 // for another hash.
 int ZEFT_DigestInfoPrefix(int hashKind, const unsigned char** prefix);

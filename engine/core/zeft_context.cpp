@@ -94,11 +94,6 @@ void ZEFT_ResetBinding(ZeftContext* ctx) {
   ctx->result = 0;
 }
 
-int ZEFT_ConstantTimeEqual(const unsigned char* a, const unsigned char* b, int n) {
-  unsigned char diff = 0;
-  for (int i = 0; i < n; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 const ZeftResultRow ZEFT_ResultTable[] = {
     {ZEFT_OK, "ZEFT_OK", "Successfully completed."},

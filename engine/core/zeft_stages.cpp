@@ -330,7 +330,7 @@ int ZEFT_VerifyMACFinal(ZeftContext* ctx, const unsigned char* mac, int macLen) 
   int len = ZEFT_BUFFER_SIZE;
   if (!ctx->macFinal || ctx->macFinal(ctx, ctx->buffer, &len)) return fail(ctx, ZEFT_STAGED_OPERATION_FAILED);
   ctx->count = len;
-  if (len != macLen || !ZEFT_ConstantTimeEqual(ctx->buffer, mac, len)) return fail(ctx, ZEFT_VERIFY_FAIL);
+  if (len != macLen || !zd::sameSecret(ctx->buffer, mac, static_cast<size_t>(len))) return fail(ctx, ZEFT_VERIFY_FAIL);
   return 0;
 }
 

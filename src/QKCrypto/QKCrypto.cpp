@@ -2,6 +2,7 @@
 
 #include "base/ErrorTrail.h"
 #include "engine/core/zeft.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -43,13 +44,7 @@ int lookup(const Pair (&table)[N], int from) {
 }  // namespace
 
 bool QKCrypto::sameKey(const BinStr& a, const BinStr& b) {
-  if (a.getLength() != b.getLength()) return false;
-  const unsigned char* p = a.data();
-  const unsigned char* q = b.data();
-  const int n = a.getLength();
-  unsigned char diff = 0;
-  for (int i = 0; i < n; ++i) diff |= static_cast<unsigned char>(p[i] ^ q[i]);
-  return diff == 0;
+  return a.getLength() == b.getLength() && zd::sameSecret(a.data(), b.data(), static_cast<size_t>(a.getLength()));
 }
 
 void QKCrypto::setErrorInfo(const char* srcPath, int line, const char* cls, const char* method, const char* var,

@@ -25,14 +25,6 @@ BinStr reversed(const BinStr& s) {
 
 BinStr slice(const BinStr& s, int from, int n) { return BinStr(s.data() + from, n); }
 
-// Comparison that takes the same time wherever the octets differ.
-bool sameOctets(const BinStr& a, const BinStr& b) {
-  if (a.getLength() != b.getLength()) return false;
-  unsigned diff = 0;
-  for (int i = 0; i < a.getLength(); ++i) diff |= a.data()[i] ^ b.data()[i];
-  return diff == 0;
-}
-
 unsigned char oddParity(unsigned char b) {
   unsigned char high = b & 0xFE;
   int ones = 0;
@@ -144,7 +136,7 @@ int PKEKAlgorithm::unwrapTripleDESKey(const BinStr& wrapped, BinStr& out) {
   const BinStr cek = slice(cekIcv, 0, kCekLen);
   BinStr icv;
   if (const int code = checksum(m, cek, icv, 3)) return code;
-  if (!sameOctets(icv, slice(cekIcv, kCekLen, cekIcv.getLength() - kCekLen))) {
+  if (!QKCrypto::sameKey(icv, slice(cekIcv, kCekLen, cekIcv.getLength() - kCekLen))) {
     return ZD_FAIL(kCls, m, "bsIcv", 4, "Checksum is different.");
   }
   if (checkOddParity(cek) != 0) {
@@ -207,7 +199,7 @@ int PKEKAlgorithm::unwrapRC2Key(const BinStr& wrapped, int rc2, BinStr& out) {
   const BinStr lcekpad = slice(lcekpadIcv, 0, n);
   BinStr icv;
   if (const int code = checksum(m, lcekpad, icv, 4)) return code;
-  if (!sameOctets(icv, slice(lcekpadIcv, n, kBlock))) {
+  if (!QKCrypto::sameKey(icv, slice(lcekpadIcv, n, kBlock))) {
     return ZD_FAIL(kCls, m, "ICV", 5, "Checksum is different.");
   }
   const int length = lcekpad.data()[0];
